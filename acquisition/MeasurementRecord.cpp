@@ -1,0 +1,99 @@
+#include "acquisition/MeasurementRecord.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+PackedTime EncodeRecordTime(int day, int month, int year, int hour, int minute, int second, int centisecond)
+{
+    return static_cast<int64_t>(year) * 1000000000000LL + static_cast<int64_t>(month) * 10000000000LL +
+           static_cast<int64_t>(day) * 100000000LL + static_cast<int64_t>(hour) * 1000000LL +
+           static_cast<int64_t>(minute) * 10000LL + static_cast<int64_t>(second) * 100LL + centisecond;
+}
+
+platform::OleDateTime RecordTime(PackedTime t)
+{
+    const auto part = [t](int64_t divisor) { return static_cast<int>((t / divisor) % 100); };
+    return platform::OleDateTime(part(1000000000000LL) + 2000, part(10000000000LL), part(100000000LL),
+                                 part(1000000LL), part(10000LL), part(100LL));
+}
+
+double HoursBetween(PackedTime newer, PackedTime older)
+{
+    const double days = RecordTime(newer) - RecordTime(older);
+    return days * 24.0 + static_cast<double>(newer % 100 - older % 100) / 360000.0;
+}
+
+namespace {
+
+template <typename V>
+void putLe(unsigned char*& p, V v)
+{
+    static_assert(std::is_trivially_copyable_v<V>);
+    unsigned char raw[sizeof(V)];
+    std::memcpy(raw, &v, sizeof(V));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(raw, raw + sizeof(V));
+    std::memcpy(p, raw, sizeof(V));
+    p += sizeof(V);
+}
+
+template <typename V>
+V getLe(const unsigned char*& p)
+{
+    unsigned char raw[sizeof(V)];
+    std::memcpy(raw, p, sizeof(V));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(raw, raw + sizeof(V));
+    V v;
+    std::memcpy(&v, raw, sizeof(V));
+    p += sizeof(V);
+    return v;
+}
+
+} // namespace
+
+void EncodeMeasurementRecord(const MeasurementRecord& r, unsigned char* out)
+{
+    unsigned char* p = out;
+    putLe(p, r.Time);
+    putLe(p, r.Latitude);
+    putLe(p, r.Longitude);
+    putLe(p, r.Altitude);
+    putLe(p, r.DatenStatus);
+    putLe(p, r.Maschine);
+    putLe(p, r.Bodenart);
+    putLe(p, r.Schicht);
+    for (int16_t v : {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur, r.Bandagenbreite,
+                      r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz})
+        putLe(p, v);
+    putLe(p, r.QlmStatus);
+}
+
+MeasurementRecord DecodeMeasurementRecord(const unsigned char* in)
+{
+    const unsigned char* p = in;
+    MeasurementRecord r;
+    r.Time = getLe<int64_t>(p);
+    r.Latitude = getLe<double>(p);
+    r.Longitude = getLe<double>(p);
+    r.Altitude = getLe<float>(p);
+    r.DatenStatus = getLe<uint16_t>(p);
+    r.Maschine = getLe<uint8_t>(p);
+    r.Bodenart = getLe<uint8_t>(p);
+    r.Schicht = getLe<uint8_t>(p);
+    r.Geschwindigkeit = getLe<int16_t>(p);
+    r.ZSW = getLe<int16_t>(p);
+    r.RMV = getLe<int16_t>(p);
+    r.Frequenz = getLe<int16_t>(p);
+    r.Amplitude = getLe<int16_t>(p);
+    r.Temperatur = getLe<int16_t>(p);
+    r.Bandagenbreite = getLe<int16_t>(p);
+    r.Texturtiefe = getLe<int16_t>(p);
+    r.Texturtaldurchmesser = getLe<int16_t>(p);
+    r.AkustischeDaempfung = getLe<int16_t>(p);
+    r.AkustischeFrequenz = getLe<int16_t>(p);
+    r.QlmStatus = getLe<uint32_t>(p);
+    return r;
+}

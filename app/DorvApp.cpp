@@ -1,0 +1,108 @@
+#include "app/DorvApp.h"
+
+#include "app/MainFrm.h"
+#include "app/dialogs/AboutDlg.h"
+#include "platform/Profile.h"
+#include "platform/SingleInstance.h"
+#include "platform/TextFiles.h"
+
+#include <QIODevice>
+#include <QPrintDialog>
+
+namespace {
+CDorvApp* sInstance = nullptr;
+}
+
+CDorvApp::CDorvApp(QStringList arguments)
+    : CurrentTexts(appTexts().CurrentTexts), DefaultTexts(appTexts().DefaultTexts),
+      DictionaryFiles(appTexts().DictionaryFiles), mArguments(std::move(arguments))
+{
+    sInstance = this;
+}
+
+CDorvApp::~CDorvApp()
+{
+    mMainFrame.reset();
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+CDorvApp* CDorvApp::instance()
+{
+    return sInstance;
+}
+
+QStringList CDorvApp::options() const
+{
+    QStringList out;
+    for (qsizetype i = 1; i < mArguments.size(); ++i)
+        if (mArguments[i].startsWith(QLatin1Char('-')))
+            out.append(mArguments[i]);
+    return out;
+}
+
+bool CDorvApp::InitInstance()
+{
+    // A second instance ends silently.
+    mInstanceLock = std::make_unique<platform::SingleInstance>(QString::fromUtf8(InstanceMutexName));
+    if (!mInstanceLock->tryAcquire())
+        return false;
+
+    // Sockets and automation need no start-up here; the OLE flag keeps its meaning of "started".
+    OleInitialized = 1;
+
+    platform::Profile::setRoot(QStringLiteral("Local Dorv Applications"), QStringLiteral("DORV XQV Software"));
+    loadRecentFiles();
+
+    VersionMajor = DORV_VERSION_MAJOR;
+    VersionMinor = DORV_VERSION_MINOR;
+    VersionBuild = DORV_VERSION_BUILD;
+
+    mMainFrame = std::make_unique<CMainFrame>(this);
+    if (!mMainFrame->OnCreate())
+        return false;
+    mMainFrame->showMaximized();
+    return true;
+}
+
+void CDorvApp::loadRecentFiles()
+{
+    mRecentFiles.clear();
+    for (int i = 1; i <= RecentFileCount; ++i) {
+        const QString file = platform::Profile::getString(QStringLiteral("Recent File List"),
+                                                          QStringLiteral("File%1").arg(i));
+        if (!file.isEmpty())
+            mRecentFiles.append(file);
+    }
+}
+
+void CDorvApp::OnAppAbout()
+{
+    CAboutDlg dlg(*this, mMainFrame.get());
+    dlg.exec();
+}
+
+bool CDorvApp::WriteText8(QIODevice& file, QString text)
+{
+    constexpr qsizetype chunk = 1024;
+    const QByteArray bytes = platform::toWindows1252(text);
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        const qsizetype n = std::min(chunk, bytes.size() - at);
+        if (file.write(bytes.constData() + at, n) != n)
+            return false;
+    }
+    return true;
+}
+
+bool CDorvApp::WriteTextUtf16(QIODevice& file, QString text)
+{
+    if (text.isEmpty())
+        return true;
+    const QByteArray bytes = platform::toUtf16Le(text);
+    return file.write(bytes) == bytes.size();
+}
+
+int CDorvApp::RunPrintDialog(QPrintDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}

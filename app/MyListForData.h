@@ -1,0 +1,301 @@
+#pragma once
+
+#include "platform/Archive.h"
+
+#include <QString>
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+/** \brief A list position: a stable 32-bit node handle, 0 meaning none. */
+using POSITION = uint32_t;
+
+/** \brief Doubly linked list of plain elements held by value in nodes carved from large blocks.
+ *
+ * Nodes never move and are recycled through a free list (the most recently
+ * freed first), so a position stays valid until its own element is removed.
+ * Removing the last element releases every block and so invalidates every
+ * position ever handed out; holders of positions must be reset with it.
+ * A position is a handle, not an address: block number and index in the
+ * block, plus one. Not thread-safe: the owner serialises all use.
+ */
+template <typename T>
+class MyListForData
+{
+    static_assert(std::is_trivially_copyable_v<T>, "elements are copied and stored raw");
+
+public:
+    explicit MyListForData(int blockSize)
+    {
+        assert(blockSize > 0);
+        mBlockSize = blockSize > 0 ? blockSize : 1;
+        while ((1u << mShift) < static_cast<uint32_t>(mBlockSize))
+            ++mShift;
+        mMask = (1u << mShift) - 1u;
+    }
+    ~MyListForData()
+    {
+        RemoveAll();
+        assert(mCount == 0);
+    }
+    MyListForData(const MyListForData&) = delete;
+    MyListForData& operator=(const MyListForData&) = delete;
+
+    int GetCount() const { return mCount; }
+    bool IsEmpty() const { return mCount == 0; }
+
+    T& GetHead()
+    {
+        assert(mHead != 0);
+        return node(mHead).data;
+    }
+    const T& GetHead() const
+    {
+        assert(mHead != 0);
+        return node(mHead).data;
+    }
+    T& GetTail()
+    {
+        assert(mTail != 0);
+        return node(mTail).data;
+    }
+    const T& GetTail() const
+    {
+        assert(mTail != 0);
+        return node(mTail).data;
+    }
+
+    POSITION GetHeadPosition() const { return mHead; }
+    POSITION GetTailPosition() const { return mTail; }
+
+    /** \brief Element at `pos`; `pos` moves to the next node (0 after the tail). */
+    T& GetNext(POSITION& pos)
+    {
+        Node& n = checkedNode(pos);
+        pos = n.next;
+        return n.data;
+    }
+    const T& GetNext(POSITION& pos) const
+    {
+        const Node& n = checkedNode(pos);
+        pos = n.next;
+        return n.data;
+    }
+    /** \brief Element at `pos`; `pos` moves to the previous node (0 before the head). */
+    T& GetPrev(POSITION& pos)
+    {
+        Node& n = checkedNode(pos);
+        pos = n.prev;
+        return n.data;
+    }
+    const T& GetPrev(POSITION& pos) const
+    {
+        const Node& n = checkedNode(pos);
+        pos = n.prev;
+        return n.data;
+    }
+
+    T& GetAt(POSITION pos) { return checkedNode(pos).data; }
+    const T& GetAt(POSITION pos) const { return checkedNode(pos).data; }
+    void SetAt(POSITION pos, T element) { checkedNode(pos).data = element; }
+
+    POSITION AddHead(T element)
+    {
+        const POSITION p = newNode(0, mHead);
+        node(p).data = element;
+        if (mHead != 0)
+            node(mHead).prev = p;
+        else
+            mTail = p;
+        mHead = p;
+        return p;
+    }
+
+    POSITION AddTail(T element)
+    {
+        const POSITION p = newNode(mTail, 0);
+        node(p).data = element;
+        if (mTail != 0)
+            node(mTail).next = p;
+        else
+            mHead = p;
+        mTail = p;
+        return p;
+    }
+
+    /** \brief Inserts before `pos`; an empty position inserts at the head. */
+    POSITION InsertBefore(POSITION pos, T element)
+    {
+        if (pos == 0)
+            return AddHead(element);
+        Node& old = checkedNode(pos);
+        const POSITION p = newNode(old.prev, pos);
+        node(p).data = element;
+        Node& oldAgain = node(pos); // the reference stays valid: nodes never move
+        if (oldAgain.prev != 0) {
+            node(oldAgain.prev).next = p;
+        } else {
+            assert(pos == mHead);
+            mHead = p;
+        }
+        oldAgain.prev = p;
+        return p;
+    }
+
+    void RemoveAt(POSITION pos)
+    {
+        Node& n = checkedNode(pos);
+        if (pos == mHead)
+            mHead = n.next;
+        else
+            node(n.prev).next = n.next;
+        if (pos == mTail)
+            mTail = n.prev;
+        else
+            node(n.next).prev = n.prev;
+        freeNode(pos);
+    }
+
+    void RemoveAll()
+    {
+        mHead = mTail = mFree = 0;
+        mCount = 0;
+        mBlocks.clear();
+    }
+
+    /** \brief Stores the count and every element raw from the head; loading appends in stored order. */
+    void Serialize(platform::Archive& ar)
+    {
+        AssertValid();
+        if (ar.isStoring()) {
+            ar.writeCount(static_cast<uint64_t>(mCount));
+            for (POSITION p = mHead; p != 0;) {
+                const T& e = GetNext(p);
+                ar.writeBytes(&e, sizeof(T));
+            }
+            return;
+        }
+        uint64_t count = 0;
+        if (!ar.readCount(count))
+            return;
+        for (uint64_t i = 0; i < count; ++i) {
+            T e;
+            if (!ar.readBytes(&e, sizeof(T)))
+                return; // a short archive keeps what was read completely
+            AddTail(e);
+        }
+    }
+
+    void AssertValid() const
+    {
+        if (mCount == 0) {
+            assert(mHead == 0 && mTail == 0);
+        } else {
+            assert(isLinked(mHead) && isLinked(mTail));
+        }
+    }
+
+    /** \brief Diagnostic text: the root line, "with N elements", one line end per element at depth > 0. */
+    QString Dump(int depth) const
+    {
+        QString out = QStringLiteral("a CObject at $%1\n").arg(reinterpret_cast<quintptr>(this), 0, 16);
+        out += QStringLiteral("with %1 elements").arg(mCount);
+        if (depth > 0)
+            for (int i = 0; i < mCount; ++i)
+                out += QLatin1Char('\n');
+        out += QLatin1Char('\n');
+        return out;
+    }
+
+    //! Number of node blocks allocated now.
+    int blockCount() const { return static_cast<int>(mBlocks.size()); }
+    int blockSize() const { return mBlockSize; }
+    //! True when `pos` names a node that is linked into the list.
+    bool isLinked(POSITION pos) const
+    {
+        if (pos == 0)
+            return false;
+        const uint32_t i = pos - 1;
+        const uint32_t b = i >> mShift;
+        const uint32_t k = i & mMask;
+        return b < mBlocks.size() && k < static_cast<uint32_t>(mBlockSize) && mBlocks[b][k].linked;
+    }
+
+private:
+    struct Node
+    {
+        POSITION next;
+        POSITION prev;
+        T data;
+        bool linked;
+    };
+
+    Node& node(POSITION pos)
+    {
+        const uint32_t i = pos - 1;
+        return mBlocks[i >> mShift][i & mMask];
+    }
+    const Node& node(POSITION pos) const
+    {
+        const uint32_t i = pos - 1;
+        return mBlocks[i >> mShift][i & mMask];
+    }
+    Node& checkedNode(POSITION pos)
+    {
+        assert(isLinked(pos));
+        return node(pos);
+    }
+    const Node& checkedNode(POSITION pos) const
+    {
+        assert(isLinked(pos));
+        return node(pos);
+    }
+
+    POSITION newNode(POSITION prev, POSITION next)
+    {
+        if (mFree == 0) {
+            const uint32_t b = static_cast<uint32_t>(mBlocks.size());
+            mBlocks.push_back(std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
+            // Chain from the last node down, so a fresh block is handed out in ascending order.
+            for (int k = mBlockSize - 1; k >= 0; --k) {
+                Node& n = mBlocks[b][static_cast<std::size_t>(k)];
+                n.linked = false;
+                n.next = mFree;
+                mFree = ((b << mShift) | static_cast<uint32_t>(k)) + 1;
+            }
+        }
+        const POSITION p = mFree;
+        Node& n = node(p);
+        mFree = n.next;
+        n.prev = prev;
+        n.next = next;
+        n.linked = true;
+        ++mCount;
+        assert(mCount > 0);
+        return p;
+    }
+
+    void freeNode(POSITION pos)
+    {
+        Node& n = node(pos);
+        n.linked = false;
+        n.next = mFree;
+        mFree = pos;
+        --mCount;
+        assert(mCount >= 0);
+        if (mCount == 0)
+            RemoveAll();
+    }
+
+    POSITION mHead = 0;
+    POSITION mTail = 0;
+    int mCount = 0;
+    POSITION mFree = 0;
+    std::vector<std::unique_ptr<Node[]>> mBlocks;
+    int mBlockSize = 1;
+    uint32_t mShift = 0;
+    uint32_t mMask = 0;
+};

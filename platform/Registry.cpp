@@ -1,0 +1,303 @@
+#include "platform/Registry.h"
+
+#include "platform/DorvHome.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<const char*, 5> kRoots = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
+                                               "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+
+// Text values are read into fixed buffers that hold the terminator too.
+constexpr qsizetype kKeyDefaultBufferBytes = 520;
+constexpr qsizetype kStringBufferBytes = 2000;
+
+QString rootOf(const QString& key)
+{
+    const qsizetype sep = key.indexOf(QLatin1Char('\\'));
+    return sep < 0 ? key : key.left(sep);
+}
+
+QString readText(const RegistryPath& p, qsizetype bufferBytes, const QString& fallback)
+{
+    const auto v = Registry::instance().value(p.fullKey(), p.valueName);
+    if (!v || v->type != RegType::String)
+        return fallback;
+    QString text = v->text;
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    if ((v->text.size() + 1) * 2 > bufferBytes)
+        return fallback;
+    return text;
+}
+
+} // namespace
+
+Registry& Registry::instance()
+{
+    // One store per home folder, kept for the whole run, so that a reference
+    // handed out stays valid when a test switches the home folder.
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<Registry>> stores;
+    const QString file = homeFolder() + QStringLiteral("/registry.json");
+    std::lock_guard lock(guard);
+    auto& store = stores[file];
+    if (!store)
+        store = std::make_unique<Registry>(file);
+    return *store;
+}
+
+Registry::Registry(QString file) : mFile(std::move(file))
+{
+    seed();
+    load();
+}
+
+bool Registry::isRootName(const QString& root)
+{
+    for (const char* r : kRoots)
+        if (root == QLatin1String(r))
+            return true;
+    return false;
+}
+
+void Registry::seed()
+{
+    for (const char* r : kRoots)
+        mKeys.insert(norm(QLatin1String(r)), Key{QLatin1String(r), {}});
+    for (const char* k : {"HKEY_LOCAL_MACHINE\\SOFTWARE", "HKEY_CURRENT_USER\\Software",
+                          "HKEY_LOCAL_MACHINE\\HARDWARE", "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP",
+                          "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"})
+        mKeys.insert(norm(QLatin1String(k)), Key{QLatin1String(k), {}});
+}
+
+void Registry::load()
+{
+    QFile f(mFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QJsonArray keys = doc.object().value(QStringLiteral("keys")).toArray();
+    for (const QJsonValue& kv : keys) {
+        const QJsonObject ko = kv.toObject();
+        const QString path = ko.value(QStringLiteral("path")).toString();
+        if (!isRootName(rootOf(path)))
+            continue;
+        Key key{path, {}};
+        for (const QJsonValue& vv : ko.value(QStringLiteral("values")).toArray()) {
+            const QJsonObject vo = vv.toObject();
+            Entry e;
+            e.name = vo.value(QStringLiteral("name")).toString();
+            if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD"))
+                e.value = RegValue::fromNumber(static_cast<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
+            else
+                e.value = RegValue::fromText(vo.value(QStringLiteral("data")).toString());
+            key.values.append(e);
+        }
+        mKeys.insert(norm(path), key);
+    }
+}
+
+void Registry::save() const
+{
+    QJsonArray keys;
+    for (const Key& k : mKeys) {
+        QJsonArray values;
+        for (const Entry& e : k.values) {
+            QJsonObject vo;
+            vo.insert(QStringLiteral("name"), e.name);
+            if (e.value.type == RegType::Dword) {
+                vo.insert(QStringLiteral("type"), QStringLiteral("REG_DWORD"));
+                vo.insert(QStringLiteral("data"), static_cast<double>(e.value.number));
+            } else {
+                vo.insert(QStringLiteral("type"), QStringLiteral("REG_SZ"));
+                vo.insert(QStringLiteral("data"), e.value.text);
+            }
+            values.append(vo);
+        }
+        QJsonObject ko;
+        ko.insert(QStringLiteral("path"), k.path);
+        ko.insert(QStringLiteral("values"), values);
+        keys.append(ko);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("keys"), keys);
+    QSaveFile f(mFile);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    f.commit();
+}
+
+Registry::Key* Registry::findKey(const QString& key)
+{
+    auto it = mKeys.find(norm(key));
+    return it == mKeys.end() ? nullptr : &it.value();
+}
+
+const Registry::Key* Registry::findKey(const QString& key) const
+{
+    auto it = mKeys.constFind(norm(key));
+    return it == mKeys.cend() ? nullptr : &it.value();
+}
+
+bool Registry::keyExists(const QString& key) const
+{
+    std::lock_guard lock(mMutex);
+    return findKey(key) != nullptr;
+}
+
+bool Registry::createKey(const QString& key)
+{
+    std::lock_guard lock(mMutex);
+    const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || !isRootName(parts.first()))
+        return false;
+    QString path = parts.first();
+    bool changed = false;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        path += QLatin1Char('\\') + parts[i];
+        if (!findKey(path)) {
+            mKeys.insert(norm(path), Key{path, {}});
+            changed = true;
+        }
+    }
+    if (changed)
+        save();
+    return true;
+}
+
+void Registry::removeKey(const QString& key)
+{
+    std::lock_guard lock(mMutex);
+    const QString prefix = norm(key) + QLatin1Char('\\');
+    bool changed = mKeys.remove(norm(key)) > 0;
+    for (auto it = mKeys.begin(); it != mKeys.end();) {
+        if (it.key().startsWith(prefix)) {
+            it = mKeys.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    seed(); // roots and top keys never go away
+    if (changed)
+        save();
+}
+
+std::optional<RegValue> Registry::value(const QString& key, const QString& name) const
+{
+    std::lock_guard lock(mMutex);
+    const Key* k = findKey(key);
+    if (!k)
+        return std::nullopt;
+    for (const Entry& e : k->values)
+        if (norm(e.name) == norm(name))
+            return e.value;
+    return std::nullopt;
+}
+
+bool Registry::setValue(const QString& key, const QString& name, const RegValue& value)
+{
+    std::lock_guard lock(mMutex);
+    Key* k = findKey(key);
+    if (!k)
+        return false;
+    for (Entry& e : k->values) {
+        if (norm(e.name) == norm(name)) {
+            e.value = value;
+            save();
+            return true;
+        }
+    }
+    k->values.append(Entry{name, value});
+    save();
+    return true;
+}
+
+void Registry::removeValue(const QString& key, const QString& name)
+{
+    std::lock_guard lock(mMutex);
+    Key* k = findKey(key);
+    if (!k)
+        return;
+    const auto removed = k->values.removeIf([&](const Entry& e) { return norm(e.name) == norm(name); });
+    if (removed > 0)
+        save();
+}
+
+QStringList Registry::valueNames(const QString& key) const
+{
+    std::lock_guard lock(mMutex);
+    QStringList names;
+    if (const Key* k = findKey(key))
+        for (const Entry& e : k->values)
+            names.append(e.name);
+    return names;
+}
+
+std::optional<RegistryPath> splitRegistryPath(const QString& path, bool namedValue)
+{
+    const qsizetype first = path.indexOf(QLatin1Char('\\'));
+    if (first < 0)
+        return std::nullopt;
+    RegistryPath p;
+    p.root = path.left(first);
+    if (!Registry::isRootName(p.root))
+        return std::nullopt;
+    const QString rest = path.mid(first + 1);
+    if (!namedValue) {
+        p.keyPath = rest;
+        return p;
+    }
+    const qsizetype last = rest.lastIndexOf(QLatin1Char('\\'));
+    if (last < 0) {
+        p.valueName = rest;
+    } else {
+        p.keyPath = rest.left(last);
+        p.valueName = rest.mid(last + 1);
+    }
+    return p;
+}
+
+QString RegReadKeyDefault(const QString& path, const QString& fallback)
+{
+    const auto p = splitRegistryPath(path, false);
+    return p ? readText(*p, kKeyDefaultBufferBytes, fallback) : fallback;
+}
+
+QString RegReadString(const QString& path, const QString& fallback)
+{
+    const auto p = splitRegistryPath(path, true);
+    return p ? readText(*p, kStringBufferBytes, fallback) : fallback;
+}
+
+uint32_t RegReadDword(const QString& path, uint32_t fallback)
+{
+    const auto p = splitRegistryPath(path, true);
+    if (!p)
+        return fallback;
+    const auto v = Registry::instance().value(p->fullKey(), p->valueName);
+    return v && v->type == RegType::Dword ? v->number : fallback;
+}
+
+void RegWriteString(const QString& path, const QString& text)
+{
+    const auto p = splitRegistryPath(path, true);
+    if (!p)
+        return;
+    Registry::instance().setValue(p->fullKey(), p->valueName, RegValue::fromText(text));
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace platform {
+
+/** \brief A program-wide lock held for the life of the process, standing in for a named mutex.
+ *
+ * The lock is a file in the runtime folder (`XDG_RUNTIME_DIR`, else the
+ * program's home folder) named after the mutex. A lock left by a process
+ * that died is taken over.
+ */
+class SingleInstance
+{
+public:
+    explicit SingleInstance(const QString& mutexName);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    /** \brief Takes the lock; false when another live process holds it (or the file cannot be made). */
+    bool tryAcquire();
+    bool isHeld() const { return mHeld; }
+    QString lockFilePath() const { return mPath; }
+
+    static QString runtimeFolder();
+
+private:
+    QString mPath;
+    std::unique_ptr<QLockFile> mLock;
+    bool mHeld = false;
+};
+
+} // namespace platform

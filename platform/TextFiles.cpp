@@ -1,0 +1,105 @@
+#include "platform/TextFiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace platform {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the unassigned bytes map to themselves.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char encodeOne(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+} // namespace
+
+QByteArray toWindows1252(QStringView text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = encodeOne(text[i].unicode());
+    return out;
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+QByteArray toUtf16Le(QStringView text)
+{
+    QByteArray out;
+    out.resize(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[2 * i] = static_cast<char>(c & 0xFF);
+        out[2 * i + 1] = static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+QString fromUtf16Le(QByteArrayView bytes)
+{
+    QString out;
+    const qsizetype n = bytes.size() / 2;
+    out.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i]);
+        const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+        out[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    return out;
+}
+
+QString decodeTextFile(QByteArrayView bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return fromUtf16Le(bytes.sliced(2));
+    return fromWindows1252(bytes);
+}
+
+bool readWholeFile(const QString& path, QByteArray& out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.clear();
+        return false;
+    }
+    out = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace platform

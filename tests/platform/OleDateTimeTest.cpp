@@ -1,0 +1,64 @@
+#include "platform/OleDateTime.h"
+
+#include <gtest/gtest.h>
+
+using platform::OleDateTime;
+
+TEST(OleDateTimeTest, KnownDaysAndFields)
+{
+    const struct
+    {
+        int y, mo, d, h, mi, s;
+        double days;
+    } cases[] = {
+        {1899, 12, 30, 0, 0, 0, 0.0},     {1900, 1, 1, 0, 0, 0, 2.0},    {1899, 12, 29, 6, 0, 0, -1.25},
+        {2024, 3, 15, 14, 30, 0, 45366.6041666667}, {2000, 2, 29, 12, 0, 0, 36585.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        const OleDateTime t(c.y, c.mo, c.d, c.h, c.mi, c.s);
+        ASSERT_TRUE(t.isValid());
+        EXPECT_NEAR(t.days(), c.days, 1e-9);
+        const OleDateTime back(c.days);
+        EXPECT_EQ(back.year(), c.y);
+        EXPECT_EQ(back.month(), c.mo);
+        EXPECT_EQ(back.day(), c.d);
+        EXPECT_EQ(back.hour(), c.h);
+        EXPECT_EQ(back.minute(), c.mi);
+        EXPECT_EQ(back.second(), c.s);
+    }
+}
+
+TEST(OleDateTimeTest, InvalidDatesAndTheirFields)
+{
+    for (auto [y, mo, d, h] : {std::tuple{2023, 2, 29, 0}, {2024, 13, 1, 0}, {2024, 4, 31, 0}, {2024, 1, 1, 24},
+                               {99, 1, 1, 0}, {10000, 1, 1, 0}}) {
+        const OleDateTime t(y, mo, d, h, 0, 0);
+        EXPECT_FALSE(t.isValid()) << y << "-" << mo << "-" << d << " " << h;
+        EXPECT_EQ(t.year(), -1);
+    }
+    EXPECT_FALSE(OleDateTime(std::nan("")).isValid());
+    EXPECT_FALSE((OleDateTime(2024, 2, 30, 0, 0, 0) + 1.0).isValid());
+}
+
+TEST(OleDateTimeTest, ArithmeticCrossesTheEpochOnAContinuousLine)
+{
+    const OleDateTime a(1899, 12, 30, 3, 0, 0);
+    const OleDateTime b = a - 0.25; // 29 December 1899, 21:00
+    EXPECT_EQ(b.day(), 29);
+    EXPECT_EQ(b.hour(), 21);
+    EXPECT_NEAR(a - b, 0.25, 1e-12);
+    EXPECT_TRUE(b < a);
+
+    const OleDateTime c = OleDateTime(2024, 3, 15, 14, 30, 25) + 1.0 / 24.0;
+    EXPECT_EQ(c.hour(), 15);
+    EXPECT_EQ(c.second(), 25);
+}
+
+TEST(OleDateTimeTest, BreakingDownRoundsToTheNearestSecond)
+{
+    const OleDateTime t(OleDateTime(2024, 12, 31, 23, 59, 59).days() + 0.6 / 86400.0);
+    EXPECT_EQ(t.year(), 2025);
+    EXPECT_EQ(t.month(), 1);
+    EXPECT_EQ(t.hour(), 0);
+}

@@ -1,0 +1,50 @@
+#include "platform/TextFiles.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace platform;
+
+TEST(TextFilesTest, Windows1252MapsTheHighRangeAndReplacesTheRest)
+{
+    const QString text = QStringLiteral("aÄ€‚ž") + QChar(0x4E2D) + QChar(0x0100);
+    const QByteArray bytes = toWindows1252(text);
+    EXPECT_EQ(bytes, QByteArray("a\xC4\x80\x82\x9E??", 7));
+    EXPECT_EQ(fromWindows1252(QByteArray("a\xC4\x80\x82\x9E\x81", 6)), QStringLiteral("aÄ€‚ž") + QChar(0x81));
+}
+
+TEST(TextFilesTest, Utf16LittleEndianRoundTrip)
+{
+    EXPECT_EQ(toUtf16Le(u"abc"), QByteArray("a\0b\0c\0", 6));
+    EXPECT_EQ(fromUtf16Le(QByteArray("\xAC\x20x\0y", 5)), QStringLiteral("€x"));
+}
+
+TEST(TextFilesTest, DecodeTextFileGoesByTheByteOrderMark)
+{
+    EXPECT_EQ(decodeTextFile(QByteArray("\xFF\xFE" "A\0\xE4\0", 6)), QStringLiteral("Aä"));
+    EXPECT_EQ(decodeTextFile(QByteArray("A\xE4")), QStringLiteral("Aä"));
+    EXPECT_EQ(decodeTextFile(QByteArray()), QString());
+}
+
+TEST(TextFilesTest, AtomicWriteKeepsTheOldFileWhenItFails)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("a.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, "first"));
+    QByteArray read;
+    ASSERT_TRUE(readWholeFile(path, read));
+    EXPECT_EQ(read, "first");
+
+    EXPECT_FALSE(writeFileAtomically(home.file(QStringLiteral("missing/b.txt")), "x"));
+    EXPECT_FALSE(readWholeFile(home.file(QStringLiteral("missing/b.txt")), read));
+
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool failed = !writeFileAtomically(path, "second");
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (failed) { // root may write anyway
+        ASSERT_TRUE(readWholeFile(path, read));
+        EXPECT_EQ(read, "first");
+    }
+}
