@@ -138,9 +138,9 @@ TEST(MyListForDataTest, StoreThenLoadAppendsInStoredOrder)
     target.Serialize(load);
     ASSERT_EQ(target.GetCount(), 4);
     POSITION p = target.GetHeadPosition();
-    EXPECT_EQ(target.GetNext(p).Heading, -1.0f);
+    EXPECT_EQ(float(target.GetNext(p).Heading), -1.0f); // copy: packed fields cannot bind to references
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(target.GetNext(p).Record.Time % 100, i);
+        EXPECT_EQ(int64_t(target.GetNext(p).Record.Time) % 100, i);
 
     // A truncated archive keeps only the complete elements.
     MyListForData<RecordListEntry> partial(10);
