@@ -5,6 +5,8 @@
 #include "platform/Profile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TextFiles.h"
+#include "texts/Dictionary.h"
+#include "texts/SectionedText.h"
 
 #include <QIODevice>
 #include <QPrintDialog>
@@ -105,4 +107,24 @@ bool CDorvApp::WriteTextUtf16(QIODevice& file, QString text)
 int CDorvApp::RunPrintDialog(QPrintDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+void CDorvApp::LoadDictionary(const QString& path)
+{
+    ::LoadDictionary(path);
+}
+
+bool CDorvApp::SaveDictionary(const QString& path)
+{
+    return ::SaveDictionary(path);
+}
+
+void CDorvApp::ListDictionaries()
+{
+    ::ListDictionaries();
+}
+
+QString CDorvApp::GetSection(const QString& text, const QString& name)
+{
+    return ::GetSection(text, name);
 }

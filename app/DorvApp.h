@@ -51,6 +51,16 @@ public:
     /** \brief Runs the print dialog; returns its result (1 OK, 0 Cancel). */
     int RunPrintDialog(QPrintDialog& dialog);
 
+    // Dictionary entries; the work is in texts/Dictionary.h and texts/SectionedText.h.
+    /** \brief Fills the current texts from a dictionary file (empty path: the German texts). GUI thread. */
+    void LoadDictionary(const QString& path);
+    /** \brief Writes the current texts to a dictionary file atomically; false on failure. GUI thread. */
+    bool SaveDictionary(const QString& path);
+    /** \brief Refills `DictionaryFiles` from the dictionary folder. GUI thread. */
+    void ListDictionaries();
+    /** \brief The trimmed body of a section of a sectioned text. */
+    static QString GetSection(const QString& text, const QString& name);
+
     CMainFrame* mainFrame() const { return mMainFrame.get(); }
     QStringList arguments() const { return mArguments; }
     //! Options beginning with "-" (the view reads them, e.g. the watchdog options).

@@ -1,0 +1,63 @@
+#include "texts/DictionarySections.h"
+
+#include "texts/SectionedText.h"
+
+QString DictionarySection::nameText() const
+{
+    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString DictionarySection::germanOf(int entry) const
+{
+    const int i = entry - first;
+    if (i < 0 || i >= count())
+        return {};
+    const std::u16string_view g = entries[static_cast<std::size_t>(i)].german;
+    return QString::fromUtf16(g.data(), static_cast<qsizetype>(g.size()));
+}
+
+const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder()
+{
+    using namespace sections;
+    static const std::array<const DictionarySection*, 50> order = {
+        &Woerterbuch, &SchnittBerechnenDlg, &DateiExportDlg, &EinheitenDlg, &ExportFormatDlg,
+        &KennworteingabeDlg, &FehlermeldungDlg, &DateienListeDlg, &Symbolleiste, &Sprachenauswahl,
+        &AuswahlZumDrucken, &Positionseingabe, &Schnittlegende, &PunktanalyseDlg, &PositionserfassungDlg,
+        &NonMetrischeEinheitenDlg, &NewPrjDlg, &MesspunktManuellDlg, &KalibrierungDlg, &Ueberfahrtenlegende,
+        &DefaultLegendeDlg, &DorvNetzDlg, &RegistryDirectories, &PopupMenu, &Hauptmenue,
+        &Grundeinstellungen, &Geolinieneinstellungen, &MesspunkteImportDlg, &GeolinienImportDlg, &GeoDllErweitertDlg,
+        &Filtereinstellungen, &Fenstereinstellung, &FixierteAnsichten, &Fahrtrichtung, &Arbeitsvorgaben,
+        &MesswerteQlm, &EinheitenMesswerteQlm, &EinstellbareMesswerte, &Begriffe, &AuswahlDlg,
+        &LadenDlg, &EditSchichtDlg, &FarbenEinstellungen, &Fensterauswahl, &Formatierungszeilen,
+        &Hauptansicht, &Meldungen, &VoreingestellteZeilen, &QlmFehler, &QlmWarnungen,
+    };
+    return order;
+}
+
+const DictionarySection* SectionOfEntry(int entry)
+{
+    for (const DictionarySection* section : DictionarySectionsInFileOrder())
+        if (entry >= section->first && entry < section->first + section->count())
+            return section;
+    return nullptr;
+}
+
+void ReadSection(const DictionarySection& section, QStringView body, TextTable& current)
+{
+    for (int i = 0; i < section.count(); ++i) {
+        const DictionaryEntry& e = section.entries[static_cast<std::size_t>(i)];
+        const QStringView key(e.key.data(), static_cast<qsizetype>(e.key.size()));
+        current[section.first + i] = ValueOrDefault(GetKeyValue(body, key), section.germanOf(section.first + i));
+    }
+}
+
+QString WriteSection(const DictionarySection& section, const TextTable& current, const TextTable& defaults)
+{
+    QString lines;
+    for (int i = 0; i < section.count(); ++i) {
+        const DictionaryEntry& e = section.entries[static_cast<std::size_t>(i)];
+        const QStringView key(e.key.data(), static_cast<qsizetype>(e.key.size()));
+        lines += FormatDictionaryLine(key, current[section.first + i], defaults[section.first + i], 1, 1);
+    }
+    return lines;
+}
