@@ -25,6 +25,7 @@ CAutoRestartDlg::CAutoRestartDlg(QWidget* parent)
 
     mTimer = new QTimer(this);
     mTimer->setSingleShot(true);
+    mTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(mTimer, &QTimer::timeout, this, &QDialog::reject);
 }
 
