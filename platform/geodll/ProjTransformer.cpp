@@ -20,18 +20,21 @@ std::string epsgName(int code)
     return "EPSG:" + std::to_string(code);
 }
 
-} // namespace
+bool same(SystemDatum a, SystemDatum b)
+{
+    return a.System == b.System && a.Datum == b.Datum;
+}
 
-ProjTransformer::ProjTransformer() = default;
+} // namespace
 
 ProjTransformer::~ProjTransformer()
 {
     std::lock_guard lock(mLock);
-    for (auto& [key, op] : mOperations) {
-        if (op)
-            proj_destroy(op);
+    for (auto& [key, p] : mPairs) {
+        if (p.Operation)
+            proj_destroy(p.Operation);
     }
-    mOperations.clear();
+    mPairs.clear();
     if (mContext)
         proj_context_destroy(mContext);
 }
@@ -59,27 +62,35 @@ bool ProjTransformer::ready()
     return true;
 }
 
-PJ* ProjTransformer::operation(SystemDatum from, const CrsDefinition& fromCrs, SystemDatum to,
-                               const CrsDefinition& toCrs)
+ProjTransformer::Pair* ProjTransformer::pair(SystemDatum from, SystemDatum to)
 {
     const uint64_t key = keyOf(from, to);
-    if (const auto it = mOperations.find(key); it != mOperations.end())
-        return it->second;
-    PJ* normalised = nullptr;
-    if (PJ* op = proj_create_crs_to_crs(mContext, epsgName(fromCrs.Epsg).c_str(), epsgName(toCrs.Epsg).c_str(),
-                                        nullptr)) {
-        normalised = proj_normalize_for_visualization(mContext, op);
-        proj_destroy(op);
-    }
-    mOperations.emplace(key, normalised);
-    return normalised;
+    if (const auto it = mPairs.find(key); it != mPairs.end())
+        return &it->second;
+    const auto fromCrs = FindCrs(from.System, from.Datum);
+    const auto toCrs = FindCrs(to.System, to.Datum);
+    if (!fromCrs || !toCrs)
+        return nullptr;
+    return &mPairs.emplace(key, Pair{*fromCrs, *toCrs}).first->second;
 }
 
-bool ProjTransformer::run(PJ* op, double x, double y, double& outX, double& outY)
+bool ProjTransformer::run(Pair& p, double x, double y, double& outX, double& outY)
 {
-    proj_errno_reset(op);
-    const PJ_COORD out = proj_trans(op, PJ_FWD, proj_coord(x, y, 0, 0));
-    if (proj_errno(op) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+    if (!p.Tried) {
+        p.Tried = true;
+        if (!ensureContext())
+            return false;
+        if (PJ* op = proj_create_crs_to_crs(mContext, epsgName(p.From.Epsg).c_str(), epsgName(p.To.Epsg).c_str(),
+                                            nullptr)) {
+            p.Operation = proj_normalize_for_visualization(mContext, op);
+            proj_destroy(op);
+        }
+    }
+    if (!p.Operation)
+        return false;
+    // A failed transformation gives HUGE_VAL coordinates.
+    const PJ_COORD out = proj_trans(p.Operation, PJ_FWD, proj_coord(x, y, 0, 0));
+    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
         return false;
     outX = out.xy.x;
     outY = out.xy.y;
@@ -90,47 +101,44 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    const auto fromCrs = FindCrs(from.System, from.Datum);
-    const auto toCrs = FindCrs(to.System, to.Datum);
-    if (!fromCrs || !toCrs)
-        return false;
-
     std::lock_guard lock(mLock);
-    // Where the point lies geographically, for the area checks of both systems.
-    double lon = x;
-    double lat = y;
-    if (!fromCrs->Geographic) {
-        const SystemDatum geographic{GeographicSystem, from.Datum};
-        const auto geographicCrs = FindCrs(geographic.System, geographic.Datum);
-        if (!geographicCrs || !ensureContext())
-            return false;
-        PJ* inverse = operation(from, *fromCrs, geographic, *geographicCrs);
-        if (!inverse || !run(inverse, x, y, lon, lat))
-            return false;
-    }
-    if (!fromCrs->Area.contains(lon, lat) || !toCrs->Area.contains(lon, lat))
+    Pair* p = pair(from, to);
+    if (!p)
         return false;
+    const auto inAreas = [p](double lon, double lat) {
+        return p->From.Area.contains(lon, lat) && p->To.Area.contains(lon, lat);
+    };
 
-    if (from.System == to.System && from.Datum == to.Datum) {
+    if (p->From.Geographic) {
+        if (!inAreas(x, y))
+            return false;
+        if (same(from, to)) {
+            outX = x;
+            outY = y;
+            return true;
+        }
+        return run(*p, x, y, outX, outY);
+    }
+    double lon = 0.0;
+    double lat = 0.0;
+    if (p->To.Geographic) {
+        // The result is the position the areas are checked against.
+        if (!run(*p, x, y, lon, lat) || !inAreas(lon, lat))
+            return false;
+        outX = lon;
+        outY = lat;
+        return true;
+    }
+    // Projected to projected: the position on the source's own datum first.
+    Pair* toGeographic = pair(from, {GeographicSystem, from.Datum});
+    if (!toGeographic || !run(*toGeographic, x, y, lon, lat) || !inAreas(lon, lat))
+        return false;
+    if (same(from, to)) {
         outX = x;
         outY = y;
         return true;
     }
-    if (!fromCrs->Geographic && toCrs->Geographic && from.Datum == to.Datum) {
-        outX = lon; // the area check's transformation already was this one
-        outY = lat;
-        return true;
-    }
-    if (!ensureContext())
-        return false;
-    PJ* op = operation(from, *fromCrs, to, *toCrs);
-    double resultX = 0.0;
-    double resultY = 0.0;
-    if (!op || !run(op, x, y, resultX, resultY))
-        return false;
-    outX = resultX;
-    outY = resultY;
-    return true;
+    return run(*p, x, y, outX, outY);
 }
 
 ProjTransformer& transformer()

@@ -20,16 +20,16 @@ struct SystemDatum
 
 /** \brief Transforms positions between the library's systems on PROJ.
  *
- * Owns one PROJ context and one normalised (x east/longitude, y north/
- * latitude) transformation object per ordered pair of systems, made on first
- * use and kept for the life of the object; pairs PROJ cannot relate are
- * remembered as failing. One lock serialises every call, so any thread may
- * call. Failures are results, never exceptions.
+ * Owns one PROJ context and, per ordered pair of known systems, the two
+ * definitions and one normalised transformation object (x east/longitude,
+ * y north/latitude), made on first use and kept for the life of the object;
+ * a pair PROJ cannot relate stays failing. One lock serialises every call,
+ * so any thread may call. Failures are results, never exceptions.
  */
 class ProjTransformer
 {
 public:
-    ProjTransformer();
+    ProjTransformer() = default;
     ~ProjTransformer();
     ProjTransformer(const ProjTransformer&) = delete;
     ProjTransformer& operator=(const ProjTransformer&) = delete;
@@ -37,18 +37,28 @@ public:
     /** \brief True when PROJ and its database answer (the geographic system can be made). */
     bool ready();
 
-    /** \brief Transforms (x, y) from `from` to `to`; false for unknown pairs, points outside an area, failures. */
+    /** \brief Transforms (x, y) from `from` to `to`; false for unknown pairs, points outside an area, failures.
+     *
+     * The outputs are written only on success.
+     */
     bool transform(double x, double y, SystemDatum from, SystemDatum to, double& outX, double& outY);
 
 private:
-    PJconsts* operation(SystemDatum from, const CrsDefinition& fromCrs, SystemDatum to,
-                        const CrsDefinition& toCrs);
-    bool run(PJconsts* op, double x, double y, double& outX, double& outY);
+    struct Pair
+    {
+        CrsDefinition From;
+        CrsDefinition To;
+        PJconsts* Operation = nullptr;
+        bool Tried = false; //!< the operation was asked of PROJ (and is null when PROJ failed)
+    };
+
+    Pair* pair(SystemDatum from, SystemDatum to);
+    bool run(Pair& p, double x, double y, double& outX, double& outY);
     bool ensureContext();
 
     std::mutex mLock;
     pj_ctx* mContext = nullptr;
-    std::unordered_map<uint64_t, PJconsts*> mOperations; // nullptr: PROJ could not relate the pair
+    std::unordered_map<uint64_t, Pair> mPairs; // known pairs only, so bounded by the table
 };
 
 /** \brief The library's one transformer. */
