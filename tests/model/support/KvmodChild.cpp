@@ -17,6 +17,13 @@
 #include <string>
 #include <unistd.h>
 
+// glibc's newlocale keeps its copy of LOCPATH, which the decimal-comma
+// runs set; not a leak of the library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+
 namespace {
 
 using Entry = int32_t (*)(int32_t*);
