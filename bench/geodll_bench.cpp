@@ -60,7 +60,8 @@ void libraryForward(benchmark::State& state, uint16_t system, uint16_t datum)
     int64_t i = 0;
     for (auto _ : state) {
         char* text = nullptr;
-        benchmark::DoNotOptimize(transform(lonOf(i), latOf(i), nullptr, Geo, Wgs84, &x, &y, &text, system, datum, 0));
+        benchmark::DoNotOptimize(
+            transform(lonOf(i), latOf(i), nullptr, Geo, Wgs84, &x, &y, &text, system, datum, 0));
         benchmark::DoNotOptimize(x);
         ++i;
     }
@@ -121,8 +122,8 @@ void BM_GeoDll_FromUtm(benchmark::State& state)
     int64_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(transform(450000.0 + static_cast<double>(i % 100) * 1000.0,
-                                           5500000.0 + static_cast<double>(i % 97) * 1000.0, nullptr, 1032, 11, &lon,
-                                           &lat, nullptr, Geo, Wgs84, 0));
+                                           5500000.0 + static_cast<double>(i % 97) * 1000.0, nullptr, 1032,
+                                           11, &lon, &lat, nullptr, Geo, Wgs84, 0));
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -138,10 +139,9 @@ void BM_Proj_FromUtm(benchmark::State& state)
     }
     int64_t i = 0;
     for (auto _ : state) {
-        const PJ_COORD out =
-            proj_trans(op, PJ_FWD,
-                       proj_coord(450000.0 + static_cast<double>(i % 100) * 1000.0,
-                                  5500000.0 + static_cast<double>(i % 97) * 1000.0, 0, 0));
+        const PJ_COORD out = proj_trans(op, PJ_FWD,
+                                        proj_coord(450000.0 + static_cast<double>(i % 100) * 1000.0,
+                                                   5500000.0 + static_cast<double>(i % 97) * 1000.0, 0, 0));
         benchmark::DoNotOptimize(out.xy.x);
         ++i;
     }

@@ -78,8 +78,8 @@ BENCHMARK(BM_Model_CallWithLog);
 void BM_ModelBinding_CallModel(benchmark::State& state)
 {
     static QTemporaryDir folder;
-    static const bool copied =
-        QFile::copy(platform::programFolder() + QStringLiteral("/libkvmod.so"), folder.filePath(QStringLiteral("libkvmod.so")));
+    static const bool copied = QFile::copy(platform::programFolder() + QStringLiteral("/libkvmod.so"),
+                                           folder.filePath(QStringLiteral("libkvmod.so")));
     static ModelBinding binding([](const QString&) {});
     static const auto result = binding.LoadModelLibrary(folder.path());
     if (!copied || result.State != ModelBinding::Status::Loaded) {

@@ -64,8 +64,8 @@ public:
 
     enum class Status
     {
-        NotLoaded,    //!< `LoadModelLibrary` has not run
-        Loaded,       //!< library and entry bound
+        NotLoaded, //!< `LoadModelLibrary` has not run
+        Loaded,    //!< library and entry bound
         FileNotLoaded,
         EntryMissing,
     };
@@ -75,12 +75,13 @@ public:
     {
         Status State = Status::NotLoaded;
         QString Message;
-        QString Detail;        //!< the loader's own explanation, for the developer's log
+        QString Detail;          //!< the loader's own explanation, for the developer's log
         bool TestCallOk = false; //!< the test record came back with error number 0
         int32_t Version = 0;
     };
 
-    /** \brief Shows a binding failure to the user (the view: a message box with OK and the application's name). */
+    /** \brief Shows a binding failure to the user (the view: a message box with OK and the application's
+     * name). */
     using MessageHook = std::function<void(const QString& message)>;
 
     explicit ModelBinding(MessageHook hook = {});

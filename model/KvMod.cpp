@@ -62,7 +62,8 @@ int32_t computeCall(int32_t* record) noexcept
     record[KVMOD_VERSION] = KVMOD_LIBRARY_VERSION;
     if (Settings.Logging) {
         char line[kvmod::ModelLogLineCapacity];
-        const std::size_t length = kvmod::FormatModelLogLine(record, classes, Settings.DecimalSeparator, line);
+        const std::size_t length =
+            kvmod::FormatModelLogLine(record, classes, Settings.DecimalSeparator, line);
         kvmod::WriteModelLog(Settings.LogPath.c_str(), std::string_view(line, length));
     }
     std::memcpy(LastModelRecord, record, sizeof LastModelRecord);

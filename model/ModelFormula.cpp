@@ -45,8 +45,7 @@ constexpr CoefficientSet Sets[2] = {
 static_assert(std::numeric_limits<long double>::digits >= 64, "the nijboer limit needs extended precision");
 constexpr long double NijboerLimit = 0.23L;
 
-template <std::size_t N>
-double pick(const double (&table)[N], int cls)
+template <std::size_t N> double pick(const double (&table)[N], int cls)
 {
     // Classes start at 1; a class outside the table cannot come from the classifiers.
     const int i = cls < 1 ? 0 : (cls > static_cast<int>(N) ? static_cast<int>(N) - 1 : cls - 1);

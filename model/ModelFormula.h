@@ -48,7 +48,8 @@ int ClassSchicht(int32_t schicht);
 /** \brief Class 1 below 0.23, else 2; the limit is 0.23 in extended precision, just under the double 0.23. */
 int ClassNijboer(double nijboer);
 
-/** \brief Axle load per drum diameter per drum width x 100, in extended precision; 0.2 without a drum size. */
+/** \brief Axle load per drum diameter per drum width x 100, in extended precision; 0.2 without a drum size.
+ */
 double NijboerValue(int32_t last, int32_t bandageDm, int32_t bandageBr);
 
 /** \brief Every class of one call. */

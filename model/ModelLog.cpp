@@ -10,7 +10,8 @@
 namespace kvmod {
 
 const std::string_view ModelLogHeader =
-    "verd_in;ue;uecl;temp;tempcl;geschw;geschwcl;frequenz;frequenzcl;vost;vostcl;zsw;zswcl;BandageBr;BandageDm;"
+    "verd_in;ue;uecl;temp;tempcl;geschw;geschwcl;frequenz;frequenzcl;vost;vostcl;zsw;zswcl;BandageBr;"
+    "BandageDm;"
     "Last;nijboer;nijboercl;schicht;schichtcl;verd_out;Fehlernr;Version\r\n";
 
 namespace {
@@ -31,8 +32,10 @@ public:
     void twoDecimals(double value, std::string_view separator)
     {
         char digits[64];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
-        const std::string_view formatted(digits, ec == std::errc() ? static_cast<std::size_t>(end - digits) : 0);
+        const auto [end, ec] =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+        const std::string_view formatted(digits,
+                                         ec == std::errc() ? static_cast<std::size_t>(end - digits) : 0);
         for (char c : formatted) {
             if (c == '.')
                 text(separator);

@@ -163,7 +163,8 @@ std::optional<std::string> ReadProfileString(std::string_view content, std::stri
             continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            inSection = close != std::string_view::npos && equalsNoCase(trim(line.substr(1, close - 1)), section);
+            inSection =
+                close != std::string_view::npos && equalsNoCase(trim(line.substr(1, close - 1)), section);
             continue;
         }
         if (!inSection)
@@ -172,7 +173,8 @@ std::optional<std::string> ReadProfileString(std::string_view content, std::stri
         if (eq == std::string_view::npos || !equalsNoCase(trim(line.substr(0, eq)), key))
             continue;
         std::string_view value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return std::string(value);
     }

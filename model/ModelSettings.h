@@ -10,7 +10,7 @@ namespace kvmod {
 struct ModelSettings
 {
     bool Logging = false;
-    double Factor = 1.0;               //!< "verdichtungsfaktor": scales the slope bases
+    double Factor = 1.0;                //!< "verdichtungsfaktor": scales the slope bases
     std::string DecimalSeparator = "."; //!< the user's, for the factor text and the log's nijboer column
     std::string IniPath = "kvmod.ini";
     std::string LogPath = "kvmod_log.csv";
@@ -42,7 +42,8 @@ std::string UserDecimalSeparator();
 std::optional<std::string> ReadProfileString(std::string_view content, std::string_view section,
                                              std::string_view key);
 
-/** \brief An integer setting: decimal with optional sign, or hexadecimal with "0x" or "$"; otherwise `fallback`. */
+/** \brief An integer setting: decimal with optional sign, or hexadecimal with "0x" or "$"; otherwise
+ * `fallback`. */
 int ReadProfileInt(std::string_view content, std::string_view section, std::string_view key, int fallback);
 
 /** \brief Reads "kvmod.ini" in `folder` and names both files there.

@@ -28,7 +28,8 @@ extern "C" {
 #endif
 
 /* Field indices of the model record. */
-enum KvmodField {
+enum KvmodField
+{
     KVMOD_VERD_IN = 0,     /* degree of compaction before the pass, 0.1 %; -1 recalls the last outputs */
     KVMOD_UE = 1,          /* pass number at the point */
     KVMOD_TEMP = 2,        /* asphalt temperature, 0.1 degC */

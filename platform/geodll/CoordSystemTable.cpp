@@ -57,18 +57,18 @@ constexpr TableRow Table[] = {
     {1001, 1023, 13, 26901, 1, AreaRule::UtmNorth, {}},
     {1101, 1160, 10, 32701, 1, AreaRule::UtmSouth, {}},
     {2002, 2005, 12, 31466, 2, AreaRule::GaussKrueger, {}},
-    {3001, 3001, 17, 27700, 0, AreaRule::Fixed, {-9, 3, 49, 62}},   // British National Grid
-    {3002, 3002, 18, 2154, 0, AreaRule::Fixed, {-10, 11, 41, 52}},  // Lambert-93
-    {3003, 3003, 19, 28992, 0, AreaRule::Fixed, {3, 8, 50, 54}},    // RD New
-    {3004, 3004, 15, 2056, 0, AreaRule::Fixed, {5, 11, 45, 48}},    // LV95
-    {3005, 3005, 16, 21781, 0, AreaRule::Fixed, {5, 11, 45, 48}},   // LV03
-    {3006, 3006, 14, 31257, 0, AreaRule::Fixed, {9, 12, 46, 50}},   // Austria GK M28
-    {3007, 3007, 14, 31258, 0, AreaRule::Fixed, {11, 15, 46, 50}},  // Austria GK M31
-    {3008, 3008, 14, 31259, 0, AreaRule::Fixed, {14, 18, 46, 50}},  // Austria GK M34
-    {3009, 3009, 11, 3812, 0, AreaRule::Fixed, {2, 7, 49, 52}},     // Belgian Lambert 2008
-    {3010, 3010, 11, 2180, 0, AreaRule::Fixed, {14, 25, 49, 56}},   // Poland CS92
-    {3011, 3011, 20, 3006, 0, AreaRule::Fixed, {10, 25, 54, 70}},   // SWEREF99 TM
-    {3012, 3012, 21, 5514, 0, AreaRule::Fixed, {12, 23, 47, 52}},   // S-JTSK Krovak East North
+    {3001, 3001, 17, 27700, 0, AreaRule::Fixed, {-9, 3, 49, 62}},  // British National Grid
+    {3002, 3002, 18, 2154, 0, AreaRule::Fixed, {-10, 11, 41, 52}}, // Lambert-93
+    {3003, 3003, 19, 28992, 0, AreaRule::Fixed, {3, 8, 50, 54}},   // RD New
+    {3004, 3004, 15, 2056, 0, AreaRule::Fixed, {5, 11, 45, 48}},   // LV95
+    {3005, 3005, 16, 21781, 0, AreaRule::Fixed, {5, 11, 45, 48}},  // LV03
+    {3006, 3006, 14, 31257, 0, AreaRule::Fixed, {9, 12, 46, 50}},  // Austria GK M28
+    {3007, 3007, 14, 31258, 0, AreaRule::Fixed, {11, 15, 46, 50}}, // Austria GK M31
+    {3008, 3008, 14, 31259, 0, AreaRule::Fixed, {14, 18, 46, 50}}, // Austria GK M34
+    {3009, 3009, 11, 3812, 0, AreaRule::Fixed, {2, 7, 49, 52}},    // Belgian Lambert 2008
+    {3010, 3010, 11, 2180, 0, AreaRule::Fixed, {14, 25, 49, 56}},  // Poland CS92
+    {3011, 3011, 20, 3006, 0, AreaRule::Fixed, {10, 25, 54, 70}},  // SWEREF99 TM
+    {3012, 3012, 21, 5514, 0, AreaRule::Fixed, {12, 23, 47, 52}},  // S-JTSK Krovak East North
 };
 
 GeoArea areaOf(const TableRow& row, uint16_t system)

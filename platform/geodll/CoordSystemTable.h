@@ -34,7 +34,8 @@ struct CrsDefinition
 /** \brief The pair's definition, or nothing when the library does not know the pair. */
 std::optional<CrsDefinition> FindCrs(uint16_t system, uint16_t datum);
 
-/** \brief The area of a system (the same for every datum it is offered on), or nothing for an unknown system. */
+/** \brief The area of a system (the same for every datum it is offered on), or nothing for an unknown system.
+ */
 std::optional<GeoArea> SystemArea(uint16_t system);
 
 /** \brief Every system number the library knows, ascending. */

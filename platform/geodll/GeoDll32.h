@@ -49,9 +49,10 @@ GEODLL_API int32_t GEODLL_STDCALL coordtrans(double sourceX, double sourceY, con
                                              uint16_t targetDatum, int32_t option);
 
 typedef int32_t(GEODLL_STDCALL* GeoDllSetCoordAreaFunction)(int32_t area);
-typedef int32_t(GEODLL_STDCALL* GeoDllCoordTransFunction)(double sourceX, double sourceY, const char* sourceText,
-                                                          uint16_t sourceSystem, uint16_t sourceDatum,
-                                                          double* targetX, double* targetY, char** targetText,
+typedef int32_t(GEODLL_STDCALL* GeoDllCoordTransFunction)(double sourceX, double sourceY,
+                                                          const char* sourceText, uint16_t sourceSystem,
+                                                          uint16_t sourceDatum, double* targetX,
+                                                          double* targetY, char** targetText,
                                                           uint16_t targetSystem, uint16_t targetDatum,
                                                           int32_t option);
 

@@ -80,8 +80,8 @@ bool ProjTransformer::run(Pair& p, double x, double y, double& outX, double& out
         p.Tried = true;
         if (!ensureContext())
             return false;
-        if (PJ* op = proj_create_crs_to_crs(mContext, epsgName(p.From.Epsg).c_str(), epsgName(p.To.Epsg).c_str(),
-                                            nullptr)) {
+        if (PJ* op = proj_create_crs_to_crs(mContext, epsgName(p.From.Epsg).c_str(),
+                                            epsgName(p.To.Epsg).c_str(), nullptr)) {
             p.Operation = proj_normalize_for_visualization(mContext, op);
             proj_destroy(op);
         }
@@ -97,7 +97,8 @@ bool ProjTransformer::run(Pair& p, double x, double y, double& outX, double& out
     return true;
 }
 
-bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatum to, double& outX, double& outY)
+bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatum to, double& outX,
+                                double& outY)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;

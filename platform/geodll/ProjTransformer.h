@@ -37,7 +37,8 @@ public:
     /** \brief True when PROJ and its database answer (the geographic system can be made). */
     bool ready();
 
-    /** \brief Transforms (x, y) from `from` to `to`; false for unknown pairs, points outside an area, failures.
+    /** \brief Transforms (x, y) from `from` to `to`; false for unknown pairs, points outside an area,
+     * failures.
      *
      * The outputs are written only on success.
      */

@@ -51,7 +51,8 @@ struct CoordList
     }
     bool hasDatum(int number) const
     {
-        return std::any_of(Datums.begin(), Datums.end(), [number](const auto& d) { return d.first == number; });
+        return std::any_of(Datums.begin(), Datums.end(),
+                           [number](const auto& d) { return d.first == number; });
     }
 };
 
@@ -108,20 +109,21 @@ CoordList parseList(const QByteArray& bytes)
         QString::fromUtf16(reinterpret_cast<const char16_t*>(payload.constData()), payload.size() / 2);
     CoordList list;
     for (const QString& line : bodyLines(body(text, QStringLiteral("<Liste der Koordinatensysteme - Anfang>"),
-                                                QStringLiteral("<Liste der Koordinatensysteme - Ende>")))) {
+                                              QStringLiteral("<Liste der Koordinatensysteme - Ende>")))) {
         const QString name = valueOf(line);
         if (startsWithDigit(line) && !name.isEmpty())
             list.Systems.push_back({leadingNumber(line), name, {}, {}, {}, {}});
     }
     for (const QString& line : bodyLines(body(text, QStringLiteral("<Liste der Bezugssysteme - Anfang>"),
-                                                QStringLiteral("<Liste der Bezugssysteme - Ende>")))) {
+                                              QStringLiteral("<Liste der Bezugssysteme - Ende>")))) {
         const QString name = valueOf(line);
         if (startsWithDigit(line) && !name.isEmpty())
             list.Datums.emplace_back(leadingNumber(line), name);
     }
     ListSystem* current = nullptr;
-    for (const QString& line : bodyLines(body(text, QStringLiteral("<Standardwerte der Koordinatensysteme - Anfang>"),
-                                                QStringLiteral("<Standardwerte der Koordinatensysteme - Ende>")))) {
+    for (const QString& line :
+         bodyLines(body(text, QStringLiteral("<Standardwerte der Koordinatensysteme - Anfang>"),
+                        QStringLiteral("<Standardwerte der Koordinatensysteme - Ende>")))) {
         if (startsWithDigit(line))
             current = list.system(leadingNumber(line));
         else if (current && line.startsWith(QStringLiteral("Bereich (L / B):")))
@@ -135,9 +137,14 @@ CoordList parseList(const QByteArray& bytes)
     }
     ListContinent* continent = nullptr;
     ListCountry* country = nullptr;
-    enum { None, SystemNumbers, DatumNumbers } mode = None;
+    enum
+    {
+        None,
+        SystemNumbers,
+        DatumNumbers
+    } mode = None;
     for (const QString& line : bodyLines(body(text, QString::fromUtf8("<Systeme nach Länder - Anfang>"),
-                                                QString::fromUtf8("<Systeme nach Länder - Ende>")))) {
+                                              QString::fromUtf8("<Systeme nach Länder - Ende>")))) {
         if (startsWithDigit(line)) {
             const int n = leadingNumber(line);
             if (country && mode == SystemNumbers && list.system(n))
@@ -283,7 +290,8 @@ TEST_P(CoordSystemListTest, EverySystemTransformsOnTheDatumTheDialogProposes)
                                                 [&](const auto& d) { return d.second.startsWith(prefix); });
                 SCOPED_TRACE(testing::Message() << country.Name.toStdString() << ": system " << number);
                 ASSERT_NE(datum, list.Datums.end());
-                EXPECT_NE(std::find(country.Datums.begin(), country.Datums.end(), datum->first), country.Datums.end());
+                EXPECT_NE(std::find(country.Datums.begin(), country.Datums.end(), datum->first),
+                          country.Datums.end());
                 if (!checked.insert({number, datum->first}).second)
                     continue;
                 const auto area = geodll::SystemArea(static_cast<uint16_t>(number));
@@ -292,12 +300,14 @@ TEST_P(CoordSystemListTest, EverySystemTransformsOnTheDatumTheDialogProposes)
                 double x = 0.0;
                 double y = 0.0;
                 ASSERT_NE(library.transform(lon, lat, geodll::GeographicSystem, geodll::Wgs84Datum, x, y,
-                                            static_cast<uint16_t>(number), static_cast<uint16_t>(datum->first)),
+                                            static_cast<uint16_t>(number),
+                                            static_cast<uint16_t>(datum->first)),
                           0);
                 double backLon = 0.0;
                 double backLat = 0.0;
-                ASSERT_NE(library.transform(x, y, static_cast<uint16_t>(number), static_cast<uint16_t>(datum->first),
-                                            backLon, backLat, geodll::GeographicSystem, geodll::Wgs84Datum),
+                ASSERT_NE(library.transform(x, y, static_cast<uint16_t>(number),
+                                            static_cast<uint16_t>(datum->first), backLon, backLat,
+                                            geodll::GeographicSystem, geodll::Wgs84Datum),
                           0);
                 EXPECT_NEAR(backLon, lon, 1e-6);
                 EXPECT_NEAR(backLat, lat, 1e-6);

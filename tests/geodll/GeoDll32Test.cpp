@@ -17,8 +17,8 @@
 using geodlltest::realLibrary;
 
 extern "C" int geodll_header_constants(void);
-extern "C" int geodll_c_transform(GeoDllCoordTransFunction coordTrans, uint16_t system, uint16_t datum, double* east,
-                                  double* north);
+extern "C" int geodll_c_transform(GeoDllCoordTransFunction coordTrans, uint16_t system, uint16_t datum,
+                                  double* east, double* north);
 
 namespace {
 
@@ -106,18 +106,21 @@ TEST_F(GeoDll32Test, TransformsToGaussKruegerAndUtmAndBackLikeProj)
         double east = 0.0;
         double north = 0.0;
         char* text = reinterpret_cast<char*>(1);
-        ASSERT_NE(realLibrary().transform(c.lon, c.lat, Geo, Wgs84, east, north, c.system, c.datum, &text), 0);
+        ASSERT_NE(realLibrary().transform(c.lon, c.lat, Geo, Wgs84, east, north, c.system, c.datum, &text),
+                  0);
         EXPECT_NEAR(east, expectedEast, 0.001);
         EXPECT_NEAR(north, expectedNorth, 0.001);
         EXPECT_EQ(text, nullptr);
 
         // Back from PROJ's projected values, against PROJ's inverse.
-        const auto back = cs2cs(QString::fromLatin1(c.epsg), QStringLiteral("EPSG:4326"),
-                                c.northFirst ? expectedNorth : expectedEast, c.northFirst ? expectedEast : expectedNorth);
+        const auto back =
+            cs2cs(QString::fromLatin1(c.epsg), QStringLiteral("EPSG:4326"),
+                  c.northFirst ? expectedNorth : expectedEast, c.northFirst ? expectedEast : expectedNorth);
         ASSERT_TRUE(back) << "cs2cs failed";
         double lon = 0.0;
         double lat = 0.0;
-        ASSERT_NE(realLibrary().transform(expectedEast, expectedNorth, c.system, c.datum, lon, lat, Geo, Wgs84), 0);
+        ASSERT_NE(
+            realLibrary().transform(expectedEast, expectedNorth, c.system, c.datum, lon, lat, Geo, Wgs84), 0);
         EXPECT_LT(metresBetween(lon, lat, back->second, back->first), 0.001);
         EXPECT_LT(metresBetween(lon, lat, c.lon, c.lat), 0.001);
     }
@@ -163,12 +166,16 @@ TEST_F(GeoDll32Test, FailuresReturnZeroAndWriteNothing)
         double x = -1.0;
         double y = -2.0;
         char* text = reinterpret_cast<char*>(1);
-        EXPECT_EQ(realLibrary().transform(c.x, c.y, c.fromSystem, c.fromDatum, x, y, c.toSystem, c.toDatum, &text), 0);
+        EXPECT_EQ(
+            realLibrary().transform(c.x, c.y, c.fromSystem, c.fromDatum, x, y, c.toSystem, c.toDatum, &text),
+            0);
         EXPECT_EQ(x, -1.0);
         EXPECT_EQ(y, -2.0);
         EXPECT_EQ(text, reinterpret_cast<char*>(1));
     }
-    EXPECT_EQ(realLibrary().CoordTrans(8.0, 50.0, nullptr, Geo, Wgs84, nullptr, nullptr, nullptr, Utm32North, Wgs84, 0), 0);
+    EXPECT_EQ(realLibrary().CoordTrans(8.0, 50.0, nullptr, Geo, Wgs84, nullptr, nullptr, nullptr, Utm32North,
+                                       Wgs84, 0),
+              0);
 }
 
 TEST_F(GeoDll32Test, AreaBoundsAreInside)
@@ -187,7 +194,8 @@ TEST_F(GeoDll32Test, ProjectedToProjectedAcrossDatums)
     ASSERT_NE(realLibrary().transform(8.0, 50.0, Geo, Wgs84, gkEast, gkNorth, GkZone3, Dhdn), 0);
     double utmEast = 0.0;
     double utmNorth = 0.0;
-    ASSERT_NE(realLibrary().transform(gkEast, gkNorth, GkZone3, Dhdn, utmEast, utmNorth, Utm32North, Etrs89), 0);
+    ASSERT_NE(realLibrary().transform(gkEast, gkNorth, GkZone3, Dhdn, utmEast, utmNorth, Utm32North, Etrs89),
+              0);
     const auto expected = cs2cs(QStringLiteral("EPSG:31467"), QStringLiteral("EPSG:25832"), gkNorth, gkEast);
     ASSERT_TRUE(expected);
     EXPECT_NEAR(utmEast, expected->first, 0.001);

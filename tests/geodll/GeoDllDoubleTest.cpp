@@ -16,7 +16,8 @@ constexpr uint16_t DoubleDatum = GEODLL_DOUBLE_DATUM;
 
 const GeoLibrary& doubleLibrary()
 {
-    static const GeoLibrary library(geodlltest::binFolder() + QStringLiteral("/geodll_double/libGeoDll32.so"));
+    static const GeoLibrary library(geodlltest::binFolder() +
+                                    QStringLiteral("/geodll_double/libGeoDll32.so"));
     return library;
 }
 
@@ -28,7 +29,8 @@ protected:
         ASSERT_NE(doubleLibrary().SetCoordArea, nullptr);
         ASSERT_NE(doubleLibrary().CoordTrans, nullptr);
         mReset = doubleLibrary().symbol<GeoDllDoubleResetFunction>("geodlldouble_reset");
-        mSetUnavailable = doubleLibrary().symbol<GeoDllDoubleSetUnavailableFunction>("geodlldouble_setunavailable");
+        mSetUnavailable =
+            doubleLibrary().symbol<GeoDllDoubleSetUnavailableFunction>("geodlldouble_setunavailable");
         mCallCount = doubleLibrary().symbol<GeoDllDoubleCallCountFunction>("geodlldouble_callcount");
         ASSERT_TRUE(mReset && mSetUnavailable && mCallCount);
         mReset();
@@ -98,7 +100,8 @@ TEST_F(GeoDllDoubleTest, VariantsLackOneExportEach)
     EXPECT_EQ(noSetCoordArea.SetCoordArea, nullptr);
     EXPECT_NE(noSetCoordArea.CoordTrans, nullptr);
 
-    const GeoLibrary noCoordTrans(geodlltest::binFolder() + QStringLiteral("/geodll_double_no_coordtrans/libGeoDll32.so"));
+    const GeoLibrary noCoordTrans(geodlltest::binFolder() +
+                                  QStringLiteral("/geodll_double_no_coordtrans/libGeoDll32.so"));
     ASSERT_NE(noCoordTrans.Handle, nullptr);
     EXPECT_NE(noCoordTrans.SetCoordArea, nullptr);
     EXPECT_EQ(noCoordTrans.CoordTrans, nullptr);

@@ -24,6 +24,6 @@ int geodll_c_transform(GeoDllCoordTransFunction coordTrans, uint16_t system, uin
                        double* north)
 {
     char* text = NULL;
-    return coordTrans(8.0, 50.0, NULL, GEODLL_GEOGRAPHIC_SYSTEM, GEODLL_GEOGRAPHIC_DATUM, east, north, &text, system,
-                      datum, 0);
+    return coordTrans(8.0, 50.0, NULL, GEODLL_GEOGRAPHIC_SYSTEM, GEODLL_GEOGRAPHIC_DATUM, east, north, &text,
+                      system, datum, 0);
 }

@@ -32,8 +32,7 @@ struct GeoLibrary
         }
     }
 
-    template <typename T>
-    T symbol(const char* name) const
+    template <typename T> T symbol(const char* name) const
     {
         return Handle ? reinterpret_cast<T>(::dlsym(Handle, name)) : nullptr;
     }

@@ -12,13 +12,15 @@ using namespace modeltest;
 
 namespace {
 
-const QByteArray Header = "verd_in;ue;uecl;temp;tempcl;geschw;geschwcl;frequenz;frequenzcl;vost;vostcl;zsw;zswcl;"
-                          "BandageBr;BandageDm;Last;nijboer;nijboercl;schicht;schichtcl;verd_out;Fehlernr;Version\r\n";
+const QByteArray Header =
+    "verd_in;ue;uecl;temp;tempcl;geschw;geschwcl;frequenz;frequenzcl;vost;vostcl;zsw;zswcl;"
+    "BandageBr;BandageDm;Last;nijboer;nijboercl;schicht;schichtcl;verd_out;Fehlernr;Version\r\n";
 
 class KvModProcessTest : public testing::Test
 {
 protected:
-    ChildRun run(const QStringList& steps, const QProcessEnvironment& env = childEnvironment(QStringLiteral("C")))
+    ChildRun run(const QStringList& steps,
+                 const QProcessEnvironment& env = childEnvironment(QStringLiteral("C")))
     {
         ChildRun r = runChild(mFolder.path(), steps, env);
         EXPECT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
@@ -30,8 +32,8 @@ protected:
 
 TEST_F(KvModProcessTest, FirstRecallOfTheProcessGivesZerosThenTheLastCall)
 {
-    const ChildRun r = run({QStringLiteral("-1,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,9,9,9,9,9,9,9"), TestRecord,
-                            QStringLiteral("-1")});
+    const ChildRun r = run(
+        {QStringLiteral("-1,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,9,9,9,9,9,9,9"), TestRecord, QStringLiteral("-1")});
     ASSERT_EQ(r.Calls.size(), 3u);
     const CallResult& first = r.Calls[0];
     EXPECT_EQ(first.Result, 0);
@@ -66,7 +68,8 @@ TEST_F(KvModProcessTest, FailedCallsCountUpBySixteenAndKeepTheInputDegree)
 TEST_F(KvModProcessTest, ValidCallAfterAFailureComputesButKeepsTheErrorNumber)
 {
     // An exponential beyond the double range fails the computation.
-    const ChildRun r = run({QStringLiteral("2000000000,1,200,30,0,2,0,1,0,0,50,100,1,1680,1200,4750"), TestRecord});
+    const ChildRun r =
+        run({QStringLiteral("2000000000,1,200,30,0,2,0,1,0,0,50,100,1,1680,1200,4750"), TestRecord});
     ASSERT_EQ(r.Calls.size(), 2u);
     EXPECT_EQ(r.Calls[0].Fields[20], 2000000000);
     EXPECT_EQ(r.Calls[0].Fields[21], 16);
@@ -102,7 +105,8 @@ TEST_F(KvModProcessTest, SettingsFileVariants)
         {"; comment\n[config]\nlogging=0\n", false, 821, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.ini ? c.ini : "(no file)") << (c.commaLocale ? " comma" : " point"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.ini ? c.ini : "(no file)") << (c.commaLocale ? " comma" : " point"));
         if (c.commaLocale && comma.isEmpty()) {
             ADD_FAILURE() << "localedef could not build a decimal-comma locale";
             continue;
@@ -142,9 +146,9 @@ TEST_F(KvModProcessTest, LogHasHeaderAndOneLinePerComputingCallInTheUsersDecimal
         const ChildRun r = runChild(folder.path(), {TestRecord, QStringLiteral("-1"), SecondExample}, l.env);
         ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
         const QByteArray sep(l.sep);
-        const QByteArray expected = Header + "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0" + sep +
-                                    "24;2;1;1;866;0;200;\r\n" + "900;3;1;1100;3;50;2;450;3;3;2;300;3;0;1200;4750;0" +
-                                    sep + "20;1;2;2;915;0;200;\r\n";
+        const QByteArray expected =
+            Header + "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0" + sep + "24;2;1;1;866;0;200;\r\n" +
+            "900;3;1;1100;3;50;2;450;3;3;2;300;3;0;1200;4750;0" + sep + "20;1;2;2;915;0;200;\r\n";
         EXPECT_EQ(readLog(folder.path()), expected);
     }
 }
@@ -190,12 +194,11 @@ TEST_F(KvModProcessTest, LogShowsTheClassesAtTheirInclusiveLimits)
         int column;
         int expected;
     } cases[] = {
-        {1, 0, 2, 1},       {1, 4, 2, 1},       {1, 5, 2, 2},       {1, 16, 2, 4},      {1, 17, 2, 5},
-        {2, 950, 4, 1},     {2, 951, 4, 2},     {2, 1050, 4, 2},    {2, 1051, 4, 3},    {2, 1150, 4, 3},
-        {2, 1250, 4, 4},    {2, 1251, 4, 5},    {3, 40, 6, 1},      {3, 41, 6, 2},      {4, 200, 8, 1},
-        {4, 201, 8, 2},     {4, 400, 8, 2},     {4, 401, 8, 3},     {5, 2, 10, 1},      {5, 3, 10, 2},
-        {8, 0, 12, 1},      {8, -5, 12, 1},     {8, 1, 12, 2},      {8, 250, 12, 2},    {8, 251, 12, 3},
-        {12, 1, 19, 1},     {12, 0, 19, 2},     {12, 2, 19, 2},     {15, 0, 17, 1},     {13, 0, 17, 1},
+        {1, 0, 2, 1},    {1, 4, 2, 1},    {1, 5, 2, 2},    {1, 16, 2, 4},   {1, 17, 2, 5},   {2, 950, 4, 1},
+        {2, 951, 4, 2},  {2, 1050, 4, 2}, {2, 1051, 4, 3}, {2, 1150, 4, 3}, {2, 1250, 4, 4}, {2, 1251, 4, 5},
+        {3, 40, 6, 1},   {3, 41, 6, 2},   {4, 200, 8, 1},  {4, 201, 8, 2},  {4, 400, 8, 2},  {4, 401, 8, 3},
+        {5, 2, 10, 1},   {5, 3, 10, 2},   {8, 0, 12, 1},   {8, -5, 12, 1},  {8, 1, 12, 2},   {8, 250, 12, 2},
+        {8, 251, 12, 3}, {12, 1, 19, 1},  {12, 0, 19, 2},  {12, 2, 19, 2},  {15, 0, 17, 1},  {13, 0, 17, 1},
         {14, 0, 17, 1},
     };
     QStringList steps;

@@ -129,11 +129,13 @@ TEST_F(KvModTest, NullRecordIsIgnored)
 TEST_F(KvModTest, ExportsOnlyTheTwoEntries)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), modeltest::libraryPath()});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), modeltest::libraryPath()});
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QSet<QString> names;
-    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names.insert(line.section(QLatin1Char(' '), -1));
     EXPECT_EQ(names, (QSet<QString>{QStringLiteral("DLLModell"), QStringLiteral("DLLModell_stdcall")}));
 }

@@ -53,7 +53,8 @@ TEST_F(ModelBindingTest, BindsTheLibraryFromTheProgramFolderAndKeepsTheTestCalls
     EXPECT_TRUE(mMessages.isEmpty());
     EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
     // The test call ran in the program folder: its log line is there.
-    EXPECT_TRUE(modeltest::readLog(folder).contains("840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;"));
+    EXPECT_TRUE(modeltest::readLog(folder).contains(
+        "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;"));
 
     ModelRecord second;
     const int32_t fields[] = {900, 3, 1100, 50, 450, 3, 0, 0, 300, 0, 0, 0, 2, 0, 1200, 4750};
@@ -68,7 +69,8 @@ TEST_F(ModelBindingTest, MissingLibraryShowsTheFileMessageOnceAndEveryCallReturn
     const auto result = binding.LoadModelLibrary(mFolder.path());
     EXPECT_EQ(result.State, ModelBinding::Status::FileNotLoaded);
     ASSERT_EQ(mMessages.size(), 1);
-    EXPECT_EQ(mMessages[0], QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = 2."));
+    EXPECT_EQ(mMessages[0],
+              QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = 2."));
     EXPECT_EQ(binding.modelLoaded(), 0);
     EXPECT_EQ(binding.modelVersion(), 0);
 
@@ -91,7 +93,8 @@ TEST_F(ModelBindingTest, BrokenLibraryFileShowsTheFileMessage)
     ModelBinding binding(recordingHook());
     EXPECT_EQ(binding.LoadModelLibrary(mFolder.path()).State, ModelBinding::Status::FileNotLoaded);
     ASSERT_EQ(mMessages.size(), 1);
-    EXPECT_TRUE(mMessages[0].startsWith(QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = ")));
+    EXPECT_TRUE(mMessages[0].startsWith(
+        QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = ")));
     EXPECT_EQ(binding.CallModel(ModelBinding::TestRecord().Fields), -1);
 }
 

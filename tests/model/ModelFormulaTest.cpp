@@ -78,16 +78,35 @@ TEST(ModelFormulaTest, ClassifiersUseInclusiveUpperLimits)
         int32_t value;
         int expected;
     } cases[] = {
-        {ClassUe, "ue", 0, 1},          {ClassUe, "ue", 1, 1},           {ClassUe, "ue", 4, 1},
-        {ClassUe, "ue", 5, 2},          {ClassUe, "ue", 16, 4},          {ClassUe, "ue", 17, 5},
-        {ClassUe, "ue", INT32_MIN, -536870911},                          {ClassUe, "ue", INT32_MAX, 5},
-        {ClassTemp, "temp", 950, 1},    {ClassTemp, "temp", 951, 2},     {ClassTemp, "temp", 1050, 2},
-        {ClassTemp, "temp", 1150, 3},   {ClassTemp, "temp", 1250, 4},    {ClassTemp, "temp", 1251, 5},
-        {ClassTemp, "temp", -300, 1},   {ClassGeschw, "geschw", 40, 1},  {ClassGeschw, "geschw", 41, 2},
-        {ClassFrequenz, "frequenz", 200, 1}, {ClassFrequenz, "frequenz", 400, 2}, {ClassFrequenz, "frequenz", 401, 3},
-        {ClassVost, "vost", 2, 1},      {ClassVost, "vost", 3, 2},       {ClassZsw, "zsw", 0, 1},
-        {ClassZsw, "zsw", 250, 2},      {ClassZsw, "zsw", 251, 3},       {ClassSchicht, "schicht", 1, 1},
-        {ClassSchicht, "schicht", 0, 2}, {ClassSchicht, "schicht", 2, 2}, {ClassSchicht, "schicht", -1, 2},
+        {ClassUe, "ue", 0, 1},
+        {ClassUe, "ue", 1, 1},
+        {ClassUe, "ue", 4, 1},
+        {ClassUe, "ue", 5, 2},
+        {ClassUe, "ue", 16, 4},
+        {ClassUe, "ue", 17, 5},
+        {ClassUe, "ue", INT32_MIN, -536870911},
+        {ClassUe, "ue", INT32_MAX, 5},
+        {ClassTemp, "temp", 950, 1},
+        {ClassTemp, "temp", 951, 2},
+        {ClassTemp, "temp", 1050, 2},
+        {ClassTemp, "temp", 1150, 3},
+        {ClassTemp, "temp", 1250, 4},
+        {ClassTemp, "temp", 1251, 5},
+        {ClassTemp, "temp", -300, 1},
+        {ClassGeschw, "geschw", 40, 1},
+        {ClassGeschw, "geschw", 41, 2},
+        {ClassFrequenz, "frequenz", 200, 1},
+        {ClassFrequenz, "frequenz", 400, 2},
+        {ClassFrequenz, "frequenz", 401, 3},
+        {ClassVost, "vost", 2, 1},
+        {ClassVost, "vost", 3, 2},
+        {ClassZsw, "zsw", 0, 1},
+        {ClassZsw, "zsw", 250, 2},
+        {ClassZsw, "zsw", 251, 3},
+        {ClassSchicht, "schicht", 1, 1},
+        {ClassSchicht, "schicht", 0, 2},
+        {ClassSchicht, "schicht", 2, 2},
+        {ClassSchicht, "schicht", -1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
@@ -126,7 +145,8 @@ TEST(ModelFormulaTest, IndependentOfTheCallersFloatingPointEnvironment)
     std::fesetround(FE_UPWARD);
     feenableexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
     const ModelClasses classes = Classify(testInputs());
-    const auto failed = CompactionAfterPass(840, classes, 0.0); // would trap without the library's own environment
+    const auto failed =
+        CompactionAfterPass(840, classes, 0.0); // would trap without the library's own environment
     const auto overflow = CompactionAfterPass(2000000000, classes, 1.0);
     const auto computed = CompactionAfterPass(840, classes, 1.0);
     const int round = std::fegetround();
@@ -146,7 +166,8 @@ TEST(ModelFormulaTest, RoundsHalvesToTheEvenNeighbour)
     {
         double value;
         double expected;
-    } cases[] = {{0.5, 0.0}, {1.5, 2.0}, {2.5, 2.0}, {-0.5, 0.0}, {-1.5, -2.0}, {866.414, 866.0}, {914.912, 915.0}};
+    } cases[] = {{0.5, 0.0},   {1.5, 2.0},       {2.5, 2.0},      {-0.5, 0.0},
+                 {-1.5, -2.0}, {866.414, 866.0}, {914.912, 915.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(RoundHalfEven(c.value), c.expected);

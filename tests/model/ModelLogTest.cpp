@@ -28,7 +28,8 @@ QByteArray readAll(const QString& path)
 
 TEST(ModelLogTest, DataLineOfTheTestRecord)
 {
-    int32_t record[23] = {840, 1, 200, 30, 0, 2, 0, 1, 0, 0, 50, 100, 1, 1680, 1200, 4750, 840, 0, 0, 0, 866, 0, 200};
+    int32_t record[23] = {840, 1,    200,  30,   0,   2, 0, 1, 0,   0, 50, 100,
+                          1,   1680, 1200, 4750, 840, 0, 0, 0, 866, 0, 200};
     EXPECT_EQ(line(record, ","), "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0,24;2;1;1;866;0;200;\r\n");
     EXPECT_EQ(line(record, "."), "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;\r\n");
 }
@@ -64,7 +65,8 @@ TEST(ModelLogTest, WriteCreatesTheFileWithHeaderAndAppendsAfterwards)
 TEST(ModelLogTest, WriteDropsTheLineWhenTheFileCannotBeOpened)
 {
     QTemporaryDir folder;
-    const std::string inMissingFolder = (folder.path() + QStringLiteral("/missing/kvmod_log.csv")).toStdString();
+    const std::string inMissingFolder =
+        (folder.path() + QStringLiteral("/missing/kvmod_log.csv")).toStdString();
     WriteModelLog(inMissingFolder.c_str(), "a;\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(inMissingFolder)));
 }

@@ -12,14 +12,14 @@ TEST(ModelSettingsTest, StrToFloatAnySepAcceptsEitherSeparator)
     const struct
     {
         const char* text;
-        double point;  // under a "." locale
-        double comma;  // under a "," locale
+        double point; // under a "." locale
+        double comma; // under a "," locale
     } cases[] = {
-        {"1.0", 1.0, 1.0},     {"1,0", 1.0, 1.0},       {" 0.95 ", 0.95, 0.95}, {"0,9", 0.9, 0.9},
-        {"1e0", 1.0, 1.0},     {"+2.5E-1", 0.25, 0.25}, {"-3", -3.0, -3.0},     {".5", 0.5, 0.5},
-        {"5.", 5.0, 5.0},      {"1.000,5", 0.0, 0.0},   {"", 0.0, 0.0},         {" ", 0.0, 0.0},
-        {"-", 0.0, 0.0},       {"+", 0.0, 0.0},         {"abc", 0.0, 0.0},      {"1e", 0.0, 0.0},
-        {"1 000", 0.0, 0.0},   {"0x10", 0.0, 0.0},      {"1e999", 0.0, 0.0},    {"\t1", 0.0, 0.0},
+        {"1.0", 1.0, 1.0},   {"1,0", 1.0, 1.0},       {" 0.95 ", 0.95, 0.95}, {"0,9", 0.9, 0.9},
+        {"1e0", 1.0, 1.0},   {"+2.5E-1", 0.25, 0.25}, {"-3", -3.0, -3.0},     {".5", 0.5, 0.5},
+        {"5.", 5.0, 5.0},    {"1.000,5", 0.0, 0.0},   {"", 0.0, 0.0},         {" ", 0.0, 0.0},
+        {"-", 0.0, 0.0},     {"+", 0.0, 0.0},         {"abc", 0.0, 0.0},      {"1e", 0.0, 0.0},
+        {"1 000", 0.0, 0.0}, {"0x10", 0.0, 0.0},      {"1e999", 0.0, 0.0},    {"\t1", 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -60,8 +60,8 @@ TEST(ModelSettingsTest, IntegerSettingsFallBackUnlessTheWholeValueIsAnInteger)
     {
         const char* value;
         int expected;
-    } cases[] = {{"1", 1}, {"+1", 1}, {"01", 1}, {"-4", -4}, {"0x1F", 31}, {"$10", 16},
-                 {"1.0", 0}, {"1a", 0}, {"", 0}, {"99999999999", 0}};
+    } cases[] = {{"1", 1},    {"+1", 1},  {"01", 1}, {"-4", -4}, {"0x1F", 31},
+                 {"$10", 16}, {"1.0", 0}, {"1a", 0}, {"", 0},    {"99999999999", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const std::string ini = std::string("[config]\nlogging=") + c.value + "\n";

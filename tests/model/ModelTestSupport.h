@@ -52,8 +52,8 @@ inline QString commaLocalePath()
         auto candidate = std::make_unique<QTemporaryDir>();
         QProcess localedef;
         localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                         candidate->path() + QStringLiteral("/de_DE.UTF-8")});
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                         QStringLiteral("UTF-8"), candidate->path() + QStringLiteral("/de_DE.UTF-8")});
         localedef.waitForFinished(60000);
         if (QFile::exists(candidate->path() + QStringLiteral("/de_DE.UTF-8/LC_NUMERIC")))
             dir = std::move(candidate);
@@ -90,7 +90,8 @@ inline ChildRun runChild(const QString& folder, const QStringList& steps,
     }
     run.ExitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.Errors = QString::fromLocal8Bit(child.readAllStandardError());
-    const QStringList lines = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QStringList parts = line.split(QLatin1Char(' '));
         if (parts.size() != 27)
