@@ -49,7 +49,7 @@ int ReadProfileInt(std::string_view content, std::string_view section, std::stri
 /** \brief Reads "kvmod.ini" in `folder` and names both files there.
  *
  * Missing file or keys: logging off, factor 1.0. A factor text that does
- * not convert gives 0 (every computation then fails, as specified).
+ * not convert gives 0, so that every computation fails and is counted.
  */
 ModelSettings LoadModelSettings(const std::string& folder, const std::string& userSeparator);
 
