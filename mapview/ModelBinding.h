@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+/** \brief The block of signed 32-bit fields exchanged with the compaction model library.
+ *
+ * The caller owns it; the library reads fields 0 to 15 and writes 20 to 22 in
+ * place. Fields 23 to 25 are never used by either side.
+ */
+struct ModelRecord
+{
+    static constexpr int FieldCount = 26;
+
+    enum Field : int
+    {
+        VerdIn = 0,       //!< degree of compaction before the pass, 0.1 %; -1 recalls the last outputs
+        Ue = 1,           //!< pass number at the point, from 1
+        Temp = 2,         //!< asphalt temperature, 0.1 degC
+        Geschw = 3,       //!< speed, 0.1 km/h
+        Frequenz = 4,     //!< vibration frequency, 0.1 Hz
+        Vost = 5,         //!< compaction mode, 0 to 7
+        Amplitude = 6,    //!< amplitude, 0.01 mm
+        Direction = 7,    //!< 0 forward, 1 backward
+        Zsw = 8,          //!< compaction value, 0.1
+        Rmv = 9,          //!< second compaction value, 0.1
+        Resistance = 10,  //!< compaction resistance of the layer, 0 to 100
+        Thickness = 11,   //!< layer thickness, mm
+        Schicht = 12,     //!< layer index
+        BandageBr = 13,   //!< drum width, mm
+        BandageDm = 14,   //!< drum diameter, mm
+        Last = 15,        //!< axle load, kg
+        PaverDegree = 16, //!< the layer's degree of compaction behind the paver, 0.1 %
+        VerdOut = 20,     //!< out: degree of compaction after the pass, 0.1 %
+        Fehlernr = 21,    //!< out: 0 when computed, else the library's failure count
+        Version = 22,     //!< out: the library's version
+    };
+
+    int32_t Fields[FieldCount] = {};
+
+    int32_t& operator[](int i) { return Fields[i]; }
+    int32_t operator[](int i) const { return Fields[i]; }
+};
+static_assert(sizeof(ModelRecord) == 26 * 4, "the library reads the record as 26 packed int32");
+
+/** \brief The program's binding of the compaction model library "libkvmod.so".
+ *
+ * The main view owns one and binds it once at construction
+ * (`LoadModelLibrary`); the map windows' cell model (render thread) and the
+ * section chart, point analysis, pass history and text dump (GUI thread) all
+ * go through `CallModel`. The library keeps process-wide state without locks,
+ * so every call runs under one program-wide lock. The library is never
+ * unloaded. The callers keep their own fallback for a result other than 0.
+ */
+class ModelBinding
+{
+public:
+    static constexpr const char* LibraryFileName = "libkvmod.so";
+    static constexpr const char* EntryName = "DLLModell_stdcall";
+
+    enum class Status
+    {
+        NotLoaded, //!< `LoadModelLibrary` has not run
+        Loaded,    //!< library and entry bound
+        FileNotLoaded,
+        EntryMissing,
+    };
+
+    /** \brief What binding found; `Message` is the text the user sees, empty when bound. */
+    struct LoadResult
+    {
+        Status State = Status::NotLoaded;
+        QString Message;
+        QString Detail;          //!< the loader's own explanation, for the developer's log
+        bool TestCallOk = false; //!< the test record came back with error number 0
+        int32_t Version = 0;
+    };
+
+    /** \brief Shows a binding failure to the user (the view: a message box with OK and the application's
+     * name). */
+    using MessageHook = std::function<void(const QString& message)>;
+
+    explicit ModelBinding(MessageHook hook = {});
+    ~ModelBinding() = default;
+    ModelBinding(const ModelBinding&) = delete;
+    ModelBinding& operator=(const ModelBinding&) = delete;
+
+    /** \brief Binds the library once: makes `programFolder` the current folder (where the library keeps its
+     * settings file and call log), loads the library from there by absolute path, binds its entry and makes
+     * the test call.
+     *
+     * A failure calls the message hook once with the message and is also
+     * returned; the program then runs without the model. A second call
+     * returns the first call's result without binding again. GUI thread,
+     * before any thread that calls the model runs.
+     */
+    LoadResult LoadModelLibrary(const QString& programFolder);
+    /** \brief `LoadModelLibrary` with the running program's own folder. */
+    LoadResult LoadModelLibrary();
+
+    /** \brief Calls the model with `record` (at least 23 fields) under the model lock.
+     *
+     * Returns -1 without touching the record when the library is not bound;
+     * else the record's error number after the call (0: field 20 was
+     * computed). Any thread.
+     */
+    int32_t CallModel(ModelRecord* record);
+    /** \brief The same for a plain block of at least 23 fields. */
+    int32_t CallModel(int32_t* record);
+
+    /** \brief 1 when the library was loaded and its entry found, else 0. */
+    int32_t modelLoaded() const { return ModelLoaded.load(); }
+    /** \brief Field 22 of the test call; 0 until a test call succeeded. */
+    int32_t modelVersion() const { return ModelVersion.load(); }
+    /** \brief The result of the binding. */
+    LoadResult loadResult() const;
+
+    /** \brief The record of the start-up test call. */
+    static ModelRecord TestRecord();
+
+    /** \brief The one program-wide lock of the model library's calls. */
+    static std::mutex& modelLock();
+
+    //! Mean pass count x 100 of the area of the map windows' last model call (render thread).
+    int32_t MeanPassesX100 = 0;
+    //! The record of the map windows' model calls (render thread).
+    ModelRecord ModelInput;
+
+private:
+    using EntryFunction = int32_t (*)(int32_t* record);
+
+    void report(const QString& message) const;
+
+    MessageHook mHook;
+    std::atomic<int32_t> ModelLoaded{0};
+    std::atomic<int32_t> ModelVersion{0};
+    void* ModelModule = nullptr;
+    EntryFunction ModelEntry = nullptr;
+    LoadResult mResult;
+};

@@ -1,0 +1,233 @@
+#include "model/ModelSettings.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace kvmod {
+
+namespace {
+
+constexpr std::string_view Whitespace = " \t\r\n\f\v";
+
+std::string_view trim(std::string_view s)
+{
+    const auto first = s.find_first_not_of(Whitespace);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(Whitespace);
+    return s.substr(first, last - first + 1);
+}
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number grammar with `sep` as the only decimal separator; the result in
+// C notation for from_chars, or nothing.
+std::optional<double> parseDecimal(std::string_view text, char sep)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::string normal;
+    normal.reserve(text.size());
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            normal.push_back('-');
+        ++i;
+    }
+    int digits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        normal.push_back(text[i++]);
+        ++digits;
+    }
+    if (i < text.size() && text[i] == sep) {
+        normal.push_back('.');
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            normal.push_back(text[i++]);
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        normal.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            normal.push_back(text[i++]);
+        int expDigits = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            normal.push_back(text[i++]);
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (ec != std::errc() || end != normal.data() + normal.size())
+        return std::nullopt;
+    return value;
+}
+
+bool readWholeFile(const std::string& path, std::string& content)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        content.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+std::string ReplaceChar(std::string_view text, char from, char to)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c == from)
+            c = to;
+    }
+    return out;
+}
+
+double StrToFloatAnySep(std::string_view text, std::string_view userSeparator)
+{
+    if (text.empty() || text == " " || text == "-" || text == "+")
+        return 0.0;
+    char sep = 0;
+    if (userSeparator == ".")
+        sep = '.';
+    else if (userSeparator == ",")
+        sep = ',';
+    else
+        return 0.0;
+    const std::string replaced = ReplaceChar(text, sep == '.' ? ',' : '.', sep);
+    return parseDecimal(replaced, sep).value_or(0.0);
+}
+
+std::string UserDecimalSeparator()
+{
+    // The environment's locale, looked up without touching the process's
+    // own (the program keeps LC_NUMERIC at "C").
+    locale_t user = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return ".";
+    const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
+    std::string sep = (radix && *radix) ? std::string(radix) : std::string(".");
+    ::freelocale(user);
+    return sep;
+}
+
+std::optional<std::string> ReadProfileString(std::string_view content, std::string_view section,
+                                             std::string_view key)
+{
+    if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF")
+        content.remove_prefix(3);
+    bool inSection = false;
+    while (!content.empty()) {
+        const auto eol = content.find('\n');
+        std::string_view line = trim(content.substr(0, eol));
+        content = eol == std::string_view::npos ? std::string_view{} : content.substr(eol + 1);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            inSection =
+                close != std::string_view::npos && equalsNoCase(trim(line.substr(1, close - 1)), section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || !equalsNoCase(trim(line.substr(0, eq)), key))
+            continue;
+        std::string_view value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
+int ReadProfileInt(std::string_view content, std::string_view section, std::string_view key, int fallback)
+{
+    const auto text = ReadProfileString(content, section, key);
+    if (!text || text->empty())
+        return fallback;
+    std::string_view s = *text;
+    bool negative = false;
+    if (s.front() == '+' || s.front() == '-') {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    } else if (s.size() > 1 && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    }
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return fallback;
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return fallback;
+    return static_cast<int>(value);
+}
+
+ModelSettings LoadModelSettings(const std::string& folder, const std::string& userSeparator)
+{
+    ModelSettings settings;
+    settings.DecimalSeparator = userSeparator;
+    const std::string prefix = folder.empty() ? std::string() : folder + "/";
+    settings.IniPath = prefix + "kvmod.ini";
+    settings.LogPath = prefix + "kvmod_log.csv";
+
+    std::string content;
+    if (!readWholeFile(settings.IniPath, content))
+        content.clear(); // as if empty: every default applies
+    settings.Logging = ReadProfileInt(content, "config", "logging", 0) == 1;
+    // A missing key keeps 1.0 itself rather than the text "1.0", which a
+    // locale with neither "." nor "," as its separator would not convert.
+    if (const auto factorText = ReadProfileString(content, "params", "verdichtungsfaktor"))
+        settings.Factor = StrToFloatAnySep(*factorText, userSeparator);
+    return settings;
+}
+
+} // namespace kvmod

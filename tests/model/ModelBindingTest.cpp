@@ -1,0 +1,155 @@
+#include "mapview/ModelBinding.h"
+#include "ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ModelBindingTest : public testing::Test
+{
+protected:
+    void SetUp() override { mPreviousFolder = QDir::currentPath(); }
+    void TearDown() override { QDir::setCurrent(mPreviousFolder); }
+
+    // Each copy of the library is loaded afresh, with its own state.
+    QString folderWithLibrary(const QByteArray& ini = {})
+    {
+        const QString folder = mFolder.path();
+        EXPECT_TRUE(QFile::copy(modeltest::libraryPath(), folder + QStringLiteral("/libkvmod.so")));
+        if (!ini.isEmpty()) {
+            EXPECT_TRUE(modeltest::writeIni(folder, ini));
+        }
+        return folder;
+    }
+
+    ModelBinding::MessageHook recordingHook()
+    {
+        return [this](const QString& message) { mMessages << message; };
+    }
+
+    QTemporaryDir mFolder;
+    QString mPreviousFolder;
+    QStringList mMessages;
+};
+
+TEST_F(ModelBindingTest, BindsTheLibraryFromTheProgramFolderAndKeepsTheTestCallsVersion)
+{
+    const QString folder = folderWithLibrary("[config]\nlogging=1\n");
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(folder);
+
+    EXPECT_EQ(result.State, ModelBinding::Status::Loaded);
+    EXPECT_TRUE(result.TestCallOk);
+    EXPECT_EQ(binding.modelLoaded(), 1);
+    EXPECT_EQ(binding.modelVersion(), 200);
+    EXPECT_TRUE(mMessages.isEmpty());
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    // The test call ran in the program folder: its log line is there.
+    EXPECT_TRUE(modeltest::readLog(folder).contains(
+        "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;"));
+
+    ModelRecord second;
+    const int32_t fields[] = {900, 3, 1100, 50, 450, 3, 0, 0, 300, 0, 0, 0, 2, 0, 1200, 4750};
+    std::copy(std::begin(fields), std::end(fields), second.Fields);
+    EXPECT_EQ(binding.CallModel(&second), 0);
+    EXPECT_EQ(second[ModelRecord::VerdOut], 915);
+}
+
+TEST_F(ModelBindingTest, MissingLibraryShowsTheFileMessageOnceAndEveryCallReturnsMinusOne)
+{
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(mFolder.path());
+    EXPECT_EQ(result.State, ModelBinding::Status::FileNotLoaded);
+    ASSERT_EQ(mMessages.size(), 1);
+    EXPECT_EQ(mMessages[0],
+              QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = 2."));
+    EXPECT_EQ(binding.modelLoaded(), 0);
+    EXPECT_EQ(binding.modelVersion(), 0);
+
+    ModelRecord record = ModelBinding::TestRecord();
+    const ModelRecord before = record;
+    EXPECT_EQ(binding.CallModel(&record), -1);
+    EXPECT_TRUE(std::equal(std::begin(record.Fields), std::end(record.Fields), std::begin(before.Fields)));
+
+    // Not retried, not shown again.
+    EXPECT_EQ(binding.LoadModelLibrary(mFolder.path()).State, ModelBinding::Status::FileNotLoaded);
+    EXPECT_EQ(mMessages.size(), 1);
+}
+
+TEST_F(ModelBindingTest, BrokenLibraryFileShowsTheFileMessage)
+{
+    QFile broken(mFolder.filePath(QStringLiteral("libkvmod.so")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    ModelBinding binding(recordingHook());
+    EXPECT_EQ(binding.LoadModelLibrary(mFolder.path()).State, ModelBinding::Status::FileNotLoaded);
+    ASSERT_EQ(mMessages.size(), 1);
+    EXPECT_TRUE(mMessages[0].startsWith(
+        QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = ")));
+    EXPECT_EQ(binding.CallModel(ModelBinding::TestRecord().Fields), -1);
+}
+
+TEST_F(ModelBindingTest, LibraryWithoutTheEntryNamesTheMissingFunction)
+{
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(modeltest::binFolder() + QStringLiteral("/kvmod_no_entry"));
+    EXPECT_EQ(result.State, ModelBinding::Status::EntryMissing);
+    ASSERT_EQ(mMessages.size(), 1);
+    EXPECT_EQ(mMessages[0],
+              QStringLiteral("Funktion \"DLLModell_stdcall\" konnte nicht geladen werden. Fehlerkode = 2."));
+    EXPECT_EQ(binding.modelLoaded(), 0);
+    ModelRecord record = ModelBinding::TestRecord();
+    EXPECT_EQ(binding.CallModel(&record), -1);
+}
+
+TEST_F(ModelBindingTest, FailedTestCallLeavesTheVersionAtZeroButKeepsTheBinding)
+{
+    const QString folder = folderWithLibrary("[params]\nverdichtungsfaktor=0\n");
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(folder);
+    EXPECT_EQ(result.State, ModelBinding::Status::Loaded);
+    EXPECT_FALSE(result.TestCallOk);
+    EXPECT_EQ(binding.modelVersion(), 0);
+    EXPECT_EQ(binding.modelLoaded(), 1);
+    EXPECT_TRUE(mMessages.isEmpty());
+
+    ModelRecord record = ModelBinding::TestRecord();
+    EXPECT_EQ(binding.CallModel(&record), 32); // the second failure of this library
+    EXPECT_EQ(record[ModelRecord::VerdOut], 840);
+}
+
+TEST_F(ModelBindingTest, CallsFromSeveralThreadsNeverOverlap)
+{
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(modeltest::binFolder() + QStringLiteral("/kvmod_probe"));
+    ASSERT_EQ(result.State, ModelBinding::Status::Loaded);
+    EXPECT_EQ(binding.modelVersion(), 201); // field 22 of the probe's answer to the test call
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&binding, t] {
+            for (int i = 0; i < 300; ++i) {
+                ModelRecord record;
+                record[0] = t * 1000 + i;
+                binding.CallModel(&record);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    ModelRecord stats;
+    stats[0] = -2;
+    binding.CallModel(&stats);
+    EXPECT_EQ(stats[ModelRecord::VerdOut], 1);
+}
+
+} // namespace

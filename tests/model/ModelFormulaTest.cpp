@@ -1,0 +1,175 @@
+#include "model/ModelFormula.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+
+using namespace kvmod;
+
+namespace {
+
+ModelInputs testInputs()
+{
+    ModelInputs in;
+    in.VerdIn = 840;
+    in.Ue = 1;
+    in.Temp = 200;
+    in.Geschw = 30;
+    in.Frequenz = 0;
+    in.Vost = 2;
+    in.Zsw = 0;
+    in.Schicht = 1;
+    in.BandageBr = 1680;
+    in.BandageDm = 1200;
+    in.Last = 4750;
+    return in;
+}
+
+ModelInputs secondInputs()
+{
+    ModelInputs in;
+    in.VerdIn = 900;
+    in.Ue = 3;
+    in.Temp = 1100;
+    in.Geschw = 50;
+    in.Frequenz = 450;
+    in.Vost = 3;
+    in.Zsw = 300;
+    in.Schicht = 2;
+    in.BandageBr = 0;
+    in.BandageDm = 1200;
+    in.Last = 4750;
+    return in;
+}
+
+} // namespace
+
+TEST(ModelFormulaTest, WorkedExamplesStepByStep)
+{
+    const ModelClasses first = Classify(testInputs());
+    EXPECT_EQ(first.Uecl, 1);
+    EXPECT_EQ(first.Tempcl, 1);
+    EXPECT_EQ(first.Schichtcl, 1);
+    EXPECT_NEAR(first.Nijboer, 0.23562, 1e-5);
+    EXPECT_EQ(first.Nijboercl, 2);
+    EXPECT_NEAR(MeanCoefficient(first), 0.24, 1e-15);
+    EXPECT_EQ(CompactionAfterPass(840, first, 1.0), 866);
+
+    const ModelClasses second = Classify(secondInputs());
+    EXPECT_EQ(second.Tempcl, 3);
+    EXPECT_EQ(second.Geschwcl, 2);
+    EXPECT_EQ(second.Frequenzcl, 3);
+    EXPECT_EQ(second.Vostcl, 2);
+    EXPECT_EQ(second.Zswcl, 3);
+    EXPECT_EQ(second.Schichtcl, 2);
+    EXPECT_EQ(second.Nijboer, 0.2);
+    EXPECT_EQ(second.Nijboercl, 1);
+    EXPECT_NEAR(MeanCoefficient(second), 0.286944333, 1e-9);
+    EXPECT_EQ(CompactionAfterPass(900, second, 1.0), 915);
+}
+
+TEST(ModelFormulaTest, ClassifiersUseInclusiveUpperLimits)
+{
+    const struct
+    {
+        int (*classify)(int32_t);
+        const char* name;
+        int32_t value;
+        int expected;
+    } cases[] = {
+        {ClassUe, "ue", 0, 1},
+        {ClassUe, "ue", 1, 1},
+        {ClassUe, "ue", 4, 1},
+        {ClassUe, "ue", 5, 2},
+        {ClassUe, "ue", 16, 4},
+        {ClassUe, "ue", 17, 5},
+        {ClassUe, "ue", INT32_MIN, -536870911},
+        {ClassUe, "ue", INT32_MAX, 5},
+        {ClassTemp, "temp", 950, 1},
+        {ClassTemp, "temp", 951, 2},
+        {ClassTemp, "temp", 1050, 2},
+        {ClassTemp, "temp", 1150, 3},
+        {ClassTemp, "temp", 1250, 4},
+        {ClassTemp, "temp", 1251, 5},
+        {ClassTemp, "temp", -300, 1},
+        {ClassGeschw, "geschw", 40, 1},
+        {ClassGeschw, "geschw", 41, 2},
+        {ClassFrequenz, "frequenz", 200, 1},
+        {ClassFrequenz, "frequenz", 400, 2},
+        {ClassFrequenz, "frequenz", 401, 3},
+        {ClassVost, "vost", 2, 1},
+        {ClassVost, "vost", 3, 2},
+        {ClassZsw, "zsw", 0, 1},
+        {ClassZsw, "zsw", 250, 2},
+        {ClassZsw, "zsw", 251, 3},
+        {ClassSchicht, "schicht", 1, 1},
+        {ClassSchicht, "schicht", 0, 2},
+        {ClassSchicht, "schicht", 2, 2},
+        {ClassSchicht, "schicht", -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
+        EXPECT_EQ(c.classify(c.value), c.expected);
+    }
+}
+
+TEST(ModelFormulaTest, NijboerLimitLiesJustBelowTheDoubleNearestToPointTwoThree)
+{
+    EXPECT_EQ(ClassNijboer(0.23), 2);
+    EXPECT_EQ(ClassNijboer(std::nextafter(0.23, 0.0)), 1);
+    EXPECT_EQ(NijboerValue(23, 100, 100), 0.23); // extended intermediates
+    EXPECT_EQ(NijboerValue(4750, 0, 1680), 0.2);
+    EXPECT_EQ(NijboerValue(4750, 1200, 0), 0.2);
+    EXPECT_EQ(NijboerValue(0, 1200, 1680), 0.0);
+    EXPECT_EQ(ClassNijboer(0.0), 1);
+}
+
+TEST(ModelFormulaTest, FailuresAreNonFiniteIntermediatesOrResultsOutsideInt32)
+{
+    const ModelClasses classes = Classify(testInputs());
+    EXPECT_FALSE(CompactionAfterPass(840, classes, 0.0));
+    EXPECT_FALSE(CompactionAfterPass(2000000000, classes, 1.0)); // exponential overflows
+    EXPECT_FALSE(CompactionAfterPass(840, classes, 1e300));      // result beyond int32
+    EXPECT_TRUE(CompactionAfterPass(-2000000000, classes, 1.0));
+    // A negative factor still computes; the pass then lowers the degree.
+    const auto negative = CompactionAfterPass(840, classes, -1.0);
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(*negative, 835);
+}
+
+TEST(ModelFormulaTest, IndependentOfTheCallersFloatingPointEnvironment)
+{
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+    std::fesetround(FE_UPWARD);
+    feenableexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+    const ModelClasses classes = Classify(testInputs());
+    const auto failed =
+        CompactionAfterPass(840, classes, 0.0); // would trap without the library's own environment
+    const auto overflow = CompactionAfterPass(2000000000, classes, 1.0);
+    const auto computed = CompactionAfterPass(840, classes, 1.0);
+    const int round = std::fegetround();
+    const int traps = fegetexcept();
+    std::fesetenv(&saved);
+
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(overflow);
+    EXPECT_EQ(computed, 866);
+    EXPECT_EQ(round, FE_UPWARD);
+    EXPECT_EQ(traps, FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+}
+
+TEST(ModelFormulaTest, RoundsHalvesToTheEvenNeighbour)
+{
+    const struct
+    {
+        double value;
+        double expected;
+    } cases[] = {{0.5, 0.0},   {1.5, 2.0},       {2.5, 2.0},      {-0.5, 0.0},
+                 {-1.5, -2.0}, {866.414, 866.0}, {914.912, 915.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RoundHalfEven(c.value), c.expected);
+    }
+}

@@ -1,0 +1,72 @@
+#include "model/ModelLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kvmod;
+
+namespace {
+
+std::string line(const int32_t* record, std::string_view sep)
+{
+    const ModelClasses classes = Classify(ReadModelInputs(record));
+    char out[ModelLogLineCapacity];
+    const std::size_t n = FormatModelLogLine(record, classes, sep, out);
+    return std::string(out, n);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ModelLogTest, DataLineOfTheTestRecord)
+{
+    int32_t record[23] = {840, 1,    200,  30,   0,   2, 0, 1, 0,   0, 50, 100,
+                          1,   1680, 1200, 4750, 840, 0, 0, 0, 866, 0, 200};
+    EXPECT_EQ(line(record, ","), "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0,24;2;1;1;866;0;200;\r\n");
+    EXPECT_EQ(line(record, "."), "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;\r\n");
+}
+
+TEST(ModelLogTest, ExtremeValuesFitTheLine)
+{
+    int32_t record[23];
+    for (auto& f : record)
+        f = INT32_MIN;
+    record[15] = INT32_MAX;
+    record[14] = 1;
+    record[13] = 1;
+    const std::string text = line(record, ".");
+    EXPECT_NE(text.find(";214748364700.00;"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(ModelLogTest, WriteCreatesTheFileWithHeaderAndAppendsAfterwards)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kvmod_log.csv"));
+    const std::string native = path.toStdString();
+    WriteModelLog(native.c_str(), "a;\r\n");
+    WriteModelLog(native.c_str(), "b;\r\n");
+    EXPECT_EQ(readAll(path), QByteArray(ModelLogHeader.data(), int(ModelLogHeader.size())) + "a;\r\nb;\r\n");
+    EXPECT_TRUE(ModelLogHeader.ends_with(";Fehlernr;Version\r\n")); // no semicolon at its end
+
+    QFile::remove(path);
+    WriteModelLog(native.c_str(), "c;\r\n");
+    EXPECT_EQ(readAll(path), QByteArray(ModelLogHeader.data(), int(ModelLogHeader.size())) + "c;\r\n");
+}
+
+TEST(ModelLogTest, WriteDropsTheLineWhenTheFileCannotBeOpened)
+{
+    QTemporaryDir folder;
+    const std::string inMissingFolder =
+        (folder.path() + QStringLiteral("/missing/kvmod_log.csv")).toStdString();
+    WriteModelLog(inMissingFolder.c_str(), "a;\r\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(inMissingFolder)));
+}

@@ -1,0 +1,91 @@
+#include "model/ModelSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace kvmod;
+
+TEST(ModelSettingsTest, StrToFloatAnySepAcceptsEitherSeparator)
+{
+    const struct
+    {
+        const char* text;
+        double point; // under a "." locale
+        double comma; // under a "," locale
+    } cases[] = {
+        {"1.0", 1.0, 1.0},   {"1,0", 1.0, 1.0},       {" 0.95 ", 0.95, 0.95}, {"0,9", 0.9, 0.9},
+        {"1e0", 1.0, 1.0},   {"+2.5E-1", 0.25, 0.25}, {"-3", -3.0, -3.0},     {".5", 0.5, 0.5},
+        {"5.", 5.0, 5.0},    {"1.000,5", 0.0, 0.0},   {"", 0.0, 0.0},         {" ", 0.0, 0.0},
+        {"-", 0.0, 0.0},     {"+", 0.0, 0.0},         {"abc", 0.0, 0.0},      {"1e", 0.0, 0.0},
+        {"1 000", 0.0, 0.0}, {"0x10", 0.0, 0.0},      {"1e999", 0.0, 0.0},    {"\t1", 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StrToFloatAnySep(c.text, "."), c.point);
+        EXPECT_EQ(StrToFloatAnySep(c.text, ","), c.comma);
+        EXPECT_EQ(StrToFloatAnySep(c.text, "\xD9\xAB"), 0.0); // another separator converts nothing
+    }
+}
+
+TEST(ModelSettingsTest, ReplaceCharReplacesEveryOccurrence)
+{
+    EXPECT_EQ(ReplaceChar("1.000.5", '.', ','), "1,000,5");
+    EXPECT_EQ(ReplaceChar("", '.', ','), "");
+}
+
+TEST(ModelSettingsTest, ProfileReaderFindsKeysLikeThePlatformsReader)
+{
+    const std::string_view ini = "\xEF\xBB\xBF; settings\r\n"
+                                 "[other]\r\n"
+                                 "logging=7\r\n"
+                                 " [ Config ] \r\n"
+                                 "  LOGGING =  1  \r\n"
+                                 "logging=3\r\n"
+                                 "[params]\n"
+                                 "verdichtungsfaktor=\"0,9\"\n"
+                                 "empty=\n";
+    EXPECT_EQ(ReadProfileString(ini, "config", "logging"), "1");
+    EXPECT_EQ(ReadProfileString(ini, "params", "verdichtungsfaktor"), "0,9");
+    EXPECT_EQ(ReadProfileString(ini, "params", "empty"), "");
+    EXPECT_FALSE(ReadProfileString(ini, "params", "logging"));
+    EXPECT_FALSE(ReadProfileString(ini, "missing", "logging"));
+    EXPECT_FALSE(ReadProfileString("", "config", "logging"));
+}
+
+TEST(ModelSettingsTest, IntegerSettingsFallBackUnlessTheWholeValueIsAnInteger)
+{
+    const struct
+    {
+        const char* value;
+        int expected;
+    } cases[] = {{"1", 1},    {"+1", 1},  {"01", 1}, {"-4", -4}, {"0x1F", 31},
+                 {"$10", 16}, {"1.0", 0}, {"1a", 0}, {"", 0},    {"99999999999", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string ini = std::string("[config]\nlogging=") + c.value + "\n";
+        EXPECT_EQ(ReadProfileInt(ini, "config", "logging", 0), c.expected);
+    }
+}
+
+TEST(ModelSettingsTest, LoadModelSettingsReadsTheFolderAndFallsBackToTheDefaults)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString();
+
+    ModelSettings missing = LoadModelSettings(path, ",");
+    EXPECT_FALSE(missing.Logging);
+    EXPECT_EQ(missing.Factor, 1.0);
+    EXPECT_EQ(missing.LogPath, path + "/kvmod_log.csv");
+    // A locale with another separator cannot convert texts; a missing key still gives 1.
+    EXPECT_EQ(LoadModelSettings(path, "\xD9\xAB").Factor, 1.0);
+
+    QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[config]\nlogging=1\n[params]\nverdichtungsfaktor=\n");
+    ini.close();
+    ModelSettings empty = LoadModelSettings(path, ".");
+    EXPECT_TRUE(empty.Logging);
+    EXPECT_EQ(empty.Factor, 0.0);
+}
