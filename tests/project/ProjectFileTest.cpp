@@ -282,6 +282,7 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
 
     std::mt19937 rng(12345);
     long long next = 0;
+    int tornTails = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         if (round % 2 == 1) {
@@ -290,6 +291,9 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write("\x11\x3B\x00\x2A\x2A", 5);
         }
+        // A kill can itself tear the record being written; whatever follows the complete records is cut.
+        const qint64 expectedCut = QFileInfo(path).size() - CompleteRecordBytes(path);
+        tornTails += expectedCut > 0 ? 1 : 0;
         QProcess p;
         p.start(child, {path, QString::number(next)});
         ASSERT_TRUE(p.waitForStarted(10000));
@@ -305,7 +309,7 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
         out += p.readAllStandardOutput();
         const QList<QByteArray> lines = out.split('\n');
         ASSERT_TRUE(lines.value(0).startsWith("open ")) << out.left(100).toStdString();
-        EXPECT_EQ(lines[0].mid(5).toLongLong(), round % 2 == 1 ? 5 : 0) << "the torn tail was cut";
+        EXPECT_EQ(lines[0].mid(5).toLongLong(), expectedCut) << "the torn tail was cut";
         long long acknowledged = next - 1;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             bool ok = false;
@@ -316,7 +320,6 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
 
         bool clean = false;
         const std::vector<long long> numbers = numbersIn(&clean);
-        EXPECT_TRUE(clean);
         // Every acknowledged record is there, in order, and at most one more that was written but not yet told.
         ASSERT_GE(static_cast<long long>(numbers.size()), acknowledged + 1);
         ASSERT_LE(static_cast<long long>(numbers.size()), acknowledged + 2);
@@ -326,14 +329,17 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
         EXPECT_GT(acknowledged, next - 3) << "the child got to append";
     }
 
-    // The file loads cleanly as a project, and appending goes on after it.
+    EXPECT_GE(tornTails, 3);
+
+    // The file loads as a project, and appending goes on after it (cutting a tail the last kill may have torn).
     Content c;
     ASSERT_TRUE(ReadProjectFile(path, c));
     EXPECT_EQ(ProbeFileKind(path), 2);
     EXPECT_EQ(c.Machines.size(), 2u);
     AppendFile file;
+    const qint64 lastCut = QFileInfo(path).size() - CompleteRecordBytes(path);
     ASSERT_TRUE(file.open(path, AppendFile::OpenMode::MustExist));
-    EXPECT_EQ(file.tailCut(), 0);
+    EXPECT_EQ(file.tailCut(), lastCut);
     MeasurementRecord r{};
     r.Time = next;
     SaveRecord rec;
