@@ -105,14 +105,28 @@ bool ReadProjectFile(const QString& path, ProjectFileCodec::Content& content,
                      ProjectFileCodec::ContentDecoder::RecordSink sink,
                      ProjectFileCodec::ContentDecoder::LayerHook layerHook)
 {
-    ProjectFileReader reader;
-    if (!reader.open(path))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     ProjectFileCodec::ContentDecoder decoder(content, std::move(sink), std::move(layerHook));
-    SaveRecordView view;
-    while (reader.next(view))
-        decoder.take(view);
-    return !reader.readError();
+    // Room for one chunk plus the longest record that may straddle two chunks.
+    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    std::size_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled),
+                                   static_cast<qint64>(buffer.size() - filled));
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        filled += static_cast<std::size_t>(r);
+        const std::size_t used = decoder.takeAll({buffer.data(), filled});
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
+    }
+    decoder.finish();
+    return ok;
 }
 
 // --- whole-file writing --------------------------------------------------------------------------

@@ -107,20 +107,105 @@ void Content::applySettings(ProjectSettings& settings) const
 
 // --- whole-file reader rules ---------------------------------------------------------------------
 
+namespace {
+constexpr std::size_t BatchSize = 4096;
+} // namespace
+
 ContentDecoder::ContentDecoder(Content& content, RecordSink sink, LayerHook layerHook)
     : mContent(content), mSink(std::move(sink)), mLayerHook(std::move(layerHook)),
-      mNow(platform::OleDateTime::currentLocal().days())
+      mNow(platform::OleDateTime::currentLocal().days()), mBatch(BatchSize)
 {
+}
+
+ContentDecoder::~ContentDecoder()
+{
+    finish();
+}
+
+void ContentDecoder::finish()
+{
+    if (mBatchCount == 0)
+        return;
+    const std::span<const MeasurementRecord> batch(mBatch.data(), mBatchCount);
+    mBatchCount = 0;
+    if (mSink)
+        mSink(batch);
+    else
+        mContent.Records.insert(mContent.Records.end(), batch.begin(), batch.end());
+}
+
+void ContentDecoder::takeMeasurement(const unsigned char* data)
+{
+    if (mBatchCount == mBatch.size())
+        finish();
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&mBatch[mBatchCount], data, MeasurementLength); // the packed record is its wire layout
+    else
+        mBatch[mBatchCount] = DecodeMeasurementRecord(data);
+    ++mBatchCount;
+    ++mContent.RecordCount;
 }
 
 void ContentDecoder::take(const SaveRecordView& record)
 {
-    Content& c = mContent;
-    const auto data = record.bytes();
     const bool first = mTaken++ == 0;
     if (first)
-        c.HeaderSeen = IsHeader(record);
+        mContent.HeaderSeen = IsHeader(record);
+    if (record.type == Measurement && record.length >= MeasurementLength) {
+        takeMeasurement(record.data);
+        return;
+    }
+    finish();
+    takeOther(record);
+}
 
+std::size_t ContentDecoder::takeAll(std::span<const unsigned char> bytes)
+{
+    const unsigned char* p = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t offset = 0;
+    // The measurement records, nearly all of a file, take a path with its counters held in locals.
+    MeasurementRecord* batch = mBatch.data();
+    std::size_t count = mBatchCount;
+    int64_t measurements = 0;
+    while (size - offset >= SaveRecord::FrameHeaderSize) {
+        const uint8_t type = p[offset];
+        const uint16_t length = le::load<uint16_t>(p + offset + 1);
+        if (size - offset - SaveRecord::FrameHeaderSize < length)
+            break;
+        const unsigned char* data = p + offset + SaveRecord::FrameHeaderSize;
+        offset += SaveRecord::FrameHeaderSize + length;
+        if (type == Measurement && length >= MeasurementLength && mTaken > 0) {
+            if (count == BatchSize) {
+                mBatchCount = count;
+                finish();
+                count = 0;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(batch + count, data, MeasurementLength);
+            else
+                batch[count] = DecodeMeasurementRecord(data);
+            ++count;
+            ++measurements;
+            continue;
+        }
+        mBatchCount = count;
+        mTaken += measurements;
+        mContent.RecordCount += measurements;
+        measurements = 0;
+        take({type, length, data});
+        count = mBatchCount;
+    }
+    mBatchCount = count;
+    mTaken += measurements;
+    mContent.RecordCount += measurements;
+    return offset;
+}
+
+void ContentDecoder::takeOther(const SaveRecordView& record)
+{
+    Content& c = mContent;
+    const auto data = record.bytes();
     switch (record.type) {
     case Header:
         return;
@@ -176,16 +261,8 @@ void ContentDecoder::take(const SaveRecordView& record)
     case Settings:
         c.SettingsRecords.emplace_back(data.begin(), data.end());
         return;
-    case Measurement:
-        if (data.size() < static_cast<std::size_t>(MeasurementLength)) {
-            ++c.SkippedRecords;
-            return;
-        }
-        ++c.RecordCount;
-        if (mSink)
-            mSink(DecodeMeasurementRecord(data.data()));
-        else
-            c.Records.push_back(DecodeMeasurementRecord(data.data()));
+    case Measurement: // shorter than a record
+        ++c.SkippedRecords;
         return;
     default:
         ++c.SkippedRecords;
@@ -196,11 +273,9 @@ void ContentDecoder::take(const SaveRecordView& record)
 std::size_t DecodeBytes(std::span<const unsigned char> bytes, Content& content, ContentDecoder::RecordSink sink)
 {
     ContentDecoder decoder(content, std::move(sink));
-    std::size_t offset = 0;
-    SaveRecordView view;
-    while (ParseSaveRecord(bytes, offset, view) == FrameStatus::Complete)
-        decoder.take(view);
-    return offset;
+    const std::size_t used = decoder.takeAll(bytes);
+    decoder.finish();
+    return used;
 }
 
 int FuzzProjectFile(const uint8_t* data, std::size_t size)

@@ -106,29 +106,45 @@ struct Content
     void applySettings(ProjectSettings& settings) const;
 };
 
-/** \brief Applies the reader rules to records one at a time.
+/** \brief Applies the reader rules to records one at a time, or to every complete record of a buffer.
  *
  * Measurement records go to the sink when one is given (the loader inserts
  * them into the record list as they come), else into `Content::Records`.
+ * They are handed on in batches, in file order; a batch is always handed on
+ * before any other record is taken, so the sink sees the tables as they
+ * stood at that point of the file. `finish()` hands on the last batch.
  * `layerHook` sees each layer entry before it joins the table (the loader
  * refreshes it from its calibration file there).
  */
 class ContentDecoder
 {
 public:
-    using RecordSink = std::function<void(const MeasurementRecord&)>;
+    using RecordSink = std::function<void(std::span<const MeasurementRecord>)>;
     using LayerHook = std::function<void(LayerEntry&)>;
 
     explicit ContentDecoder(Content& content, RecordSink sink = {}, LayerHook layerHook = {});
+    ~ContentDecoder();
+    ContentDecoder(const ContentDecoder&) = delete;
+    ContentDecoder& operator=(const ContentDecoder&) = delete;
+
     void take(const SaveRecordView& record);
+    /** \brief Takes every complete record at the start of `bytes`; returns the bytes they take. */
+    std::size_t takeAll(std::span<const unsigned char> bytes);
+    /** \brief Hands the measurement records not yet handed on to the sink. */
+    void finish();
     int64_t recordsTaken() const { return mTaken; }
 
 private:
+    void takeMeasurement(const unsigned char* data);
+    void takeOther(const SaveRecordView& record);
+
     Content& mContent;
     RecordSink mSink;
     LayerHook mLayerHook;
     int64_t mTaken = 0;
     double mNow;
+    std::vector<MeasurementRecord> mBatch;
+    std::size_t mBatchCount = 0;
 };
 
 /** \brief Decodes the complete records of a byte buffer; a short tail ends the reading.

@@ -2,6 +2,7 @@
 
 #include "ProjectFixtures.h"
 #include "support/TempHome.h"
+#include "project/AppendFile.h"
 #include "project/ProjectSettings.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST(ProjectFileCodecTest, RecordsOfAWrongLengthTakeTheirFallbacks)
         p.ToSaveRecord(r);
         LegendPalette q{};
         EXPECT_FALSE(q.FromSaveRecord(r));
-        EXPECT_EQ(q.WindowType, -1);
+        EXPECT_EQ(int32_t(q.WindowType), -1);
     }
     p.WindowType = 3;
     p.ToSaveRecord(r);
@@ -256,7 +257,7 @@ TEST(ProjectFileCodecTest, RecordsOfAWrongLengthTakeTheirFallbacks)
     std::vector<unsigned char> longer(70, 0x11);
     const auto m = DecodeMeasurement(longer);
     ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->QlmStatus, 0x11111111u);
+    EXPECT_EQ(uint32_t(m->QlmStatus), 0x11111111u);
 
     // Machine entries shorter than their four integers are skipped; strings stop at the record's end.
     EXPECT_FALSE(DecodeMachineEntry(std::vector<unsigned char>(15)).has_value());
@@ -394,4 +395,40 @@ TEST(ProjectFileCodecTest, TheDeviceFramingReadsWhatItWroteAndStopsShort)
     EXPECT_EQ(in.Length, MeasurementLength);
     EXPECT_FALSE(ReadSaveRecord(f, in));
     EXPECT_GE(in.Data.size(), 59u) << "the array never shrinks";
+}
+
+TEST(ProjectFileCodecTest, RecordsReachTheSinkInFileOrderBeforeAnyLaterRecordIsTaken)
+{
+    TempHome home;
+    auto project = sampleProject(5000); // more than one batch
+    project->MachineCount = 1;
+    const QString path = home.file(QStringLiteral("s.xqvx"));
+    ASSERT_EQ(WriteProject(*project, path, true, true), ProjectWriteResult::Written);
+    {
+        // While recording, a machine entry and more records follow.
+        AppendFile file;
+        ASSERT_TRUE(file.open(path, AppendFile::OpenMode::MustExist));
+        SaveRecord r;
+        MachineEntry m;
+        m.DrumName = QStringLiteral("H9F");
+        EncodeMachineEntry(m, r);
+        ASSERT_TRUE(file.append(r));
+        for (int i = 5000; i < 5003; ++i) {
+            EncodeMeasurement(numberedRecord(i), r);
+            ASSERT_TRUE(file.append(r));
+        }
+    }
+    Content c;
+    std::vector<std::pair<int64_t, std::size_t>> seen; // record time, machines known when it arrived
+    ASSERT_TRUE(ReadProjectFile(path, c, [&](std::span<const MeasurementRecord> batch) {
+        for (const MeasurementRecord& r : batch)
+            seen.emplace_back(int64_t(r.Time), c.Machines.size());
+    }));
+    ASSERT_EQ(seen.size(), 5003u);
+    EXPECT_EQ(c.RecordCount, 5003);
+    EXPECT_TRUE(c.Records.empty());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].first, int64_t(numberedRecord(static_cast<int64_t>(i)).Time)) << i;
+        ASSERT_EQ(seen[i].second, i < 5000 ? 0u : 1u) << i;
+    }
 }

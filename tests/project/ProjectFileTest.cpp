@@ -140,7 +140,7 @@ TEST(ProjectFileTest, OpeningForAppendingCutsAPartialRecordAndAppendsWholeRecord
     const auto recs = recordsOf(path, &clean);
     EXPECT_TRUE(clean);
     ASSERT_EQ(recs.back().first, Measurement);
-    EXPECT_EQ(DecodeMeasurement(recs.back().second)->Time, numberedRecord(99).Time);
+    EXPECT_EQ(int64_t(DecodeMeasurement(recs.back().second)->Time), int64_t(numberedRecord(99).Time));
 
     // The rejected-records file is created when missing.
     AppendFile rejected;
@@ -193,7 +193,7 @@ TEST(ProjectFileTest, ThreeThreadsAppendingNeverInterleaveTheirRecords)
     for (std::size_t i = headerRecords; i < recs.size(); ++i) {
         const auto& [type, data] = recs[i];
         if (type == Measurement) {
-            ASSERT_EQ(DecodeMeasurement(data)->Time, numberedRecord(next17++).Time);
+            ASSERT_EQ(int64_t(DecodeMeasurement(data)->Time), int64_t(numberedRecord(next17++).Time));
         } else if (type == Machine) {
             ASSERT_EQ(DecodeMachineEntry(data)->DrumName, QStringLiteral("M%1").arg(next7++));
         } else {
@@ -270,7 +270,7 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
         for (std::size_t i = headerRecords; i < recs.size(); ++i) {
             const auto& [type, data] = recs[i];
             if (type == Measurement) {
-                numbers.push_back(DecodeMeasurement(data)->Time);
+                numbers.push_back(int64_t(DecodeMeasurement(data)->Time));
             } else {
                 MeasuringPoint p;
                 p.FromSaveRecord(data, 0.0);
