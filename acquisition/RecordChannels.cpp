@@ -10,7 +10,8 @@ namespace RecordChannels {
 
 double ChannelScale(int channel)
 {
-    static constexpr double scales[ChannelCount] = {0.1, 0.1, 0.1, 0.1, 0.01, 0.1, 0.001, 0.01, 0.01, 0.01, 0.01};
+    static constexpr double scales[ChannelCount] = {0.1,   0.1,  0.1,  0.1,  0.01, 0.1,
+                                                    0.001, 0.01, 0.01, 0.01, 0.01};
     return channel >= 0 && channel < ChannelCount ? scales[channel] : 0.0;
 }
 
@@ -20,17 +21,39 @@ bool ChannelValue(const MeasurementRecord& r, int channel, float& value)
 {
     int16_t raw = 0;
     switch (channel) {
-    case 0: raw = r.Geschwindigkeit; break;
-    case 1: raw = r.ZSW; break;
-    case 2: raw = r.RMV; break;
-    case 3: raw = r.Frequenz; break;
-    case 4: raw = r.Amplitude; break;
-    case 5: raw = r.Temperatur; break;
-    case 6: raw = r.Bandagenbreite; break;
-    case 7: raw = r.Texturtiefe; break;
-    case 8: raw = r.Texturtaldurchmesser; break;
-    case 9: raw = r.AkustischeDaempfung; break;
-    case 10: raw = r.AkustischeFrequenz; break;
+    case 0:
+        raw = r.Geschwindigkeit;
+        break;
+    case 1:
+        raw = r.ZSW;
+        break;
+    case 2:
+        raw = r.RMV;
+        break;
+    case 3:
+        raw = r.Frequenz;
+        break;
+    case 4:
+        raw = r.Amplitude;
+        break;
+    case 5:
+        raw = r.Temperatur;
+        break;
+    case 6:
+        raw = r.Bandagenbreite;
+        break;
+    case 7:
+        raw = r.Texturtiefe;
+        break;
+    case 8:
+        raw = r.Texturtaldurchmesser;
+        break;
+    case 9:
+        raw = r.AkustischeDaempfung;
+        break;
+    case 10:
+        raw = r.AkustischeFrequenz;
+        break;
     default:
         value = 0.0f;
         return false;
@@ -101,7 +124,8 @@ bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& recor
     return CalibratedValue(data, record, endValue, value, platform::OleDateTime::currentLocal().days());
 }
 
-float WindowKindValue(const GlobalDataBlock& data, const MeasurementRecord& record, const GraphicWindowState& window)
+float WindowKindValue(const GlobalDataBlock& data, const MeasurementRecord& record,
+                      const GraphicWindowState& window)
 {
     float v = 0.0f;
     if (window.WindowType >= 10 && window.WindowType < 20)
@@ -136,7 +160,8 @@ int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record, 
     return ValueClass(data, record, 10 + histogramKind);
 }
 
-int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record, const GraphicWindowState& window)
+int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record,
+                  const GraphicWindowState& window)
 {
     return SelectorClass(data, record, window.HistogramKind);
 }

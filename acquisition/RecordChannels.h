@@ -24,8 +24,8 @@ double ChannelScale(int channel);
 /** \brief Channel k (0 to 10) of a record in its physical unit; false and 0 for any other k. */
 bool ChannelValue(const MeasurementRecord& record, int channel, float& value);
 
-float SpeedValue(const MeasurementRecord& record);     //!< km/h
-float ZswValue(const MeasurementRecord& record);       //!< uncalibrated ZSW
+float SpeedValue(const MeasurementRecord& record); //!< km/h
+float ZswValue(const MeasurementRecord& record);   //!< uncalibrated ZSW
 float RmvValue(const MeasurementRecord& record);
 float AmplitudeValue(const MeasurementRecord& record); //!< mm
 
@@ -36,7 +36,8 @@ float AmplitudeValue(const MeasurementRecord& record); //!< mm
  */
 double CoolingPrognosis(const AlternativeValue& endValue, double value, double elapsedSeconds);
 
-/** \brief End value j (0 to 9) of a record: source channel through the layer's line, cooled to `nowDays` when asked.
+/** \brief End value j (0 to 9) of a record: source channel through the layer's line, cooled to `nowDays` when
+ * asked.
  *
  * `nowDays` is the PC's local time in days since 30 December 1899; the
  * meter clock offset of the settings is taken off it. A record whose layer
@@ -46,18 +47,24 @@ double CoolingPrognosis(const AlternativeValue& endValue, double value, double e
 bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value,
                      double nowDays);
 /** \brief As above with the PC's current local time. */
-bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value);
+bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue,
+                     float& value);
 
 /** \brief End value t - 10 for a map window of type t (10 to 19); 0 for other types. */
-float WindowKindValue(const GlobalDataBlock& data, const MeasurementRecord& record, const GraphicWindowState& window);
+float WindowKindValue(const GlobalDataBlock& data, const MeasurementRecord& record,
+                      const GraphicWindowState& window);
 
 /** \brief Class of the uncalibrated ZSW in the legend of the ZSW window (type 1). */
 int ZswClass(const GlobalDataBlock& data, const MeasurementRecord& record);
 
-/** \brief Class of end value t - 10 in the legend of window type t (10 to 19); 0 when the value is invalid. */
+/** \brief Class of end value t - 10 in the legend of window type t (10 to 19); 0 when the value is invalid.
+ */
 int ValueClass(const GlobalDataBlock& data, const MeasurementRecord& record, int windowType);
-int ValueClass(const GlobalDataBlock& data, const MeasurementRecord& record, const GraphicWindowState& window);
+int ValueClass(const GlobalDataBlock& data, const MeasurementRecord& record,
+               const GraphicWindowState& window);
 
-/** \brief Class of end value h in the legend of window type 10 + h, h the histogram kind 0 to 9; 0 when invalid. */
+/** \brief Class of end value h in the legend of window type 10 + h, h the histogram kind 0 to 9; 0 when
+ * invalid. */
 int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record, int histogramKind);
-int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record, const GraphicWindowState& window);
+int SelectorClass(const GlobalDataBlock& data, const MeasurementRecord& record,
+                  const GraphicWindowState& window);

@@ -59,8 +59,8 @@ void AlternativeValue::FromSaveRecord(const SaveRecord& record)
 std::array<AlternativeValue, 10> DefaultAlternativeValues()
 {
     std::array<AlternativeValue, 10> v{};
-    const auto set = [&v](int i, const char16_t* name, const char16_t* unit, uint8_t source, uint8_t prognosis,
-                          uint8_t asphalt, uint8_t earthworks) {
+    const auto set = [&v](int i, const char16_t* name, const char16_t* unit, uint8_t source,
+                          uint8_t prognosis, uint8_t asphalt, uint8_t earthworks) {
         v[i].Name = QString::fromUtf16(name);
         v[i].Unit = QString::fromUtf16(unit);
         v[i].Source = source;

@@ -43,10 +43,12 @@ struct AlternativeValue
 
     /** \brief Fills `record` as type 6: name, unit, then the numeric part. */
     void ToSaveRecord(SaveRecord& record) const;
-    /** \brief Takes name and unit always; the rest only when the length equals 2(a + b) + 24, else the defaults. */
+    /** \brief Takes name and unit always; the rest only when the length equals 2(a + b) + 24, else the
+     * defaults. */
     void FromSaveRecord(std::span<const unsigned char> data);
     void FromSaveRecord(const SaveRecord& record);
 };
 
-/** \brief The ten end values of a reset project: EV1, EV2, EVg, speed, temperature, its prognosis, frequency, three empty. */
+/** \brief The ten end values of a reset project: EV1, EV2, EVg, speed, temperature, its prognosis, frequency,
+ * three empty. */
 std::array<AlternativeValue, 10> DefaultAlternativeValues();

@@ -43,3 +43,14 @@ void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& la
     layer.CalibrationFrequency = record.TargetFrequency;
     layer.CalibrationDirection = record.TargetDirection;
 }
+
+bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& layer)
+{
+    if (siteFolder.isEmpty() || layer.CalibrationTitle.isEmpty())
+        return false;
+    const auto record = ReadCalibrationFile(CalibrationFilePath(siteFolder, layer.CalibrationTitle));
+    if (!record)
+        return false;
+    RefreshLayerFromCalibration(*record, layer);
+    return true;
+}

@@ -17,7 +17,7 @@ struct CalibrationRecord
 {
     static constexpr int Size = 8412;
 
-    double ChangeDate[10];     //!< days since 30 December 1899 of the last change of line k
+    double ChangeDate[10]; //!< days since 30 December 1899 of the last change of line k
     double Slope[10];
     double Offset[10];
     int32_t Computed[10];      //!< 1 computed by regression, 0 typed or never computed
@@ -44,5 +44,15 @@ std::optional<CalibrationRecord> DecodeCalibrationRecord(const QByteArray& bytes
 /** \brief Reads a calibration file; nullopt when it cannot be opened or is not exactly 8412 bytes long. */
 std::optional<CalibrationRecord> ReadCalibrationFile(const QString& path);
 
-/** \brief Copies slopes, offsets, computed flags, target speed, amplitude, frequency and direction into a layer. */
+/** \brief Copies slopes, offsets, computed flags, target speed, amplitude, frequency and direction into a
+ * layer. */
 void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& layer);
+
+/** \brief Refreshes a layer from its own calibration file, as a project load does.
+ *
+ * Only when the job-site folder and the layer's calibration title are both
+ * set and the file is exactly 8412 bytes long; otherwise the layer keeps
+ * its stored line. Returns whether the layer was refreshed. Nothing is
+ * reported either way.
+ */
+bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& layer);

@@ -47,7 +47,8 @@ struct MeasuringPoint
 
     /** \brief Fills `record` as type 15. */
     void ToSaveRecord(SaveRecord& record) const;
-    /** \brief Takes both texts; the fixed part only when the length equals 2(N + M) + 182, else the defaults with time = now. */
+    /** \brief Takes both texts; the fixed part only when the length equals 2(N + M) + 182, else the defaults
+     * with time = now. */
     void FromSaveRecord(std::span<const unsigned char> data);
     void FromSaveRecord(const SaveRecord& record);
     //! As above with an explicit "now" for the fallback time (days since 30 December 1899).

@@ -152,8 +152,8 @@ QStringList ListPalettes()
 {
     const QString folder = PaletteFolder();
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.plt")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral("*.plt")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
     QStringList names;
     for (const QFileInfo& info : files) {
         if (!info.fileName().endsWith(QStringLiteral(".plt")))

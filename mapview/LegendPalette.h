@@ -20,15 +20,15 @@ struct LegendPalette
 {
     static constexpr uint8_t SaveType = 18;
     static constexpr int Size = 160;
-    static constexpr int Count = 20;        //!< palettes per project, one per window type
+    static constexpr int Count = 20; //!< palettes per project, one per window type
     static constexpr int ClassCount = 18;
 
-    int32_t WindowType;       //!< 0 to 19, equal to the palette's index; -1 marks a palette every reader ignores
-    float MinValue;           //!< start of the class scale
-    float MaxValue;           //!< end of the class scale; may be below MinValue
-    float ReferenceValue;     //!< where a histogram of this value kind starts from
-    uint32_t BackColor[18];   //!< background colour of classes 0 to 17
-    uint32_t TextColor[18];   //!< text colour of classes 0 to 17
+    int32_t WindowType;   //!< 0 to 19, equal to the palette's index; -1 marks a palette every reader ignores
+    float MinValue;       //!< start of the class scale
+    float MaxValue;       //!< end of the class scale; may be below MinValue
+    float ReferenceValue; //!< where a histogram of this value kind starts from
+    uint32_t BackColor[18]; //!< background colour of classes 0 to 17
+    uint32_t TextColor[18]; //!< text colour of classes 0 to 17
 
     /** \brief Class 0 to 17 of a value: 0 before the scale, 1 to 16 inside, 17 from `MaxValue` on.
      *
@@ -39,7 +39,8 @@ struct LegendPalette
 
     /** \brief Fills `record` as type 18 with the 160 bytes, the window type first. */
     void ToSaveRecord(SaveRecord& record) const;
-    /** \brief Takes all 160 bytes when the length is 160, else sets `WindowType` -1; a type outside 0 to 19 becomes -1.
+    /** \brief Takes all 160 bytes when the length is 160, else sets `WindowType` -1; a type outside 0 to 19
+     * becomes -1.
      *
      * Returns whether the palette is usable (WindowType 0 to 19).
      */
@@ -61,7 +62,8 @@ struct PaletteColourPair
 /** \brief The 20 entries of a palette file: classes 0 to 17, then the unknown-value and the jump colour. */
 using PaletteColours = std::array<PaletteColourPair, 20>;
 
-/** \brief The folder of the palette files: the profile value "Dictionary", ending with a separator (may be empty). */
+/** \brief The folder of the palette files: the profile value "Dictionary", ending with a separator (may be
+ * empty). */
 QString PaletteFolder();
 
 /** \brief Path of a named palette in the palette folder ("%s%s.plt"). */
@@ -87,5 +89,6 @@ QStringList ListPalettes();
 /** \brief The bytes of a palette file: FF FE, then the 20 entries as UTF-16LE text. */
 QByteArray FormatPaletteFile(const PaletteColours& colours);
 
-/** \brief Writes a palette file whole (temporary file and rename); false when it cannot be written. GUI thread. */
+/** \brief Writes a palette file whole (temporary file and rename); false when it cannot be written. GUI
+ * thread. */
 bool WritePaletteFile(const QString& path, const PaletteColours& colours);

@@ -82,7 +82,9 @@ bool AppendFile::open(const QString& path, OpenMode mode)
     const int fd = ::open(QFile::encodeName(absolute).constData(), flags, 0644);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -195,6 +197,15 @@ bool AppendFile::sync()
         return false;
     mDirty = false;
     return ::fdatasync(mFd) == 0;
+}
+
+void AppendFile::setSyncInterval(std::chrono::milliseconds interval)
+{
+    {
+        std::lock_guard lock(mLock);
+        mSyncInterval = interval;
+    }
+    mSyncWake.notify_all();
 }
 
 void AppendFile::syncLoop()

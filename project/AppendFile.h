@@ -10,7 +10,8 @@
 
 struct SaveRecord;
 
-/** \brief A project-format file held open for appending save records (the open section's file, the rejected-records file).
+/** \brief A project-format file held open for appending save records (the open section's file, the
+ * rejected-records file).
  *
  * Opening first cuts a partial record off the end (left by a power loss or
  * a killed process), so every record appended after it is framed again.
@@ -36,7 +37,8 @@ public:
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    /** \brief Opens `path` for appending and positions at the end of its last complete record; false on failure. */
+    /** \brief Opens `path` for appending and positions at the end of its last complete record; false on
+     * failure. */
     bool open(const QString& path, OpenMode mode);
     /** \brief Syncs and closes; nothing when closed. */
     void close();
@@ -48,7 +50,8 @@ public:
     /** \brief Bytes cut off the end when the file was opened. */
     int64_t tailCut() const;
 
-    /** \brief Appends one record whole; false when the file is closed or the write failed (nothing of it stays). */
+    /** \brief Appends one record whole; false when the file is closed or the write failed (nothing of it
+     * stays). */
     bool append(const SaveRecord& record);
     /** \brief Appends an already framed record (3 + length bytes). */
     bool appendFrame(const unsigned char* frame, std::size_t size);
@@ -57,7 +60,7 @@ public:
     bool sync();
 
     /** \brief How long written data may stay unsynced; one second unless a test asks otherwise. */
-    void setSyncInterval(std::chrono::milliseconds interval) { mSyncInterval = interval; }
+    void setSyncInterval(std::chrono::milliseconds interval);
 
 private:
     void syncLoop();
@@ -76,9 +79,11 @@ private:
     bool mSyncStop = false;
 };
 
-/** \brief The program's one `OpenProjectFile`: the open section's project file, open exactly while recording. */
+/** \brief The program's one `OpenProjectFile`: the open section's project file, open exactly while recording.
+ */
 AppendFile& openProjectFile();
-/** \brief The program's one `RejectedRecordsFile`: the job site's rejected-records file, open exactly while recording. */
+/** \brief The program's one `RejectedRecordsFile`: the job site's rejected-records file, open exactly while
+ * recording. */
 AppendFile& rejectedRecordsFile();
 
 /** \brief Length of the complete records at the start of a project-format file; -1 when it cannot be read. */

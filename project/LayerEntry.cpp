@@ -65,8 +65,8 @@ void LayerEntry::FromSaveRecord(std::span<const unsigned char> data)
     if (c.offset() < data.size())
         CalibrationTitle = c.takeString();
 
-    const std::size_t chars = static_cast<std::size_t>(Name.size() + SoilType.size() + Comment.size() +
-                                                       CalibrationTitle.size());
+    const std::size_t chars =
+        static_cast<std::size_t>(Name.size() + SoilType.size() + Comment.size() + CalibrationTitle.size());
     if (data.size() != 2 * chars + 8 + NumericPartSize || c.remaining() != NumericPartSize) {
         SoilType.clear();
         Comment.clear();

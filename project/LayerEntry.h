@@ -18,7 +18,8 @@ struct SaveRecord;
 struct LayerEntry
 {
     static constexpr uint8_t SaveType = 9;
-    //! Bytes after the four strings: thickness, 10 slopes, 10 offsets, 10 flags, slider, four doubles, direction.
+    //! Bytes after the four strings: thickness, 10 slopes, 10 offsets, 10 flags, slider, four doubles,
+    //! direction.
     static constexpr int NumericPartSize = 244;
 
     QString Name;

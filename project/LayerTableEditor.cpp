@@ -26,7 +26,8 @@ QStringList LayerTableEditor::listNames() const
 
 void LayerTableEditor::select(int listPosition)
 {
-    mSelection = listPosition >= 0 && listPosition + 1 < static_cast<int>(mEntries.size()) ? listPosition : -1;
+    mSelection =
+        listPosition >= 0 && listPosition + 1 < static_cast<int>(mEntries.size()) ? listPosition : -1;
 }
 
 LayerEntry* LayerTableEditor::selected()
@@ -58,12 +59,14 @@ QStringList LayerTableEditor::calibrationChoices(const QString& siteFolder) cons
     QStringList titles;
     if (!siteFolder.isEmpty()) {
         const QDir dir(siteFolder + QStringLiteral("/Calibration"));
-        for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.clb")}, QDir::Files | QDir::CaseSensitive)) {
+        for (const QFileInfo& info :
+             dir.entryInfoList({QStringLiteral("*.clb")}, QDir::Files | QDir::CaseSensitive)) {
             if (info.fileName().endsWith(QStringLiteral(".clb")))
                 titles.append(info.fileName().chopped(4));
         }
     }
-    if (const LayerEntry* e = selected(); e && !e->CalibrationTitle.isEmpty() && !titles.contains(e->CalibrationTitle))
+    if (const LayerEntry* e = selected();
+        e && !e->CalibrationTitle.isEmpty() && !titles.contains(e->CalibrationTitle))
         titles.append(e->CalibrationTitle);
     std::sort(titles.begin(), titles.end()); // QString compares UTF-16 code units
     titles.prepend(QString::fromUtf16(NoCalibration));

@@ -9,7 +9,8 @@
 
 struct GlobalDataBlock;
 
-/** \brief The working copy of the layer table that the layer dialog edits; nothing reaches the project before `apply`.
+/** \brief The working copy of the layer table that the layer dialog edits; nothing reaches the project before
+ * `apply`.
  *
  * The list shows entries 1 onward; list position i is entry i + 1. GUI thread.
  */
@@ -37,7 +38,8 @@ public:
     //! Table index of the selected entry, -1 when none.
     int selectedIndex() const { return mSelection < 0 ? -1 : mSelection + 1; }
 
-    /** \brief True when no record of the list lies on the selected layer or a later one. Takes the record-list lock. */
+    /** \brief True when no record of the list lies on the selected layer or a later one. Takes the
+     * record-list lock. */
     bool canDelete(const GlobalDataBlock& data) const;
 
     /** \brief The calibration choice: the dash item, then the titles of the site's ".clb" files and the
@@ -47,13 +49,14 @@ public:
     /** \brief Index of the selected entry's title in `choices`, else 0. */
     int calibrationChoiceIndex(const QStringList& choices) const;
 
-    /** \brief The user picked `choice` (item 0 = none): sets the title and, for a real title, refreshes the line
-     *         from the file (a file that is not exactly 8412 bytes gives the neutral line; one that cannot be opened
-     *         changes nothing more).
+    /** \brief The user picked `choice` (item 0 = none): sets the title and, for a real title, refreshes the
+     * line from the file (a file that is not exactly 8412 bytes gives the neutral line; one that cannot be
+     * opened changes nothing more).
      */
     void chooseCalibration(const QString& siteFolder, int item, const QStringList& choices);
 
-    /** \brief Appends a layer with that name and the defaults and selects it; false for an empty name or a full table. */
+    /** \brief Appends a layer with that name and the defaults and selects it; false for an empty name or a
+     * full table. */
     bool insert(const QString& name);
     /** \brief Renames the selected layer; false for an empty name or no selection. */
     bool rename(const QString& name);
@@ -64,7 +67,8 @@ public:
      */
     bool remove(const GlobalDataBlock& data);
 
-    /** \brief Writes the working copy into the project's table; a current layer past the new table moves to its last layer. */
+    /** \brief Writes the working copy into the project's table; a current layer past the new table moves to
+     * its last layer. */
     void apply(GlobalDataBlock& data) const;
 
 private:

@@ -8,8 +8,7 @@
 /** \brief Little-endian stores and loads of plain numbers at unaligned addresses. */
 namespace le {
 
-template <typename V>
-inline void store(unsigned char* p, V v)
+template <typename V> inline void store(unsigned char* p, V v)
 {
     static_assert(std::is_trivially_copyable_v<V>);
     if constexpr (std::endian::native == std::endian::big) {
@@ -22,8 +21,7 @@ inline void store(unsigned char* p, V v)
     }
 }
 
-template <typename V>
-inline V load(const unsigned char* p)
+template <typename V> inline V load(const unsigned char* p)
 {
     static_assert(std::is_trivially_copyable_v<V>);
     V v;

@@ -150,7 +150,10 @@ public:
         mUsed += n;
         return p;
     }
-    void put(const SaveRecord& r) { EncodeSaveRecordFrame(r, reserve(SaveRecord::FrameHeaderSize + r.Length)); }
+    void put(const SaveRecord& r)
+    {
+        EncodeSaveRecordFrame(r, reserve(SaveRecord::FrameHeaderSize + r.Length));
+    }
     void flush()
     {
         if (mUsed > 0 && mOk)
@@ -212,7 +215,8 @@ private:
 
 } // namespace
 
-ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool withRecords, bool withMachines)
+ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool withRecords,
+                                bool withMachines)
 {
     using namespace ProjectFileCodec;
     if (path.isEmpty())

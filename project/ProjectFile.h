@@ -16,7 +16,8 @@ struct MachineEntry;
 struct MeasurementRecord;
 struct MeasuringPoint;
 
-/** \brief What a file is: 0 cannot be opened, 1 anything else, 2 a binary project file, 3 UTF-16 text with FF FE.
+/** \brief What a file is: 0 cannot be opened, 1 anything else, 2 a binary project file, 3 UTF-16 text with FF
+ * FE.
  *
  * A file under 2 bytes gives 1; a project file is one that starts with the
  * complete header record. The file is not kept open.
@@ -71,26 +72,29 @@ bool ReadProjectFile(const QString& path, ProjectFileCodec::Content& content,
 enum class ProjectWriteResult
 {
     Written,
-    EmptyPath,          //!< nothing to do
-    OpenForAppending,   //!< the file is open for appending (recording): refused, the project in memory keeps the change
-    Failed              //!< the file could not be written; the old file is unchanged
+    EmptyPath,        //!< nothing to do
+    OpenForAppending, //!< the file is open for appending (recording): refused, the project in memory keeps
+                      //!< the change
+    Failed            //!< the file could not be written; the old file is unchanged
 };
 
-/** \brief Writes a whole project file from a data block (comment, version, footers, end values, machines, layers,
- *         palettes, measuring points, settings, records).
+/** \brief Writes a whole project file from a data block (comment, version, footers, end values, machines,
+ * layers, palettes, measuring points, settings, records).
  *
  * Sets the block's version text to "2.0" first. The file is written beside
  * the target, synced and renamed over it, so a crash leaves the old or the
  * new file. The record list is walked under its lock. GUI thread.
  */
-ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool withRecords, bool withMachines);
+ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool withRecords,
+                                bool withMachines);
 
 /** \brief `<job-site folder>/Project/<section>.xqvx` of a data block; empty without a job site or section. */
 QString ProjectFilePath(const GlobalDataBlock& data);
 /** \brief `<job-site folder>/ErrorData/ErrorData.xqvx`; empty without a job site. */
 QString RejectedRecordsFilePath(const GlobalDataBlock& data);
 
-/** \brief Rewrites the open section's project file with records and machines inside a 120-second watchdog budget.
+/** \brief Rewrites the open section's project file with records and machines inside a 120-second watchdog
+ * budget.
  *
  * A refusal (the file is open for appending) or a failure goes to the
  * report hook once. GUI thread.
@@ -112,13 +116,15 @@ ProjectStorageHooks& projectStorageHooks();
 
 // --- appending while recording -------------------------------------------------------------------
 
-/** \brief Appends one whole save record to `OpenProjectFile` under its lock; false when it is closed or the write failed.
+/** \brief Appends one whole save record to `OpenProjectFile` under its lock; false when it is closed or the
+ * write failed.
  *
  * Any thread: the render thread (measurements), the serial receiver
  * (machine entries) and the GUI thread (measuring points) all go through it.
  */
 bool AppendSaveRecordToProjectFile(const SaveRecord& record);
-/** \brief Appends a measurement record (type 17) to `OpenProjectFile`; false when closed or the write failed. */
+/** \brief Appends a measurement record (type 17) to `OpenProjectFile`; false when closed or the write failed.
+ */
 bool AppendMeasurementToProjectFile(const MeasurementRecord& record);
 /** \brief Appends a machine entry (type 7) to `OpenProjectFile`; false when closed or the write failed. */
 bool AppendMachineEntryToProjectFile(const MachineEntry& entry);

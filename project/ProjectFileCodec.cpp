@@ -270,7 +270,8 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
     }
 }
 
-std::size_t DecodeBytes(std::span<const unsigned char> bytes, Content& content, ContentDecoder::RecordSink sink)
+std::size_t DecodeBytes(std::span<const unsigned char> bytes, Content& content,
+                        ContentDecoder::RecordSink sink)
 {
     ContentDecoder decoder(content, std::move(sink));
     const std::size_t used = decoder.takeAll(bytes);

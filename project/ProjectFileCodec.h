@@ -72,7 +72,8 @@ std::optional<MeasurementRecord> DecodeMeasurement(std::span<const unsigned char
 
 /** \brief Slots 0 to 13, four bytes each. */
 void EncodeSettings(const ProjectSettings& settings, SaveRecord& record);
-/** \brief Presets slots 7 to 13 (84.0, 0.35, 300, 0, 0, 0, 0), then copies the first min(length, 56) bytes over the slots.
+/** \brief Presets slots 7 to 13 (84.0, 0.35, 300, 0, 0, 0, 0), then copies the first min(length, 56) bytes
+ * over the slots.
  *
  * Slot 9 (the IC tile size) below 1 becomes 1.
  */

@@ -118,8 +118,7 @@ QString SaveRecordCursor::takeString()
     return text;
 }
 
-template <typename V>
-V SaveRecordCursor::take()
+template <typename V> V SaveRecordCursor::take()
 {
     if (!has(sizeof(V))) {
         mOffset = mData.size();

@@ -73,7 +73,8 @@ class SaveRecordBuilder
 public:
     SaveRecordBuilder(SaveRecord& record, uint8_t type);
 
-    /** \brief Largest character count per string so that `strings` strings and `fixedBytes` fit in one record. */
+    /** \brief Largest character count per string so that `strings` strings and `fixedBytes` fit in one
+     * record. */
     static int stringCap(int strings, int fixedBytes);
 
     //! UTF-16LE code units and one NUL unit; at most `maxChars` characters are written.
@@ -106,7 +107,8 @@ public:
     std::size_t remaining() const { return mData.size() - mOffset; }
     bool has(std::size_t n) const { return remaining() >= n; }
 
-    /** \brief The units up to the next NUL (which is skipped), or to the end (an odd last byte is dropped). */
+    /** \brief The units up to the next NUL (which is skipped), or to the end (an odd last byte is dropped).
+     */
     QString takeString();
 
     uint8_t u8();
@@ -117,14 +119,14 @@ public:
     double f64();
 
 private:
-    template <typename V>
-    V take();
+    template <typename V> V take();
 
     std::span<const unsigned char> mData;
     std::size_t mOffset = 0;
 };
 
-/** \brief Sets the record's length to 2 x characters + 2 and fills its data with the text and a NUL; the caller sets the type.
+/** \brief Sets the record's length to 2 x characters + 2 and fills its data with the text and a NUL; the
+ * caller sets the type.
  *
  * A text too long for one record is cut to 32766 characters.
  */
@@ -134,7 +136,8 @@ void StringToSaveRecord(SaveRecord& record, const QString& text);
 QString StringFromSaveRecord(const SaveRecord& record);
 QString StringFromSaveRecord(std::span<const unsigned char> data);
 
-/** \brief Reads one record: type, length, data; false when any of them comes short (what was read is lost). */
+/** \brief Reads one record: type, length, data; false when any of them comes short (what was read is lost).
+ */
 bool ReadSaveRecord(QIODevice& file, SaveRecord& record);
 
 /** \brief Writes a record's frame in one call; false when the device took fewer bytes. */

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int TextCaption = 126; // [EditSchichtDlg]; 127 to 146 follow in control order
+constexpr int TextCaption = 126;    // [EditSchichtDlg]; 127 to 146 follow in control order
 constexpr int TextRenameTitle = 75; // [Begriffe] SCHICHTNAME_1
 constexpr int TextInsertTitle = 76; // [Begriffe] SCHICHTNAME_2
 //! The framework's prompt when an edit does not hold a number.
@@ -45,7 +45,9 @@ CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, ViewRun
             return ok ? std::optional<QString>(name) : std::nullopt;
         };
     if (!mHooks.showMessage)
-        mHooks.showMessage = [this](const QString& message) { QMessageBox::warning(this, windowTitle(), message); };
+        mHooks.showMessage = [this](const QString& message) {
+            QMessageBox::warning(this, windowTitle(), message);
+        };
     if (!mHooks.saveProject)
         mHooks.saveProject = [](GlobalDataBlock& block) { SaveProject(block); };
     build();

@@ -44,7 +44,9 @@ CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent, GlobalDataBl
     : QDialog(parent), mData(data), mHooks(std::move(hooks)), mLocal(data.AlternativeValues)
 {
     if (!mHooks.showMessage)
-        mHooks.showMessage = [this](const QString& message) { QMessageBox::warning(this, windowTitle(), message); };
+        mHooks.showMessage = [this](const QString& message) {
+            QMessageBox::warning(this, windowTitle(), message);
+        };
     if (!mHooks.saveProject)
         mHooks.saveProject = [](GlobalDataBlock& block) { SaveProject(block); };
     build();
@@ -53,7 +55,8 @@ CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent, GlobalDataBl
     OnSelectEndValue();
 }
 
-CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent) : CEinstellbareEndwerteDlg(parent, globalData())
+CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent)
+    : CEinstellbareEndwerteDlg(parent, globalData())
 {
 }
 

@@ -16,7 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 
-/** \brief The end-values dialog: edits a local copy of the ten end values; OK writes them into the project and saves it.
+/** \brief The end-values dialog: edits a local copy of the ten end values; OK writes them into the project
+ * and saves it.
  *
  * Every change of a control stores the shown end value at once; a number
  * edit that does not hold a number shows the framework's prompt and stores

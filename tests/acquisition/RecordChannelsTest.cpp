@@ -104,7 +104,7 @@ TEST_F(RecordChannelsTest, EndValuesPassTheLayersLineAndALayerOutsideTheTableIsI
 
 TEST_F(RecordChannelsTest, TheTemperaturePrognosisCoolsTowardsTheApproachValue)
 {
-    record.Temperatur = 1500; // 150.0 degrees
+    record.Temperatur = 1500;                                                    // 150.0 degrees
     data->SettingSlots.setDouble(ProjectSettings::MeterClockOffset, 1.0 / 24.0); // PC one hour ahead
     const int prognosis = 5; // V1 200, V2 100, A 16, T 1800
     float v = 0;

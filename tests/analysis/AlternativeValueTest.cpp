@@ -21,7 +21,8 @@ TEST(AlternativeValueTest, TheResetTableHoldsTheSevenNamedEndValues)
     for (int i = 7; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(v[static_cast<std::size_t>(i)], AlternativeValue{});
-        EXPECT_FALSE(v[static_cast<std::size_t>(i)].offeredIn(true) || v[static_cast<std::size_t>(i)].offeredIn(false));
+        EXPECT_FALSE(v[static_cast<std::size_t>(i)].offeredIn(true) ||
+                     v[static_cast<std::size_t>(i)].offeredIn(false));
     }
 }
 

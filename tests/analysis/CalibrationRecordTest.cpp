@@ -1,8 +1,12 @@
 #include "analysis/CalibrationRecord.h"
 
 #include "project/LayerEntry.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <cstddef>
 
@@ -50,4 +54,34 @@ TEST(CalibrationRecordTest, OnlyExactlySizedBytesDecodeAndTheRefreshTouchesOnlyL
     EXPECT_EQ(layer.CalibrationDirection, 2);
     EXPECT_EQ(layer.Thickness, 45);
     EXPECT_EQ(layer.SoilType, QStringLiteral("Sand"));
+}
+
+TEST(CalibrationRecordTest, ALoadedLayerIsRefreshedOnlyFromAnExactlySizedFileOfItsTitle)
+{
+    TempHome home;
+    const QString site = home.file(QStringLiteral("Site"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Calibration")));
+    CalibrationRecord r{};
+    r.Slope[0] = 3.0;
+    const QByteArray bytes(reinterpret_cast<const char*>(&r), sizeof r);
+    const auto write = [&](const QString& title, const QByteArray& b) {
+        QFile f(CalibrationFilePath(site, title));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    };
+    write(QStringLiteral("ok"), bytes);
+    write(QStringLiteral("long"), bytes + QByteArray(1, '\0'));
+
+    LayerEntry layer;
+    layer.Slope[0] = 9.0;
+    EXPECT_FALSE(RefreshLayerFromCalibrationFile(site, layer)) << "no title";
+    layer.CalibrationTitle = QStringLiteral("long");
+    EXPECT_FALSE(RefreshLayerFromCalibrationFile(site, layer));
+    layer.CalibrationTitle = QStringLiteral("missing");
+    EXPECT_FALSE(RefreshLayerFromCalibrationFile(site, layer));
+    EXPECT_EQ(layer.Slope[0], 9.0);
+    layer.CalibrationTitle = QStringLiteral("ok");
+    EXPECT_FALSE(RefreshLayerFromCalibrationFile(QString(), layer)) << "no job site";
+    EXPECT_TRUE(RefreshLayerFromCalibrationFile(site, layer));
+    EXPECT_EQ(layer.Slope[0], 3.0);
 }

@@ -74,7 +74,8 @@ TEST_F(EinstellbareEndwerteDlgTest, ClearingThePrognosisDisablesItsControlsButKe
     dlg.indexCombo()->setCurrentIndex(5);
     type(dlg.approachEdit(), QStringLiteral("20.5"));
     dlg.prognosisCheck()->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{dlg.durationEdit(), dlg.approachEdit(), dlg.fromEdit(), dlg.toEdit()})
+    for (QWidget* w : std::initializer_list<QWidget*>{dlg.durationEdit(), dlg.approachEdit(), dlg.fromEdit(),
+                                                      dlg.toEdit()})
         EXPECT_FALSE(w->isEnabled());
     const AlternativeValue& v = dlg.localValues()[5];
     EXPECT_EQ(v.Prognosis, 0);

@@ -46,10 +46,10 @@ TEST(LegendPaletteTest, TheClassRuleSplitsTheScaleIntoSixteenClassesWithOneOnEac
         double value;
         int cls;
     } rows[] = {
-        {0, 16, 0.0, 1},    {0, 16, 15.99, 16}, {0, 16, 16.0, 17},   {0, 16, -0.5, 0},
-        {-1, -17, -1.0, 1}, {-1, -17, -2.0, 2}, {-1, -17, -17.0, 17}, {-1, -17, 0.0, 0},
-        {5, 5, 5.0, 0},     {5, 5, -100.0, 0},  {5, 5, 100.0, 0},    {0, 160, 79.9f, 8},
-        {0, 160, 80.0, 9},  {0, 160, 160.0, 17}, {0, 160, -0.1, 0},  {1, 17, 3.0, 3},
+        {0, 16, 0.0, 1},    {0, 16, 15.99, 16},  {0, 16, 16.0, 17},    {0, 16, -0.5, 0},
+        {-1, -17, -1.0, 1}, {-1, -17, -2.0, 2},  {-1, -17, -17.0, 17}, {-1, -17, 0.0, 0},
+        {5, 5, 5.0, 0},     {5, 5, -100.0, 0},   {5, 5, 100.0, 0},     {0, 160, 79.9f, 8},
+        {0, 160, 80.0, 9},  {0, 160, 160.0, 17}, {0, 160, -0.1, 0},    {1, 17, 3.0, 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.min << ".." << r.max << " value " << r.value);
@@ -67,14 +67,17 @@ TEST(LegendPaletteTest, PaletteFilesParseByTheirEntries)
         bool ok;
     } rows[] = {
         {"twenty entries", utf16File(entries(20)), true},
-        {"text after the twentieth is ignored", utf16File(entries(20) + QStringLiteral("junk;21:1:1;")), true},
+        {"text after the twentieth is ignored", utf16File(entries(20) + QStringLiteral("junk;21:1:1;")),
+         true},
         {"nineteen entries make the twentieth red on black", utf16File(entries(19)), true},
         {"eighteen entries do not read", utf16File(entries(18)), false},
         {"out of order", utf16File(QStringLiteral("1:5:5;0:5:5;") + entries(20, -1, 2)), false},
         {"a missing entry", utf16File(entries(20, 7)), false},
         {"no byte-order mark", utf16File(entries(20), false), false},
         {"line ends and spaces before numbers",
-         utf16File(entries(20).replace(QStringLiteral(";"), QStringLiteral(";\r\n")).replace(u':', QStringLiteral(": "))),
+         utf16File(entries(20)
+                       .replace(QStringLiteral(";"), QStringLiteral(";\r\n"))
+                       .replace(u':', QStringLiteral(": "))),
          true},
         {"an empty entry stops", utf16File(QStringLiteral("0:1:1;;") + entries(20, -1, 1)), false},
         {"a number too large", utf16File(QStringLiteral("0:99999999999:1;") + entries(20, -1, 1)), false},
@@ -100,7 +103,8 @@ TEST(LegendPaletteTest, PaletteFilesAreWrittenListedAndReadFromTheDictionaryFold
     TempHome home;
     const QString folder = home.file(QStringLiteral("dict/"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"), folder));
+    ASSERT_TRUE(
+        platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"), folder));
     EXPECT_EQ(PalettePath(QStringLiteral("Blau")), folder + QStringLiteral("Blau.plt"));
 
     PaletteColours c{};
@@ -108,7 +112,11 @@ TEST(LegendPaletteTest, PaletteFilesAreWrittenListedAndReadFromTheDictionaryFold
     for (int k = 1; k < 20; ++k)
         c[static_cast<std::size_t>(k)] = {static_cast<uint32_t>(k * 1000), static_cast<uint32_t>(k)};
     const QByteArray bytes = FormatPaletteFile(c);
-    EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE" "0\0:\0" "1\0" "6\0", 10)));
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE"
+                                            "0\0:\0"
+                                            "1\0"
+                                            "6\0",
+                                            10)));
     EXPECT_EQ(platform::fromUtf16Le(bytes.mid(2)).section(u';', 0, 0), QStringLiteral("0:16777215:0"));
 
     ASSERT_TRUE(WritePaletteFile(PalettePath(QStringLiteral("Zebra")), c));

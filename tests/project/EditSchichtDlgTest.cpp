@@ -207,8 +207,8 @@ TEST_F(EditSchichtDlgTest, CalibrationChoiceListsTheSitesFilesAndRefreshesTheLin
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("-------------"), QStringLiteral("C_long"), QStringLiteral("a_short"),
-                                  QStringLiteral("b_good")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("-------------"), QStringLiteral("C_long"),
+                                  QStringLiteral("a_short"), QStringLiteral("b_good")}));
     EXPECT_EQ(combo->currentIndex(), 0);
 
     const auto choose = [&](const QString& title) {
@@ -236,7 +236,8 @@ TEST_F(EditSchichtDlgTest, CalibrationChoiceListsTheSitesFilesAndRefreshesTheLin
     EXPECT_TRUE(e.CalibrationTitle.isEmpty());
     EXPECT_EQ(e.Slope[0], 2.0) << "the dash item keeps the line";
 
-    // A layer's own title without a file is offered too; picking a title whose file is gone changes only the title.
+    // A layer's own title without a file is offered too; picking a title whose file is gone changes only the
+    // title.
     dlg.layerList()->setCurrentRow(1);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Deckschicht_a"));
     e = choose(QStringLiteral("Deckschicht_a"));

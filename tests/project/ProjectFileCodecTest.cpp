@@ -58,9 +58,9 @@ TEST(ProjectFileCodecTest, HeaderVersionAndMeasurementRecordsHaveTheirExactBytes
 
     MeasurementRecord m{};
     m.Time = 20240501123456LL;
-    m.Latitude = 1.0;          // 3FF0000000000000
-    m.Longitude = -2.0;        // C000000000000000
-    m.Altitude = 0.5f;         // 3F000000
+    m.Latitude = 1.0;   // 3FF0000000000000
+    m.Longitude = -2.0; // C000000000000000
+    m.Altitude = 0.5f;  // 3F000000
     m.DatenStatus = 0x0123;
     m.Maschine = 4;
     m.Bodenart = 5;
@@ -81,12 +81,12 @@ TEST(ProjectFileCodecTest, HeaderVersionAndMeasurementRecordsHaveTheirExactBytes
     const std::vector<unsigned char> expected = bytesOf({
         0x11, 0x3B, 0x00,                               // type 17, length 59
         0x80, 0x29, 0xE1, 0x9B, 0x68, 0x12, 0x00, 0x00, // time
-        0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                   // latitude
-        0, 0, 0, 0, 0, 0, 0x00, 0xC0,                   // longitude
-        0, 0, 0, 0x3F,                                  // altitude
-        0x23, 0x01, 4, 5, 6,                            // status, machine, soil, layer
-        7, 0, 0xFF, 0xFF, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0x52, 0x08, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F,
-        0xD4, 0xC3, 0xB2, 0xA1, // meter status
+        0,    0,    0,    0,    0,    0,    0xF0, 0x3F, // latitude
+        0,    0,    0,    0,    0,    0,    0x00, 0xC0, // longitude
+        0,    0,    0,    0x3F,                         // altitude
+        0x23, 0x01, 4,    5,    6,                      // status, machine, soil, layer
+        7,    0,    0xFF, 0xFF, 0x02, 0x01, 0,    0,    0,    0,    0,    0,    0x52,
+        0x08, 0,    0,    0,    0,    0,    0,    0xFF, 0x7F, 0xD4, 0xC3, 0xB2, 0xA1, // meter status
     });
     EXPECT_EQ(frameOf(r), expected);
     EXPECT_EQ(expected.size(), 62u);
@@ -124,8 +124,8 @@ TEST(ProjectFileCodecTest, EveryStoredTypeSurvivesAWholeFileRoundTrip)
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(c.Palettes[static_cast<std::size_t>(i)].has_value());
-        EXPECT_EQ(std::memcmp(&*c.Palettes[static_cast<std::size_t>(i)], &project->LegendPalettes[static_cast<std::size_t>(i)],
-                              sizeof(LegendPalette)),
+        EXPECT_EQ(std::memcmp(&*c.Palettes[static_cast<std::size_t>(i)],
+                              &project->LegendPalettes[static_cast<std::size_t>(i)], sizeof(LegendPalette)),
                   0);
     }
     ASSERT_EQ(c.MeasuringPoints.size(), 2);
@@ -296,8 +296,8 @@ TEST(ProjectFileCodecTest, ReaderRulesSkipUnknownTypesExtraRecordsAndStopAtAShor
     SaveRecord r;
     EncodeHeader(r);
     add(r);
-    add(recordOf(5, bytesOf({1, 2, 3})));  // a type no writer makes
-    add(recordOf(200, {}));                 // empty, unknown
+    add(recordOf(5, bytesOf({1, 2, 3}))); // a type no writer makes
+    add(recordOf(200, {}));               // empty, unknown
     for (int i = 0; i < 5; ++i) {
         EncodeText(FooterLine, QString::number(i), r);
         add(r);
@@ -348,7 +348,8 @@ TEST(ProjectFileCodecTest, ProbeFileKindTellsProjectFilesTextAndOthersApart)
     SaveRecord r;
     EncodeHeader(r);
     const auto header = frameOf(r);
-    const QByteArray headerBytes(reinterpret_cast<const char*>(header.data()), static_cast<qsizetype>(header.size()));
+    const QByteArray headerBytes(reinterpret_cast<const char*>(header.data()),
+                                 static_cast<qsizetype>(header.size()));
 
     struct Row
     {

@@ -27,8 +27,8 @@ std::vector<std::size_t> frameOffsets(const std::vector<unsigned char>& bytes)
 }
 
 /** One mutation of a valid file, picked by the generator. */
-std::vector<unsigned char> mutate(const std::vector<unsigned char>& base, const std::vector<std::size_t>& frames,
-                                  std::mt19937& rng)
+std::vector<unsigned char> mutate(const std::vector<unsigned char>& base,
+                                  const std::vector<std::size_t>& frames, std::mt19937& rng)
 {
     std::vector<unsigned char> b = base;
     const auto pick = [&rng](std::size_t n) { return n == 0 ? std::size_t{0} : std::size_t{rng() % n}; };
@@ -42,7 +42,8 @@ std::vector<unsigned char> mutate(const std::vector<unsigned char>& base, const 
         break;
     case 2: { // a length field set to a hostile value
         const std::size_t at = frames[pick(frames.size())] + 1;
-        static constexpr uint16_t lengths[] = {0, 1, 2, 3, 23, 25, 58, 60, 159, 161, 181, 0x7FFF, 0xFFFE, 0xFFFF};
+        static constexpr uint16_t lengths[] = {0,  1,   2,   3,   23,     25,     58,
+                                               60, 159, 161, 181, 0x7FFF, 0xFFFE, 0xFFFF};
         const uint16_t len = rng() % 2 ? lengths[pick(std::size(lengths))] : static_cast<uint16_t>(rng());
         b[at] = static_cast<unsigned char>(len);
         b[at + 1] = static_cast<unsigned char>(len >> 8);

@@ -17,7 +17,8 @@ using namespace ProjectFileCodec;
 namespace {
 
 /** Every record of a file in order, as (type, data). */
-std::vector<std::pair<uint8_t, std::vector<unsigned char>>> recordsOf(const QString& path, bool* cleanEnd = nullptr)
+std::vector<std::pair<uint8_t, std::vector<unsigned char>>> recordsOf(const QString& path,
+                                                                      bool* cleanEnd = nullptr)
 {
     std::vector<std::pair<uint8_t, std::vector<unsigned char>>> out;
     ProjectFileReader reader;
@@ -126,7 +127,8 @@ TEST(ProjectFileTest, OpeningForAppendingCutsAPartialRecordAndAppendsWholeRecord
     EXPECT_EQ(file.tailCut(), 6);
     EXPECT_EQ(file.size(), whole);
     EXPECT_EQ(QFileInfo(path).size(), whole);
-    EXPECT_TRUE(AppendFile().open(path, AppendFile::OpenMode::MustExist)) << "a second handle may still read it";
+    EXPECT_TRUE(AppendFile().open(path, AppendFile::OpenMode::MustExist))
+        << "a second handle may still read it";
 
     SaveRecord rec;
     EncodeMeasurement(numberedRecord(99), rec);
@@ -320,7 +322,8 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
 
         bool clean = false;
         const std::vector<long long> numbers = numbersIn(&clean);
-        // Every acknowledged record is there, in order, and at most one more that was written but not yet told.
+        // Every acknowledged record is there, in order, and at most one more that was written but not yet
+        // told.
         ASSERT_GE(static_cast<long long>(numbers.size()), acknowledged + 1);
         ASSERT_LE(static_cast<long long>(numbers.size()), acknowledged + 2);
         for (std::size_t i = 0; i < numbers.size(); ++i)
@@ -331,7 +334,8 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
 
     EXPECT_GE(tornTails, 3);
 
-    // The file loads as a project, and appending goes on after it (cutting a tail the last kill may have torn).
+    // The file loads as a project, and appending goes on after it (cutting a tail the last kill may have
+    // torn).
     Content c;
     ASSERT_TRUE(ReadProjectFile(path, c));
     EXPECT_EQ(ProbeFileKind(path), 2);
