@@ -4,14 +4,30 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
-/** \brief A named place of the job site with reference values and a snapshot of the roller's values. */
+struct SaveRecord;
+
+/** \brief A named place of the job site with reference values and a snapshot of the roller's values.
+ *
+ * Two texts and a byte-packed fixed part. Stored as save record type 15:
+ * name, comment (each UTF-16LE with a NUL unit), then the fixed part of
+ * `FixedPartSize` bytes; the record is 2(N + M) + 182 bytes long. The member
+ * defaults are those a point takes from a record without its fixed part,
+ * except the time, which `FromSaveRecord` sets to now.
+ */
 struct MeasuringPoint
 {
+    static constexpr uint8_t SaveType = 15;
+    //! Bytes after the two strings.
+    static constexpr int FixedPartSize = 178;
+    static constexpr int RollerValueCount = 21;
+    static constexpr int RollerLayer = 12; //!< the roller value that holds the point's layer
+
     QString Name;
     QString Comment;
     int32_t CalibrationPoint = 0; //!< 1 calibration point, 0 information point
-    int32_t Active = 0;           //!< takes part in its calibration
+    int32_t Active = 1;           //!< takes part in its calibration
     double Latitude = 0.0;        //!< degrees
     double Longitude = 0.0;       //!< degrees
     double Altitude = 0.0;        //!< metres
@@ -22,5 +38,19 @@ struct MeasuringPoint
     std::array<double, 10> ReferenceValues{};
     int32_t Machine = 0;
     double Time = 0.0; //!< days since 30 December 1899
-    std::array<int16_t, 21> RollerValues{};
+    std::array<int16_t, RollerValueCount> RollerValues{};
+
+    bool operator==(const MeasuringPoint&) const = default;
+
+    /** \brief The fixed part as a point without it gets it: active, time `nowDays`, everything else 0. */
+    void resetFixedPart(double nowDays);
+
+    /** \brief Fills `record` as type 15. */
+    void ToSaveRecord(SaveRecord& record) const;
+    /** \brief Takes both texts; the fixed part only when the length equals 2(N + M) + 182, else the defaults
+     * with time = now. */
+    void FromSaveRecord(std::span<const unsigned char> data);
+    void FromSaveRecord(const SaveRecord& record);
+    //! As above with an explicit "now" for the fallback time (days since 30 December 1899).
+    void FromSaveRecord(std::span<const unsigned char> data, double nowDays);
 };
