@@ -38,7 +38,7 @@ CMyCheckListBox::CMyCheckListBox(QWidget* parent)
     setUniformItemSizes(true);
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemSelectionChanged, this, &CMyCheckListBox::OnSelChange);
+    connect(this, &QListWidget::currentRowChanged, this, &CMyCheckListBox::OnSelChange);
 }
 
 CMyCheckListBox::~CMyCheckListBox() = default;
@@ -130,8 +130,6 @@ int CMyCheckListBox::GetSelectedData() const
 void CMyCheckListBox::OnSelChange()
 {
     int s = currentRow();
-    if (!currentItem() || !currentItem()->isSelected())
-        s = -1;
     if (s >= 0 && s < static_cast<int>(m_rows.size()) && !m_rows[static_cast<std::size_t>(s)].enabled)
         s = m_highlighted;
     if (s != m_highlighted) {
