@@ -48,7 +48,6 @@ bool CMainFrame::OnCreate()
     mDoc = new CDorvDoc(this);
     mView = new CDorvView(mApp, mDoc, this);
     setCentralWidget(mView);
-    ShowIdlePrompt();
     mView->OnInitialUpdate();
     return true;
 }
@@ -184,6 +183,7 @@ void CMainFrame::TranslateMenu(bool reattach)
         TranslateMenuItem(command);
     if (reattach)
         ShowMenu(true);
+    ShowIdlePrompt();
 }
 
 QAction* CMainFrame::menuAction(int command) const
