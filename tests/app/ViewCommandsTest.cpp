@@ -38,7 +38,8 @@ protected:
         MyListForData<POSITION>& list = g.MachineRows[static_cast<std::size_t>(machine)].PositionList;
         for (POSITION p = list.GetHeadPosition(); p != 0;) {
             const POSITION recordPos = list.GetNext(p);
-            out.push_back(g.RecordStore.Records.GetAt(recordPos).Record.Latitude);
+            const double latitude = g.RecordStore.Records.GetAt(recordPos).Record.Latitude; // packed: copy first
+            out.push_back(latitude);
         }
         return out;
     }
