@@ -98,5 +98,6 @@ constexpr const char* HideMenuForDriverPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg
  */
 bool DriverRestriction(uint32_t hideMenuForDriver, const QString& userName);
 
-/** \brief Caption entries of the menu bar's pop-ups, by position, with or without the planning-data pop-up. */
+/** \brief Caption entries of the menu bar's pop-ups, by position, with or without the planning-data pop-up.
+ */
 std::vector<int> MenuCaptionEntries(bool driverRestricted);

@@ -101,9 +101,11 @@ ResourceCommandText ResourceTextOf(int command)
     case Cmd::ID_ADD_TO_PROJECT:
         return {QString(), QStringLiteral("Dem Project hinzufügen")};
     case Cmd::ID_FILE_SAVE_AS:
-        return {QStringLiteral("Speichert das aktive Dokument unter neuem Namen."), QStringLiteral("Speichern unter...")};
+        return {QStringLiteral("Speichert das aktive Dokument unter neuem Namen."),
+                QStringLiteral("Speichern unter...")};
     case Cmd::ID_EXTRA:
-        return {QStringLiteral("Wiederholt die Funktionalität der Taste \"Extra\"."), QStringLiteral("Extra")};
+        return {QStringLiteral("Wiederholt die Funktionalität der Taste \"Extra\"."),
+                QStringLiteral("Extra")};
     case Cmd::ID_SPRACHE_AUSWAEHLEN:
         return {QStringLiteral("Sprache auswählen"), QStringLiteral("Sprache")};
     case Cmd::ID_ZOOM_IN:

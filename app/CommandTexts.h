@@ -42,7 +42,8 @@ struct ResourceCommandText
     QString tip;
 };
 
-/** \brief The built-in prompt and tip of a command that has no dictionary text (both empty when it has none). */
+/** \brief The built-in prompt and tip of a command that has no dictionary text (both empty when it has none).
+ */
 ResourceCommandText ResourceTextOf(int command);
 
 /** \brief The status-bar prompt of a command: its dictionary prompt, else its built-in prompt. */

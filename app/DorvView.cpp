@@ -98,8 +98,9 @@ void CDorvView::createControls()
     const std::array<int, 8> statusIds = {1029, 1032, 1028, 1027, 1033, 1026, 1021, 1020};
     for (std::size_t i = 0; i < statusIds.size(); ++i)
         add(statusIds[i], StatusTexts[i] = new QLabel(this));
-    const std::array<int, 24> iconIds = {1557, 1556, 1555, 1554, 1553, 1552, 1551, 1550, 1549, 1532, 1548, 1531,
-                                         1546, 1547, 1537, 1538, 1544, 1542, 1540, 1535, 1545, 1543, 1541, 1536};
+    const std::array<int, 24> iconIds = {1557, 1556, 1555, 1554, 1553, 1552, 1551, 1550,
+                                         1549, 1532, 1548, 1531, 1546, 1547, 1537, 1538,
+                                         1544, 1542, 1540, 1535, 1545, 1543, 1541, 1536};
     for (std::size_t i = 0; i < iconIds.size(); ++i) {
         StatusIcons[i] = new QLabel(this);
         StatusIcons[i]->setAlignment(Qt::AlignCenter);
@@ -125,9 +126,9 @@ void CDorvView::createControls()
     for (std::size_t i = 0; i < 2; ++i)
         add(iconTextIds[i], StatusIconTexts[i] = new QLabel(this));
 
-    const std::array<int, 8> toolIds = {IDC_ONLINE_BTN,     IDC_START_BTN,       IDC_VORGABEN_BTN,
-                                        IDC_MESSPUNKT_BTN,  IDC_MENU_AUS_BTN,    IDC_SPEICHERN_BTN,
-                                        IDC_SCHICHTEN_AUSWAHL_BTN, IDC_FENSTER_TYP_BTN};
+    const std::array<int, 8> toolIds = {
+        IDC_ONLINE_BTN,   IDC_START_BTN,     IDC_VORGABEN_BTN,          IDC_MESSPUNKT_BTN,
+        IDC_MENU_AUS_BTN, IDC_SPEICHERN_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, IDC_FENSTER_TYP_BTN};
     const std::array<int, 8> iconOf = {227, 226, 225, 224, 223, 222, 221, 220};
     for (std::size_t i = 0; i < toolIds.size(); ++i) {
         auto* b = new QPushButton(this);
@@ -248,7 +249,8 @@ void CDorvView::OnCommand(int command)
 
 void CDorvView::PostCommand(int command)
 {
-    QMetaObject::invokeMethod(this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
 }
 
 void CDorvView::SetCommandHandler(int command, std::function<void()> handler)
@@ -327,7 +329,8 @@ void CDorvView::LayoutView(int width, int height)
     in.split = g.SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
     for (int w = 0; w < 2; ++w) {
         in.windowTypes[static_cast<std::size_t>(w)] = ::windowState(w).WindowType;
-        const auto* axis = static_cast<CAchse*>(control(kWindowIds[static_cast<std::size_t>(w)].horizontalAxis));
+        const auto* axis =
+            static_cast<CAchse*>(control(kWindowIds[static_cast<std::size_t>(w)].horizontalAxis));
         in.axisCellSmall[static_cast<std::size_t>(w)] = axis->GetCharCellSize(2, 2);
         in.axisCellLarge[static_cast<std::size_t>(w)] = axis->GetCharCellSize(10, 5);
     }
@@ -635,8 +638,8 @@ void CDorvView::OnKommunikationDorv()
 {
     if (!Hooks.RunDorvNetzDialog || !Hooks.RunDorvNetzDialog())
         return;
-    for (const auto* step : {&Hooks.CloseDiagnosticLogs, &Hooks.SaveSettings, &Hooks.LoadSettings,
-                             &Hooks.OpenDiagnosticLogs})
+    for (const auto* step :
+         {&Hooks.CloseDiagnosticLogs, &Hooks.SaveSettings, &Hooks.LoadSettings, &Hooks.OpenDiagnosticLogs})
         if (*step)
             (*step)();
     viewRuntime().RenderPause = 0;
@@ -672,7 +675,8 @@ void CDorvView::ApplyLanguage()
     if (MainFrame)
         MainFrame->TranslateMenu(viewRuntime().BarsShown.load() != 0);
     const int quality = viewRuntime().GpsQuality.load();
-    const QString gps = appTexts().current(TextEntry::GpsQualityNames + (quality >= 0 && quality <= 9 ? quality : 0));
+    const QString gps =
+        appTexts().current(TextEntry::GpsQualityNames + (quality >= 0 && quality <= 9 ? quality : 0));
     static_cast<QLabel*>(control(1020))->setText(gps);
     if (Hooks.ResetPreparedStatusTexts)
         Hooks.ResetPreparedStatusTexts(gps);

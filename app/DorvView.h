@@ -110,7 +110,7 @@ public:
     void InstallCanvas(int window, QWidget* canvas);
     QWidget* canvas(int window) const { return window == 0 ? LeftCanvas : RightCanvas; }
 
-    std::array<CColorLabel*, 4> FrameStrips{};       //!< 1025 bottom, 1023 right, 1024 top, 1022 left
+    std::array<CColorLabel*, 4> FrameStrips{};        //!< 1025 bottom, 1023 right, 1024 top, 1022 left
     std::array<QLabel*, 2> HistogramValueTexts{};     //!< 1142 right, 1139 left
     std::array<QLabel*, 8> StatusTexts{};             //!< 1029, 1032, 1028, 1027, 1033, 1026, 1021, 1020
     std::array<QLabel*, 24> StatusIcons{};            //!< the meter's and GPS status lamps
@@ -131,7 +131,7 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    int32_t FilterOn = 0;              //!< the display filter's on flag
+    int32_t FilterOn = 0; //!< the display filter's on flag
     int32_t PointAnalysisMarkShown = 0;
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;

@@ -18,9 +18,9 @@ constexpr int kMaxIterations = 10000000;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
 // The installation's default password, held only as its salted hash.
-const QString kDefaultHash = QStringLiteral(
-    "pbkdf2-sha256$10000$5d1c3f0a9e6b42d7a18c0f6e3b9d2c71$"
-    "9b783f71ce88905b3d1e601560306d9bcec676cafd73a91574938641e8da9112");
+const QString kDefaultHash =
+    QStringLiteral("pbkdf2-sha256$10000$5d1c3f0a9e6b42d7a18c0f6e3b9d2c71$"
+                   "9b783f71ce88905b3d1e601560306d9bcec676cafd73a91574938641e8da9112");
 
 struct ParsedHash
 {

@@ -48,7 +48,8 @@ void placeTopStrip(FormLayout& out)
     put(out, 1020, RectLTRB(577, 0, 1017, 18));
 }
 
-void placeWindow(WindowLayout& win, int left, int right, int bottom, int type, QSize cellSmall, QSize cellLarge)
+void placeWindow(WindowLayout& win, int left, int right, int bottom, int type, QSize cellSmall,
+                 QSize cellLarge)
 {
     win.outer = RectLTRB(left, WindowTop, right, bottom);
     win.legend = RectLTRB(left, bottom, right - LargeButton, bottom + CaptionRow);
@@ -98,7 +99,8 @@ std::array<QRect, 4> ActiveFrameRects(const QRect& outer)
     const int b = outer.top() + outer.height();
     constexpr int f = FrameWidth;
     return {RectLTRB(l - f, t - f, l, b + CaptionRow + f), RectLTRB(l - f, t - f, r + f, t),
-            RectLTRB(r, t - f, r + f, b + CaptionRow + f), RectLTRB(l - f, b + CaptionRow, r + f, b + CaptionRow + f)};
+            RectLTRB(r, t - f, r + f, b + CaptionRow + f),
+            RectLTRB(l - f, b + CaptionRow, r + f, b + CaptionRow + f)};
 }
 
 namespace {
@@ -145,8 +147,9 @@ PanelSetup ComputePanelSetup(const PanelInput& in, const std::array<LegendPalett
         p.valueText = QString::asprintf("%.1f", in.histogramReference);
         // The histogram of kind k shows value kind 10 + k; a kind outside the palettes gets an empty range.
         const int palette = 10 + in.histogramKind;
-        const double maximum =
-            palette >= 10 && palette < 20 ? static_cast<double>(palettes[static_cast<std::size_t>(palette)].MaxValue) : 0.0;
+        const double maximum = palette >= 10 && palette < 20
+                                   ? static_cast<double>(palettes[static_cast<std::size_t>(palette)].MaxValue)
+                                   : 0.0;
         p.scrollMax = truncToInt(2.0 * maximum);
         p.scrollPos = truncToInt(2.0 * in.histogramReference);
         p.axes = AxesKind::Histogram;
@@ -163,7 +166,8 @@ PanelSetup ComputePanelSetup(const PanelInput& in, const std::array<LegendPalett
             while (names.size() < 4)
                 names.append(QString());
             p.legendSetup.useLabels = true;
-            p.legendSetup.labels = QStringLiteral("\t%1\t%2\t%3\t%4\t\t").arg(names[0], names[1], names[2], names[3]);
+            p.legendSetup.labels =
+                QStringLiteral("\t%1\t%2\t%3\t%4\t\t").arg(names[0], names[1], names[2], names[3]);
         } else if (p.setupLegend) {
             p.legendSetup.classCount = 16;
             const LegendPalette& pal = palettes[static_cast<std::size_t>(type)];

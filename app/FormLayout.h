@@ -35,7 +35,7 @@ struct FormLayoutInput
     int width = 0;  //!< client width
     int height = 0; //!< client height
     bool split = true;
-    std::array<int, 2> windowTypes{}; //!< 8 section chart, 9 histogram, other values maps
+    std::array<int, 2> windowTypes{};     //!< 8 section chart, 9 histogram, other values maps
     std::array<QSize, 2> axisCellSmall{}; //!< 2 x 2 character cells of each window's horizontal axis
     std::array<QSize, 2> axisCellLarge{}; //!< 10 x 5 character cells of each window's horizontal axis
 };
@@ -43,16 +43,16 @@ struct FormLayoutInput
 /** \brief Where one map window and its controls go. */
 struct WindowLayout
 {
-    QRect outer;  //!< canvas and axes, without the caption row
+    QRect outer; //!< canvas and axes, without the caption row
     QRect canvas;
     QRect horizontalAxis;
-    QRect verticalAxis;  //!< valid only when `verticalAxisPlaced`
+    QRect verticalAxis; //!< valid only when `verticalAxisPlaced`
     bool verticalAxisPlaced = false;
-    QRect legend;        //!< legend bar
-    QRect changeButton;  //!< "Ändern"
-    QRect valueCaption;  //!< histogram value
-    QRect scrollBar;     //!< histogram reference
-    QRect zoomCheck;     //!< histogram "Zoom"
+    QRect legend;       //!< legend bar
+    QRect changeButton; //!< "Ändern"
+    QRect valueCaption; //!< histogram value
+    QRect scrollBar;    //!< histogram reference
+    QRect zoomCheck;    //!< histogram "Zoom"
 };
 
 /** \brief The whole form layout: the clamped client size, the fixed top strip and both windows. */
@@ -77,13 +77,13 @@ struct LegendSetup
 {
     int window = 0;
     int classCount = 16;
-    int palette = 0; //!< legend palette index whose colours the classes take
+    int palette = 0;        //!< legend palette index whose colours the classes take
     bool useLabels = false; //!< labels from `labels` instead of a value range
     QString labels;         //!< tab-terminated labels
     double rangeMin = 0.0;
     double rangeMax = 0.0;
-    QString labelBelow; //!< overrides the label below the classes when not empty
-    QString labelAbove; //!< overrides the label above the classes when not empty
+    QString labelBelow;      //!< overrides the label below the classes when not empty
+    QString labelAbove;      //!< overrides the label above the classes when not empty
     bool switchable = false; //!< classes can be switched on and off by double click
     int markedClass = -1;
 };
@@ -110,8 +110,8 @@ struct PanelSetup
     bool scrollBar = false;
     bool setupLegend = false; //!< `legend` holds a set-up for the legend bar
     LegendSetup legendSetup;
-    QString valueText;  //!< histogram reference as "%.1f"
-    int scrollMax = 0;  //!< histogram scroll range 0 to this
+    QString valueText; //!< histogram reference as "%.1f"
+    int scrollMax = 0; //!< histogram scroll range 0 to this
     int scrollPos = 0;
     AxesKind axes = AxesKind::Map;
 };

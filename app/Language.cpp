@@ -25,7 +25,8 @@ DictionaryService* sService = &sNullService;
 QString profileDictionaryPath()
 {
     return platform::Profile::getString(kSettings, QStringLiteral("Dictionary")) +
-           platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch"), QStringLiteral("Deutsch.txt"));
+           platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch"),
+                                        QStringLiteral("Deutsch.txt"));
 }
 
 } // namespace
@@ -47,8 +48,8 @@ QString SiteDictionaryPath(const QString& siteFolder)
 
 QString DefaultProjectDictionaryPath()
 {
-    return platform::Profile::getString(kSettings, QStringLiteral("Project")) + QStringLiteral("Default Project") +
-           QStringLiteral("/Dictionary/Dictionary.txt");
+    return platform::Profile::getString(kSettings, QStringLiteral("Project")) +
+           QStringLiteral("Default Project") + QStringLiteral("/Dictionary/Dictionary.txt");
 }
 
 QString ApplyLanguageTexts(const QString& siteFolder)

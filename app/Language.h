@@ -23,7 +23,8 @@ public:
 /** \brief The dictionary service in force. */
 DictionaryService& dictionaryService();
 
-/** \brief Installs a dictionary service (not owned; it must outlive its use); nullptr restores the default. */
+/** \brief Installs a dictionary service (not owned; it must outlive its use); nullptr restores the default.
+ */
 void setDictionaryService(DictionaryService* service);
 
 /** \brief The job site's own dictionary: the site folder followed by "/Dictionary/Dictionary.txt". */

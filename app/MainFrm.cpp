@@ -118,7 +118,8 @@ void CMainFrame::createMenu()
             });
         }
         connect(menu, &QMenu::aboutToShow, this, qOverload<>(&CMainFrame::UpdateCommandStates));
-        connect(menu, &QMenu::hovered, this, [this](QAction* a) { SetStatusPrompt(GetMessageString(commandOf(a))); });
+        connect(menu, &QMenu::hovered, this,
+                [this](QAction* a) { SetStatusPrompt(GetMessageString(commandOf(a))); });
         connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ShowIdlePrompt);
     }
     setMenuBar(mMenuBar);
@@ -297,7 +298,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             if (tip.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, qobject_cast<QWidget*>(watched));
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip,
+                                   qobject_cast<QWidget*>(watched));
             return true;
         }
         case QEvent::Enter:

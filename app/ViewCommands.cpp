@@ -60,15 +60,18 @@ QString ComposeTitle(const QString& prefix, const QString& siteFolder, const QSt
     title.replace(QLatin1Char('|'), QLatin1Char(' '));
     if (siteFolder.isEmpty())
         return title + QStringLiteral("\"...\"");
-    const qsizetype cut = std::max(siteFolder.lastIndexOf(QLatin1Char('\\')), siteFolder.lastIndexOf(QLatin1Char('/')));
-    return title + siteFolder.mid(cut + 1) + QStringLiteral(" - ") + section + QStringLiteral(" - ") + layerName;
+    const qsizetype cut =
+        std::max(siteFolder.lastIndexOf(QLatin1Char('\\')), siteFolder.lastIndexOf(QLatin1Char('/')));
+    return title + siteFolder.mid(cut + 1) + QStringLiteral(" - ") + section + QStringLiteral(" - ") +
+           layerName;
 }
 
 QString TitleFor(const GlobalDataBlock& block)
 {
     const int layer = block.SettingSlots.intAt(ProjectSettings::CurrentLayer);
-    const QString layerName =
-        layer >= 0 && layer < GlobalDataBlock::MaxLayers ? block.Layers[static_cast<std::size_t>(layer)].Name : QString();
+    const QString layerName = layer >= 0 && layer < GlobalDataBlock::MaxLayers
+                                  ? block.Layers[static_cast<std::size_t>(layer)].Name
+                                  : QString();
     return ComposeTitle(appTexts().current(TextEntry::Hauptansicht + 24), block.SiteFolder, block.SectionName,
                         layerName);
 }

@@ -23,7 +23,8 @@ struct ViewHooks
     // Map windows (rendering and legends).
     //! Re-applies the display filter to every record and rebuilds both windows.
     std::function<void()> ApplyFilterToAll;
-    //! Takes over a window's view, recomputes it and redraws (window, view, drawing scale). Default: stores the view.
+    //! Takes over a window's view, recomputes it and redraws (window, view, drawing scale). Default: stores
+    //! the view.
     std::function<void(int, const WindowView&, int)> SetWindowView;
     //! After a window changed, brings its partner window along.
     std::function<void(int)> SyncPartnerWindow;
@@ -68,6 +69,7 @@ struct ViewHooks
     std::function<void(GlobalDataBlock&, bool, bool)> SaveProject;
     //! Derives the unit flags and unit texts from the project's unit choice.
     std::function<void()> SetEinheitenTexte;
-    //! The language was applied: sets the prepared GPS status text and empties the prepared vibration and speed texts.
+    //! The language was applied: sets the prepared GPS status text and empties the prepared vibration and
+    //! speed texts.
     std::function<void(const QString&)> ResetPreparedStatusTexts;
 };

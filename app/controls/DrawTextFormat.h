@@ -35,5 +35,6 @@ QColor ColorFromRef(uint32_t colorRef);
 /** \brief A colour as a colour reference 0x00BBGGRR. */
 uint32_t RefFromColor(const QColor& colour);
 
-/** \brief The font of the owner-drawn controls: Arial of weight 200 with the given character height in pixels. */
+/** \brief The font of the owner-drawn controls: Arial of weight 200 with the given character height in
+ * pixels. */
 QFont ControlFont(int pixelHeight);

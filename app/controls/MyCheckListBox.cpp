@@ -202,7 +202,8 @@ void CMyCheckListBox::DrawItem(QPainter& p, int index, const QRect& rect)
     p.setPen(row.enabled ? m_textColor : m_grayTextColor);
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(back);
-    for (int j = 0; j < m_columnCount && j < static_cast<int>(m_columns.size()) && j < row.texts.size(); ++j) {
+    for (int j = 0; j < m_columnCount && j < static_cast<int>(m_columns.size()) && j < row.texts.size();
+         ++j) {
         const CheckListColumn& c = m_columns[static_cast<std::size_t>(j)];
         if (c.right <= c.left)
             continue;

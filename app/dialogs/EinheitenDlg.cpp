@@ -101,7 +101,8 @@ void CEinheitenDlg::accept()
 {
     GlobalDataBlock& block = globalData();
     for (int q = 0; q < 4; ++q)
-        block.SettingSlots.setInt(ProjectSettings::UnitChoice + q, mLists[static_cast<std::size_t>(q)]->currentIndex());
+        block.SettingSlots.setInt(ProjectSettings::UnitChoice + q,
+                                  mLists[static_cast<std::size_t>(q)]->currentIndex());
     if (View) {
         if (View->Hooks.SaveProject)
             View->Hooks.SaveProject(block, true, true);

@@ -23,7 +23,8 @@ public:
     CDorvView* View = nullptr; //!< set by the owner before the dialog runs; not owned
     int Selection = 0;
 
-    /** \brief Asks for the file to save to (initial path in, empty when cancelled); a file dialog by default. */
+    /** \brief Asks for the file to save to (initial path in, empty when cancelled); a file dialog by default.
+     */
     std::function<QString(const QString&)> AskSaveFile;
 
     /** \brief Saves the texts in force as a dictionary file the user names; the dialog stays open. */

@@ -59,9 +59,10 @@ TEST(CommandRoutingTest, EveryMenuItemToolbarButtonAndAcceleratorIsRoutedOnce)
 TEST(CommandRoutingTest, NormalModeShowsOnlyTheButtonsWithoutRuleAndPrint)
 {
     CommandInputs in = siteWithRecords();
-    const std::set<int> normal = {ID_EDIT_FERNGLAS, ID_EDIT_LINEAL,   ID_EDIT_CUT,      ID_ANSICHT_ZOOM_PLUS,
-                                  ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON, ID_EDIT_ZOOM, ID_ZOOM_ANPASSEN,
-                                  ID_EDIT_POSITION, ID_PRINT_WINDOW};
+    const std::set<int> normal = {ID_EDIT_FERNGLAS,     ID_EDIT_LINEAL,        ID_EDIT_CUT,
+                                  ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
+                                  ID_EDIT_ZOOM,         ID_ZOOM_ANPASSEN,      ID_EDIT_POSITION,
+                                  ID_PRINT_WINDOW};
     EXPECT_EQ(visibleButtons(in), normal);
 
     in.FilterOn = true;
@@ -74,11 +75,17 @@ TEST(CommandRoutingTest, ExpertModeAddsItsButtonsWhileTheBarsAreShown)
 {
     CommandInputs in = siteWithRecords();
     in.ExpertMode = true;
-    std::set<int> expected = {ID_EDIT_FERNGLAS, ID_EDIT_LINEAL,   ID_EDIT_CUT,      ID_ANSICHT_ZOOM_PLUS,
-                              ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON, ID_EDIT_ZOOM, ID_ZOOM_ANPASSEN,
-                              ID_EDIT_POSITION, ID_PRINT_WINDOW, ID_EDIT_HAND,  ID_FILE_NEW,  ID_FILE_OPEN,
-                              ID_ADD_TO_PROJECT, ID_FILE_SAVE_AS, ID_EXTRA,     ID_SPRACHE_AUSWAEHLEN,
-                              ID_PUNKTE_LOESCHEN, ID_TEST_MODUS, ID_KML_EXPORT, ID_ENDLOSSCHLEIFE, ID_APP_ABOUT};
+    std::set<int> expected = {ID_EDIT_FERNGLAS,      ID_EDIT_LINEAL,
+                              ID_EDIT_CUT,           ID_ANSICHT_ZOOM_PLUS,
+                              ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
+                              ID_EDIT_ZOOM,          ID_ZOOM_ANPASSEN,
+                              ID_EDIT_POSITION,      ID_PRINT_WINDOW,
+                              ID_EDIT_HAND,          ID_FILE_NEW,
+                              ID_FILE_OPEN,          ID_ADD_TO_PROJECT,
+                              ID_FILE_SAVE_AS,       ID_EXTRA,
+                              ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN,
+                              ID_TEST_MODUS,         ID_KML_EXPORT,
+                              ID_ENDLOSSCHLEIFE,     ID_APP_ABOUT};
     EXPECT_EQ(visibleButtons(in), expected);
 
     in.GeolineCount = 2; // station names only when geolines exist
@@ -88,9 +95,9 @@ TEST(CommandRoutingTest, ExpertModeAddsItsButtonsWhileTheBarsAreShown)
     // With the bars hidden every button with a rule of its own is hidden.
     in.BarsShown = false;
     in.GeolineCount = 0;
-    const std::set<int> hidden = {ID_EDIT_FERNGLAS, ID_EDIT_LINEAL,   ID_EDIT_CUT,      ID_ANSICHT_ZOOM_PLUS,
-                                  ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON, ID_EDIT_ZOOM, ID_ZOOM_ANPASSEN,
-                                  ID_EDIT_POSITION};
+    const std::set<int> hidden = {ID_EDIT_FERNGLAS,     ID_EDIT_LINEAL,        ID_EDIT_CUT,
+                                  ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
+                                  ID_EDIT_ZOOM,         ID_ZOOM_ANPASSEN,      ID_EDIT_POSITION};
     EXPECT_EQ(visibleButtons(in), hidden);
 }
 
@@ -110,8 +117,9 @@ TEST(CommandRoutingTest, RecordingDisablesWhatChangesTheProject)
     in.ExpertMode = true;
     in.Recording = true;
     for (int c : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_EXTRA, ID_PUNKTE_LOESCHEN, ID_ANALYSE_REPLAY,
-                  ID_PROJEKT_GRUNDEINSTELLUNGEN, ID_PROJEKT_SCHICHTBEARBEITEN, ID_ADD_TO_PROJECT, ID_PRINT_WINDOW,
-                  ID_OPTIONEN_EINHEITEN, ID_DATEI_NEUERABSCHNITT, ID_OPTIONEN_PFADE, ID_DATEI_EXPORT, ID_KML_EXPORT}) {
+                  ID_PROJEKT_GRUNDEINSTELLUNGEN, ID_PROJEKT_SCHICHTBEARBEITEN, ID_ADD_TO_PROJECT,
+                  ID_PRINT_WINDOW, ID_OPTIONEN_EINHEITEN, ID_DATEI_NEUERABSCHNITT, ID_OPTIONEN_PFADE,
+                  ID_DATEI_EXPORT, ID_KML_EXPORT}) {
         SCOPED_TRACE(c);
         EXPECT_FALSE(CommandEnabled(c, in));
     }
@@ -121,7 +129,8 @@ TEST(CommandRoutingTest, RecordingDisablesWhatChangesTheProject)
         EXPECT_TRUE(CommandEnabled(c, in));
     }
     in.Recording = false;
-    for (int c : {ID_FILE_NEW, ID_PUNKTE_LOESCHEN, ID_ANALYSE_REPLAY, ID_PRINT_WINDOW, ID_OPTIONEN_EINHEITEN}) {
+    for (int c :
+         {ID_FILE_NEW, ID_PUNKTE_LOESCHEN, ID_ANALYSE_REPLAY, ID_PRINT_WINDOW, ID_OPTIONEN_EINHEITEN}) {
         SCOPED_TRACE(c);
         EXPECT_TRUE(CommandEnabled(c, in));
     }
@@ -153,9 +162,14 @@ TEST(CommandRoutingTest, NoJobSiteOrNoRecordsDisablesTheirCommands)
 TEST(CommandRoutingTest, CheckMarksFollowToolsFilterAndSettings)
 {
     CommandInputs in;
-    const std::pair<int, int> tools[] = {{ID_EDIT_HAND, 0},       {ID_EDIT_FERNGLAS, 1},   {ID_EDIT_ZOOM, 2},
-                                         {ID_ANSICHT_ZOOM_BEREICH, 2}, {ID_EDIT_CUT, 3},   {ID_EDIT_LINEAL, 4},
-                                         {ID_ANALYSE_DISTANZMESSUNG, 4}, {ID_EDIT_POSITION, 5},
+    const std::pair<int, int> tools[] = {{ID_EDIT_HAND, 0},
+                                         {ID_EDIT_FERNGLAS, 1},
+                                         {ID_EDIT_ZOOM, 2},
+                                         {ID_ANSICHT_ZOOM_BEREICH, 2},
+                                         {ID_EDIT_CUT, 3},
+                                         {ID_EDIT_LINEAL, 4},
+                                         {ID_ANALYSE_DISTANZMESSUNG, 4},
+                                         {ID_EDIT_POSITION, 5},
                                          {ID_ANALYSE_PUNKTANALYSE, 5}};
     for (int tool = 0; tool <= 5; ++tool) {
         in.MouseTool = tool;

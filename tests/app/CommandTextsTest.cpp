@@ -48,17 +48,17 @@ TEST_F(CommandTextsTest, SplitGivesPromptBeforeAndTipAfterTheFirstBar)
         QString prompt;
         QString tip;
     } cases[] = {
-        {"prompt and tip", QStringLiteral("Erstellt ein neues Projekt.|Neu"), QStringLiteral("Erstellt ein neues Projekt."),
-         QStringLiteral("Neu")},
+        {"prompt and tip", QStringLiteral("Erstellt ein neues Projekt.|Neu"),
+         QStringLiteral("Erstellt ein neues Projekt."), QStringLiteral("Neu")},
         {"no bar", QStringLiteral("Bereit"), QStringLiteral("Bereit"), QString()},
         {"second bar stays in the tip", QStringLiteral("a|b|c"), QStringLiteral("a"), QStringLiteral("b|c")},
         {"empty tip", QStringLiteral("a|"), QStringLiteral("a"), QString()},
-        {"100 characters cut to 79", QStringLiteral("p|") + QString(100, QLatin1Char('x')), QStringLiteral("p"),
-         QString(79, QLatin1Char('x'))},
-        {"79 characters stay whole", QStringLiteral("p|") + QString(79, QLatin1Char('y')), QStringLiteral("p"),
-         QString(79, QLatin1Char('y'))},
-        {"78 characters stay whole", QStringLiteral("p|") + QString(78, QLatin1Char('z')), QStringLiteral("p"),
-         QString(78, QLatin1Char('z'))},
+        {"100 characters cut to 79", QStringLiteral("p|") + QString(100, QLatin1Char('x')),
+         QStringLiteral("p"), QString(79, QLatin1Char('x'))},
+        {"79 characters stay whole", QStringLiteral("p|") + QString(79, QLatin1Char('y')),
+         QStringLiteral("p"), QString(79, QLatin1Char('y'))},
+        {"78 characters stay whole", QStringLiteral("p|") + QString(78, QLatin1Char('z')),
+         QStringLiteral("p"), QString(78, QLatin1Char('z'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -52,10 +52,11 @@ TEST(AchseTest, RectanglesCoverLabelsAndLinesCrossThem)
 {
     CAchse axis;
     axis.resize(100, 30);
-    axis.m_labels.push_back({0, 0, 100, 30, QStringLiteral("MMMMMMMMMMMM"), DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine});
+    axis.m_labels.push_back({0, 0, 100, 30, QStringLiteral("MMMMMMMMMMMM"),
+                             DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine});
     axis.m_rects.push_back({30, 5, 70, 25, 0x0000FF00}); // green, covers the middle of the label
-    axis.m_lines.push_back({0, 2, 100, 2});               // over the label's top
-    axis.m_gridLines.push_back({0, 28, 100, 28});         // never painted
+    axis.m_lines.push_back({0, 2, 100, 2});              // over the label's top
+    axis.m_gridLines.push_back({0, 28, 100, 28});        // never painted
     const QImage img = render(axis);
     // Inside the rectangle only its fill; its outline is black.
     for (int y = 6; y < 24; ++y)
@@ -82,7 +83,8 @@ TEST(AchseTest, CharCellIsTheZeroPlusTwoPixels)
     axis.m_lines.push_back({});
     axis.m_labels.push_back({});
     axis.RemoveAll();
-    EXPECT_TRUE(axis.m_lines.empty() && axis.m_labels.empty() && axis.m_rects.empty() && axis.m_gridLines.empty());
+    EXPECT_TRUE(axis.m_lines.empty() && axis.m_labels.empty() && axis.m_rects.empty() &&
+                axis.m_gridLines.empty());
 }
 
 TEST(ColorLabelTest, PaintsItsColoursAndKeepsTextOffTheSideEdges)
@@ -110,7 +112,8 @@ TEST(ColorLabelTest, PaintsItsColoursAndKeepsTextOffTheSideEdges)
 
 TEST(DrawTextFormatTest, FormatsMapToAlignmentAndMnemonics)
 {
-    EXPECT_TRUE(QtTextFlags(DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine) & Qt::AlignVCenter);
+    EXPECT_TRUE(QtTextFlags(DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine) &
+                Qt::AlignVCenter);
     EXPECT_TRUE(QtTextFlags(DrawFormat::Right) & Qt::AlignRight);
     EXPECT_TRUE(QtTextFlags(DrawFormat::WordBreak) & Qt::TextWordWrap);
     EXPECT_TRUE(QtTextFlags(DrawFormat::SingleLine) & Qt::TextShowMnemonic);

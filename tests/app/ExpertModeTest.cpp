@@ -28,8 +28,8 @@ QString storedText()
 TEST_F(ExpertModeTest, DefaultPasswordIsAcceptedExactly)
 {
     EXPECT_TRUE(ExpertPassword::Verify(kDefaultPassword));
-    for (const QString& wrong : {QStringLiteral("8tulRoxbed"), QStringLiteral("8TulRoxbed "), QStringLiteral(" 8TulRoxbed"),
-                                 QStringLiteral("8TulRoxbe"), QString()}) {
+    for (const QString& wrong : {QStringLiteral("8tulRoxbed"), QStringLiteral("8TulRoxbed "),
+                                 QStringLiteral(" 8TulRoxbed"), QStringLiteral("8TulRoxbe"), QString()}) {
         SCOPED_TRACE(wrong.toStdString());
         EXPECT_FALSE(ExpertPassword::Verify(wrong));
     }
@@ -61,10 +61,12 @@ TEST_F(ExpertModeTest, AGarbledSettingAcceptsNoPassword)
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg");
     ASSERT_TRUE(reg.createKey(key));
     for (const QString& garbage :
-         {QStringLiteral("8TulRoxbed"), QStringLiteral("pbkdf2-sha256$0$00$00"), QStringLiteral("pbkdf2-sha256$x$y$z"),
-          QStringLiteral("pbkdf2-sha256$10$abcd$12"), QStringLiteral("md5$1$2$3"), QString()}) {
+         {QStringLiteral("8TulRoxbed"), QStringLiteral("pbkdf2-sha256$0$00$00"),
+          QStringLiteral("pbkdf2-sha256$x$y$z"), QStringLiteral("pbkdf2-sha256$10$abcd$12"),
+          QStringLiteral("md5$1$2$3"), QString()}) {
         SCOPED_TRACE(garbage.toStdString());
-        ASSERT_TRUE(reg.setValue(key, QStringLiteral("ExpertPassword"), platform::RegValue::fromText(garbage)));
+        ASSERT_TRUE(
+            reg.setValue(key, QStringLiteral("ExpertPassword"), platform::RegValue::fromText(garbage)));
         EXPECT_FALSE(ExpertPassword::Verify(kDefaultPassword));
         EXPECT_FALSE(ExpertPassword::Verify(garbage));
     }

@@ -125,7 +125,8 @@ TEST(FormLayoutTest, HistogramPanelShowsReferenceAndScrollPosition)
     in.histogramKind = 2;
     in.histogramReference = 3.3;
     const PanelSetup p = ComputePanelSetup(in, pal);
-    EXPECT_TRUE(p.valueCaption && p.zoomCheck && p.scrollBar && p.canvas && p.verticalAxis && p.horizontalAxis);
+    EXPECT_TRUE(p.valueCaption && p.zoomCheck && p.scrollBar && p.canvas && p.verticalAxis &&
+                p.horizontalAxis);
     EXPECT_FALSE(p.legend || p.changeButton || p.setupLegend);
     EXPECT_EQ(p.valueText, QStringLiteral("3.3"));
     EXPECT_EQ(p.scrollPos, 6);
@@ -162,7 +163,8 @@ TEST(FormLayoutTest, SectionAndMapPanelsSetUpTheirLegends)
     EXPECT_EQ(p.axes, AxesKind::Map);
 
     in.windowType = 7;
-    in.priorityClassNames = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    in.priorityClassNames = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                             QStringLiteral("D")};
     p = ComputePanelSetup(in, pal);
     EXPECT_EQ(p.legendSetup.classCount, 4);
     EXPECT_TRUE(p.legendSetup.useLabels);
@@ -181,8 +183,8 @@ TEST(FormLayoutTest, RightWindowIsHiddenWithoutSplitScreenWhateverItsType)
         in.split = false;
         in.windowType = type;
         const PanelSetup p = ComputePanelSetup(in, pal);
-        EXPECT_FALSE(p.shown || p.canvas || p.horizontalAxis || p.verticalAxis || p.legend || p.changeButton ||
-                     p.valueCaption || p.zoomCheck || p.scrollBar);
+        EXPECT_FALSE(p.shown || p.canvas || p.horizontalAxis || p.verticalAxis || p.legend ||
+                     p.changeButton || p.valueCaption || p.zoomCheck || p.scrollBar);
         in.window = 0;
         EXPECT_TRUE(ComputePanelSetup(in, pal).canvas);
     }

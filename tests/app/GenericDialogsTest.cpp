@@ -133,7 +133,8 @@ TEST_F(EinheitenDlgTest, UnitTextPiecesOfTheGermanDefaults)
     EXPECT_EQ(CEinheitenDlg::GetEinheitText(7, 4, true), QString());
     EXPECT_EQ(CEinheitenDlg::GetEinheitText(7, 0, false), QStringLiteral("Kilometer,Meter,Millimeter"));
     EXPECT_EQ(CEinheitenDlg::GetEinheitText(9, 1, true), QStringLiteral("km/h"));
-    EXPECT_EQ(CEinheitenDlg::GetEinheitAuswahlText(7), QStringLiteral("Kilometer,Meter,Millimeter (km,m,mm)"));
+    EXPECT_EQ(CEinheitenDlg::GetEinheitAuswahlText(7),
+              QStringLiteral("Kilometer,Meter,Millimeter (km,m,mm)"));
     EXPECT_EQ(CEinheitenDlg::GetEinheitAuswahlText(12), QStringLiteral("Grad Fahrenheit (°F)"));
     EXPECT_EQ(CEinheitenDlg::GetEinheitText(15, 0, false), QString());
     EXPECT_EQ(CEinheitenDlg::GetEinheitText(-1, 0, false), QString());
@@ -227,7 +228,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        dict.files = {QStringLiteral("Deutsch.txt"), QStringLiteral("English.txt"), QStringLiteral("Francais.txt")};
+        dict.files = {QStringLiteral("Deutsch.txt"), QStringLiteral("English.txt"),
+                      QStringLiteral("Francais.txt")};
         setDictionaryService(&dict);
     }
     void TearDown() override { setDictionaryService(nullptr); }
@@ -237,7 +239,8 @@ protected:
 
 TEST_F(SpracheDlgTest, PreselectsTheProfilesFileExactly)
 {
-    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Woerterbuch"), QStringLiteral("English.txt"));
+    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Woerterbuch"),
+                                   QStringLiteral("English.txt"));
     {
         CSpracheDlg dlg;
         dlg.show();
@@ -252,7 +255,8 @@ TEST_F(SpracheDlgTest, PreselectsTheProfilesFileExactly)
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.Selection, 2);
     }
-    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Woerterbuch"), QStringLiteral("english.txt"));
+    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Woerterbuch"),
+                                   QStringLiteral("english.txt"));
     CSpracheDlg dlg;
     dlg.show();
     EXPECT_EQ(dlg.Selection, 0);
@@ -261,7 +265,8 @@ TEST_F(SpracheDlgTest, PreselectsTheProfilesFileExactly)
 TEST_F(SpracheDlgTest, ExpertModeOffersSavingTheTextsInForce)
 {
     viewRuntime().ExpertMode = 1;
-    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"), QStringLiteral("/dict/"));
+    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"),
+                                   QStringLiteral("/dict/"));
     CSpracheDlg dlg;
     QString offered;
     dlg.AskSaveFile = [&](const QString& initial) {

@@ -67,9 +67,10 @@ TEST_F(LanguageTest, AJobSiteWithoutDictionaryGetsTheGermanOneFirst)
 {
     const QString site = home.file(QStringLiteral("Site1"));
     EXPECT_EQ(ApplyLanguageTexts(site), site + QStringLiteral("/Dictionary/Dictionary.txt"));
-    EXPECT_EQ(dict.calls, (QStringList{QStringLiteral("load:"), QStringLiteral("save:") + site +
-                                                                    QStringLiteral("/Dictionary/Dictionary.txt"),
-                                       QStringLiteral("load:") + site + QStringLiteral("/Dictionary/Dictionary.txt")}));
+    EXPECT_EQ(dict.calls,
+              (QStringList{QStringLiteral("load:"),
+                           QStringLiteral("save:") + site + QStringLiteral("/Dictionary/Dictionary.txt"),
+                           QStringLiteral("load:") + site + QStringLiteral("/Dictionary/Dictionary.txt")}));
 
     // An existing file, even an empty one, is left as it is.
     ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Dictionary")));
@@ -88,10 +89,12 @@ TEST_F(LanguageTest, ChangingTheLanguageStoresLoadsAndCopiesTheChoice)
     appTexts().DictionaryFiles = {QStringLiteral("Deutsch.txt"), QStringLiteral("English.txt")};
 
     EXPECT_TRUE(ChangeLanguage(1, QStringLiteral("/projects/Site1")));
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch")), QStringLiteral("English.txt"));
-    EXPECT_EQ(dict.calls, (QStringList{QStringLiteral("load:/dict/English.txt"),
-                                       QStringLiteral("save:/projects/Default Project/Dictionary/Dictionary.txt"),
-                                       QStringLiteral("save:/projects/Site1/Dictionary/Dictionary.txt")}));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch")),
+              QStringLiteral("English.txt"));
+    EXPECT_EQ(dict.calls,
+              (QStringList{QStringLiteral("load:/dict/English.txt"),
+                           QStringLiteral("save:/projects/Default Project/Dictionary/Dictionary.txt"),
+                           QStringLiteral("save:/projects/Site1/Dictionary/Dictionary.txt")}));
 
     dict.calls.clear();
     EXPECT_TRUE(ChangeLanguage(0, QString())); // without a job site only the Default Project gets a copy
@@ -106,5 +109,6 @@ TEST_F(LanguageTest, ChangingTheLanguageWithAnEmptyListOrABadRowDoesNothing)
     EXPECT_FALSE(ChangeLanguage(1, QString()));
     EXPECT_FALSE(ChangeLanguage(-1, QString()));
     EXPECT_TRUE(dict.calls.isEmpty());
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch")), QStringLiteral("Deutsch.txt"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch")),
+              QStringLiteral("Deutsch.txt"));
 }

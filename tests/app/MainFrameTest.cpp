@@ -60,8 +60,7 @@ public:
  *
  * Returns the watcher; a test that expects no dialog deletes it when it has waited long enough.
  */
-template <typename D>
-QPointer<QTimer> whenModal(std::function<void(D*)> act, bool* seen = nullptr)
+template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bool* seen = nullptr)
 {
     auto* timer = new QTimer;
     const QDeadlineTimer deadline(5000);
@@ -90,13 +89,13 @@ std::set<int> visibleToolbarButtons(const CMainFrame& frame)
     return out;
 }
 
-const std::set<int> kNormalButtons = {ID_EDIT_FERNGLAS,      ID_EDIT_LINEAL,           ID_EDIT_CUT,
-                                      ID_ANSICHT_ZOOM_PLUS,  ID_ANSICHT_ZOOM_MINUS,    ID_ANSICHT_ZOOM_SYNCHRON,
-                                      ID_EDIT_ZOOM,          ID_ZOOM_ANPASSEN,         ID_EDIT_POSITION,
-                                      ID_PRINT_WINDOW};
-const std::set<int> kExpertButtons = {ID_EDIT_HAND,      ID_FILE_NEW,      ID_FILE_OPEN,          ID_ADD_TO_PROJECT,
-                                      ID_FILE_SAVE_AS,   ID_EXTRA,         ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN,
-                                      ID_TEST_MODUS,     ID_KML_EXPORT,    ID_ENDLOSSCHLEIFE,     ID_APP_ABOUT};
+const std::set<int> kNormalButtons = {
+    ID_EDIT_FERNGLAS,         ID_EDIT_LINEAL, ID_EDIT_CUT,      ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS,
+    ID_ANSICHT_ZOOM_SYNCHRON, ID_EDIT_ZOOM,   ID_ZOOM_ANPASSEN, ID_EDIT_POSITION,     ID_PRINT_WINDOW};
+const std::set<int> kExpertButtons = {ID_EDIT_HAND,          ID_FILE_NEW,        ID_FILE_OPEN,
+                                      ID_ADD_TO_PROJECT,     ID_FILE_SAVE_AS,    ID_EXTRA,
+                                      ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN, ID_TEST_MODUS,
+                                      ID_KML_EXPORT,         ID_ENDLOSSCHLEIFE,  ID_APP_ABOUT};
 
 class MainFrameTest : public ::testing::Test
 {
@@ -192,8 +191,8 @@ TEST_F(MainFrameTest, DriverRestrictionIsOffWhenTheRegistrySaysSo)
 {
     auto& reg = platform::Registry::instance();
     ASSERT_TRUE(reg.createKey(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg")));
-    ASSERT_TRUE(reg.setValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg"), QStringLiteral("HideMenuForDriver"),
-                             platform::RegValue::fromNumber(0)));
+    ASSERT_TRUE(reg.setValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg"),
+                             QStringLiteral("HideMenuForDriver"), platform::RegValue::fromNumber(0)));
     create(QStringLiteral("DRIVER"));
     EXPECT_FALSE(frame->driverRestricted());
     EXPECT_EQ(frame->keptMenu()->actions().size(), 8);
@@ -472,7 +471,10 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     v->OnCommand(ID_TEST_MODUS);
     EXPECT_EQ(viewRuntime().TestMode.load(), 1);
     EXPECT_EQ(v->TestMinimum.Values[0], 9.0);
-    v->Hooks.RunTestDialog = [](TestValueSet&, TestValueSet&) -> bool { ADD_FAILURE() << "no dialog expected"; return false; };
+    v->Hooks.RunTestDialog = [](TestValueSet&, TestValueSet&) -> bool {
+        ADD_FAILURE() << "no dialog expected";
+        return false;
+    };
     v->OnCommand(ID_TEST_MODUS);
     EXPECT_EQ(viewRuntime().TestMode.load(), 0);
 
@@ -502,7 +504,10 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     // The site network's OK closes and reopens the logs around saving and reading the settings.
     QStringList steps;
     v->Hooks.RunDorvNetzDialog = [] { return true; };
-    v->Hooks.CloseDiagnosticLogs = [&] { steps << QStringLiteral("close"); viewRuntime().RenderPause = 1; };
+    v->Hooks.CloseDiagnosticLogs = [&] {
+        steps << QStringLiteral("close");
+        viewRuntime().RenderPause = 1;
+    };
     v->Hooks.SaveSettings = [&] { steps << QStringLiteral("save"); };
     v->Hooks.LoadSettings = [&] { steps << QStringLiteral("load"); };
     v->Hooks.OpenDiagnosticLogs = [&] { steps << QStringLiteral("open"); };

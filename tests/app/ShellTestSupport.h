@@ -88,8 +88,8 @@ inline void FillGermanTexts()
     AppTexts& t = appTexts();
     std::lock_guard g(t.lock);
     TextTable& c = t.CurrentTexts;
-    const std::array<const char16_t*, 8> menu = {u"Datei",          u"Projekt", u"Kommunikation", u"Ansicht",
-                                                  u"Planungsdaten", u"Analyse", u"Optionen",      u"?"};
+    const std::array<const char16_t*, 8> menu = {u"Datei",         u"Projekt", u"Kommunikation", u"Ansicht",
+                                                 u"Planungsdaten", u"Analyse", u"Optionen",      u"?"};
     for (int i = 0; i < 8; ++i)
         c[64 + i] = QString::fromUtf16(menu[static_cast<std::size_t>(i)]);
     for (int k = 0; k < 62; ++k)
@@ -111,13 +111,21 @@ inline void FillGermanTexts()
     c[434] = QStringLiteral("Erweiterte Mode freigeben");
     c[435] = QStringLiteral("Geben Sie bitte das Kennwort ein:");
     c[436] = QStringLiteral("Freigeben");
-    const std::array<const char16_t*, 15> units = {
-        u"Einheitenauswahl",     u"Übernehmen",          u"Abbrechen",
-        u"Länge",                u"Geschwindigkeit",     u"Temperatur",
-        u"Gewicht",              u"Kilometer,Meter,Millimeter|km,m,mm",
-        u"Meile,Fuß,Zoll|mile,ft,in", u"Kilometer pro Stunde|km/h", u"Meilen pro Stunde|mph",
-        u"Grad Celsius|°C",      u"Grad Fahrenheit|°F", u"Kilogramm|kg",
-        u"Pfund|lb"};
+    const std::array<const char16_t*, 15> units = {u"Einheitenauswahl",
+                                                   u"Übernehmen",
+                                                   u"Abbrechen",
+                                                   u"Länge",
+                                                   u"Geschwindigkeit",
+                                                   u"Temperatur",
+                                                   u"Gewicht",
+                                                   u"Kilometer,Meter,Millimeter|km,m,mm",
+                                                   u"Meile,Fuß,Zoll|mile,ft,in",
+                                                   u"Kilometer pro Stunde|km/h",
+                                                   u"Meilen pro Stunde|mph",
+                                                   u"Grad Celsius|°C",
+                                                   u"Grad Fahrenheit|°F",
+                                                   u"Kilogramm|kg",
+                                                   u"Pfund|lb"};
     for (int i = 0; i < 15; ++i)
         c[503 + i] = QString::fromUtf16(units[static_cast<std::size_t>(i)]);
     c[551] = QStringLiteral("Ändern");

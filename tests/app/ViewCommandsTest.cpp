@@ -38,7 +38,8 @@ protected:
         MyListForData<POSITION>& list = g.MachineRows[static_cast<std::size_t>(machine)].PositionList;
         for (POSITION p = list.GetHeadPosition(); p != 0;) {
             const POSITION recordPos = list.GetNext(p);
-            const double latitude = g.RecordStore.Records.GetAt(recordPos).Record.Latitude; // packed: copy first
+            const double latitude =
+                g.RecordStore.Records.GetAt(recordPos).Record.Latitude; // packed: copy first
             out.push_back(latitude);
         }
         return out;
@@ -72,10 +73,10 @@ TEST_F(ViewCommandsTest, DeletingWorksOnTheLeftWindowWithoutSplitScreen)
 
 TEST_F(ViewCommandsTest, DeletesOnlyShownRecordsInsideTheWindow)
 {
-    addRecord(1, true, 10.0);                         // deleted
+    addRecord(1, true, 10.0);                              // deleted
     const POSITION keptHidden = addRecord(1, false, 11.0); // not shown: kept
-    addRecord(2, true, 60.0);                         // outside: kept
-    const POSITION lastOfOne = addRecord(1, true, 12.0); // deleted, was machine 1's last node
+    addRecord(2, true, 60.0);                              // outside: kept
+    const POSITION lastOfOne = addRecord(1, true, 12.0);   // deleted, was machine 1's last node
     const POSITION lastOfTwo = addRecord(2, true, 61.0);
     const MeasurementRecord newestOfOne = globalData().MachineRows[1].NewestRecord;
 
@@ -125,7 +126,8 @@ TEST_F(ViewCommandsTest, TitleNamesJobSiteSectionAndLayer)
     const QString prefix = QStringLiteral("| XQV      |");
     EXPECT_EQ(ComposeTitle(prefix, QString(), QStringLiteral("A-01"), QStringLiteral("Base")),
               QStringLiteral("  XQV       \"...\""));
-    EXPECT_EQ(ComposeTitle(prefix, QStringLiteral("C:\\Data\\Site1"), QStringLiteral("A-01"), QStringLiteral("Base")),
+    EXPECT_EQ(ComposeTitle(prefix, QStringLiteral("C:\\Data\\Site1"), QStringLiteral("A-01"),
+                           QStringLiteral("Base")),
               QStringLiteral("  XQV       Site1 - A-01 - Base"));
     EXPECT_EQ(ComposeTitle(prefix, QStringLiteral("/home/user/Projects/Site1"), QStringLiteral("A-01"),
                            QStringLiteral("Base")),
@@ -149,8 +151,9 @@ TEST_F(ViewCommandsTest, LayerChoiceOffersLayersOneToCountMinusOne)
     g.LayerCount = 6;
     for (int i = 0; i < 6; ++i)
         g.Layers[static_cast<std::size_t>(i)].Name = QStringLiteral("L%1").arg(i);
-    EXPECT_EQ(LayerChoiceItems(g), (QStringList{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"),
-                                                QStringLiteral("L4"), QStringLiteral("L5")}));
+    EXPECT_EQ(LayerChoiceItems(g),
+              (QStringList{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"),
+                           QStringLiteral("L4"), QStringLiteral("L5")}));
     EXPECT_TRUE(ApplyLayerChoice(g, 2));
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::CurrentLayer), 3);
     for (int bad : {-1, 5, 100}) {
