@@ -14,9 +14,9 @@ struct TestValueSet;
 
 /** \brief The places where the main view calls work of later subsystems.
  *
- * Each member stands for one operation of another subsystem's issue; it
- * starts with the simplest behaviour that keeps the shell sound (mostly
- * nothing) and is replaced by that issue. GUI thread only.
+ * Each member stands for one operation of another subsystem; it starts
+ * with the simplest behaviour that keeps the shell sound (mostly nothing)
+ * and that subsystem installs the real one. GUI thread only.
  */
 struct ViewHooks
 {

@@ -553,3 +553,30 @@ TEST_F(MainFrameTest, DeletingPointsSkipsChartWindows)
     view()->OnCommand(ID_PUNKTE_LOESCHEN);
     EXPECT_EQ(globalData().RecordStore.Records.GetCount(), 0);
 }
+
+TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
+{
+    create();
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::Key_F1), IDC_MESSPUNKT_BTN},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), IDC_TEST_FREI},
+        {QKeySequence(Qt::Key_F2), ID_ZOOM_IN},
+        {QKeySequence(Qt::Key_F3), ID_ZOOM_OUT},
+        {QKeySequence(Qt::Key_F4), IDC_START_BTN}};
+    for (const auto& [key, command] : keys) {
+        SCOPED_TRACE(command);
+        ASSERT_NE(frame->accelerator(command), nullptr);
+        EXPECT_EQ(frame->accelerator(command)->shortcut(), key);
+    }
+    QList<int> seen;
+    for (int command : {IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN})
+        view()->SetCommandHandler(command, [&seen, command] { seen << command; });
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+        QTest::keyClick(frame.get(), key);
+    EXPECT_EQ(seen, (QList<int>{IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN}));
+
+    // The bars hidden, the keys still work.
+    view()->OnCommand(IDC_MENU_AUS_BTN);
+    QTest::keyClick(frame.get(), Qt::Key_F2);
+    EXPECT_EQ(seen.size(), 5);
+}

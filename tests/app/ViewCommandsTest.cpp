@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <vector>
 
 namespace {
@@ -173,4 +178,29 @@ TEST_F(ViewCommandsTest, MainViewTextsSplitAtTheFirstBar)
     EXPECT_EQ(GetHauptansichtText(12, true), QStringLiteral("Ändern"));
     EXPECT_EQ(GetHauptansichtText(12, false), QString());
     EXPECT_EQ(GetHauptansichtText(25, true), QString());
+}
+
+TEST_F(ViewCommandsTest, ScreenKeyboardStartsOnlyWhenInstalled)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    EXPECT_FALSE(StartScreenKeyboard());
+
+    // A stand-in keyboard that leaves a mark; it is started directly, without a shell command line.
+    QFile script(bin.filePath(QStringLiteral("onboard")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$#\" > \"$0.started\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(StartScreenKeyboard());
+    qputenv("PATH", oldPath);
+
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(bin.filePath(QStringLiteral("onboard.started"))) && !deadline.hasExpired())
+        QThread::msleep(10);
+    QFile mark(bin.filePath(QStringLiteral("onboard.started")));
+    ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mark.readAll().trimmed(), QByteArray("0")); // no arguments
 }
