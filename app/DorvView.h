@@ -1,11 +1,38 @@
 #pragma once
 
+#include "app/CommandRouting.h"
+#include "app/FormLayout.h"
+#include "app/TestValueSet.h"
+#include "app/ViewHooks.h"
+
+#include <QHash>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class CAchse;
+class CColorLabel;
 class CDorvApp;
 class CDorvDoc;
+class CMainFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
 
-/** \brief The main view: run-time state, start-up and shutdown of the program's threads, command entries. */
+/** \brief The main view: the form with its controls, the view's own state and the command switchboard.
+ *
+ * Every command of the menu, the toolbar, the accelerators and the form's
+ * buttons arrives at `OnCommand`, which runs the handler the route map names
+ * and then lets the frame recompute every command's state. The handlers are
+ * one-line entries into plain code (`FormLayout`, `CommandRouting`,
+ * `ViewCommands`, `ExpertMode`, `Language`); work of later subsystems is
+ * reached through `Hooks` and `SetCommandHandler`. Flags that threads share
+ * live in `viewRuntime()`. GUI thread only, except `PostCommand`.
+ */
 class CDorvView : public QWidget
 {
     Q_OBJECT
@@ -16,8 +43,122 @@ public:
     /** \brief The view's first update: the program's start-up. */
     void OnInitialUpdate();
 
+    // --- Command dispatch -------------------------------------------------------------------
+    /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
+    void OnCommand(int command);
+    /** \brief Runs a command later on the GUI thread; any thread. */
+    void PostCommand(int command);
+    /** \brief Installs the handler of a routed command (later subsystems install theirs here). */
+    void SetCommandHandler(int command, std::function<void()> handler);
+    bool HasCommandHandler(int command) const;
+    /** \brief The state the update rules read, gathered now. */
+    CommandInputs commandInputs() const;
+    /** \brief Lets the frame renew every command's enabled, checked and visible state. */
+    void UpdateCommandStates();
+
+    // --- Form layout ------------------------------------------------------------------------
+    /** \brief Places every control for a client size, then the panels and the active frame. */
+    void LayoutView(int width, int height);
+    /** \brief Shows, hides and fills both windows' panels by their types, then renews the title. */
+    void SetupWindowPanels();
+    /** \brief Moves the four red strips around the active window. */
+    void PlaceActiveFrame();
+    /** \brief Sets the main window's title from job site, section and layer (only when it changed). */
+    void UpdateTitle();
+    /** \brief Gives both windows their current view again, so that they recompute and redraw. */
+    void ReapplyBothViews();
+
+    // --- Commands of the shell --------------------------------------------------------------
+    void OnShowBars();
+    void OnHideBars();
+    void OnEditHand();
+    void OnEditFernglas();
+    void OnEditZoom();
+    void OnEditCut();
+    void OnEditLineal();
+    void OnEditPosition();
+    void OnZoomBereich();
+    void OnTestFrei();
+    void OnMenuAusBtn();
+    void SelectLayer();
+    void OnProjektSchichtWaehlen() { SelectLayer(); }
+    void OnPunkteLoeschen();
+    void OnSynchronisieren();
+    void OnAddToProject() {}
+    void OnTestModus();
+    void OnExtra();
+    void OnVorgabenBtn();
+    void OnProjektSchichtbearbeiten();
+    void OnProjektGrundeinstellungen();
+    void OnAnalyseReplay();
+    void OnAnalyseFilter();
+    void OnKommunikationDorv();
+    void OnZoomGesamtansicht();
+    void OnZoomSynchron();
+    void OnSplitScreen();
+    void ShowScreenKeyboard();
+    void ApplyLanguage();
+    void OnOptionenSprache();
+    void OnOptionenEinheiten();
+
+    // --- Controls of the form ---------------------------------------------------------------
+    /** \brief The form's control with that id, or nullptr. */
+    QWidget* control(int id) const { return mControls.value(id, nullptr); }
+    /** \brief Replaces a placeholder control (legend bars 1030/1031, compass 1539) by the real one. */
+    void InstallControl(int id, QWidget* widget);
+    /** \brief Replaces a map window's canvas placeholder (0 left, 1 right) by the real canvas. */
+    void InstallCanvas(int window, QWidget* canvas);
+    QWidget* canvas(int window) const { return window == 0 ? LeftCanvas : RightCanvas; }
+
+    std::array<CColorLabel*, 4> FrameStrips{};        //!< 1025 bottom, 1023 right, 1024 top, 1022 left
+    std::array<QLabel*, 2> HistogramValueTexts{};     //!< 1142 right, 1139 left
+    std::array<QLabel*, 8> StatusTexts{};             //!< 1029, 1032, 1028, 1027, 1033, 1026, 1021, 1020
+    std::array<QLabel*, 24> StatusIcons{};            //!< the meter's and GPS status lamps
+    QWidget* Compass = nullptr;                       //!< 1539
+    std::array<QPushButton*, 2> ZoomChecks{};         //!< 1220 right, 1219 left
+    std::array<QPushButton*, 2> LegendButtons{};      //!< 1576 right, 1575 left
+    std::array<QLabel*, 2> StatusIconTexts{};         //!< 1534, 1533
+    std::array<QPushButton*, 8> ToolButtons{};        //!< 1530 Online, 1529 Start, 1528 to 1523
+    std::array<QScrollBar*, 2> HistogramScrollBars{}; //!< 1143 right, 1140 left
+    std::array<CAchse*, 4> Axes{};                    //!< 1058, 1059 (right v, h), 1056, 1057 (left v, h)
+    std::array<QWidget*, 2> Legends{};                //!< 1031 right, 1030 left
+    QWidget* RightCanvas = nullptr;
+    QWidget* LeftCanvas = nullptr;
+
+    // --- State of the view that no other thread reads ---------------------------------------
     CDorvApp* App = nullptr;
+    CMainFrame* MainFrame = nullptr;
+    ViewHooks Hooks;
+    TestValueSet TestMinimum = DefaultTestMinimum();
+    TestValueSet TestMaximum = DefaultTestMaximum();
+    int32_t FilterOn = 0; //!< the display filter's on flag
+    int32_t PointAnalysisMarkShown = 0;
+    int32_t ShowStationNames = 1;
+    int32_t GeolineMoveMode = 0;
+    int32_t GeolineRotateMode = 0;
+    int32_t MapDragMode = 0;
+    int32_t MapRotateMode = 0;
+    int32_t MapMoveMode = 0;
+    int32_t MapOriginMode = 0;
+    int32_t MapBelowData = 0;
+    int32_t ImportedMapPending = 0;
+    int32_t CurrentMap = -1;
+    QString ToolTipText;              //!< the last tooltip of a form button
+    std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createControls();
+    void bindShellHandlers();
+    void setMouseTool(int tool);
+    bool OnToolTipNeedText(int id, const QPoint& globalPos);
+    void applyPanel(int window, const PanelSetup& panel);
+
     CDorvDoc* mDoc = nullptr;
+    QHash<int, QWidget*> mControls;
+    QHash<int, std::function<void()>> mHandlers;
+    bool mInitialised = false;
 };

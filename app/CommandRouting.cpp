@@ -1,0 +1,404 @@
+#include "app/CommandRouting.h"
+
+#include "app/CommandIds.h"
+#include "texts/TextTable.h"
+
+using namespace Cmd;
+
+namespace {
+// Shorthands of the table below: S = the shell carries it out, L = a later subsystem.
+constexpr bool S = true;
+constexpr bool L = false;
+} // namespace
+
+const std::vector<CommandRoute>& CommandRoutes()
+{
+    static const std::vector<CommandRoute> routes = {
+        {ID_SHOW_BARS, "OnShowBars", "OnUpdateShowBars", S},
+        {ID_HIDE_BARS, "OnHideBars", "OnUpdateHideBars", S},
+        {ID_EDIT_ZOOM, "OnEditZoom", "OnUpdateEditZoom", S},
+        {ID_EDIT_CUT, "OnEditCut", "OnUpdateEditCut", S},
+        {ID_TEST_MODUS, "OnTestModus", "OnUpdateTestModus", S},
+        {ID_SYNCHRONISIEREN, "OnSynchronisieren", "OnUpdateSynchronisieren", S},
+        {ID_ADD_TO_PROJECT, "OnAddToProject", "OnUpdateAddToProject", S},
+        {ID_FILE_NEW, "OnNeu", "OnUpdateFileNew", L},
+        {ID_FILE_SAVE_AS, "OnSpeichernUnter", "OnUpdateFileSaveAs", L},
+        {ID_PRINT_WINDOW, "OnPrintWindow", "OnUpdatePrintWindow", L},
+        {ID_RECORDING, "ToggleRecording", nullptr, L},
+        {IDC_TEST_FREI, "OnTestFrei", nullptr, S},
+        {ID_STATION_EINBLENDEN, "OnStationEinblenden", "OnUpdateStationEinblenden", L},
+        {ID_EDIT_HAND, "OnEditHand", "OnUpdateEditHand", S},
+        {ID_EDIT_FERNGLAS, "OnEditFernglas", "OnUpdateEditFernglas", S},
+        {ID_EDIT_LINEAL, "OnEditLineal", "OnUpdateEditLineal", S},
+        {ID_SPRACHE_AUSWAEHLEN, nullptr, "OnUpdateSpracheAuswaehlen", S},
+        {ID_ZOOM_IN, "OnZoomInKey", nullptr, L},
+        {ID_ZOOM_OUT, "OnZoomOutKey", nullptr, L},
+        {ID_ONLINE, "ToggleOnline", nullptr, L},
+        {ID_EXTRA, "OnExtra", "OnUpdateExtra", S},
+        {ID_FILE_OPEN, "OnLaden", "OnUpdateFileOpen", L},
+        {ID_GEOLINIE_DREHEN, "OnGeolinieDrehen", "OnUpdateGeolinieDrehen", L},
+        {ID_GEOLINIE_EINSTELLUNGEN, "OnGeolinieEinstellungen", "OnUpdateGeolinieEinstellungen", L},
+        {ID_GEOLINIE_KALIBRIEREN, "OnGeolinieKalibrieren", "OnUpdateGeolinieKalibrieren", L},
+        {ID_DATEI_BITMAP_LAYER, "OnDateiBitmapLayer", "OnUpdateDateiBitmapLayer", L},
+        {ID_BITMAP_UHRSPRUNGSPUNKT, "OnBitmapUhrsprungspunkt", "OnUpdateBitmapUhrsprungspunkt", L},
+        {ID_BITMAP_VERSCHIEBEN, "OnBitmapVerschieben", "OnUpdateBitmapVerschieben", L},
+        {ID_BITMAP_DREHEN, "OnBitmapDrehen", "OnUpdateBitmapDrehen", L},
+        {ID_BITMAP_ZIEHEN, "OnBitmapZiehen", "OnUpdateBitmapZiehen", L},
+        {ID_BITMAP_IMPORT, "ImportMapBitmap", "OnUpdateBitmapImport", L},
+        {ID_BITMAP_SAVE_AS, "SaveMapAs", "OnUpdateBitmapSaveAs", L},
+        {ID_GEOLINIEN_IMPORT, "OnGeolinienImport", "OnUpdateGeolinienImport", L},
+        {ID_ZOOM_ANPASSEN, "ZoomToData", nullptr, L},
+        {ID_PUNKTE_LOESCHEN, "OnPunkteLoeschen", "OnUpdatePunkteLoeschen", S},
+        {IDC_MENU_AUS_BTN, "OnMenuAusBtn", nullptr, S},
+        {IDC_FENSTER_TYP_BTN, "OnFensterTyp", nullptr, L},
+        {IDC_SCHICHTEN_AUSWAHL_BTN, "SelectLayer", nullptr, S},
+        {ID_PROJEKT_KOORDINATENSYSTEM, "OnProjektKoordinatensystem", "OnUpdateProjektKoordinatensystem", L},
+        {ID_PROJEKT_SCHICHT_WAEHLEN, "OnProjektSchichtWaehlen", "OnUpdateProjektSchichtWaehlen", S},
+        {ID_PROJEKT_SCHICHTBEARBEITEN, "OnProjektSchichtbearbeiten", "OnUpdateProjektSchichtbearbeiten", S},
+        {ID_PROJEKT_GRUNDEINSTELLUNGEN, "OnProjektGrundeinstellungen", "OnUpdateProjektGrundeinstellungen",
+         S},
+        {ID_ANSICHT_ZOOM_PLUS, "OnZoomIn", nullptr, L},
+        {ID_ANSICHT_ZOOM_MINUS, "OnZoomOut", nullptr, L},
+        {ID_ANSICHT_ZOOM_GESAMTANSICHT, "OnZoomGesamtansicht", nullptr, S},
+        {ID_ANSICHT_ZOOM_SYNCHRON, "OnZoomSynchron", "OnUpdateZoomSynchron", S},
+        {ID_ANSICHT_GETEILTER_BILDSCHIRM, "OnSplitScreen", "OnUpdateSplitScreen", S},
+        {ID_ANSICHT_FENSTER_EINSTELLUNGEN, "OnFenstereinstellungen", nullptr, L},
+        {ID_ANSICHT_ZOOM_BEREICH, "OnZoomBereich", "OnUpdateZoomBereich", S},
+        {IDC_AENDERN_LINKS, "OnAendernLinks", nullptr, L},
+        {IDC_AENDERN_RECHTS, "OnAendernRechts", nullptr, L},
+        {IDC_ZOOM_CHECK_LINKS, "OnZoomCheckLinks", nullptr, L},
+        {IDC_ZOOM_CHECK_RECHTS, "OnZoomCheckRechts", nullptr, L},
+        {ID_PROJEKT_KALIBRIERUNG, "OnKalibrierung", "OnUpdateKalibrierung", L},
+        {ID_PROJEKT_MESSPUNKTE, "OnMesspunkte", "OnUpdateMesspunkte", L},
+        {ID_APP_ABOUT, "OnAppAbout", "OnUpdateAppAbout", S},
+        {IDC_VORGABEN_BTN, "OnVorgabenBtn", nullptr, S},
+        {IDC_MESSPUNKT_BTN, "CaptureMeasuringPoint", nullptr, L},
+        {ID_PROJEKT_GEOLINIEN, "OnProjektGeolinien", "OnUpdateProjektGeolinien", L},
+        {ID_PROJEKT_LANDKARTEN, "OnProjektLandkarten", "OnUpdateProjektLandkarten", L},
+        {ID_ANALYSE_REPLAY, "OnAnalyseReplay", "OnUpdateAnalyseReplay", S},
+        {ID_ANALYSE_FILTER, "OnAnalyseFilter", "OnUpdateAnalyseFilter", S},
+        {ID_OPTIONEN_SPRACHE, "OnOptionenSprache", nullptr, S},
+        {ID_EDIT_POSITION, "OnEditPosition", "OnUpdateEditPosition", S},
+        {ID_ANALYSE_PUNKTANALYSE, "OnEditPosition", "OnUpdateEditPosition", S},
+        {IDC_BILDROTATION, "OnBildrotation", nullptr, L},
+        {ID_DATEI_IMPORT, "ImportDataTree", "OnUpdateImport", L},
+        {ID_DATEI_EXPORT, "OnDateiExport", "OnUpdateDateiExport", L},
+        {IDC_SPEICHERN_BTN, "BackupDataTree", nullptr, L},
+        {ID_KOMMUNIKATION_DORV, "OnKommunikationDorv", nullptr, S},
+        {ID_OPTIONEN_PFADE, "OnPfade", "OnUpdatePfade", L},
+        {ID_DATEI_NEUERABSCHNITT, "NewSection", "OnUpdateNewSection", L},
+        {IDC_FEHLER_ICON, "OnFehlerIcon", nullptr, L},
+        {IDC_WARNUNG_ICON, "OnWarnungIcon", nullptr, L},
+        {ID_FILTER_BUTTON_1, nullptr, "OnUpdateFilterButtons", S},
+        {ID_FILTER_BUTTON_2, nullptr, "OnUpdateFilterButtons", S},
+        {ID_FILTER_BUTTON_3, nullptr, "OnUpdateFilterButtons", S},
+        {ID_FILTER_BUTTON_0, nullptr, "OnUpdateFilterButtons", S},
+        {ID_KML_EXPORT, "ExportKml", "OnUpdateKmlExport", L},
+        {ID_OPTIONEN_EINHEITEN, "OnOptionenEinheiten", "OnUpdateOptionenEinheiten", S},
+        {ID_DATEI_IC_EXPORT_ALL, "OnDateiIcExportAll", "OnUpdateDateiIcExportAll", L},
+        {ID_DATEI_IC_EXPORT_PROOF, "OnDateiIcExportProof", "OnUpdateDateiIcExportProof", L},
+        {ID_COPY_POINT, "CopyPointToClipboard", nullptr, L},
+        {IDC_QLM_STATUS, "OnQlmStatus", nullptr, L},
+        {IDC_DRAW_KREUZ, "OnDrawKreuz", nullptr, L},
+        {IDC_START_BTN, "OnStartButton", nullptr, L},
+        {IDC_ONLINE_BTN, "OnOnlineButton", nullptr, L},
+        {IDC_AUTO_RESTART, "OnAutoRestart", nullptr, L},
+        {ID_ANALYSE_DISTANZMESSUNG, "OnEditLineal", "OnUpdateEditLineal", S},
+        {ID_ENDLOSSCHLEIFE, "OnEndlosschleife", "OnUpdateEndlosschleife", L},
+        {ID_FILE_PRINT, "OnFilePrint", nullptr, L},
+        {ID_FILE_PRINT_DIRECT, "OnFilePrintDirect", nullptr, L},
+        {ID_FILE_PRINT_PREVIEW, "OnFilePrintPreview", nullptr, L},
+        {ID_APP_EXIT, "OnAppExit", nullptr, S},
+    };
+    return routes;
+}
+
+const CommandRoute* FindRoute(int command)
+{
+    for (const CommandRoute& r : CommandRoutes())
+        if (r.command == command)
+            return &r;
+    return nullptr;
+}
+
+CommandUiState CommandUpdate(int command, const CommandInputs& in)
+{
+    const bool barsAndExpert = in.BarsShown && in.ExpertMode;
+    const bool siteIdle = in.SiteOpen && !in.Recording;
+    const bool records = in.RecordCount > 0;
+    const bool geolines = in.GeolineCount > 0;
+    CommandUiState s;
+    switch (command) {
+    case ID_SHOW_BARS:
+        s.checked = in.BarsShown;
+        break;
+    case ID_HIDE_BARS:
+        s.checked = !in.BarsShown;
+        break;
+    case ID_APP_ABOUT:
+    case ID_ENDLOSSCHLEIFE:
+    case ID_SPRACHE_AUSWAEHLEN:
+        s.visible = barsAndExpert;
+        break;
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_EXTRA:
+        s.visible = barsAndExpert;
+        s.enabled = !in.Recording;
+        break;
+    case ID_ADD_TO_PROJECT:
+    case ID_FILE_SAVE_AS:
+    case ID_KML_EXPORT:
+        s.visible = barsAndExpert;
+        s.enabled = siteIdle;
+        break;
+    case ID_SYNCHRONISIEREN:
+        s.visible = barsAndExpert;
+        s.checked = in.ZoomSynchron;
+        break;
+    case ID_PRINT_WINDOW:
+        s.visible = in.BarsShown;
+        s.enabled = siteIdle && records;
+        break;
+    case ID_PUNKTE_LOESCHEN:
+        s.visible = barsAndExpert;
+        s.enabled = records && !in.Recording;
+        break;
+    case ID_TEST_MODUS:
+        s.visible = barsAndExpert;
+        s.enabled = in.ExpertMode;
+        s.checked = in.TestMode;
+        break;
+    case ID_EDIT_HAND:
+        s.visible = barsAndExpert;
+        s.checked = in.MouseTool == 0;
+        break;
+    case ID_EDIT_FERNGLAS:
+        s.checked = in.MouseTool == 1;
+        break;
+    case ID_EDIT_ZOOM:
+    case ID_ANSICHT_ZOOM_BEREICH:
+        s.checked = in.MouseTool == 2;
+        break;
+    case ID_EDIT_CUT:
+        s.checked = in.MouseTool == 3;
+        break;
+    case ID_EDIT_LINEAL:
+    case ID_ANALYSE_DISTANZMESSUNG:
+        s.checked = in.MouseTool == 4;
+        break;
+    case ID_EDIT_POSITION:
+    case ID_ANALYSE_PUNKTANALYSE:
+        s.checked = in.MouseTool == 5;
+        break;
+    case ID_ANALYSE_REPLAY:
+        s.enabled = records && !in.Recording;
+        break;
+    case ID_ANALYSE_FILTER:
+        s.checked = in.FilterOn;
+        break;
+    case ID_PROJEKT_SCHICHT_WAEHLEN:
+        s.enabled = in.SiteOpen;
+        break;
+    case ID_PROJEKT_GRUNDEINSTELLUNGEN:
+    case ID_PROJEKT_SCHICHTBEARBEITEN:
+    case ID_OPTIONEN_EINHEITEN:
+    case ID_DATEI_NEUERABSCHNITT:
+    case ID_DATEI_EXPORT:
+    case ID_DATEI_IC_EXPORT_ALL:
+    case ID_DATEI_IC_EXPORT_PROOF:
+    case ID_PROJEKT_KOORDINATENSYSTEM:
+    case ID_PROJEKT_MESSPUNKTE:
+    case ID_PROJEKT_GEOLINIEN:
+    case ID_PROJEKT_LANDKARTEN:
+        s.enabled = siteIdle;
+        break;
+    case ID_PROJEKT_KALIBRIERUNG:
+        s.enabled = in.SiteOpen && in.LayerCount > 1;
+        break;
+    case ID_FILTER_BUTTON_0:
+    case ID_FILTER_BUTTON_1:
+    case ID_FILTER_BUTTON_2:
+    case ID_FILTER_BUTTON_3:
+        s.visible = in.FilterOn;
+        s.enabled = true;
+        break;
+    case ID_DATEI_IMPORT:
+        s.enabled = !in.Online;
+        break;
+    case ID_OPTIONEN_PFADE:
+        s.enabled = !in.Recording;
+        break;
+    case ID_ANSICHT_ZOOM_SYNCHRON:
+        s.checked = in.ZoomSynchron;
+        break;
+    case ID_ANSICHT_GETEILTER_BILDSCHIRM:
+        s.checked = in.SplitScreen;
+        break;
+    case ID_STATION_EINBLENDEN:
+        s.visible = in.ExpertMode && geolines;
+        s.enabled = true;
+        s.checked = in.ShowStationNames;
+        break;
+    case ID_GEOLINIE_KALIBRIEREN:
+        s.visible = barsAndExpert && geolines;
+        s.enabled = in.BarsShown && geolines;
+        s.checked = in.GeolineMoveMode;
+        break;
+    case ID_GEOLINIE_DREHEN:
+        s.visible = barsAndExpert && geolines;
+        s.enabled = in.BarsShown && geolines;
+        s.checked = in.GeolineRotateMode;
+        break;
+    case ID_GEOLINIE_EINSTELLUNGEN:
+        s.visible = barsAndExpert && geolines;
+        s.enabled = in.BarsShown && geolines;
+        s.checked = false;
+        break;
+    case ID_DATEI_BITMAP_LAYER:
+        s.enabled = true;
+        s.checked = !in.MapBelowData;
+        break;
+    case ID_BITMAP_UHRSPRUNGSPUNKT:
+        s.enabled = in.MapFileCount > 0;
+        s.checked = in.MapOriginMode;
+        break;
+    case ID_BITMAP_VERSCHIEBEN:
+        s.enabled = in.MapFileCount > 0;
+        s.checked = in.MapMoveMode;
+        break;
+    case ID_BITMAP_DREHEN:
+        s.enabled = in.MapFileCount > 0;
+        s.checked = in.MapRotateMode;
+        break;
+    case ID_BITMAP_ZIEHEN:
+        s.enabled = in.MapFileCount > 0;
+        s.checked = in.MapDragMode;
+        break;
+    case ID_BITMAP_IMPORT:
+        s.enabled = in.BarsShown && !in.ImportedMapPending;
+        break;
+    case ID_BITMAP_SAVE_AS:
+        s.enabled = in.ImportedMapPending;
+        break;
+    case ID_GEOLINIEN_IMPORT:
+        s.enabled = in.BarsShown && in.GeoLibAvailable;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+bool CommandEnabled(int command, const CommandInputs& in)
+{
+    if (const auto e = CommandUpdate(command, in).enabled)
+        return *e;
+    // Without a rule of its own a command is enabled exactly when something handles it.
+    const CommandRoute* r = FindRoute(command);
+    return r != nullptr && r->handler != nullptr;
+}
+
+const std::array<int, 27> ToolbarCommands = {
+    ID_EDIT_HAND,          ID_EDIT_FERNGLAS,      ID_EDIT_LINEAL,        ID_PRINT_WINDOW,
+    ID_EDIT_CUT,           ID_ANSICHT_ZOOM_PLUS,  ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
+    ID_EDIT_ZOOM,          ID_ZOOM_ANPASSEN,      ID_EDIT_POSITION,      ID_FILE_NEW,
+    ID_FILE_OPEN,          ID_ADD_TO_PROJECT,     ID_FILE_SAVE_AS,       ID_EXTRA,
+    ID_STATION_EINBLENDEN, ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN,    ID_TEST_MODUS,
+    ID_KML_EXPORT,         ID_ENDLOSSCHLEIFE,     ID_APP_ABOUT,          ID_FILTER_BUTTON_0,
+    ID_FILTER_BUTTON_1,    ID_FILTER_BUTTON_2,    ID_FILTER_BUTTON_3,
+};
+
+const std::array<MenuPopup, 8>& MainMenuLayout()
+{
+    static const std::array<MenuPopup, 8> menu = {{
+        {TextEntry::MainMenu + 0,
+         {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_DATEI_NEUERABSCHNITT, 0, ID_DATEI_IMPORT, ID_DATEI_EXPORT, 0,
+          ID_DATEI_IC_EXPORT_ALL, ID_DATEI_IC_EXPORT_PROOF, ID_MENU_PLACEHOLDER, ID_PRINT_WINDOW, 0,
+          ID_APP_EXIT}},
+        {TextEntry::MainMenu + 1,
+         {ID_PROJEKT_GRUNDEINSTELLUNGEN, ID_PROJEKT_KOORDINATENSYSTEM, ID_PROJEKT_MESSPUNKTE,
+          ID_PROJEKT_KALIBRIERUNG, 0, ID_PROJEKT_SCHICHT_WAEHLEN, ID_PROJEKT_SCHICHTBEARBEITEN, 0,
+          ID_PROJEKT_GEOLINIEN, ID_PROJEKT_LANDKARTEN}},
+        {TextEntry::MainMenu + 2, {ID_KOMMUNIKATION_DORV}},
+        {TextEntry::MainMenu + 3,
+         {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_GESAMTANSICHT, ID_ANSICHT_ZOOM_BEREICH,
+          ID_ANSICHT_ZOOM_SYNCHRON, 0, ID_ANSICHT_GETEILTER_BILDSCHIRM, 0, ID_ANSICHT_FENSTER_EINSTELLUNGEN}},
+        {TextEntry::MainMenu + 4,
+         {ID_DATEI_BITMAP_LAYER, ID_STATION_EINBLENDEN, 0, ID_BITMAP_IMPORT, ID_BITMAP_UHRSPRUNGSPUNKT,
+          ID_BITMAP_VERSCHIEBEN, ID_BITMAP_ZIEHEN, ID_BITMAP_DREHEN, ID_BITMAP_SAVE_AS, 0,
+          ID_GEOLINIEN_IMPORT, ID_GEOLINIE_KALIBRIEREN, ID_GEOLINIE_DREHEN, ID_GEOLINIE_EINSTELLUNGEN}},
+        {TextEntry::MainMenu + 5,
+         {ID_ANALYSE_REPLAY, ID_ANALYSE_FILTER, 0, ID_ANALYSE_DISTANZMESSUNG, ID_ANALYSE_PUNKTANALYSE}},
+        {TextEntry::MainMenu + 6, {ID_OPTIONEN_SPRACHE, ID_OPTIONEN_EINHEITEN, ID_OPTIONEN_PFADE}},
+        {TextEntry::MainMenu + 7, {ID_APP_ABOUT}},
+    }};
+    return menu;
+}
+
+const std::vector<int>& MenuTranslationOrder()
+{
+    static const std::vector<int> order = {
+        ID_FILE_NEW,
+        ID_FILE_OPEN,
+        ID_DATEI_NEUERABSCHNITT,
+        ID_DATEI_IMPORT,
+        ID_DATEI_EXPORT,
+        ID_DATEI_IC_EXPORT_ALL,
+        ID_DATEI_IC_EXPORT_PROOF,
+        ID_MENU_PLACEHOLDER,
+        ID_PRINT_WINDOW,
+        ID_APP_EXIT,
+        ID_PROJEKT_GRUNDEINSTELLUNGEN,
+        ID_PROJEKT_KOORDINATENSYSTEM,
+        ID_PROJEKT_MESSPUNKTE,
+        ID_PROJEKT_KALIBRIERUNG,
+        ID_PROJEKT_SCHICHT_WAEHLEN,
+        ID_PROJEKT_SCHICHTBEARBEITEN,
+        ID_PROJEKT_GEOLINIEN,
+        ID_PROJEKT_LANDKARTEN,
+        ID_KOMMUNIKATION_DORV,
+        ID_ANSICHT_ZOOM_PLUS,
+        ID_ANSICHT_ZOOM_MINUS,
+        ID_ANSICHT_ZOOM_GESAMTANSICHT,
+        ID_ANSICHT_ZOOM_BEREICH,
+        ID_ANSICHT_ZOOM_SYNCHRON,
+        ID_ANSICHT_GETEILTER_BILDSCHIRM,
+        ID_ANSICHT_FENSTER_EINSTELLUNGEN,
+        ID_DATEI_BITMAP_LAYER,
+        ID_STATION_EINBLENDEN,
+        ID_BITMAP_IMPORT,
+        ID_BITMAP_UHRSPRUNGSPUNKT,
+        ID_BITMAP_VERSCHIEBEN,
+        ID_BITMAP_ZIEHEN,
+        ID_BITMAP_DREHEN,
+        ID_BITMAP_SAVE_AS,
+        ID_GEOLINIEN_IMPORT,
+        ID_GEOLINIE_KALIBRIEREN,
+        ID_GEOLINIE_DREHEN,
+        ID_GEOLINIE_EINSTELLUNGEN,
+        ID_ANALYSE_REPLAY,
+        ID_ANALYSE_FILTER,
+        ID_ANALYSE_DISTANZMESSUNG,
+        ID_ANALYSE_PUNKTANALYSE,
+        ID_OPTIONEN_SPRACHE,
+        ID_OPTIONEN_EINHEITEN,
+        ID_OPTIONEN_PFADE,
+        ID_APP_ABOUT,
+    };
+    return order;
+}
+
+bool DriverRestriction(uint32_t hideMenuForDriver, const QString& userName)
+{
+    return hideMenuForDriver != 0 && userName.compare(QStringLiteral("DRIVER"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<int> MenuCaptionEntries(bool driverRestricted)
+{
+    std::vector<int> entries;
+    for (int pos = 0; pos < 8; ++pos)
+        if (!(driverRestricted && pos == PlanningMenuPosition))
+            entries.push_back(TextEntry::MainMenu + pos);
+    return entries;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/** \brief One route of the main view's command map: the command and the view's handler names.
+ *
+ * `shell` marks the commands the application shell carries out itself; the
+ * others belong to later subsystems, which install their handler on the view
+ * (`CDorvView::SetCommandHandler`). Until then such a command does nothing.
+ */
+struct CommandRoute
+{
+    int command;
+    const char* handler;       //!< the view's handler, nullptr when the command has none
+    const char* updateHandler; //!< nullptr when the command has no update rule
+    bool shell;                //!< carried out by the shell's own code
+};
+
+/** \brief Every command route of the main view, in the order of the view's map. */
+const std::vector<CommandRoute>& CommandRoutes();
+
+/** \brief The route of a command, or nullptr when the view does not route it. */
+const CommandRoute* FindRoute(int command);
+
+/** \brief The state the update rules read; gathered from the view, the run-time flags and the project. */
+struct CommandInputs
+{
+    bool BarsShown = true;
+    bool ExpertMode = false;
+    bool Recording = false;
+    bool Online = false;
+    bool TestMode = false;
+    int MouseTool = 0;
+    bool FilterOn = false;
+    bool SiteOpen = false; //!< the job-site folder is not empty
+    int RecordCount = 0;
+    bool ZoomSynchron = false;
+    bool SplitScreen = false;
+    int LayerCount = 0;
+    int GeolineCount = 0;
+    bool ShowStationNames = false;
+    bool GeolineMoveMode = false;
+    bool GeolineRotateMode = false;
+    bool MapBelowData = false;
+    int MapFileCount = 0;
+    bool MapOriginMode = false;
+    bool MapMoveMode = false;
+    bool MapRotateMode = false;
+    bool MapDragMode = false;
+    bool ImportedMapPending = false;
+    bool GeoLibAvailable = false;
+};
+
+/** \brief What an update rule decides; an empty field leaves that state as it is. */
+struct CommandUiState
+{
+    std::optional<bool> visible; //!< applies to the toolbar button only
+    std::optional<bool> enabled;
+    std::optional<bool> checked;
+};
+
+/** \brief The update rule of a command applied to the inputs. */
+CommandUiState CommandUpdate(int command, const CommandInputs& in);
+
+/** \brief Whether a command is enabled: its rule's decision, else enabled exactly when it has a handler. */
+bool CommandEnabled(int command, const CommandInputs& in);
+
+/** \brief The 27 toolbar buttons, left to right. */
+extern const std::array<int, 27> ToolbarCommands;
+
+/** \brief One pop-up of the main menu: the text-table entry of its caption and its items (0 = separator). */
+struct MenuPopup
+{
+    int captionEntry;
+    std::vector<int> items;
+};
+
+/** \brief The eight pop-ups of the main menu in bar order. */
+const std::array<MenuPopup, 8>& MainMenuLayout();
+
+/** \brief The order in which the frame retitles the menu items. */
+const std::vector<int>& MenuTranslationOrder();
+
+//! Position of the planning-data pop-up, which the driver restriction removes.
+constexpr int PlanningMenuPosition = 4;
+
+/** \brief The registry value that asks for the driver restriction. */
+constexpr const char* HideMenuForDriverPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg\\HideMenuForDriver";
+
+/** \brief The driver restriction: the value is not 0 and the user is "DRIVER" in any case.
+ *
+ * A user-interface restriction only: it hides menu entries, it controls no access.
+ */
+bool DriverRestriction(uint32_t hideMenuForDriver, const QString& userName);
+
+/** \brief Caption entries of the menu bar's pop-ups, by position, with or without the planning-data pop-up.
+ */
+std::vector<int> MenuCaptionEntries(bool driverRestricted);

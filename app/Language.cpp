@@ -1,0 +1,90 @@
+#include "app/Language.h"
+
+#include "platform/Profile.h"
+#include "texts/TextTable.h"
+
+#include <QFile>
+
+#include <mutex>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+class NullDictionaryService final : public DictionaryService
+{
+public:
+    void LoadDictionary(const QString&) override {}
+    void SaveDictionary(const QString&) override {}
+    void ListDictionaries() override {}
+};
+
+NullDictionaryService sNullService;
+DictionaryService* sService = &sNullService;
+
+QString profileDictionaryPath()
+{
+    return platform::Profile::getString(kSettings, QStringLiteral("Dictionary")) +
+           platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch"),
+                                        QStringLiteral("Deutsch.txt"));
+}
+
+} // namespace
+
+DictionaryService& dictionaryService()
+{
+    return *sService;
+}
+
+void setDictionaryService(DictionaryService* service)
+{
+    sService = service ? service : &sNullService;
+}
+
+QString SiteDictionaryPath(const QString& siteFolder)
+{
+    return siteFolder + QStringLiteral("/Dictionary/Dictionary.txt");
+}
+
+QString DefaultProjectDictionaryPath()
+{
+    return platform::Profile::getString(kSettings, QStringLiteral("Project")) +
+           QStringLiteral("Default Project") + QStringLiteral("/Dictionary/Dictionary.txt");
+}
+
+QString ApplyLanguageTexts(const QString& siteFolder)
+{
+    DictionaryService& dict = dictionaryService();
+    AppTexts& texts = appTexts();
+    std::lock_guard guard(texts.lock);
+    dict.LoadDictionary(QString());
+    texts.DefaultTexts = texts.CurrentTexts;
+
+    QString path;
+    if (siteFolder.isEmpty()) {
+        path = profileDictionaryPath();
+    } else {
+        path = SiteDictionaryPath(siteFolder);
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly))
+            dict.SaveDictionary(path); // the site gets its own copy with the German texts
+    }
+    dict.LoadDictionary(path);
+    return path;
+}
+
+bool ChangeLanguage(int selection, const QString& siteFolder)
+{
+    const QStringList files = appTexts().DictionaryFiles;
+    if (files.isEmpty() || selection < 0 || selection >= files.size())
+        return false;
+    DictionaryService& dict = dictionaryService();
+    const QString folder = platform::Profile::getString(kSettings, QStringLiteral("Dictionary"));
+    const QString name = files[selection];
+    platform::Profile::writeString(kSettings, QStringLiteral("Woerterbuch"), name);
+    dict.LoadDictionary(folder + name);
+    dict.SaveDictionary(DefaultProjectDictionaryPath());
+    if (!siteFolder.isEmpty())
+        dict.SaveDictionary(SiteDictionaryPath(siteFolder));
+    return true;
+}

@@ -1,0 +1,112 @@
+#include "app/ViewCommands.h"
+
+#include "app/GlobalDataBlock.h"
+#include "texts/TextTable.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <mutex>
+
+int NextMouseTool(int current, int tool)
+{
+    if (tool == 0)
+        return 0;
+    return current == tool ? 0 : tool;
+}
+
+int DeleteTargetWindow(int activeWindow, bool splitScreen)
+{
+    return splitScreen ? (activeWindow == 1 ? 1 : 0) : 0;
+}
+
+int DeleteShownRecords(GlobalDataBlock& block, int window,
+                       const std::function<bool(int, const RecordListEntry&)>& isOutside)
+{
+    if (!isOutside)
+        return 0;
+    RecordStore& store = block.RecordStore;
+    std::lock_guard guard(store.Lock);
+    auto& records = store.Records;
+    int removed = 0;
+    for (POSITION pos = records.GetHeadPosition(); pos != 0;) {
+        const POSITION current = pos;
+        const RecordListEntry entry = records.GetNext(pos);
+        const uint16_t status = entry.Record.DatenStatus;
+        if ((status & RecordStatus::Shown) == 0 || isOutside(window, entry))
+            continue;
+        MachineRow& row = block.MachineRows[entry.Record.Maschine];
+        if (row.PositionList.isLinked(entry.MachinePosition))
+            row.PositionList.RemoveAt(entry.MachinePosition);
+        if (row.LastInsertedNode == current)
+            row.LastInsertedNode = 0;
+        records.RemoveAt(current);
+        ++removed;
+    }
+    if (records.IsEmpty()) {
+        // Every node handle is released with the last element: no row may keep one.
+        for (MachineRow& row : block.MachineRows) {
+            row.LastInsertedNode = 0;
+            row.PositionList.RemoveAll();
+        }
+    }
+    return removed;
+}
+
+QString ComposeTitle(const QString& prefix, const QString& siteFolder, const QString& section,
+                     const QString& layerName)
+{
+    QString title = prefix;
+    title.replace(QLatin1Char('|'), QLatin1Char(' '));
+    if (siteFolder.isEmpty())
+        return title + QStringLiteral("\"...\"");
+    const qsizetype cut =
+        std::max(siteFolder.lastIndexOf(QLatin1Char('\\')), siteFolder.lastIndexOf(QLatin1Char('/')));
+    return title + siteFolder.mid(cut + 1) + QStringLiteral(" - ") + section + QStringLiteral(" - ") +
+           layerName;
+}
+
+QString TitleFor(const GlobalDataBlock& block)
+{
+    const int layer = block.SettingSlots.intAt(ProjectSettings::CurrentLayer);
+    const QString layerName = layer >= 0 && layer < GlobalDataBlock::MaxLayers
+                                  ? block.Layers[static_cast<std::size_t>(layer)].Name
+                                  : QString();
+    return ComposeTitle(appTexts().current(TextEntry::Hauptansicht + 24), block.SiteFolder, block.SectionName,
+                        layerName);
+}
+
+QStringList LayerChoiceItems(const GlobalDataBlock& block)
+{
+    QStringList items;
+    for (int i = 1; i < block.LayerCount; ++i)
+        items.append(block.Layers[static_cast<std::size_t>(i)].Name);
+    return items;
+}
+
+bool ApplyLayerChoice(GlobalDataBlock& block, int selection)
+{
+    if (selection < 0 || selection + 1 >= block.LayerCount)
+        return false;
+    block.SettingSlots.setInt(ProjectSettings::CurrentLayer, selection + 1);
+    return true;
+}
+
+QString GetHauptansichtText(int n, bool firstPart)
+{
+    if (n < 0 || n > 24)
+        return {};
+    const QString text = appTexts().current(TextEntry::Hauptansicht + n);
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    if (firstPart)
+        return bar < 0 ? text : text.left(bar);
+    return bar < 0 ? QString() : text.mid(bar + 1);
+}
+
+bool StartScreenKeyboard()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("onboard"));
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, QStringList());
+}

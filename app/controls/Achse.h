@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+/** \brief A text label of an axis: a box, its text and its layout format (`DrawFormat`). */
+struct AxisLabel
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    QString text;
+    uint32_t format = 0;
+};
+
+/** \brief A line of an axis, or a grid line in the owner's chart coordinates. */
+struct AxisLine
+{
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+
+/** \brief A filled rectangle of an axis with its colour (0x00BBGGRR). */
+struct AxisRect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    uint32_t color = 0;
+};
+
+/** \brief The axis strip beside a chart: a passive list of labels, lines and rectangles that it paints.
+ *
+ * The owner clears the lists, fills them in the control's pixel coordinates
+ * and asks for a repaint. The control paints white, then the labels, the
+ * lines and last the rectangles (1-pixel black outline around the fill);
+ * grid lines are kept for the owner and never painted here. An owner that
+ * rebuilds the lists off the GUI thread holds `mutex()` while it does and
+ * asks for the repaint with `requestRepaint()`; the paint holds the same lock.
+ */
+class CAchse : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CAchse(QWidget* parent = nullptr);
+
+    /** \brief Size of a block of columns x rows character cells: each cell the digit zero plus 2 pixels. */
+    QSize GetCharCellSize(int columns, int rows) const;
+    /** \brief Width and height of the control. */
+    QSize GetClientSize() const { return size(); }
+
+    /** \brief Empties the lines, labels, grid lines and rectangles. */
+    void RemoveAll();
+
+    /** \brief The lock that separates a rebuild of the lists from a paint. */
+    std::recursive_mutex& mutex() const { return mMutex; }
+    /** \brief Asks for a repaint on the GUI thread; any thread. */
+    void requestRepaint();
+
+    std::vector<AxisRect> m_rects;
+    std::vector<AxisLine> m_gridLines;
+    std::vector<AxisLine> m_lines;
+    std::vector<AxisLabel> m_labels;
+    QFont m_font;
+    int32_t m_liveLabel = -1; //!< the label the owner rewrites in place between repaints, -1 none
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    mutable std::recursive_mutex mMutex;
+};
