@@ -1,6 +1,8 @@
 #include "app/Language.h"
 
 #include "platform/Profile.h"
+#include "texts/Dictionary.h"
+#include "texts/SectionedText.h"
 #include "texts/TextTable.h"
 
 #include <QFile>
@@ -11,16 +13,17 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-class NullDictionaryService final : public DictionaryService
+// The dictionary files themselves.
+class FileDictionaryService final : public DictionaryService
 {
 public:
-    void LoadDictionary(const QString&) override {}
-    void SaveDictionary(const QString&) override {}
-    void ListDictionaries() override {}
+    void LoadDictionary(const QString& path) override { ::LoadDictionary(path); }
+    void SaveDictionary(const QString& path) override { ::SaveDictionary(path); }
+    void ListDictionaries() override { ::ListDictionaries(); }
 };
 
-NullDictionaryService sNullService;
-DictionaryService* sService = &sNullService;
+FileDictionaryService sFileService;
+DictionaryService* sService = &sFileService;
 
 QString profileDictionaryPath()
 {
@@ -38,7 +41,7 @@ DictionaryService& dictionaryService()
 
 void setDictionaryService(DictionaryService* service)
 {
-    sService = service ? service : &sNullService;
+    sService = service ? service : &sFileService;
 }
 
 QString SiteDictionaryPath(const QString& siteFolder)

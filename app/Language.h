@@ -4,9 +4,8 @@
 
 /** \brief The dictionary operations the language handling calls: load, save and list dictionary files.
  *
- * The dictionary subsystem provides the real implementation and installs it
- * with `setDictionaryService`; until then a service that changes nothing is
- * in force (the texts stay as they are). GUI thread.
+ * By default the dictionary files themselves; tests may install another
+ * with `setDictionaryService`. GUI thread.
  */
 class DictionaryService
 {
@@ -23,7 +22,7 @@ public:
 /** \brief The dictionary service in force. */
 DictionaryService& dictionaryService();
 
-/** \brief Installs a dictionary service (not owned; it must outlive its use); nullptr restores the default.
+/** \brief Installs a dictionary service (not owned; it must outlive its use); nullptr restores the files.
  */
 void setDictionaryService(DictionaryService* service);
 

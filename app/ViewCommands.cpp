@@ -92,17 +92,6 @@ bool ApplyLayerChoice(GlobalDataBlock& block, int selection)
     return true;
 }
 
-QString GetHauptansichtText(int n, bool firstPart)
-{
-    if (n < 0 || n > 24)
-        return {};
-    const QString text = appTexts().current(TextEntry::Hauptansicht + n);
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    if (firstPart)
-        return bar < 0 ? text : text.left(bar);
-    return bar < 0 ? QString() : text.mid(bar + 1);
-}
-
 bool StartScreenKeyboard()
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("onboard"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/Dictionary.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +43,6 @@ QStringList LayerChoiceItems(const GlobalDataBlock& block);
  * there. */
 bool ApplyLayerChoice(GlobalDataBlock& block, int selection);
 
-/** \brief Main-view text n (0 to 24) of the current texts: the part before the first "|" or the part after
- * it. */
-QString GetHauptansichtText(int n, bool firstPart);
 
 /** \brief Starts the desktop's on-screen keyboard when it is installed; false when it is not or did not
  * start. */

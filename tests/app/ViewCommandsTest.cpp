@@ -170,16 +170,6 @@ TEST_F(ViewCommandsTest, LayerChoiceOffersLayersOneToCountMinusOne)
     EXPECT_TRUE(LayerChoiceItems(g).isEmpty());
 }
 
-TEST_F(ViewCommandsTest, MainViewTextsSplitAtTheFirstBar)
-{
-    shelltest::FillGermanTexts();
-    EXPECT_EQ(GetHauptansichtText(16, true), QStringLiteral("FZ: Nr. "));
-    EXPECT_EQ(GetHauptansichtText(16, false), QStringLiteral(";Typ"));
-    EXPECT_EQ(GetHauptansichtText(12, true), QStringLiteral("Ändern"));
-    EXPECT_EQ(GetHauptansichtText(12, false), QString());
-    EXPECT_EQ(GetHauptansichtText(25, true), QString());
-}
-
 TEST_F(ViewCommandsTest, ScreenKeyboardStartsOnlyWhenInstalled)
 {
     QTemporaryDir bin;
