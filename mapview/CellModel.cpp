@@ -14,15 +14,46 @@ namespace {
 
 constexpr uint32_t kJumpBit = 0x2u;
 
+// Asks for the cache lines of every row of the area before the walk, so that
+// the misses of all rows overlap instead of costing one memory trip per row.
+// `layers` has bit k set for each cell layer k the walk touches. Always
+// inlined: as a function of its own the compiler sees no effect and drops it.
+[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom, unsigned layers)
+{
+    const int w = s.RasterWidth;
+    constexpr std::size_t line = 64;
+    auto fetch = [](const void* from, std::size_t bytes) {
+        const char* p = static_cast<const char*>(from);
+        for (std::size_t off = 0; off < bytes; off += line)
+            __builtin_prefetch(p + off, 0, 3);
+        __builtin_prefetch(p + bytes - 1, 0, 3);
+    };
+    for (int y = top; y < bottom; ++y) {
+        const int x0 = std::max(s.RowLeft[static_cast<std::size_t>(y)], 0);
+        const int x1 = std::min(s.RowRight[static_cast<std::size_t>(y)], w);
+        if (x0 >= x1)
+            continue;
+        const std::size_t n = static_cast<std::size_t>(x1 - x0);
+        const std::size_t li = LayerIndex(s, x0, y);
+        const std::size_t di = DibIndex(s, x0, y);
+        for (unsigned k = 0; k < 4; ++k)
+            if (layers & (1u << k))
+                fetch(s.CellLayers[k].data() + li, n * sizeof(uint32_t));
+        fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
+        fetch(s.CellMask.data() + di, n);
+    }
+}
+
 // Walks the cells of rows top to bottom - 1 inside the row bounds with running
 // indices: fn(L0, L1, L2, L3, dib pixel, mask byte).
 template <typename CellFn>
-void walkArea(GraphicWindowState& s, int top, int bottom, CellFn&& fn)
+void walkArea(GraphicWindowState& s, int top, int bottom, unsigned layers, CellFn&& fn)
 {
     const int w = s.RasterWidth;
     const int h = s.RasterHeight;
     top = std::clamp(top, 0, h);
     bottom = std::clamp(bottom, 0, h);
+    prefetchArea(s, top, bottom, layers);
     uint32_t* l0 = s.CellLayers[0].data();
     uint32_t* l1 = s.CellLayers[1].data();
     uint32_t* l2 = s.CellLayers[2].data();
@@ -40,6 +71,9 @@ void walkArea(GraphicWindowState& s, int top, int bottom, CellFn&& fn)
             fn(l0[li], l1[li], l2[li], l3[li], dib[di], mask[di]);
     }
 }
+
+constexpr unsigned kAllLayers = 0xF;
+constexpr unsigned kRecordLayers = 0x3; // L0 and L1
 
 int legendClass(const GlobalDataBlock& data, int legend, double value)
 {
@@ -147,46 +181,34 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
 
     try {
         // Colour layering shared by ZSW, altitude and end-value windows: the value is the colour or a number.
+        // Written without branches on the cell's content: footprints mix taken-back and new cells in every row.
         auto layerValue = [&](uint32_t value, uint32_t colour) {
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (takesBack(l0)) {
-                    l2 = l3;
-                    l0 = l1;
-                    l1 = 0;
-                }
-                l1 = l0;
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3,
+                                                     uint32_t& dib, uint8_t mask) {
+                const bool back = takesBack(l0);
+                l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
+                l3 = back ? l3 : l2;
                 l0 = own;
-                l3 = l2;
                 l2 = value;
-                if (!mask)
-                    dib = colour;
+                dib = mask ? dib : colour;
             });
         };
 
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
-                                         uint8_t mask) {
-                if (takesBack(l0)) {
-                    l0 = l1;
-                    l1 = 0;
-                    if (l2 > 0) {
-                        --l2;
-                        if (l2 == 0)
-                            --covered;
-                        --passSum;
-                    }
-                }
-                if (l2 == 0)
-                    ++covered;
-                ++passSum;
-                l1 = l0;
+            walkArea(s, top, bottom, 0x7, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
+                                              uint8_t mask) {
+                const bool back = takesBack(l0);
+                // A take-back removes the predecessor's pass (if any) before this one is added.
+                const uint32_t removed = back && l2 > 0 ? 1u : 0u;
+                const uint32_t before = l2 - removed;
+                covered += (before == 0 && !removed) ? 1 : 0;
+                passSum += 1 - static_cast<int64_t>(removed);
+                l1 = back ? l1 : l0;
                 l0 = own;
-                ++l2;
-                if (!mask)
-                    dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                l2 = before + 1;
+                dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
             });
             break;
         }
@@ -230,7 +252,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             int64_t degreeSum = 0;
             int64_t passTotal = 0;
             int64_t cells = 0;
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&,
                                          uint8_t) {
                 if (takesBack(l0)) {
                     l0 = l1;
@@ -271,7 +293,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
             }
             const uint32_t degree = static_cast<uint32_t>(v);
-            walkArea(s, top, bottom, [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, 0xC, [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 l2 = (l2 & 0xFFFF0000u) | degree;
                 if (!priority) {
@@ -298,7 +320,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             const uint32_t jc = jumpColour(data);
             const uint32_t unknown = data.UnknownValueColour;
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::ZswChange];
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 if (takesBack(l0)) {
                     l0 = l1;
@@ -365,7 +387,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 if (k >= 0)
                     n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+            walkArea(s, top, bottom, kRecordLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
                 if (takesBack(l0)) {
                     count(l0, -1);
                     l0 = l1;
@@ -429,7 +451,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
+            walkArea(s, top, bottom, 0x7, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
                                          uint8_t mask) {
                 if (l0 != prev)
                     return;
@@ -450,7 +472,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         default:
             if (type == WindowTypes::Zsw || (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
                 const bool endValue = type != WindowTypes::Zsw;
-                walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+                walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                              uint8_t mask) {
                     if (l0 != prev)
                         return;
@@ -471,7 +493,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             break;
         case WindowTypes::CompactionDegree: {
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::CompactionDegree];
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 if (l0 != prev)
                     return;
@@ -490,7 +512,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             break;
         case WindowTypes::ZswChange: {
             const uint32_t unknown = data.UnknownValueColour;
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 if (l0 != prev)
                     return;
@@ -506,7 +528,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         case WindowTypes::Altitude:
         case WindowTypes::AltitudeRelative: {
             const LegendPalette& legend = data.LegendPalettes[static_cast<std::size_t>(type)];
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 if (l0 != prev)
                     return;
@@ -524,7 +546,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         case WindowTypes::Priority: {
             const uint32_t start = static_cast<uint16_t>(
                 static_cast<int32_t>(data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
+            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
                                          uint8_t mask) {
                 if (l0 != prev)
                     return;
@@ -559,7 +581,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
                                   : 0;
                 n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+            walkArea(s, top, bottom, kRecordLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
                 if (l0 != prev)
                     return;
                 count(l0, -1);

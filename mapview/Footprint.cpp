@@ -2,7 +2,6 @@
 
 #include "app/DiagnosticLogs.h"
 #include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
 #include "mapview/GraphicWindowState.h"
 #include "mapview/WindowTransform.h"
 
@@ -25,11 +24,6 @@ void reportMessage(const QString& text)
         return;
     }
     WriteExceptLog(text.toLatin1() + "\r\n");
-}
-
-int clampPixel(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, -PixelLimit, PixelLimit));
 }
 
 // Rows the footprint may write: the raster, held to the row arrays.
@@ -70,8 +64,8 @@ DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r)
         h = 5.0;
     const double theta = static_cast<double>(r.Heading) + s.View.Rotation;
     const auto [dx, dy] = FromPolar(h, theta);
-    const int ix = clampPixel(RoundHalfAway(dx));
-    const int iy = clampPixel(RoundHalfAway(dy));
+    const int ix = RoundToPixel(dx);
+    const int iy = RoundToPixel(dy);
     return {QPoint(p.x() - ix, p.y() - iy), QPoint(p.x() + ix, p.y() + iy)};
 }
 
@@ -102,17 +96,56 @@ POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEnt
     return data.RecordStore.Records.isLinked(prev) ? prev : 0;
 }
 
+namespace {
+
+bool sameProjection(const WindowView& a, const WindowView& b)
+{
+    return a.CentreLatitude == b.CentreLatitude && a.CentreLongitude == b.CentreLongitude &&
+           a.MetresPerDegreeLongitude == b.MetresPerDegreeLongitude && a.PixelsPerMetre == b.PixelsPerMetre &&
+           a.Rotation == b.Rotation && a.CentrePixelX == b.CentrePixelX && a.CentrePixelY == b.CentrePixelY;
+}
+
+bool memoFits(const DrumLineMemo& m, POSITION pos, const RecordListEntry& r)
+{
+    return m.Position == pos && m.Heading == r.Heading && m.Width == r.Record.Bandagenbreite &&
+           m.Latitude == r.Record.Latitude && m.Longitude == r.Record.Longitude;
+}
+
+// The drum line of a record, remembered per machine: a joined record needs
+// its predecessor's line, which that record computed when it was painted.
+DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry& r)
+{
+    DrumLineMemo& m = s.DrumLineMemos[r.Record.Maschine];
+    if (pos != 0 && memoFits(m, pos, r))
+        return m.Line;
+    const DrumLine line = GetSenkrechte(s, r);
+    m.Position = pos;
+    m.Heading = r.Heading;
+    m.Width = r.Record.Bandagenbreite;
+    m.Latitude = r.Record.Latitude;
+    m.Longitude = r.Record.Longitude;
+    m.Line = line;
+    return line;
+}
+
+} // namespace
+
 CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
 {
     const int h = usableRows(s);
-    const DrumLine now = GetSenkrechte(s, r);
+    if (!sameProjection(s.View, s.MemoView)) {
+        s.DrumLineMemos.fill(DrumLineMemo{});
+        s.MemoView = s.View;
+    }
     if (LinkBits(r.Record) != LinkKind::Isolated) {
         const POSITION prev = PreviousRecordPosition(data, r);
         if (prev == 0)
             return {};
-        const DrumLine before = GetSenkrechte(s, data.RecordStore.Records.GetAt(prev));
+        const DrumLine before = memoDrumLine(s, prev, data.RecordStore.Records.GetAt(prev));
+        const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
         return GetLeftViereckIndex(now.A, now.B, before.B, before.A, s.RowLeft, s.RowRight, s.RasterWidth, h);
     }
+    const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
     return GetLeftKreisIndex(now.A, now.B, s.RowLeft, s.RowRight, s.RasterWidth, h);
 }
 
@@ -198,8 +231,7 @@ CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::
     const int h = heldHeight(rowLeft, rowRight, height);
     const int cx = (a.x() + b.x()) / 2;
     const int cy = (a.y() + b.y()) / 2;
-    int radius = static_cast<int>(RoundHalfAway(std::hypot(static_cast<double>(b.x()) - a.x(),
-                                                           static_cast<double>(b.y()) - a.y()) / 2.0));
+    int radius = RoundToPixel(std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
     if (radius <= 0)
         radius = 1;
     const int top = std::max(cy - radius, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/MeasurementRecord.h"
+#include "mapview/GraphicWindowState.h"
 
 #include <QPoint>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <span>
 
 struct GlobalDataBlock;
-struct GraphicWindowState;
 
 /** \brief A rectangle of window cells, right and bottom exclusive; used only when bottom > top. */
 struct CellArea
@@ -23,13 +23,6 @@ struct CellArea
 
     bool isEmpty() const { return !(Bottom > Top); }
     bool operator==(const CellArea&) const = default;
-};
-
-/** \brief The drum line of a record in a window: A right and B left of the direction of travel. */
-struct DrumLine
-{
-    QPoint A;
-    QPoint B;
 };
 
 /** \brief How a record joins its machine's previous record (bits 11 and 12 of its status word). */

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "mapview/CellAllocator.h"
+
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 #include <array>
@@ -42,6 +45,10 @@ struct WindowView
     bool operator==(const WindowView&) const = default;
 };
 
+/** \brief A growable array of cells (large, huge-page backed where offered). */
+template <typename T>
+using CellArray = std::vector<T, CellAllocator<T>>;
+
 /** \brief Indices into a chart range (`SectionRange`, `HistogramRange`). */
 namespace ChartRange {
 constexpr int XMin = 0;
@@ -68,6 +75,24 @@ constexpr int FirstEndValue = 10; //!< 10 to 19: end value 0 to 9
 constexpr int Count = 20;
 constexpr int HistogramCells = 2000; //!< a histogram window has at least 2000 x 2000 cells
 } // namespace WindowTypes
+
+/** \brief The drum line of a record in a window: A right and B left of the direction of travel. */
+struct DrumLine
+{
+    QPoint A;
+    QPoint B;
+};
+
+/** \brief A remembered drum line: the next record of the same machine needs it again as its predecessor's. */
+struct DrumLineMemo
+{
+    uint32_t Position = 0; //!< record-list position, 0 = empty
+    float Heading = 0.0f;
+    int16_t Width = 0;
+    double Latitude = 0.0;
+    double Longitude = 0.0;
+    DrumLine Line;
+};
 
 /** \brief The program-wide state of one map window: type, view, bitmap and cell layers.
  *
@@ -105,9 +130,13 @@ struct GraphicWindowState
     std::vector<int32_t> RowLeft;  //!< per raster row: first cell of the area being painted
     std::vector<int32_t> RowRight; //!< per raster row: the cell after the last one (exclusive)
     QImage MemoryBitmap; //!< Format_RGB32, RasterWidth x RasterHeight; what the canvas shows
-    std::vector<uint32_t> DibPixels; //!< 0x00RRGGBB, bottom-up rows (`DibIndex`)
-    std::vector<uint8_t> CellMask;   //!< 1 where the background overlay covers the cell; as the DIB
-    std::array<std::vector<uint32_t>, 4> CellLayers; //!< L0 last record, L1 record before, L2 value, L3 previous value
+    CellArray<uint32_t> DibPixels; //!< 0x00RRGGBB, bottom-up rows (`DibIndex`)
+    CellArray<uint8_t> CellMask;   //!< 1 where the background overlay covers the cell; as the DIB
+    std::array<CellArray<uint32_t>, 4> CellLayers; //!< L0 last record, L1 record before, L2 value, L3 previous value
+
+    // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
+    std::array<DrumLineMemo, 256> DrumLineMemos{};
+    WindowView MemoView;
 };
 
 /** \brief One of the two program-wide window states: 0 left, 1 right. Any thread. */

@@ -1,6 +1,5 @@
 #include "mapview/WindowTransform.h"
 
-#include "app/TextHelpers.h"
 #include "mapview/GraphicWindowState.h"
 
 #include <algorithm>
@@ -8,11 +7,6 @@
 #include <numbers>
 
 namespace {
-
-int clampPixel(int64_t v)
-{
-    return static_cast<int>(std::clamp<int64_t>(v, -PixelLimit, PixelLimit));
-}
 
 void normaliseChartRange(std::array<double, 6>& r, int width, int height, bool clampYMin)
 {
@@ -61,9 +55,9 @@ QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latit
     Polar p = ToPolar(n, e);
     p.Radius *= v.PixelsPerMetre;
     p.Angle += v.Rotation;
-    const int64_t x = RoundHalfAway(std::cos(p.Angle) * p.Radius) + v.CentrePixelX;
-    const int64_t y = RoundHalfAway(std::sin(p.Angle) * p.Radius) + v.CentrePixelY;
-    return {clampPixel(x), clampPixel(y)};
+    const int x = RoundToPixel(std::cos(p.Angle) * p.Radius) + v.CentrePixelX;
+    const int y = RoundToPixel(std::sin(p.Angle) * p.Radius) + v.CentrePixelY;
+    return {x, y};
 }
 
 std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y)

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 struct GraphicWindowState;
@@ -13,6 +15,18 @@ constexpr double DegreesLatitudePerMetre = 0.000009;
 constexpr double RadiansPerDegree = 0.017453292519943295;
 /** \brief The rotation that shows north up. */
 constexpr double NorthUpRotation = 4.71238898038469;
+
+/** \brief Pixel coordinates are held within this range. */
+constexpr int PixelLimit = 1 << 24;
+
+/** \brief Rounds half away from zero to a pixel offset held within +-`PixelLimit`; NaN gives 0. */
+inline int RoundToPixel(double v)
+{
+    if (v != v)
+        return 0;
+    const double r = std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5);
+    return static_cast<int>(std::clamp(r, -static_cast<double>(PixelLimit), static_cast<double>(PixelLimit)));
+}
 
 /** \brief A distance and an angle (radians). */
 struct Polar
@@ -52,5 +66,3 @@ std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y
  */
 void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double displayPixelsPerMetre);
 
-/** \brief Pixel coordinates are held within this range. */
-constexpr int PixelLimit = 1 << 24;
