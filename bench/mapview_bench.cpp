@@ -126,58 +126,103 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
     state.counters["mean_passes"] = s.CoveredCells ? double(s.PassSum) / s.CoveredCells : 0.0;
     state.counters["cells_per_record"] = double(s.PassSum) / kRecords;
 }
-BENCHMARK(BM_CellModel_PaintDrive)->Arg(WindowTypes::Passes)->Arg(WindowTypes::Zsw)->Arg(WindowTypes::CompactionDegree)
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CellModel_PaintDrive)
+    ->Arg(WindowTypes::Passes)
+    ->Arg(WindowTypes::Zsw)
+    ->Arg(WindowTypes::CompactionDegree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-// The same footprints (quadrilaterals and discs from the same drum lines),
-// filled with QPainter; the shapes are made before the clock runs.
+// The same footprints filled with QPainter: per record the same drum lines,
+// then the quadrilateral (or the disc of an isolated record) as a polygon.
+struct QPainterShape
+{
+    QPolygon Quad;
+    QRect Disc;
+};
+
+QPainterShape shapeOf(const GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    QPainterShape shape;
+    const DrumLine now = GetSenkrechte(s, r);
+    const POSITION prev = PreviousRecordPosition(data, r);
+    if (LinkBits(r.Record) != LinkKind::Isolated && prev != 0) {
+        const DrumLine before = GetSenkrechte(s, data.RecordStore.Records.GetAt(prev));
+        shape.Quad = QPolygon({now.A, now.B, before.B, before.A});
+    } else {
+        const QPoint c = (now.A + now.B) / 2;
+        const int radius =
+            static_cast<int>(std::lround(std::hypot(now.B.x() - now.A.x(), now.B.y() - now.A.y()) / 2));
+        shape.Disc = QRect(c.x() - radius, c.y() - radius, 2 * radius + 1, 2 * radius + 1);
+    }
+    return shape;
+}
+
+void fill(QPainter& painter, const QPainterShape& shape, uint32_t colour)
+{
+    painter.setBrush(QColor::fromRgb(colour));
+    if (shape.Quad.isEmpty())
+        painter.drawEllipse(shape.Disc);
+    else
+        painter.drawPolygon(shape.Quad);
+}
+
+bool inside(const GraphicWindowState& s, const RecordListEntry& r)
+{
+    const double latitude = r.Record.Latitude;
+    const double longitude = r.Record.Longitude;
+    return latitude > s.View.LatitudeMin && latitude < s.View.LatitudeMax &&
+           longitude > s.View.LongitudeMin && longitude < s.View.LongitudeMax;
+}
+
 void BM_QPainter_FillDrive(benchmark::State& state)
 {
     Drive& d = drive();
     GraphicWindowState s;
     setupWindow(s, *d.data, WindowTypes::Passes);
-    struct Shape
-    {
-        QPolygon quad;
-        QRect disc;
-        uint32_t colour;
-    };
-    std::vector<Shape> shapes;
-    shapes.reserve(kRecords);
-    const auto& records = d.data->RecordStore.Records;
-    for (POSITION p = records.GetHeadPosition(); p != 0;) {
-        const RecordListEntry& r = records.GetNext(p);
-        const DrumLine now = GetSenkrechte(s, r);
-        Shape shape;
-        shape.colour = 0xFF000000u | s.ClassColours[static_cast<std::size_t>(1 + r.Record.ZSW % 16)];
-        const POSITION prev = PreviousRecordPosition(*d.data, r);
-        if (LinkBits(r.Record) != LinkKind::Isolated && prev != 0) {
-            const DrumLine before = GetSenkrechte(s, records.GetAt(prev));
-            shape.quad = QPolygon({now.A, now.B, before.B, before.A});
-        } else {
-            const QPoint c = (now.A + now.B) / 2;
-            const int radius = static_cast<int>(std::lround(std::hypot(now.B.x() - now.A.x(), now.B.y() - now.A.y()) / 2));
-            shape.disc = QRect(c.x() - radius, c.y() - radius, 2 * radius + 1, 2 * radius + 1);
-        }
-        shapes.push_back(shape);
-    }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const auto& records = d.data->RecordStore.Records;
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setPen(Qt::NoPen);
-        for (const Shape& shape : shapes) {
-            painter.setBrush(QColor::fromRgb(shape.colour));
-            if (shape.quad.isEmpty())
-                painter.drawEllipse(shape.disc);
-            else
-                painter.drawPolygon(shape.quad);
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const RecordListEntry& r = records.GetNext(p);
+            if (inside(s, r))
+                fill(painter, shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
         }
     }
     benchmark::DoNotOptimize(image.constBits());
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_QPainter_FillDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// QPainter's best case: the shapes are made before the clock runs.
+void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    setupWindow(s, *d.data, WindowTypes::Passes);
+    std::vector<std::pair<QPainterShape, uint32_t>> shapes;
+    shapes.reserve(kRecords);
+    const auto& records = d.data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0;) {
+        const RecordListEntry& r = records.GetNext(p);
+        if (inside(s, r))
+            shapes.emplace_back(shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        for (const auto& [shape, colour] : shapes)
+            fill(painter, shape, colour);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_QPainter_FillPrecomputedShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <new>
 
-/** \brief Allocator of the large cell arrays: 2 MiB aligned and, on Linux, backed by huge pages where offered.
+/** \brief Allocator of the large cell arrays: 2 MiB aligned and, on Linux, backed by huge pages where
+ * offered.
  *
  * A map window's arrays span tens of megabytes and a footprint touches a few
  * cells in each of many rows; with small pages every row is a TLB miss.
@@ -11,16 +12,12 @@
 void* AllocateCellMemory(std::size_t bytes);
 void FreeCellMemory(void* p) noexcept;
 
-template <typename T>
-struct CellAllocator
+template <typename T> struct CellAllocator
 {
     using value_type = T;
 
     CellAllocator() = default;
-    template <typename U>
-    CellAllocator(const CellAllocator<U>&) noexcept
-    {
-    }
+    template <typename U> CellAllocator(const CellAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n)
     {
@@ -30,9 +27,5 @@ struct CellAllocator
     }
     void deallocate(T* p, std::size_t) noexcept { FreeCellMemory(p); }
 
-    template <typename U>
-    bool operator==(const CellAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <typename U> bool operator==(const CellAllocator<U>&) const noexcept { return true; }
 };

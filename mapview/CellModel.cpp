@@ -18,7 +18,8 @@ constexpr uint32_t kJumpBit = 0x2u;
 // the misses of all rows overlap instead of costing one memory trip per row.
 // `layers` has bit k set for each cell layer k the walk touches. Always
 // inlined: as a function of its own the compiler sees no effect and drops it.
-[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom, unsigned layers)
+[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom,
+                                                unsigned layers)
 {
     const int w = s.RasterWidth;
     constexpr std::size_t line = 64;
@@ -86,18 +87,42 @@ bool channelValue(const MeasurementRecord& r, int channel, float& value)
     static constexpr double kScale[11] = {0.1, 0.1, 0.1, 0.1, 0.01, 0.1, 0.001, 0.01, 0.01, 0.01, 0.01};
     int16_t raw = 0;
     switch (channel) {
-    case 0: raw = r.Geschwindigkeit; break;
-    case 1: raw = r.ZSW; break;
-    case 2: raw = r.RMV; break;
-    case 3: raw = r.Frequenz; break;
-    case 4: raw = r.Amplitude; break;
-    case 5: raw = r.Temperatur; break;
-    case 6: raw = r.Bandagenbreite; break;
-    case 7: raw = r.Texturtiefe; break;
-    case 8: raw = r.Texturtaldurchmesser; break;
-    case 9: raw = r.AkustischeDaempfung; break;
-    case 10: raw = r.AkustischeFrequenz; break;
-    default: value = 0.0f; return false;
+    case 0:
+        raw = r.Geschwindigkeit;
+        break;
+    case 1:
+        raw = r.ZSW;
+        break;
+    case 2:
+        raw = r.RMV;
+        break;
+    case 3:
+        raw = r.Frequenz;
+        break;
+    case 4:
+        raw = r.Amplitude;
+        break;
+    case 5:
+        raw = r.Temperatur;
+        break;
+    case 6:
+        raw = r.Bandagenbreite;
+        break;
+    case 7:
+        raw = r.Texturtiefe;
+        break;
+    case 8:
+        raw = r.Texturtaldurchmesser;
+        break;
+    case 9:
+        raw = r.AkustischeDaempfung;
+        break;
+    case 10:
+        raw = r.AkustischeFrequenz;
+        break;
+    default:
+        value = 0.0f;
+        return false;
     }
     value = static_cast<float>(raw * kScale[channel]);
     return true;
@@ -131,7 +156,8 @@ uint16_t degreeOf(uint32_t v)
 
 } // namespace
 
-bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value)
+bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue,
+                          float& value)
 {
     value = 0.0f;
     if (endValue < 0 || endValue > 9)
@@ -147,10 +173,8 @@ bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& 
 }
 
 CellModel::CellModel()
-    : Priority(PriorityTable::defaults()),
-      CallModel([](ModelRecord&) { return -1; }),
-      CalibratedValue(PlainCalibratedValue),
-      DesignHeightAt([](const RecordListEntry&) { return 0.0; })
+    : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
+      CalibratedValue(PlainCalibratedValue), DesignHeightAt([](const RecordListEntry&) { return 0.0; })
 {
     ClassCounts = {&mOwnCounts[0], &mOwnCounts[1]};
 }
@@ -181,35 +205,37 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
 
     try {
         // Colour layering shared by ZSW, altitude and end-value windows: the value is the colour or a number.
-        // Written without branches on the cell's content: footprints mix taken-back and new cells in every row.
+        // Written without branches on the cell's content: footprints mix taken-back and new cells in every
+        // row.
         auto layerValue = [&](uint32_t value, uint32_t colour) {
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3,
-                                                     uint32_t& dib, uint8_t mask) {
-                const bool back = takesBack(l0);
-                l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
-                l3 = back ? l3 : l2;
-                l0 = own;
-                l2 = value;
-                dib = mask ? dib : colour;
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    const bool back = takesBack(l0);
+                    l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
+                    l3 = back ? l3 : l2;
+                    l0 = own;
+                    l2 = value;
+                    dib = mask ? dib : colour;
+                });
         };
 
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
-                                              uint8_t mask) {
-                const bool back = takesBack(l0);
-                // A take-back removes the predecessor's pass (if any) before this one is added.
-                const uint32_t removed = back && l2 > 0 ? 1u : 0u;
-                const uint32_t before = l2 - removed;
-                covered += (before == 0 && !removed) ? 1 : 0;
-                passSum += 1 - static_cast<int64_t>(removed);
-                l1 = back ? l1 : l0;
-                l0 = own;
-                l2 = before + 1;
-                dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
-            });
+            walkArea(s, top, bottom, 0x7,
+                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                         const bool back = takesBack(l0);
+                         // A take-back removes the predecessor's pass (if any) before this one is added.
+                         const uint32_t removed = back && l2 > 0 ? 1u : 0u;
+                         const uint32_t before = l2 - removed;
+                         covered += (before == 0 && !removed) ? 1 : 0;
+                         passSum += 1 - static_cast<int64_t>(removed);
+                         l1 = back ? l1 : l0;
+                         l0 = own;
+                         l2 = before + 1;
+                         dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                     });
             break;
         }
         case WindowTypes::Zsw: {
@@ -223,7 +249,8 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             const LayerEntry& layer = data.Layers[r.Schicht];
             const int32_t paverDegree = static_cast<int32_t>(layer.DegreeAfterPaver * 10.0);
             const int32_t startRaw =
-                priority ? static_cast<int32_t>(data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f)
+                priority ? static_cast<int32_t>(
+                               data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f)
                          : paverDegree;
             const uint32_t start = static_cast<uint16_t>(startRaw);
 
@@ -232,7 +259,8 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             f[ModelField::Temperature] = r.Temperatur;
             f[ModelField::Speed] = r.Geschwindigkeit;
             f[ModelField::Frequency] = r.Frequenz;
-            f[ModelField::Mode] = (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
+            f[ModelField::Mode] =
+                (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
             f[ModelField::Amplitude] = r.Amplitude;
             f[ModelField::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
             f[ModelField::Zsw] = r.ZSW;
@@ -246,30 +274,28 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             f[ModelField::PaverDegree] = paverDegree;
             f[ModelField::Zero17] = 0;
 
-            // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for priority.
+            // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for
+            // priority.
             const uint32_t passUnit = priority ? 0x20000u : 0x10000u;
             const int passShift = priority ? 17 : 16;
             int64_t degreeSum = 0;
             int64_t passTotal = 0;
             int64_t cells = 0;
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&,
-                                         uint8_t) {
-                if (takesBack(l0)) {
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                }
-                l1 = l0;
-                l0 = own;
-                l3 = l2;
-                l2 += passUnit;
-                const uint32_t passes = l2 >> passShift;
-                if (passes == 1)
-                    l3 = (l3 & 0xFFFF0000u) | start;
-                degreeSum += degreeOf(l3);
-                passTotal += passes;
-                ++cells;
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
+                    const bool back = takesBack(l0);
+                    const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
+                    const uint32_t value = back ? l3 : l2;
+                    l1 = last;
+                    l0 = own;
+                    l2 = value + passUnit;
+                    const uint32_t passes = l2 >> passShift;
+                    l3 = passes == 1 ? ((value & 0xFFFF0000u) | start) : value; // a first pass starts from S
+                    degreeSum += degreeOf(l3);
+                    passTotal += passes;
+                    ++cells;
+                });
             if (cells == 0)
                 break;
             MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
@@ -293,25 +319,24 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
             }
             const uint32_t degree = static_cast<uint32_t>(v);
-            walkArea(s, top, bottom, 0xC, [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                l2 = (l2 & 0xFFFF0000u) | degree;
-                if (!priority) {
-                    if (!mask)
-                        dib = colour;
-                    return;
-                }
-                if (l3 & 0x10000u) {
-                    l2 |= 0x10000u;
-                    if (!mask)
-                        dib = colours[2];
-                    return;
-                }
-                if (k == 2)
-                    l2 |= 0x10000u;
-                if (!mask)
-                    dib = colour;
-            });
+            walkArea(s, top, bottom, 0xC,
+                     [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                         l2 = (l2 & 0xFFFF0000u) | degree;
+                         if (!priority) {
+                             dib = mask ? dib : colour;
+                             return;
+                         }
+                         if (l3 & 0x10000u) {
+                             l2 |= 0x10000u;
+                             if (!mask)
+                                 dib = colours[2];
+                             return;
+                         }
+                         if (k == 2)
+                             l2 |= 0x10000u;
+                         if (!mask)
+                             dib = colour;
+                     });
             break;
         }
         case WindowTypes::ZswChange: {
@@ -320,42 +345,45 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             const uint32_t jc = jumpColour(data);
             const uint32_t unknown = data.UnknownValueColour;
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::ZswChange];
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (takesBack(l0)) {
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                }
-                l1 = l0;
-                l0 = own;
-                l3 = l2;
-                l2 = zsw;
-                if (mask)
-                    return;
-                if (jump) {
-                    dib = jc;
-                    return;
-                }
-                const int16_t before = static_cast<int16_t>(l3 & 0xFFFFu);
-                if (l1 != 0 && before != 0) {
-                    const int16_t now = static_cast<int16_t>(l2 & 0xFFFFu);
-                    const double change = (now - before) * (100.0 / before);
-                    dib = colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16, change)];
-                } else {
-                    dib = unknown;
-                }
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (takesBack(l0)) {
+                        l0 = l1;
+                        l1 = 0;
+                        l2 = l3;
+                    }
+                    l1 = l0;
+                    l0 = own;
+                    l3 = l2;
+                    l2 = zsw;
+                    if (mask)
+                        return;
+                    if (jump) {
+                        dib = jc;
+                        return;
+                    }
+                    const int16_t before = static_cast<int16_t>(l3 & 0xFFFFu);
+                    if (l1 != 0 && before != 0) {
+                        const int16_t now = static_cast<int16_t>(l2 & 0xFFFFu);
+                        const double change = (now - before) * (100.0 / before);
+                        dib = colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16, change)];
+                    } else {
+                        dib = unknown;
+                    }
+                });
             break;
         }
         case WindowTypes::Altitude: {
             const float altitude = r.Altitude;
-            layerValue(std::bit_cast<uint32_t>(altitude), colours[legendClass(data, WindowTypes::Altitude, altitude)]);
+            layerValue(std::bit_cast<uint32_t>(altitude),
+                       colours[legendClass(data, WindowTypes::Altitude, altitude)]);
             break;
         }
         case WindowTypes::AltitudeRelative: {
             const float d = static_cast<float>(r.Altitude - DesignHeightAt(entry));
-            layerValue(std::bit_cast<uint32_t>(d), colours[legendClass(data, WindowTypes::AltitudeRelative, d)]);
+            layerValue(std::bit_cast<uint32_t>(d),
+                       colours[legendClass(data, WindowTypes::AltitudeRelative, d)]);
             break;
         }
         case WindowTypes::Histogram: {
@@ -387,20 +415,21 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 if (k >= 0)
                     n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, kRecordLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
-                if (takesBack(l0)) {
-                    count(l0, -1);
-                    l0 = l1;
-                    l1 = 0;
-                    if (l0 != 0)
-                        count(l0, +1);
-                }
-                if (l0 != 0)
-                    count(l0, -1);
-                l1 = l0;
-                l0 = own;
-                ++n[static_cast<std::size_t>(c)];
-            });
+            walkArea(s, top, bottom, kRecordLayers,
+                     [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+                         if (takesBack(l0)) {
+                             count(l0, -1);
+                             l0 = l1;
+                             l1 = 0;
+                             if (l0 != 0)
+                                 count(l0, +1);
+                         }
+                         if (l0 != 0)
+                             count(l0, -1);
+                         l1 = l0;
+                         l0 = own;
+                         ++n[static_cast<std::size_t>(c)];
+                     });
             HistogramCounts& total = *ClassCounts[&s == &windowState(0) ? 0 : 1];
             for (std::size_t k = 0; k < total.size(); ++k)
                 total[k] += n[k];
@@ -410,7 +439,8 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             if (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count) {
                 const int j = type - WindowTypes::FirstEndValue;
                 uint32_t c = 0;
-                if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 && jumpColourApplies(data, r)) {
+                if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 &&
+                    jumpColourApplies(data, r)) {
                     c = jumpColour(data);
                 } else {
                     float value = 0.0f;
@@ -451,60 +481,63 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib,
-                                         uint8_t mask) {
-                if (l0 != prev)
-                    return;
-                l0 = l1;
-                l1 = 0;
-                if (l2 > 0) {
-                    --l2;
-                    if (l2 == 0)
-                        --covered;
-                    --passSum;
-                }
-                if (!mask)
-                    dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
-            });
+            walkArea(s, top, bottom, 0x7,
+                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                         if (l0 != prev)
+                             return;
+                         l0 = l1;
+                         l1 = 0;
+                         if (l2 > 0) {
+                             --l2;
+                             if (l2 == 0)
+                                 --covered;
+                             --passSum;
+                         }
+                         if (!mask)
+                             dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                     });
             break;
         }
         case WindowTypes::Zsw:
         default:
-            if (type == WindowTypes::Zsw || (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
+            if (type == WindowTypes::Zsw ||
+                (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
                 const bool endValue = type != WindowTypes::Zsw;
-                walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                             uint8_t mask) {
-                    if (l0 != prev)
-                        return;
-                    l0 = l1;
-                    l1 = 0;
-                    if (endValue) {
-                        l2 = l3;
-                        l3 = WhitePixel;
-                        if (!mask)
-                            dib = l0 != 0 ? l2 : WhitePixel;
-                    } else {
-                        l2 = l0 != 0 ? l3 : WhitePixel;
-                        if (!mask)
-                            dib = l2;
-                    }
-                });
+                walkArea(
+                    s, top, bottom, kAllLayers,
+                    [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                        if (l0 != prev)
+                            return;
+                        l0 = l1;
+                        l1 = 0;
+                        if (endValue) {
+                            l2 = l3;
+                            l3 = WhitePixel;
+                            if (!mask)
+                                dib = l0 != 0 ? l2 : WhitePixel;
+                        } else {
+                            l2 = l0 != 0 ? l3 : WhitePixel;
+                            if (!mask)
+                                dib = l2;
+                        }
+                    });
             }
             break;
         case WindowTypes::CompactionDegree: {
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::CompactionDegree];
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (l0 != prev)
-                    return;
-                l0 = l1;
-                l1 = 0;
-                l2 = l3;
-                if (!mask)
-                    dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
-                                                              degreeOf(l2) * 0.1)]
-                                  : WhitePixel;
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    l2 = l3;
+                    if (!mask)
+                        dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
+                                                                  degreeOf(l2) * 0.1)]
+                                      : WhitePixel;
+                });
             break;
         }
         case WindowTypes::VoidContent:
@@ -512,61 +545,64 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             break;
         case WindowTypes::ZswChange: {
             const uint32_t unknown = data.UnknownValueColour;
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (l0 != prev)
-                    return;
-                l0 = l1;
-                l1 = 0;
-                l2 = l3;
-                l3 = 0;
-                if (!mask)
-                    dib = unknown;
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    l2 = l3;
+                    l3 = 0;
+                    if (!mask)
+                        dib = unknown;
+                });
             break;
         }
         case WindowTypes::Altitude:
         case WindowTypes::AltitudeRelative: {
             const LegendPalette& legend = data.LegendPalettes[static_cast<std::size_t>(type)];
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (l0 != prev)
-                    return;
-                l0 = l1;
-                l1 = 0;
-                l2 = l3;
-                l3 = 0;
-                if (!mask)
-                    dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
-                                                              std::bit_cast<float>(l2))]
-                                  : WhitePixel;
-            });
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    l2 = l3;
+                    l3 = 0;
+                    if (!mask)
+                        dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
+                                                                  std::bit_cast<float>(l2))]
+                                      : WhitePixel;
+                });
             break;
         }
         case WindowTypes::Priority: {
-            const uint32_t start = static_cast<uint16_t>(
-                static_cast<int32_t>(data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
-            walkArea(s, top, bottom, kAllLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib,
-                                         uint8_t mask) {
-                if (l0 != prev)
-                    return;
-                l0 = l1;
-                l1 = 0;
-                l2 = l3;
-                uint32_t passes = l3 >> 17;
-                if (passes > 0)
-                    --passes;
-                l3 = (passes << 17) | start;
-                if (mask)
-                    return;
-                if (l0 == 0 || degreeOf(l2) < start || !records.isLinked(l0)) {
-                    dib = WhitePixel;
-                    return;
-                }
-                const int temperature = records.GetAt(l0).Record.Temperatur;
-                dib = colours[static_cast<std::size_t>(
-                    PriorityClass(temperature, static_cast<int>(l2 >> 17), degreeOf(l2)))];
-            });
+            const uint32_t start = static_cast<uint16_t>(static_cast<int32_t>(
+                data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
+            walkArea(
+                s, top, bottom, kAllLayers,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    l2 = l3;
+                    uint32_t passes = l3 >> 17;
+                    if (passes > 0)
+                        --passes;
+                    l3 = (passes << 17) | start;
+                    if (mask)
+                        return;
+                    if (l0 == 0 || degreeOf(l2) < start || !records.isLinked(l0)) {
+                        dib = WhitePixel;
+                        return;
+                    }
+                    const int temperature = records.GetAt(l0).Record.Temperatur;
+                    dib = colours[static_cast<std::size_t>(
+                        PriorityClass(temperature, static_cast<int>(l2 >> 17), degreeOf(l2)))];
+                });
             break;
         }
         case WindowTypes::Histogram: {
@@ -581,15 +617,16 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
                                   : 0;
                 n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, kRecordLayers, [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
-                if (l0 != prev)
-                    return;
-                count(l0, -1);
-                l0 = l1;
-                l1 = 0;
-                if (l0 != 0)
-                    count(l0, +1);
-            });
+            walkArea(s, top, bottom, kRecordLayers,
+                     [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+                         if (l0 != prev)
+                             return;
+                         count(l0, -1);
+                         l0 = l1;
+                         l1 = 0;
+                         if (l0 != 0)
+                             count(l0, +1);
+                     });
             HistogramCounts& total = *ClassCounts[&s == &windowState(0) ? 0 : 1];
             for (std::size_t k = 0; k < total.size(); ++k)
                 total[k] += n[k];

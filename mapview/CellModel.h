@@ -11,7 +11,8 @@
 struct GlobalDataBlock;
 struct GraphicWindowState;
 
-/** \brief Calls the compaction model with a record: 0 when it computed field 20, -1 when no library is loaded.
+/** \brief Calls the compaction model with a record: 0 when it computed field 20, -1 when no library is
+ * loaded.
  *
  * Stands for the model binding's call, which holds the model lock.
  */
@@ -21,10 +22,11 @@ using ModelCallFn = std::function<int(ModelRecord&)>;
  *
  * Stands for the record-channel accessor of the acquisition code.
  */
-using CalibratedValueFn =
-    std::function<bool(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value)>;
+using CalibratedValueFn = std::function<bool(const GlobalDataBlock& data, const MeasurementRecord& record,
+                                             int endValue, float& value)>;
 
-/** \brief The design height in metres at a record's position (0 without geolines). Stands for the planning code. */
+/** \brief The design height in metres at a record's position (0 without geolines). Stands for the planning
+ * code. */
 using DesignHeightFn = std::function<double(const RecordListEntry& entry)>;
 
 /** \brief 18 class counts of a histogram window. */
@@ -35,7 +37,8 @@ using HistogramCounts = std::array<int64_t, 18>;
  * No time-dependent prognosis. False (value 0) for a source channel above 10
  * or a layer beyond the layer table.
  */
-bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value);
+bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue,
+                          float& value);
 
 /** \brief The cell model: writes records into the cells of a window, takes them back, and colours the cells.
  *
@@ -59,7 +62,8 @@ public:
     void MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
                               const RecordListEntry& r);
 
-    /** \brief Takes the previous record of r's machine back from the cells of the area that it painted last. */
+    /** \brief Takes the previous record of r's machine back from the cells of the area that it painted last.
+     */
     void MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
                             const RecordListEntry& r);
 
@@ -82,7 +86,8 @@ public:
     CalibratedValueFn CalibratedValue; //!< default: `PlainCalibratedValue`
     DesignHeightFn DesignHeightAt;     //!< default: 0 (no geolines)
 
-    /** \brief The class counts of the histogram blocks of window 0 and window 1; point at the view's blocks. */
+    /** \brief The class counts of the histogram blocks of window 0 and window 1; point at the view's blocks.
+     */
     std::array<HistogramCounts*, 2> ClassCounts{};
 
 private:

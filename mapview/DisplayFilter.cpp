@@ -36,7 +36,8 @@ FilterContext CurrentFilterContext(const GlobalDataBlock& data)
     return c;
 }
 
-bool RecordPassesFilter(const FilterSettings& filter, const MeasurementRecord& r, const FilterContext& context)
+bool RecordPassesFilter(const FilterSettings& filter, const MeasurementRecord& r,
+                        const FilterContext& context)
 {
     const int layer = r.Schicht;
     const int machine = r.Maschine;
@@ -46,7 +47,8 @@ bool RecordPassesFilter(const FilterSettings& filter, const MeasurementRecord& r
     if (!(context.BarsShown && filter.FilterActive))
         return layer == context.CurrentLayer;
 
-    if (static_cast<std::size_t>(layer) >= filter.LayerShown.size() || !filter.LayerShown[static_cast<std::size_t>(layer)])
+    if (static_cast<std::size_t>(layer) >= filter.LayerShown.size() ||
+        !filter.LayerShown[static_cast<std::size_t>(layer)])
         return false;
     if (static_cast<std::size_t>(machine) >= filter.MachineShown.size() ||
         !filter.MachineShown[static_cast<std::size_t>(machine)])
@@ -84,7 +86,8 @@ bool RecordPassesFilter(const FilterSettings& filter, const MeasurementRecord& r
 
 namespace {
 
-void filterOne(GlobalDataBlock& data, const FilterSettings& filter, const FilterContext& context, RecordListEntry& e)
+void filterOne(GlobalDataBlock& data, const FilterSettings& filter, const FilterContext& context,
+               RecordListEntry& e)
 {
     if (RecordPassesFilter(filter, e.Record, context)) {
         e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus | RecordStatus::Shown);

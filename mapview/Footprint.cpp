@@ -30,7 +30,8 @@ void reportMessage(const QString& text)
 int usableRows(const GraphicWindowState& s)
 {
     const std::size_t rows = std::min(s.RowLeft.size(), s.RowRight.size());
-    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(s.RasterHeight, 0)), rows));
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(s.RasterHeight, 0)), rows));
 }
 
 void resetRows(std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int top, int bottom)
@@ -154,8 +155,9 @@ CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
     const DrumLine d = GetSenkrechte(s, r);
     const int hx = (d.B.x() - d.A.x()) / 2;
     const int hy = (d.B.y() - d.A.y()) / 2;
-    return GetLeftViereckIndex(d.A, d.B, QPoint(d.B.x() - hy, d.B.y() + hx), QPoint(d.A.x() - hy, d.A.y() + hx),
-                               s.RowLeft, s.RowRight, s.RasterWidth, usableRows(s));
+    return GetLeftViereckIndex(d.A, d.B, QPoint(d.B.x() - hy, d.B.y() + hx),
+                               QPoint(d.A.x() - hy, d.A.y() + hx), s.RowLeft, s.RowRight, s.RasterWidth,
+                               usableRows(s));
 }
 
 CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
@@ -201,8 +203,8 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
         l = std::min(l, px);
         r = std::max(r, px + 1);
     };
-    plot(x, y);
     if (dx < a) {
+        plot(x, y);
         for (int i = 0; i < a; ++i) {
             e1 += dx;
             if (e1 >= a) {
@@ -213,25 +215,32 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
             plot(x, y);
         }
     } else {
+        // Flat: the pixels of one row form a run; only its ends can move the row's bounds.
+        int runStart = x;
         for (int i = 0; i < dx; ++i) {
             ++x;
             e2 += a;
             if (e2 >= dx) {
                 e2 -= dx;
+                plot(runStart, y);
+                plot(x - 1, y);
                 y += step;
+                runStart = x;
             }
-            plot(x, y);
         }
+        plot(runStart, y);
+        plot(x, y);
     }
 }
 
-CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int width,
-                           int height)
+CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
+                           int width, int height)
 {
     const int h = heldHeight(rowLeft, rowRight, height);
     const int cx = (a.x() + b.x()) / 2;
     const int cy = (a.y() + b.y()) / 2;
-    int radius = RoundToPixel(std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
+    int radius = RoundToPixel(
+        std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
     if (radius <= 0)
         radius = 1;
     const int top = std::max(cy - radius, 0);

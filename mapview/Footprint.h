@@ -27,9 +27,10 @@ struct CellArea
 
 /** \brief How a record joins its machine's previous record (bits 11 and 12 of its status word). */
 namespace LinkKind {
-constexpr int Isolated = 0;       //!< paints a disc
-constexpr int JoinedToIsolated = 1; //!< takes the predecessor's disc back in front of it, then paints a quadrilateral
-constexpr int Joined = 2;         //!< paints a quadrilateral
+constexpr int Isolated = 0; //!< paints a disc
+constexpr int JoinedToIsolated =
+    1;                    //!< takes the predecessor's disc back in front of it, then paints a quadrilateral
+constexpr int Joined = 2; //!< paints a quadrilateral
 } // namespace LinkKind
 
 /** \brief The link bits 0 to 2 of a record. */
@@ -51,9 +52,11 @@ DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r);
  * range) gives the empty area. Called on the render thread, and on the GUI
  * thread for the histogram; reads the record list, whose holder serialises.
  */
-CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r);
+CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data,
+                                 const RecordListEntry& r);
 
-/** \brief The erase rectangle in front of the entry's drum line (as wide as it, half as deep); row bounds filled. */
+/** \brief The erase rectangle in front of the entry's drum line (as wide as it, half as deep); row bounds
+ * filled. */
 CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r);
 
 /** \brief Area of the quadrilateral P1-P2-P3-P4 with its row bounds; rows outside [0, height) are skipped.
@@ -68,8 +71,8 @@ CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::sp
 void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height);
 
 /** \brief Area of the filled disc whose diameter is A-B, with its row bounds. */
-CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int width,
-                           int height);
+CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
+                           int width, int height);
 
 /** \brief Record-list position of the record before `r` in its machine's own list; 0 when none.
  *

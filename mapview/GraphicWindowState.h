@@ -24,7 +24,7 @@ struct LegendPalette;
  */
 struct WindowView
 {
-    int32_t ZoomValue = 0; //!< N of the scale 1:N; at least 25 for map windows
+    int32_t ZoomValue = 0;        //!< N of the scale 1:N; at least 25 for map windows
     double CentreLongitude = 0.0; //!< degrees
     double CentreLatitude = 0.0;  //!< degrees
     double LatitudeMin = 0.0;     //!< corner bounds widened by a margin; records outside are not painted
@@ -38,16 +38,15 @@ struct WindowView
     double DegreesLongitudePerMetre = 0.0;
     double PixelsPerMetre = 0.0;
     double MetresPerPixel = 0.0;
-    double Rotation = 0.0; //!< radians; 3*pi/2 shows north up, growing turns the map clockwise
-    std::array<double, 6> SectionRange{};   //!< x min, x max, y min, y max, x scale, y scale
+    double Rotation = 0.0;                //!< radians; 3*pi/2 shows north up, growing turns the map clockwise
+    std::array<double, 6> SectionRange{}; //!< x min, x max, y min, y max, x scale, y scale
     std::array<double, 6> HistogramRange{}; //!< as SectionRange, for a histogram window
 
     bool operator==(const WindowView&) const = default;
 };
 
 /** \brief A growable array of cells (large, huge-page backed where offered). */
-template <typename T>
-using CellArray = std::vector<T, CellAllocator<T>>;
+template <typename T> using CellArray = std::vector<T, CellAllocator<T>>;
 
 /** \brief Indices into a chart range (`SectionRange`, `HistogramRange`). */
 namespace ChartRange {
@@ -112,27 +111,28 @@ struct GraphicWindowState
     GraphicWindowState(const GraphicWindowState&) = delete;
     GraphicWindowState& operator=(const GraphicWindowState&) = delete;
 
-    int32_t WindowType = 0;    //!< 0-7 and 10-19 maps, 8 section chart, 9 histogram
-    int32_t Selector = 0;      //!< kept in the settings file; no drawing reads it
-    int32_t HistogramKind = 0; //!< a histogram counts end value k with legend 10 + k
-    int32_t ScaleDivisor = 1;  //!< 1 on screen; the print reduction while printing
-    bool PrintRendering = false; //!< set while the window is rendered for the printer
+    int32_t WindowType = 0;               //!< 0-7 and 10-19 maps, 8 section chart, 9 histogram
+    int32_t Selector = 0;                 //!< kept in the settings file; no drawing reads it
+    int32_t HistogramKind = 0;            //!< a histogram counts end value k with legend 10 + k
+    int32_t ScaleDivisor = 1;             //!< 1 on screen; the print reduction while printing
+    bool PrintRendering = false;          //!< set while the window is rendered for the printer
     std::atomic<int32_t> CoveredCells{0}; //!< cells of a pass window with at least one pass
     std::atomic<int32_t> PassSum{0};      //!< sum of the pass counts of a pass window
-    QWidget* HorizontalAxis = nullptr; //!< not owned; set once by the view
-    QWidget* VerticalAxis = nullptr;   //!< not owned
-    QWidget* ColourScale = nullptr;    //!< not owned
+    QWidget* HorizontalAxis = nullptr;    //!< not owned; set once by the view
+    QWidget* VerticalAxis = nullptr;      //!< not owned
+    QWidget* ColourScale = nullptr;       //!< not owned
     WindowView View;
-    int32_t RasterWidth = 0;  //!< cells across: the canvas width, or the print rectangle
-    int32_t RasterHeight = 0; //!< cells down
+    int32_t RasterWidth = 0;                 //!< cells across: the canvas width, or the print rectangle
+    int32_t RasterHeight = 0;                //!< cells down
     std::array<uint32_t, 18> ClassColours{}; //!< pixel order 0x00RRGGBB
-    int32_t CellCount = 0; //!< cells the arrays were last allocated for
-    std::vector<int32_t> RowLeft;  //!< per raster row: first cell of the area being painted
-    std::vector<int32_t> RowRight; //!< per raster row: the cell after the last one (exclusive)
-    QImage MemoryBitmap; //!< Format_RGB32, RasterWidth x RasterHeight; what the canvas shows
+    int32_t CellCount = 0;                   //!< cells the arrays were last allocated for
+    std::vector<int32_t> RowLeft;            //!< per raster row: first cell of the area being painted
+    std::vector<int32_t> RowRight;           //!< per raster row: the cell after the last one (exclusive)
+    QImage MemoryBitmap;           //!< Format_RGB32, RasterWidth x RasterHeight; what the canvas shows
     CellArray<uint32_t> DibPixels; //!< 0x00RRGGBB, bottom-up rows (`DibIndex`)
     CellArray<uint8_t> CellMask;   //!< 1 where the background overlay covers the cell; as the DIB
-    std::array<CellArray<uint32_t>, 4> CellLayers; //!< L0 last record, L1 record before, L2 value, L3 previous value
+    std::array<CellArray<uint32_t>, 4>
+        CellLayers; //!< L0 last record, L1 record before, L2 value, L3 previous value
 
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     std::array<DrumLineMemo, 256> DrumLineMemos{};
@@ -165,7 +165,8 @@ inline std::ptrdiff_t DibRowStep(const GraphicWindowState& s)
 /** \brief Element of cell (x, y) in the cell layers: rows top-down. */
 inline std::size_t LayerIndex(const GraphicWindowState& s, int x, int y)
 {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(s.RasterWidth) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(s.RasterWidth) +
+           static_cast<std::size_t>(x);
 }
 
 /** \brief The DIB pixel of cell (x, y); the caller keeps x, y inside the raster. */
@@ -197,7 +198,8 @@ struct WindowAllocation
 {
     bool Done = false;                  //!< false: the drawing lock stayed busy, nothing was touched
     std::array<bool, 2> BitmapFailed{}; //!< the memory bitmap of that window could not be created
-    std::array<bool, 2> CellsFailed{};  //!< the cell arrays could not grow (out of memory); they keep their old size
+    std::array<bool, 2>
+        CellsFailed{}; //!< the cell arrays could not grow (out of memory); they keep their old size
 };
 
 /** \brief (Re)creates both windows' memory bitmaps and grows their cell arrays for their raster sizes.
@@ -220,7 +222,8 @@ WindowAllocation AllocateWindowBuffers();
  */
 void CopyDibToBitmap(GraphicWindowState& s, QRect area);
 
-/** \brief The 18 background colours of a legend as class colours in pixel order (0x00BBGGRR to 0x00RRGGBB). */
+/** \brief The 18 background colours of a legend as class colours in pixel order (0x00BBGGRR to 0x00RRGGBB).
+ */
 std::array<uint32_t, 18> ClassColoursFromLegend(const LegendPalette& legend);
 
 /** \brief Swaps the red and blue bytes: a colour reference 0x00BBGGRR to a pixel 0x00RRGGBB and back. */

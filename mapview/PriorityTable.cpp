@@ -13,7 +13,8 @@ const QString kNumbersEntry = QStringLiteral("Prioritaetstabelle");
 const QString kNamesEntry = QStringLiteral("Prioritaetsklassen");
 
 template <std::size_t N>
-int32_t factorOf(int value, const std::array<int32_t, N - 1>& thresholds, const std::array<int32_t, N>& factors)
+int32_t factorOf(int value, const std::array<int32_t, N - 1>& thresholds,
+                 const std::array<int32_t, N>& factors)
 {
     for (std::size_t i = 0; i + 1 < N; ++i)
         if (value < thresholds[i])

@@ -72,7 +72,8 @@ std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y
     p.Angle -= v.Rotation;
     p.Radius *= v.MetresPerPixel;
     const auto [n, e] = FromPolar(p.Radius, p.Angle);
-    return {n * DegreesLatitudePerMetre + v.CentreLatitude, e * v.DegreesLongitudePerMetre + v.CentreLongitude};
+    return {n * DegreesLatitudePerMetre + v.CentreLatitude,
+            e * v.DegreesLongitudePerMetre + v.CentreLongitude};
 }
 
 void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double displayPixelsPerMetre)

@@ -52,7 +52,8 @@ std::pair<double, double> FromPolar(double radius, double angle);
  */
 QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude);
 
-/** \brief The position of a window pixel: (latitude, longitude) for a map window, chart (x, y) for types 8 and 9. */
+/** \brief The position of a window pixel: (latitude, longitude) for a map window, chart (x, y) for types 8
+ * and 9. */
 std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y);
 
 /** \brief Makes `view` the window's view and derives its dependent values.
@@ -65,4 +66,3 @@ std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y
  * Uses the window's current raster size. The caller has paused rendering.
  */
 void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double displayPixelsPerMetre);
-

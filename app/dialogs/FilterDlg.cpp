@@ -60,7 +60,8 @@ QString formatFloat(float v)
 
 platform::OleDateTime combine(const QDate& date, const QTime& time)
 {
-    return platform::OleDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+    return platform::OleDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                 time.second());
 }
 
 } // namespace
@@ -114,7 +115,8 @@ CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool
         connect(all, &QPushButton::clicked, this, [this, s] { setAll(*s, 1); });
         connect(none, &QPushButton::clicked, this, [this, s] { setAll(*s, 0); });
         connect(change, &QPushButton::clicked, this, [this, l, s] { toggle(l, *s); });
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, l, s](QListWidgetItem*) { toggle(l, *s); });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, l, s](QListWidgetItem*) { toggle(l, *s); });
         int* remembered = &row;
         connect(list, &QListWidget::currentRowChanged, this, [remembered](int r) {
             if (r >= 0)
@@ -122,9 +124,11 @@ CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool
         });
         return box;
     };
-    grid->addWidget(listGroup(Text::LayerGroup, QStringLiteral("layers"), mLayers, mWork.LayerShown, mLayerRow), 0, 0);
     grid->addWidget(
-        listGroup(Text::MachineGroup, QStringLiteral("machines"), mMachines, mWork.MachineShown, mMachineRow), 0, 1);
+        listGroup(Text::LayerGroup, QStringLiteral("layers"), mLayers, mWork.LayerShown, mLayerRow), 0, 0);
+    grid->addWidget(
+        listGroup(Text::MachineGroup, QStringLiteral("machines"), mMachines, mWork.MachineShown, mMachineRow),
+        0, 1);
 
     auto* modes = new QGroupBox(text(Text::ModeGroup), this);
     auto* modesLayout = new QVBoxLayout(modes);
@@ -149,7 +153,8 @@ CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool
     jumpLayout->addWidget(mJump);
     grid->addWidget(jumpBox, 1, 1);
 
-    auto rangeGroup = [this](int title, const QString& name, QLineEdit*& from, QLineEdit*& to, float a, float b) {
+    auto rangeGroup = [this](int title, const QString& name, QLineEdit*& from, QLineEdit*& to, float a,
+                             float b) {
         auto* box = new QGroupBox(text(title), this);
         auto* h = new QHBoxLayout(box);
         from = new QLineEdit(formatFloat(a), box);
@@ -198,7 +203,8 @@ CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool
     mDirection->setObjectName(QStringLiteral("direction"));
     for (int i = 0; i < 3; ++i)
         mDirection->addItem(text(Text::DirectionAny + i));
-    mDirection->setCurrentIndex(mWork.DirectionFilter >= 0 && mWork.DirectionFilter <= 2 ? mWork.DirectionFilter : 0);
+    mDirection->setCurrentIndex(
+        mWork.DirectionFilter >= 0 && mWork.DirectionFilter <= 2 ? mWork.DirectionFilter : 0);
     directionLayout->addWidget(mDirection);
     grid->addWidget(directionBox, 3, 1);
 
@@ -290,7 +296,8 @@ bool CFilterDlg::readNumber(QLineEdit* edit, float& out)
         ++first;
     double v = 0.0;
     const auto res = std::from_chars(first, last, v);
-    if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(static_cast<float>(v))) {
+    if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last ||
+        !std::isfinite(static_cast<float>(v))) {
         QMessageBox::warning(this, windowTitle(), kNotANumber);
         edit->setFocus();
         edit->selectAll();

@@ -27,7 +27,8 @@ class CFilterDlg : public QDialog
 {
     Q_OBJECT
 public:
-    CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool expertMode, QWidget* parent = nullptr);
+    CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool expertMode,
+               QWidget* parent = nullptr);
 
     /** \brief The dialog's working copy (what OK would store). */
     const FilterSettings& working() const { return mWork; }

@@ -19,7 +19,8 @@ protected:
     void window(int type)
     {
         setupWindow(s, 200, 200, type);
-        const int legend = type == WindowTypes::Histogram ? WindowTypes::FirstEndValue + s.HistogramKind : type;
+        const int legend =
+            type == WindowTypes::Histogram ? WindowTypes::FirstEndValue + s.HistogramKind : type;
         s.ClassColours = ClassColoursFromLegend(data->LegendPalettes[static_cast<std::size_t>(legend)]);
     }
     POSITION add(const MeasurementRecord& r) { return append(*data, filter, r); }
@@ -39,7 +40,8 @@ protected:
         const CellArea a = GetLeftKreisIndex({110, 100}, {90, 100}, left, right, 200, 200);
         int n = 0;
         for (int y = a.Top; y < a.Bottom; ++y)
-            n += static_cast<int>(std::max<int64_t>(0, int64_t(right[static_cast<std::size_t>(y)]) - left[static_cast<std::size_t>(y)]));
+            n += static_cast<int>(std::max<int64_t>(0, int64_t(right[static_cast<std::size_t>(y)]) -
+                                                           left[static_cast<std::size_t>(y)]));
         return n;
     }
 
@@ -49,7 +51,8 @@ protected:
         const CellArea a = GetLeftKreisIndex({110, 100}, {90, 100}, left, right, 200, 200);
         int n = 0;
         for (int y = std::max(a.Top, from); y <= std::min(a.Bottom - 1, to); ++y)
-            n += static_cast<int>(std::max<int64_t>(0, int64_t(right[static_cast<std::size_t>(y)]) - left[static_cast<std::size_t>(y)]));
+            n += static_cast<int>(std::max<int64_t>(0, int64_t(right[static_cast<std::size_t>(y)]) -
+                                                           left[static_cast<std::size_t>(y)]));
         return n;
     }
 
@@ -66,14 +69,16 @@ TEST_F(CellModelTest, IsolatedRecordPaintsItsDisc)
     window(WindowTypes::Passes);
     const POSITION p = paintAt(0, 0);
     const uint32_t one = pixelOf(kSeriesA, 1);
-    for (const QPoint c : {QPoint(100, 100), QPoint(91, 100), QPoint(109, 100), QPoint(100, 91), QPoint(104, 91)}) {
+    for (const QPoint c :
+         {QPoint(100, 100), QPoint(91, 100), QPoint(109, 100), QPoint(100, 91), QPoint(104, 91)}) {
         SCOPED_TRACE(testing::Message() << c.x() << ", " << c.y());
         EXPECT_EQ(l(0, c.x(), c.y()), p);
         EXPECT_EQ(l(1, c.x(), c.y()), 0u);
         EXPECT_EQ(l(2, c.x(), c.y()), 1u);
         EXPECT_EQ(dib(c.x(), c.y()), one);
     }
-    for (const QPoint c : {QPoint(90, 100), QPoint(110, 100), QPoint(100, 90), QPoint(95, 91), QPoint(92, 92)}) {
+    for (const QPoint c :
+         {QPoint(90, 100), QPoint(110, 100), QPoint(100, 90), QPoint(95, 91), QPoint(92, 92)}) {
         SCOPED_TRACE(testing::Message() << c.x() << ", " << c.y());
         EXPECT_EQ(l(0, c.x(), c.y()), 0u);
         EXPECT_EQ(dib(c.x(), c.y()), WhitePixel);
@@ -171,7 +176,7 @@ TEST_F(CellModelTest, PassClassesWithAndWithoutHalving)
         int expectedClass;
     };
     const Case cases[] = {{1, false, 1}, {2, false, 2}, {17, false, 17}, {18, false, 17}, {1, true, 1},
-                          {2, true, 1},  {3, true, 2},   {32, true, 16},  {33, true, 17},  {40, true, 17}};
+                          {2, true, 1},  {3, true, 2},  {32, true, 16},  {33, true, 17},  {40, true, 17}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << (c.halve ? " halved" : ""));
         data = makeProject();
@@ -261,7 +266,8 @@ TEST_F(CellModelTest, DegreeWindowTakesTheModelsResultCappedAt103Percent)
         window(WindowTypes::CompactionDegree);
         model.ModelInput.Fields[ModelField::ErrorNumber] = c.errorsBefore;
         model.CallModel = [&c](ModelRecord& m) {
-            m.Fields[ModelField::DegreeOut] = c.errorsAfter > c.errorsBefore ? m.Fields[ModelField::DegreeIn] : c.result;
+            m.Fields[ModelField::DegreeOut] =
+                c.errorsAfter > c.errorsBefore ? m.Fields[ModelField::DegreeIn] : c.result;
             m.Fields[ModelField::ErrorNumber] = c.errorsAfter;
             m.Fields[ModelField::Version] = 200;
             return c.errorsAfter;
@@ -391,10 +397,8 @@ TEST_F(CellModelTest, TakingBackTheOnlyRecordRestoresTheCell)
     data->LegendPalettes[0].BackColor[0] = 0x00EEEEEE;
     const Case cases[] = {
         {WindowTypes::Passes, 0x00EEEEEE}, // class colour 0
-        {WindowTypes::Zsw, WhitePixel},
-        {WindowTypes::CompactionDegree, WhitePixel},
-        {WindowTypes::Altitude, WhitePixel},
-        {WindowTypes::FirstEndValue + 3, WhitePixel},
+        {WindowTypes::Zsw, WhitePixel},      {WindowTypes::CompactionDegree, WhitePixel},
+        {WindowTypes::Altitude, WhitePixel}, {WindowTypes::FirstEndValue + 3, WhitePixel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -64,38 +64,130 @@ TEST_F(DisplayFilterTest, FilterTable)
     };
     const Case cases[] = {
         {"inside every range", [](MeasurementRecord&, FilterSettings&, FilterContext&) {}, true},
-        {"altitude at the lower bound", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 100.0f; }, true},
-        {"altitude at the upper bound", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 200.0f; }, true},
-        {"altitude below", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 99.99f; }, false},
-        {"temperature at the lower bound", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1200; }, true},
-        {"temperature at the upper bound", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1500; }, true},
-        {"temperature above", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1501; }, false},
-        {"layer hidden", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.LayerShown[1] = 0; }, false},
-        {"machine hidden", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.MachineShown[1] = 0; }, false},
-        {"layer beyond the shown array", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.LayerShown.resize(1); }, false},
-        {"machine beyond the shown array", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.MachineShown.resize(1); }, false},
-        {"layer beyond the project", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { r.Schicht = 2; f.LayerShown = {1, 1, 1}; }, false},
-        {"machine beyond the project", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { r.Maschine = 5; f.MachineShown.assign(6, 1); }, false},
-        {"mode 0 hidden by default", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.DatenStatus = 0; }, false},
-        {"mode 0 when shown", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { r.DatenStatus = 0; f.VibrationShownMode0 = 1; }, true},
-        {"mode 5 never", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.DatenStatus = 5 << 5; }, false},
-        {"mode 2 hidden", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { r.DatenStatus = 2 << 5; f.VibrationShown[1] = 0; }, false},
-        {"forward only, record forward", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.DirectionFilter = 1; }, true},
-        {"backward only, record forward", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.DirectionFilter = 2; }, false},
-        {"backward only, record backward", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.DirectionFilter = 2; r.DatenStatus |= RecordStatus::Backward; }, true},
-        {"jump only, no jump", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.JumpFilter = 1; }, false},
-        {"jump only, jump", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.JumpFilter = 1; r.QlmStatus = 2; }, true},
-        {"no jump only, jump", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.JumpFilter = 2; r.QlmStatus = 2; }, false},
-        {"before the period", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Time = EncodeRecordTime(1, 1, 2024, 0, 0, 0, 0); }, false},
-        {"after the period", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Time = EncodeRecordTime(1, 8, 2024, 0, 0, 0, 0); }, false},
-        {"after the period while recording", [](MeasurementRecord& r, FilterSettings&, FilterContext& c) { r.Time = EncodeRecordTime(1, 8, 2024, 0, 0, 0, 0); c.Recording = true; }, true},
-        {"at the start of the period", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.TimeFrom = RecordTime(r.Time); }, true},
-        {"at the end of the period", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.TimeTo = RecordTime(r.Time); }, true},
-        {"an invalid date passes both time tests", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { r.Time = 0; f.TimeFrom = f.TimeTo = kStart; }, true},
-        {"filter off: the current layer", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.FilterActive = 0; r.Altitude = -1e6f; }, true},
-        {"filter off: another layer", [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.FilterActive = 0; r.Schicht = 0; }, false},
-        {"bars hidden: another layer", [](MeasurementRecord& r, FilterSettings&, FilterContext& c) { c.BarsShown = false; r.Schicht = 0; }, false},
-        {"bars hidden: the current layer outside the ranges", [](MeasurementRecord& r, FilterSettings&, FilterContext& c) { c.BarsShown = false; r.Temperatur = 3000; }, true},
+        {"altitude at the lower bound",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 100.0f; }, true},
+        {"altitude at the upper bound",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 200.0f; }, true},
+        {"altitude below", [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Altitude = 99.99f; },
+         false},
+        {"temperature at the lower bound",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1200; }, true},
+        {"temperature at the upper bound",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1500; }, true},
+        {"temperature above",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.Temperatur = 1501; }, false},
+        {"layer hidden", [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.LayerShown[1] = 0; },
+         false},
+        {"machine hidden",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.MachineShown[1] = 0; }, false},
+        {"layer beyond the shown array",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.LayerShown.resize(1); }, false},
+        {"machine beyond the shown array",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.MachineShown.resize(1); }, false},
+        {"layer beyond the project",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             r.Schicht = 2;
+             f.LayerShown = {1, 1, 1};
+         },
+         false},
+        {"machine beyond the project",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             r.Maschine = 5;
+             f.MachineShown.assign(6, 1);
+         },
+         false},
+        {"mode 0 hidden by default",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.DatenStatus = 0; }, false},
+        {"mode 0 when shown",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             r.DatenStatus = 0;
+             f.VibrationShownMode0 = 1;
+         },
+         true},
+        {"mode 5 never",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) { r.DatenStatus = 5 << 5; }, false},
+        {"mode 2 hidden",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             r.DatenStatus = 2 << 5;
+             f.VibrationShown[1] = 0;
+         },
+         false},
+        {"forward only, record forward",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.DirectionFilter = 1; }, true},
+        {"backward only, record forward",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.DirectionFilter = 2; }, false},
+        {"backward only, record backward",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             f.DirectionFilter = 2;
+             r.DatenStatus |= RecordStatus::Backward;
+         },
+         true},
+        {"jump only, no jump",
+         [](MeasurementRecord&, FilterSettings& f, FilterContext&) { f.JumpFilter = 1; }, false},
+        {"jump only, jump",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             f.JumpFilter = 1;
+             r.QlmStatus = 2;
+         },
+         true},
+        {"no jump only, jump",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             f.JumpFilter = 2;
+             r.QlmStatus = 2;
+         },
+         false},
+        {"before the period",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) {
+             r.Time = EncodeRecordTime(1, 1, 2024, 0, 0, 0, 0);
+         },
+         false},
+        {"after the period",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext&) {
+             r.Time = EncodeRecordTime(1, 8, 2024, 0, 0, 0, 0);
+         },
+         false},
+        {"after the period while recording",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext& c) {
+             r.Time = EncodeRecordTime(1, 8, 2024, 0, 0, 0, 0);
+             c.Recording = true;
+         },
+         true},
+        {"at the start of the period",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.TimeFrom = RecordTime(r.Time); },
+         true},
+        {"at the end of the period",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) { f.TimeTo = RecordTime(r.Time); },
+         true},
+        {"an invalid date passes both time tests",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             r.Time = 0;
+             f.TimeFrom = f.TimeTo = kStart;
+         },
+         true},
+        {"filter off: the current layer",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             f.FilterActive = 0;
+             r.Altitude = -1e6f;
+         },
+         true},
+        {"filter off: another layer",
+         [](MeasurementRecord& r, FilterSettings& f, FilterContext&) {
+             f.FilterActive = 0;
+             r.Schicht = 0;
+         },
+         false},
+        {"bars hidden: another layer",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext& c) {
+             c.BarsShown = false;
+             r.Schicht = 0;
+         },
+         false},
+        {"bars hidden: the current layer outside the ranges",
+         [](MeasurementRecord& r, FilterSettings&, FilterContext& c) {
+             c.BarsShown = false;
+             r.Temperatur = 3000;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -39,8 +39,7 @@ protected:
         t[173].clear();
         t[174].clear();
     }
-    template <typename T>
-    T* child(QWidget& w, const char* name)
+    template <typename T> T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -60,7 +59,8 @@ TEST_F(FilterDlgTest, OkCopiesTheDialogBackButNotTheOnSwitch)
     QListWidget* machines = child<QListWidget>(dlg, "machines");
     ASSERT_EQ(layers->count(), 2);
     EXPECT_EQ(layers->item(0)->text(), QStringLiteral("0 : Ausblenden : default"));
-    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("1 : Einblenden : Schicht 1")) << "only the current layer";
+    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("1 : Einblenden : Schicht 1"))
+        << "only the current layer";
     ASSERT_EQ(machines->count(), 3);
     EXPECT_EQ(machines->item(1)->text(), QStringLiteral("1 : Ausblenden : 1234F - HD+ 110"));
     EXPECT_EQ(machines->item(2)->text(), QStringLiteral("2 : Einblenden : 1234R - "));

@@ -23,7 +23,10 @@ struct Rows
             right[static_cast<std::size_t>(y)] = INT32_MIN;
         }
     }
-    std::pair<int, int> at(int y) const { return {left[static_cast<std::size_t>(y)], right[static_cast<std::size_t>(y)]}; }
+    std::pair<int, int> at(int y) const
+    {
+        return {left[static_cast<std::size_t>(y)], right[static_cast<std::size_t>(y)]};
+    }
 };
 
 class FootprintTest : public testing::Test
@@ -57,6 +60,62 @@ TEST_F(FootprintTest, LinesPlotEveryPixelIncludingBothEnds)
     EXPECT_EQ(rows.at(19).second, 3) << "rows outside are skipped, x is not clipped";
 }
 
+TEST_F(FootprintTest, LinesMatchAPlainPixelByPixelWalk)
+{
+    // The walk as a reference: every pixel plotted on its own.
+    auto reference = [](QPoint p, QPoint q, Rows& rows, int h) {
+        if (q.x() < p.x())
+            std::swap(p, q);
+        const int dx = q.x() - p.x(), dy = q.y() - p.y(), a = std::abs(dy),
+                  step = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+        int e1 = a / 2, e2 = dx / 2, x = p.x(), y = p.y();
+        auto plot = [&](int px, int py) {
+            if (py < 0 || py >= h)
+                return;
+            rows.left[static_cast<std::size_t>(py)] = std::min(rows.left[static_cast<std::size_t>(py)], px);
+            rows.right[static_cast<std::size_t>(py)] =
+                std::max(rows.right[static_cast<std::size_t>(py)], px + 1);
+        };
+        plot(x, y);
+        if (dx < a) {
+            for (int i = 0; i < a; ++i) {
+                e1 += dx;
+                if (e1 >= a) {
+                    e1 -= a;
+                    ++x;
+                }
+                y += step;
+                plot(x, y);
+            }
+        } else {
+            for (int i = 0; i < dx; ++i) {
+                ++x;
+                e2 += a;
+                if (e2 >= dx) {
+                    e2 -= dx;
+                    y += step;
+                }
+                plot(x, y);
+            }
+        }
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - range / 4;
+    };
+    for (int k = 0; k < 2000; ++k) {
+        const QPoint p(next(80), next(40)), q(next(80), next(40));
+        Rows got(30), want(30);
+        got.reset(0, 30);
+        want.reset(0, 30);
+        GetLinienIndex(p, q, got.left, got.right, 30);
+        reference(p, q, want, 30);
+        ASSERT_EQ(got.left, want.left) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
+        ASSERT_EQ(got.right, want.right) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
+    }
+}
+
 TEST_F(FootprintTest, QuadrilateralOutsideTheWindowIsEmptyAndLeavesTheRows)
 {
     struct Case
@@ -84,13 +143,15 @@ TEST_F(FootprintTest, QuadrilateralOutsideTheWindowIsEmptyAndLeavesTheRows)
 TEST_F(FootprintTest, QuadrilateralCoversItsBoundary)
 {
     Rows rows(30);
-    const CellArea a = GetLeftViereckIndex({10, 5}, {20, 5}, {20, 12}, {10, 12}, rows.left, rows.right, 40, 30);
+    const CellArea a =
+        GetLeftViereckIndex({10, 5}, {20, 5}, {20, 12}, {10, 12}, rows.left, rows.right, 40, 30);
     EXPECT_EQ(a, (CellArea{10, 5, 21, 13}));
     for (int y = 5; y <= 12; ++y)
         EXPECT_EQ(rows.at(y), std::make_pair(10, 21));
 
     // A tilted one: each row spans from the left edge to the right edge.
-    const CellArea t = GetLeftViereckIndex({10, 0}, {20, 10}, {10, 20}, {0, 10}, rows.left, rows.right, 40, 30);
+    const CellArea t =
+        GetLeftViereckIndex({10, 0}, {20, 10}, {10, 20}, {0, 10}, rows.left, rows.right, 40, 30);
     EXPECT_EQ(t, (CellArea{0, 0, 21, 21}));
     EXPECT_EQ(rows.at(0), std::make_pair(10, 11));
     EXPECT_EQ(rows.at(10), std::make_pair(0, 21));

@@ -16,7 +16,7 @@ TEST(WindowTransformTest, ToPolarGivesTheBearingOfTwoArgumentArctangent)
     };
     const double pi = std::numbers::pi;
     const Case cases[] = {
-        {0.0, 0.0, pi / 2}, {0.0, 3.0, pi / 2}, {0.0, -3.0, -pi / 2}, {-2.0, 0.0, pi},
+        {0.0, 0.0, pi / 2}, {0.0, 3.0, pi / 2},      {0.0, -3.0, -pi / 2},      {-2.0, 0.0, pi},
         {1.0, 1.0, pi / 4}, {-1.0, 1.0, 3 * pi / 4}, {-1.0, -1.0, -3 * pi / 4}, {2.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
