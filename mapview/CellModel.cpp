@@ -430,9 +430,9 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                          l0 = own;
                          ++n[static_cast<std::size_t>(c)];
                      });
-            HistogramCounts& total = *ClassCounts[&s == &windowState(0) ? 0 : 1];
-            for (std::size_t k = 0; k < total.size(); ++k)
-                total[k] += n[k];
+            if (HistogramCounts* total = ClassCounts[&s == &windowState(0) ? 0 : 1])
+                for (std::size_t k = 0; k < total->size(); ++k)
+                    (*total)[k] += n[k];
             break;
         }
         default:
@@ -627,9 +627,9 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
                          if (l0 != 0)
                              count(l0, +1);
                      });
-            HistogramCounts& total = *ClassCounts[&s == &windowState(0) ? 0 : 1];
-            for (std::size_t k = 0; k < total.size(); ++k)
-                total[k] += n[k];
+            if (HistogramCounts* total = ClassCounts[&s == &windowState(0) ? 0 : 1])
+                for (std::size_t k = 0; k < total->size(); ++k)
+                    (*total)[k] += n[k];
             break;
         }
         }

@@ -53,6 +53,8 @@ class CellModel
 {
 public:
     CellModel();
+    CellModel(const CellModel&) = delete; // the class count pointers may point into this object
+    CellModel& operator=(const CellModel&) = delete;
 
     /** \brief Writes entry r into every cell of rows top to bottom - 1 inside the row bounds, by window type.
      *

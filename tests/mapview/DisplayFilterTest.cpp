@@ -242,7 +242,7 @@ TEST_F(DisplayFilterTest, RefilterChangesOnlyTheShownBitAndTheExtent)
     EXPECT_TRUE(entryAt(*data, p2).Record.DatenStatus & RecordStatus::Shown);
     EXPECT_DOUBLE_EQ(data->RecordStore.MinLatitude, double(entryAt(*data, p2).Record.Latitude));
     EXPECT_DOUBLE_EQ(data->RecordStore.MaxLatitude, double(entryAt(*data, p2).Record.Latitude));
-    EXPECT_EQ(entryAt(*data, p1).Heading, heading1);
+    EXPECT_EQ(float(entryAt(*data, p1).Heading), heading1);
     EXPECT_EQ(entryAt(*data, p1).Record.DatenStatus & RecordStatus::JoinMask, link1);
 
     // Hiding the bars turns the filter off without changing FilterActive.
