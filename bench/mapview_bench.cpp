@@ -1,0 +1,229 @@
+// Painting a realistic drive into a map window: the cell model beside the same
+// footprints filled with QPainter into a QImage.
+// Budget: at least 1,000,000 records per second per window on one core
+// (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
+#include "app/GlobalDataBlock.h"
+#include "app/ViewRuntime.h"
+#include "mapview/CellModel.h"
+#include "mapview/DisplayFilter.h"
+#include "mapview/Footprint.h"
+#include "mapview/GraphicWindowState.h"
+#include "mapview/WindowTransform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kDisplayPixelsPerMetre = 3779.5; // a 96 dpi display
+constexpr double kLat0 = 50.0;
+constexpr double kLon0 = 11.0;
+
+// One roller driving 100 m lanes 1.8 m apart, back and forth, 0.25 m per
+// record, over a field of 30 lanes again and again.
+struct Drive
+{
+    Drive()
+    {
+        data = std::make_unique<GlobalDataBlock>();
+        data->LayerCount = 2;
+        data->MachineCount.store(2);
+        data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        for (int t = 0; t < 20; ++t) {
+            LegendPalette& p = data->LegendPalettes[static_cast<std::size_t>(t)];
+            p.WindowType = t;
+            p.MinValue = t == 0 ? 1.0f : 0.0f;
+            p.MaxValue = t == 0 ? 17.0f : 16.0f;
+            for (uint32_t k = 0; k < 18; ++k)
+                p.BackColor[k] = 0x00102030u * (k + 1);
+        }
+        const FilterSettings filter;
+        const double cosLat = std::cos(kLat0 * RadiansPerDegree);
+        const int perLane = 401;
+        const int lanes = 30;
+        for (int i = 0; i < kRecords; ++i) {
+            const int step = i % (perLane * lanes);
+            const int lane = step / perLane;
+            const int along = step % perLane;
+            const double north = -50.0 + 0.25 * (lane % 2 == 0 ? along : perLane - 1 - along);
+            const double east = -27.0 + 1.8 * lane + 0.02 * std::sin(i * 0.01);
+            RecordListEntry e{};
+            MeasurementRecord& r = e.Record;
+            r.Time = 20240615100000LL + i;
+            r.Latitude = kLat0 + north * DegreesLatitudePerMetre;
+            r.Longitude = kLon0 + east / (cosLat * MetresPerDegreeLatitude);
+            r.Maschine = 1;
+            r.Schicht = 1;
+            r.Bandagenbreite = 2000;
+            r.Temperatur = static_cast<int16_t>(1200 + i % 300);
+            r.ZSW = static_cast<int16_t>(i % 160);
+            r.DatenStatus = static_cast<uint16_t>((1u << RecordStatus::CompactionModeShift) |
+                                                  (lane % 2 ? RecordStatus::Backward : 0));
+            const POSITION p = data->RecordStore.Records.AddTail(e);
+            data->RecordStore.Records.GetAt(p).MachinePosition = data->MachineRows[1].PositionList.AddTail(p);
+            EndWerteUmrechnen(*data, filter, p);
+        }
+    }
+    std::unique_ptr<GlobalDataBlock> data;
+};
+
+Drive& drive()
+{
+    static Drive d;
+    return d;
+}
+
+void setupWindow(GraphicWindowState& s, const GlobalDataBlock& data, int type)
+{
+    s.WindowType = type;
+    s.RasterWidth = kWidth;
+    s.RasterHeight = kHeight;
+    GraphicWindowState unused;
+    AllocateWindowBuffers(s, unused);
+    viewRuntime().RenderPause.store(0);
+    WindowView v;
+    v.ZoomValue = 250;
+    v.CentreLatitude = kLat0;
+    v.CentreLongitude = kLon0;
+    v.Rotation = NorthUpRotation + 0.3;
+    DeriveWindowView(s, v, kDisplayPixelsPerMetre);
+    s.ClassColours = ClassColoursFromLegend(data.LegendPalettes[static_cast<std::size_t>(type)]);
+}
+
+void BM_CellModel_PaintDrive(benchmark::State& state)
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    setupWindow(s, *d.data, static_cast<int>(state.range(0)));
+    CellModel model;
+    int64_t painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& layer : s.CellLayers)
+            std::fill(layer.begin(), layer.end(), 0u);
+        s.CoveredCells = 0;
+        s.PassSum = 0;
+        state.ResumeTiming();
+        const auto& records = d.data->RecordStore.Records;
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            painted += model.PaintRecord(s, *d.data, at);
+        }
+    }
+    benchmark::DoNotOptimize(painted);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.counters["mean_passes"] = s.CoveredCells ? double(s.PassSum) / s.CoveredCells : 0.0;
+    state.counters["cells_per_record"] = double(s.PassSum) / kRecords;
+}
+BENCHMARK(BM_CellModel_PaintDrive)
+    ->Arg(WindowTypes::Passes)
+    ->Arg(WindowTypes::Zsw)
+    ->Arg(WindowTypes::CompactionDegree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same footprints filled with QPainter: per record the same drum lines,
+// then the quadrilateral (or the disc of an isolated record) as a polygon.
+struct QPainterShape
+{
+    QPolygon Quad;
+    QRect Disc;
+};
+
+QPainterShape shapeOf(const GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    QPainterShape shape;
+    const DrumLine now = GetSenkrechte(s, r);
+    const POSITION prev = PreviousRecordPosition(data, r);
+    if (LinkBits(r.Record) != LinkKind::Isolated && prev != 0) {
+        const DrumLine before = GetSenkrechte(s, data.RecordStore.Records.GetAt(prev));
+        shape.Quad = QPolygon({now.A, now.B, before.B, before.A});
+    } else {
+        const QPoint c = (now.A + now.B) / 2;
+        const int radius =
+            static_cast<int>(std::lround(std::hypot(now.B.x() - now.A.x(), now.B.y() - now.A.y()) / 2));
+        shape.Disc = QRect(c.x() - radius, c.y() - radius, 2 * radius + 1, 2 * radius + 1);
+    }
+    return shape;
+}
+
+void fill(QPainter& painter, const QPainterShape& shape, uint32_t colour)
+{
+    painter.setBrush(QColor::fromRgb(colour));
+    if (shape.Quad.isEmpty())
+        painter.drawEllipse(shape.Disc);
+    else
+        painter.drawPolygon(shape.Quad);
+}
+
+bool inside(const GraphicWindowState& s, const RecordListEntry& r)
+{
+    const double latitude = r.Record.Latitude;
+    const double longitude = r.Record.Longitude;
+    return latitude > s.View.LatitudeMin && latitude < s.View.LatitudeMax &&
+           longitude > s.View.LongitudeMin && longitude < s.View.LongitudeMax;
+}
+
+void BM_QPainter_FillDrive(benchmark::State& state)
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    setupWindow(s, *d.data, WindowTypes::Passes);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const auto& records = d.data->RecordStore.Records;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const RecordListEntry& r = records.GetNext(p);
+            if (inside(s, r))
+                fill(painter, shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
+        }
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_QPainter_FillDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// QPainter's best case: the shapes are made before the clock runs.
+void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    setupWindow(s, *d.data, WindowTypes::Passes);
+    std::vector<std::pair<QPainterShape, uint32_t>> shapes;
+    shapes.reserve(kRecords);
+    const auto& records = d.data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0;) {
+        const RecordListEntry& r = records.GetNext(p);
+        if (inside(s, r))
+            shapes.emplace_back(shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        for (const auto& [shape, colour] : shapes)
+            fill(painter, shape, colour);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_QPainter_FillPrecomputedShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

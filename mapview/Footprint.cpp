@@ -1,0 +1,333 @@
+#include "mapview/Footprint.h"
+
+#include "app/DiagnosticLogs.h"
+#include "app/GlobalDataBlock.h"
+#include "mapview/GraphicWindowState.h"
+#include "mapview/WindowTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+FootprintMessageHook& messageHook()
+{
+    static FootprintMessageHook hook;
+    return hook;
+}
+
+void reportMessage(const QString& text)
+{
+    if (const auto& hook = messageHook()) {
+        hook(text);
+        return;
+    }
+    WriteExceptLog(text.toLatin1() + "\r\n");
+}
+
+// Rows the footprint may write: the raster, held to the row arrays.
+int usableRows(const GraphicWindowState& s)
+{
+    const std::size_t rows = std::min(s.RowLeft.size(), s.RowRight.size());
+    return static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(s.RasterHeight, 0)), rows));
+}
+
+void resetRows(std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y) {
+        rowLeft[static_cast<std::size_t>(y)] = INT32_MAX;
+        rowRight[static_cast<std::size_t>(y)] = INT32_MIN;
+    }
+}
+
+int heldHeight(std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height)
+{
+    const std::size_t rows = std::min(rowLeft.size(), rowRight.size());
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(height, 0)), rows));
+}
+
+} // namespace
+
+void SetFootprintMessageHook(FootprintMessageHook hook)
+{
+    messageHook() = std::move(hook);
+}
+
+DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r)
+{
+    const double latitude = r.Record.Latitude;
+    const double longitude = r.Record.Longitude;
+    const QPoint p = LatLonToPixel(s, longitude, latitude);
+    double h = r.Record.Bandagenbreite * s.View.PixelsPerMetre / 2000.0;
+    if (h < 5.0)
+        h = 5.0;
+    const double theta = static_cast<double>(r.Heading) + s.View.Rotation;
+    const auto [dx, dy] = FromPolar(h, theta);
+    const int ix = RoundToPixel(dx);
+    const int iy = RoundToPixel(dy);
+    return {QPoint(p.x() - ix, p.y() - iy), QPoint(p.x() + ix, p.y() + iy)};
+}
+
+POSITION OwnRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    const uint8_t m = r.Record.Maschine;
+    if (m >= data.MachineCount.load(std::memory_order_relaxed))
+        return 0;
+    const auto& list = data.MachineRows[m].PositionList;
+    if (!list.isLinked(r.MachinePosition))
+        return 0;
+    return list.GetAt(r.MachinePosition);
+}
+
+POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    const uint8_t m = r.Record.Maschine;
+    if (m >= data.MachineCount.load(std::memory_order_relaxed))
+        return 0;
+    const auto& list = data.MachineRows[m].PositionList;
+    POSITION node = r.MachinePosition;
+    if (!list.isLinked(node))
+        return 0;
+    list.GetPrev(node);
+    if (node == 0)
+        return 0;
+    const POSITION prev = list.GetAt(node);
+    return data.RecordStore.Records.isLinked(prev) ? prev : 0;
+}
+
+namespace {
+
+bool sameProjection(const WindowView& a, const WindowView& b)
+{
+    return a.CentreLatitude == b.CentreLatitude && a.CentreLongitude == b.CentreLongitude &&
+           a.MetresPerDegreeLongitude == b.MetresPerDegreeLongitude && a.PixelsPerMetre == b.PixelsPerMetre &&
+           a.Rotation == b.Rotation && a.CentrePixelX == b.CentrePixelX && a.CentrePixelY == b.CentrePixelY;
+}
+
+bool memoFits(const DrumLineMemo& m, POSITION pos, const RecordListEntry& r)
+{
+    return m.Position == pos && m.Heading == r.Heading && m.Width == r.Record.Bandagenbreite &&
+           m.Latitude == r.Record.Latitude && m.Longitude == r.Record.Longitude;
+}
+
+// The drum line of a record, remembered per machine: a joined record needs
+// its predecessor's line, which that record computed when it was painted.
+DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry& r)
+{
+    DrumLineMemo& m = s.DrumLineMemos[r.Record.Maschine];
+    if (pos != 0 && memoFits(m, pos, r))
+        return m.Line;
+    const DrumLine line = GetSenkrechte(s, r);
+    m.Position = pos;
+    m.Heading = r.Heading;
+    m.Width = r.Record.Bandagenbreite;
+    m.Latitude = r.Record.Latitude;
+    m.Longitude = r.Record.Longitude;
+    m.Line = line;
+    return line;
+}
+
+} // namespace
+
+CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    const int h = usableRows(s);
+    if (!sameProjection(s.View, s.MemoView)) {
+        s.DrumLineMemos.fill(DrumLineMemo{});
+        s.MemoView = s.View;
+    }
+    if (LinkBits(r.Record) != LinkKind::Isolated) {
+        const POSITION prev = PreviousRecordPosition(data, r);
+        if (prev == 0)
+            return {};
+        const DrumLine before = memoDrumLine(s, prev, data.RecordStore.Records.GetAt(prev));
+        const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
+        return GetLeftViereckIndex(now.A, now.B, before.B, before.A, s.RowLeft, s.RowRight, s.RasterWidth, h);
+    }
+    const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
+    return GetLeftKreisIndex(now.A, now.B, s.RowLeft, s.RowRight, s.RasterWidth, h);
+}
+
+CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
+{
+    const DrumLine d = GetSenkrechte(s, r);
+    const int hx = (d.B.x() - d.A.x()) / 2;
+    const int hy = (d.B.y() - d.A.y()) / 2;
+    return GetLeftViereckIndex(d.A, d.B, QPoint(d.B.x() - hy, d.B.y() + hx),
+                               QPoint(d.A.x() - hy, d.A.y() + hx), s.RowLeft, s.RowRight, s.RasterWidth,
+                               usableRows(s));
+}
+
+CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
+                             std::span<int32_t> rowRight, int width, int height)
+{
+    const int h = heldHeight(rowLeft, rowRight, height);
+    const int minY = std::min({p1.y(), p2.y(), p3.y(), p4.y()});
+    const int maxY = std::max({p1.y(), p2.y(), p3.y(), p4.y()});
+    const int minX = std::min({p1.x(), p2.x(), p3.x(), p4.x()});
+    const int maxX = std::max({p1.x(), p2.x(), p3.x(), p4.x()});
+    const int top = std::max(minY, 0);
+    const int bottom = std::min(maxY + 1, h);
+    const int left = std::max(minX, 0);
+    const int right = std::min(maxX + 1, width);
+    if (!(top < bottom && left < right))
+        return {};
+    resetRows(rowLeft, rowRight, top, bottom);
+    GetLinienIndex(p1, p2, rowLeft, rowRight, h);
+    GetLinienIndex(p2, p3, rowLeft, rowRight, h);
+    GetLinienIndex(p3, p4, rowLeft, rowRight, h);
+    GetLinienIndex(p4, p1, rowLeft, rowRight, h);
+    return {left, top, right, bottom};
+}
+
+void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height)
+{
+    const int h = heldHeight(rowLeft, rowRight, height);
+    if (q.x() < p.x())
+        std::swap(p, q);
+    const int dx = q.x() - p.x();
+    const int dy = q.y() - p.y();
+    const int a = dy < 0 ? -dy : dy;
+    const int step = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+    int e1 = a / 2;
+    int e2 = dx / 2;
+    int x = p.x();
+    int y = p.y();
+    auto plot = [&](int px, int py) {
+        if (py < 0 || py >= h)
+            return;
+        auto& l = rowLeft[static_cast<std::size_t>(py)];
+        auto& r = rowRight[static_cast<std::size_t>(py)];
+        l = std::min(l, px);
+        r = std::max(r, px + 1);
+    };
+    if (dx < a) {
+        plot(x, y);
+        for (int i = 0; i < a; ++i) {
+            e1 += dx;
+            if (e1 >= a) {
+                e1 -= a;
+                ++x;
+            }
+            y += step;
+            plot(x, y);
+        }
+    } else {
+        // Flat: the pixels of one row form a run; only its ends can move the row's bounds.
+        int runStart = x;
+        for (int i = 0; i < dx; ++i) {
+            ++x;
+            e2 += a;
+            if (e2 >= dx) {
+                e2 -= dx;
+                plot(runStart, y);
+                plot(x - 1, y);
+                y += step;
+                runStart = x;
+            }
+        }
+        plot(runStart, y);
+        plot(x, y);
+    }
+}
+
+CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
+                           int width, int height)
+{
+    const int h = heldHeight(rowLeft, rowRight, height);
+    const int cx = (a.x() + b.x()) / 2;
+    const int cy = (a.y() + b.y()) / 2;
+    int radius = RoundToPixel(
+        std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
+    if (radius <= 0)
+        radius = 1;
+    const int top = std::max(cy - radius, 0);
+    const int bottom = std::min(cy + radius + 1, h);
+    const int left = std::max(cx - radius, 0);
+    const int right = std::min(cx + radius + 1, width);
+    if (!(top < bottom && left < right))
+        return {};
+    resetRows(rowLeft, rowRight, top, bottom);
+    auto assign = [&](int row, int from, int to) {
+        if (row < 0 || row >= h)
+            return;
+        rowLeft[static_cast<std::size_t>(row)] = from;
+        rowRight[static_cast<std::size_t>(row)] = to;
+    };
+    int i = 0;
+    int j = radius - 1;
+    double f = 0.0;
+    while (i <= j) {
+        assign(cy + j, cx - i, cx + i + 1);
+        assign(cy - j, cx - i, cx + i + 1);
+        assign(cy + i, cx - j, cx + j + 1);
+        assign(cy - i, cx - j, cx + j + 1);
+        ++i;
+        f += 1.0 / radius;
+        // The running sum can pass 1 by a rounding step; arccos is not defined there.
+        j = f >= 1.0 ? 0 : static_cast<int>(radius * std::sin(std::acos(f)));
+    }
+    return {left, top, right, bottom};
+}
+
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
+{
+    auto& records = data.RecordStore.Records;
+    if (!records.isLinked(pos))
+        return;
+    RecordListEntry& r = records.GetAt(pos);
+    r.Record.DatenStatus = static_cast<uint16_t>(r.Record.DatenStatus & ~RecordStatus::JoinMask);
+    r.Heading = IsolatedHeading;
+
+    const uint8_t m = r.Record.Maschine;
+    if (m >= data.MachineCount.load(std::memory_order_relaxed))
+        return; // never looked up: stays isolated
+    auto& list = data.MachineRows[m].PositionList;
+    POSITION node = r.MachinePosition;
+    if (!list.isLinked(node)) {
+        reportMessage(QStringLiteral("EndWerteUmrechnen: Fehler Nr.1"));
+        return;
+    }
+    if (list.GetAt(node) != pos)
+        reportMessage(QStringLiteral("EndWerteUmrechnen: Fehler Nr.1"));
+
+    list.GetPrev(node);
+    if (node == 0)
+        return;
+    const POSITION prevPos = list.GetAt(node);
+    if (!records.isLinked(prevPos))
+        return;
+    RecordListEntry& p = records.GetAt(prevPos);
+
+    const double cosPhi = std::cos(r.Record.Latitude * RadiansPerDegree);
+    const double dN = (r.Record.Latitude - p.Record.Latitude) * MetresPerDegreeLatitude;
+    const double dE = (r.Record.Longitude - p.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
+    const Polar step = ToPolar(dN, dE);
+    if (!(step.Radius <= 5.0))
+        return;
+
+    auto setLink = [&r](int bits) {
+        r.Record.DatenStatus = static_cast<uint16_t>((r.Record.DatenStatus & ~RecordStatus::JoinMask) |
+                                                     (bits << RecordStatus::JoinShift));
+    };
+    setLink(LinkKind::JoinedToIsolated);
+    r.Heading = static_cast<float>(step.Angle - std::numbers::pi / 2);
+
+    if (LinkBits(p.Record) == LinkKind::Isolated) {
+        p.Heading = r.Heading;
+        return;
+    }
+    list.GetPrev(node);
+    if (node == 0)
+        return;
+    const POSITION beforePos = list.GetAt(node);
+    if (!records.isLinked(beforePos))
+        return;
+    const RecordListEntry& q = records.GetAt(beforePos);
+    const double gN = (p.Record.Latitude - q.Record.Latitude) * MetresPerDegreeLatitude;
+    const double gE = (p.Record.Longitude - q.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
+    const double c = (gN * dN + gE * dE) / (std::hypot(gN, gE) * std::hypot(dN, dE));
+    setLink(c > 0.5 ? LinkKind::Joined : LinkKind::Isolated);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "acquisition/MeasurementRecord.h"
+#include "mapview/GraphicWindowState.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+struct GlobalDataBlock;
+
+/** \brief A rectangle of window cells, right and bottom exclusive; used only when bottom > top. */
+struct CellArea
+{
+    int32_t Left = INT32_MAX;
+    int32_t Top = INT32_MAX;
+    int32_t Right = INT32_MIN;
+    int32_t Bottom = INT32_MIN;
+
+    bool isEmpty() const { return !(Bottom > Top); }
+    bool operator==(const CellArea&) const = default;
+};
+
+/** \brief How a record joins its machine's previous record (bits 11 and 12 of its status word). */
+namespace LinkKind {
+constexpr int Isolated = 0; //!< paints a disc
+constexpr int JoinedToIsolated =
+    1;                    //!< takes the predecessor's disc back in front of it, then paints a quadrilateral
+constexpr int Joined = 2; //!< paints a quadrilateral
+} // namespace LinkKind
+
+/** \brief The link bits 0 to 2 of a record. */
+inline int LinkBits(const MeasurementRecord& r)
+{
+    return (r.DatenStatus & RecordStatus::JoinMask) >> RecordStatus::JoinShift;
+}
+
+/** \brief The heading of a record without a joined predecessor: -pi/2 as a float. */
+constexpr float IsolatedHeading = -1.5707964f;
+
+/** \brief The drum line of an entry: at least 10 pixels long, across its heading. Any thread. */
+DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r);
+
+/** \brief The area the entry paints: the quadrilateral from its machine's previous drum line, or a disc.
+ *
+ * Fills the window's row bounds for the rows of the area. A joined entry
+ * whose machine has no previous record (or whose machine index is out of
+ * range) gives the empty area. Called on the render thread, and on the GUI
+ * thread for the histogram; reads the record list, whose holder serialises.
+ */
+CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data,
+                                 const RecordListEntry& r);
+
+/** \brief The erase rectangle in front of the entry's drum line (as wide as it, half as deep); row bounds
+ * filled. */
+CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r);
+
+/** \brief Area of the quadrilateral P1-P2-P3-P4 with its row bounds; rows outside [0, height) are skipped.
+ *
+ * Row bounds are not clipped in x. An area outside the window is empty and
+ * leaves the row arrays as they were. `height` is held to the row arrays' size.
+ */
+CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
+                             std::span<int32_t> rowRight, int width, int height);
+
+/** \brief Widens the row bounds by every pixel of the segment P-Q (both ends included). */
+void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height);
+
+/** \brief Area of the filled disc whose diameter is A-B, with its row bounds. */
+CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
+                           int width, int height);
+
+/** \brief Record-list position of the record before `r` in its machine's own list; 0 when none.
+ *
+ * 0 also when the machine index lies outside the machine table or `r`'s
+ * machine node is stale.
+ */
+POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r);
+
+/** \brief Record-list position that `r`'s machine node names (its own identity in the cells); 0 when none. */
+POSITION OwnRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r);
+
+/** \brief Sets the heading and link bits of the element at `pos` from its machine's previous records.
+ *
+ * Run once for each inserted element, by the thread that inserts it, under
+ * the record-list lock. An isolated predecessor is turned across the track
+ * that leaves it.
+ */
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos);
+
+/** \brief Where the heading step reports an element whose machine node does not name it.
+ *
+ * The default appends the text to the exception log; the view may show it
+ * on the GUI thread. Set once at start-up, before any thread runs.
+ */
+using FootprintMessageHook = std::function<void(const QString&)>;
+void SetFootprintMessageHook(FootprintMessageHook hook);

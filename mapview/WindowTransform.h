@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPoint>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+struct GraphicWindowState;
+struct WindowView;
+
+/** \brief Metres per degree of latitude (9e-6 degree per metre). */
+constexpr double MetresPerDegreeLatitude = 111111.11111111111;
+constexpr double DegreesLatitudePerMetre = 0.000009;
+constexpr double RadiansPerDegree = 0.017453292519943295;
+/** \brief The rotation that shows north up. */
+constexpr double NorthUpRotation = 4.71238898038469;
+
+/** \brief Pixel coordinates are held within this range. */
+constexpr int PixelLimit = 1 << 24;
+
+/** \brief Rounds half away from zero to a pixel offset held within +-`PixelLimit`; NaN gives 0. */
+inline int RoundToPixel(double v)
+{
+    if (v != v)
+        return 0;
+    const double r = std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5);
+    return static_cast<int>(std::clamp(r, -static_cast<double>(PixelLimit), static_cast<double>(PixelLimit)));
+}
+
+/** \brief A distance and an angle (radians). */
+struct Polar
+{
+    double Radius = 0.0;
+    double Angle = 0.0;
+};
+
+/** \brief Radius and angle of (x, y); the angle lies in (-pi, pi], +pi/2 for x = 0 and y >= 0.
+ *
+ * Called with (north, east) the angle is a bearing: 0 north, clockwise.
+ */
+Polar ToPolar(double x, double y);
+/** \brief `ToPolar` of the step from pixel (x1, y1) to pixel (x2, y2). */
+Polar PixelDeltaToPolar(int x1, int y1, int x2, int y2);
+/** \brief (radius * cos(angle), radius * sin(angle)). */
+std::pair<double, double> FromPolar(double radius, double angle);
+
+/** \brief The window pixel of a position (longitude first), rounded half away from zero.
+ *
+ * Reads only the window's view; any thread. Pixels far outside the window
+ * are held within +-2^24 so that the shape code never overflows.
+ */
+QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude);
+
+/** \brief The position of a window pixel: (latitude, longitude) for a map window, chart (x, y) for types 8
+ * and 9. */
+std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y);
+
+/** \brief Makes `view` the window's view and derives its dependent values.
+ *
+ * Section chart and histogram: ranges not above 0.01 become 0.01 (the
+ * histogram's y minimum is never below 0), then the scales. Map windows: the
+ * zoom is at least 25, then the centre pixel, metres per degree of longitude,
+ * pixels per metre from `displayPixelsPerMetre` and the geographic bounds of
+ * the corners widened by 0.000045 degree of latitude and 5 m of longitude.
+ * Uses the window's current raster size. The caller has paused rendering.
+ */
+void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double displayPixelsPerMetre);
