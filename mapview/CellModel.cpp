@@ -1,5 +1,7 @@
 #include "mapview/CellModel.h"
 
+#include "acquisition/RecordChannels.h"
+
 #include "app/DiagnosticLogs.h"
 #include "app/GlobalDataBlock.h"
 #include "app/TextHelpers.h"
@@ -82,52 +84,6 @@ int legendClass(const GlobalDataBlock& data, int legend, double value)
     return ValueToClassIndex(p.MinValue, p.MaxValue, 16, value);
 }
 
-bool channelValue(const MeasurementRecord& r, int channel, float& value)
-{
-    static constexpr double kScale[11] = {0.1, 0.1, 0.1, 0.1, 0.01, 0.1, 0.001, 0.01, 0.01, 0.01, 0.01};
-    int16_t raw = 0;
-    switch (channel) {
-    case 0:
-        raw = r.Geschwindigkeit;
-        break;
-    case 1:
-        raw = r.ZSW;
-        break;
-    case 2:
-        raw = r.RMV;
-        break;
-    case 3:
-        raw = r.Frequenz;
-        break;
-    case 4:
-        raw = r.Amplitude;
-        break;
-    case 5:
-        raw = r.Temperatur;
-        break;
-    case 6:
-        raw = r.Bandagenbreite;
-        break;
-    case 7:
-        raw = r.Texturtiefe;
-        break;
-    case 8:
-        raw = r.Texturtaldurchmesser;
-        break;
-    case 9:
-        raw = r.AkustischeDaempfung;
-        break;
-    case 10:
-        raw = r.AkustischeFrequenz;
-        break;
-    default:
-        value = 0.0f;
-        return false;
-    }
-    value = static_cast<float>(raw * kScale[channel]);
-    return true;
-}
-
 bool jumpColourApplies(const GlobalDataBlock& data, const MeasurementRecord& r)
 {
     return data.SettingSlots.intAt(ProjectSettings::JumpModeColourOn) != 0 && (r.QlmStatus & kJumpBit) != 0;
@@ -156,25 +112,11 @@ uint16_t degreeOf(uint32_t v)
 
 } // namespace
 
-bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue,
-                          float& value)
-{
-    value = 0.0f;
-    if (endValue < 0 || endValue > 9)
-        return false;
-    const std::size_t j = static_cast<std::size_t>(endValue);
-    float v = 0.0f;
-    const bool ok = channelValue(record, data.AlternativeValues[j].Source, v);
-    if (record.Schicht >= data.LayerCount)
-        return false;
-    const LayerEntry& layer = data.Layers[record.Schicht];
-    value = static_cast<float>(v * layer.Slope[j] + layer.Offset[j]);
-    return ok;
-}
-
 CellModel::CellModel()
     : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
-      CalibratedValue(PlainCalibratedValue), DesignHeightAt([](const RecordListEntry&) { return 0.0; })
+      CalibratedValue([](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
+          return ::CalibratedValue(d, r, j, v);
+      }), DesignHeightAt([](const RecordListEntry&) { return 0.0; })
 {
     ClassCounts = {&mOwnCounts[0], &mOwnCounts[1]};
 }
@@ -256,23 +198,23 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
 
             int32_t* f = ModelInput.Fields;
             const MachineEntry& machine = data.Machines[r.Maschine];
-            f[ModelField::Temperature] = r.Temperatur;
-            f[ModelField::Speed] = r.Geschwindigkeit;
-            f[ModelField::Frequency] = r.Frequenz;
-            f[ModelField::Mode] =
+            f[ModelRecord::Temp] = r.Temperatur;
+            f[ModelRecord::Geschw] = r.Geschwindigkeit;
+            f[ModelRecord::Frequenz] = r.Frequenz;
+            f[ModelRecord::Vost] =
                 (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
-            f[ModelField::Amplitude] = r.Amplitude;
-            f[ModelField::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
-            f[ModelField::Zsw] = r.ZSW;
-            f[ModelField::Rmv] = r.RMV;
-            f[ModelField::Resistance] = layer.CompactionResistance;
-            f[ModelField::Thickness] = layer.Thickness;
-            f[ModelField::Layer] = r.Schicht;
-            f[ModelField::DrumWidth] = r.Bandagenbreite;
-            f[ModelField::DrumDiameter] = machine.DrumDiameter;
-            f[ModelField::AxleLoad] = machine.AxleLoad;
-            f[ModelField::PaverDegree] = paverDegree;
-            f[ModelField::Zero17] = 0;
+            f[ModelRecord::Amplitude] = r.Amplitude;
+            f[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
+            f[ModelRecord::Zsw] = r.ZSW;
+            f[ModelRecord::Rmv] = r.RMV;
+            f[ModelRecord::Resistance] = layer.CompactionResistance;
+            f[ModelRecord::Thickness] = layer.Thickness;
+            f[ModelRecord::Schicht] = r.Schicht;
+            f[ModelRecord::BandageBr] = r.Bandagenbreite;
+            f[ModelRecord::BandageDm] = machine.DrumDiameter;
+            f[ModelRecord::Last] = machine.AxleLoad;
+            f[ModelRecord::PaverDegree] = paverDegree;
+            f[ModelRecord::Zero17] = 0;
 
             // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for
             // priority.
@@ -300,14 +242,14 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 break;
             MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
             const int32_t degreeIn = static_cast<int32_t>(degreeSum / cells);
-            f[ModelField::DegreeIn] = degreeIn;
-            f[ModelField::Pass] = (MeanPassesX100 + 50) / 100;
+            f[ModelRecord::VerdIn] = degreeIn;
+            f[ModelRecord::Ue] = (MeanPassesX100 + 50) / 100;
 
-            const int32_t errorsBefore = f[ModelField::ErrorNumber];
+            const int32_t errorsBefore = f[ModelRecord::Fehlernr];
             const int e = CallModel ? CallModel(ModelInput) : -1;
             // The library's error counter is never reset: a call failed only when it grew.
-            const bool computed = e == 0 || (e > 0 && f[ModelField::ErrorNumber] <= errorsBefore);
-            int32_t v = computed ? f[ModelField::DegreeOut] : degreeIn + (1030 - degreeIn) / 10;
+            const bool computed = e == 0 || (e > 0 && f[ModelRecord::Fehlernr] <= errorsBefore);
+            int32_t v = computed ? f[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
             v = std::clamp(v, 0, 1030);
 
             uint32_t colour = 0;

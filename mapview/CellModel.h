@@ -20,7 +20,7 @@ using ModelCallFn = std::function<int(ModelRecord&)>;
 
 /** \brief The calibrated value of end value j (0 to 9) of a record; false when it has none.
  *
- * Stands for the record-channel accessor of the acquisition code.
+ * By default the record-channel accessor with the cooling prognosis.
  */
 using CalibratedValueFn = std::function<bool(const GlobalDataBlock& data, const MeasurementRecord& record,
                                              int endValue, float& value)>;
@@ -31,14 +31,6 @@ using DesignHeightFn = std::function<double(const RecordListEntry& entry)>;
 
 /** \brief 18 class counts of a histogram window. */
 using HistogramCounts = std::array<int64_t, 18>;
-
-/** \brief A stand-in for the calibrated value: the source channel through the layer's calibration line.
- *
- * No time-dependent prognosis. False (value 0) for a source channel above 10
- * or a layer beyond the layer table.
- */
-bool PlainCalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue,
-                          float& value);
 
 /** \brief The cell model: writes records into the cells of a window, takes them back, and colours the cells.
  *
@@ -85,7 +77,7 @@ public:
     PriorityTable Priority;     //!< processing-priority classification (a profile setting)
 
     ModelCallFn CallModel;             //!< default: no library (-1)
-    CalibratedValueFn CalibratedValue; //!< default: `PlainCalibratedValue`
+    CalibratedValueFn CalibratedValue; //!< default: the calibrated value with its prognosis
     DesignHeightFn DesignHeightAt;     //!< default: 0 (no geolines)
 
     /** \brief The class counts of the histogram blocks of window 0 and window 1; point at the view's blocks.

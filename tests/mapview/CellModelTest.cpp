@@ -226,20 +226,20 @@ TEST_F(CellModelTest, DegreeWindowChainsTheFallbackFromThePaverDegree)
     EXPECT_EQ(l(3, 100, 100) & 0xFFFFu, 840u);
     EXPECT_EQ(dib(100, 100), pixelOf(kSeriesB, 1)) << "85.9 % in 85 to 101";
     const int32_t* f = model.ModelInput.Fields;
-    EXPECT_EQ(f[ModelField::DegreeIn], 840);
-    EXPECT_EQ(f[ModelField::Pass], 1);
-    EXPECT_EQ(f[ModelField::PaverDegree], 840);
-    EXPECT_EQ(f[ModelField::Temperature], 1400);
-    EXPECT_EQ(f[ModelField::Mode], 1);
-    EXPECT_EQ(f[ModelField::Thickness], 100);
-    EXPECT_EQ(f[ModelField::Resistance], 50);
+    EXPECT_EQ(f[ModelRecord::VerdIn], 840);
+    EXPECT_EQ(f[ModelRecord::Ue], 1);
+    EXPECT_EQ(f[ModelRecord::PaverDegree], 840);
+    EXPECT_EQ(f[ModelRecord::Temp], 1400);
+    EXPECT_EQ(f[ModelRecord::Vost], 1);
+    EXPECT_EQ(f[ModelRecord::Thickness], 100);
+    EXPECT_EQ(f[ModelRecord::Resistance], 50);
     EXPECT_EQ(model.MeanPassesX100, 100);
 
     paintAt(0, 0, 2);
     EXPECT_EQ(l(2, 100, 100) & 0xFFFFu, 876u);
     EXPECT_EQ(l(2, 100, 100) >> 16, 2u);
     EXPECT_EQ(dib(100, 100), pixelOf(kSeriesB, 3));
-    EXPECT_EQ(model.ModelInput.Fields[ModelField::Pass], 2);
+    EXPECT_EQ(model.ModelInput.Fields[ModelRecord::Ue], 2);
 }
 
 TEST_F(CellModelTest, DegreeWindowTakesTheModelsResultCappedAt103Percent)
@@ -264,12 +264,12 @@ TEST_F(CellModelTest, DegreeWindowTakesTheModelsResultCappedAt103Percent)
         SCOPED_TRACE(c.legend);
         data = makeProject();
         window(WindowTypes::CompactionDegree);
-        model.ModelInput.Fields[ModelField::ErrorNumber] = c.errorsBefore;
+        model.ModelInput.Fields[ModelRecord::Fehlernr] = c.errorsBefore;
         model.CallModel = [&c](ModelRecord& m) {
-            m.Fields[ModelField::DegreeOut] =
-                c.errorsAfter > c.errorsBefore ? m.Fields[ModelField::DegreeIn] : c.result;
-            m.Fields[ModelField::ErrorNumber] = c.errorsAfter;
-            m.Fields[ModelField::Version] = 200;
+            m.Fields[ModelRecord::VerdOut] =
+                c.errorsAfter > c.errorsBefore ? m.Fields[ModelRecord::VerdIn] : c.result;
+            m.Fields[ModelRecord::Fehlernr] = c.errorsAfter;
+            m.Fields[ModelRecord::Version] = 200;
             return c.errorsAfter;
         };
         paintAt(0, 0);
@@ -289,8 +289,8 @@ TEST_F(CellModelTest, PriorityCellThatReachedClassTwoKeepsItsColour)
 
     int result = 990;
     model.CallModel = [&result](ModelRecord& m) {
-        m.Fields[ModelField::DegreeOut] = result;
-        m.Fields[ModelField::ErrorNumber] = 0;
+        m.Fields[ModelRecord::VerdOut] = result;
+        m.Fields[ModelRecord::Fehlernr] = 0;
         return 0;
     };
     MeasurementRecord hot = recordAt(0, 0, 2);
