@@ -97,3 +97,41 @@ MeasurementRecord DecodeMeasurementRecord(const unsigned char* in)
     r.QlmStatus = getLe<uint32_t>(p);
     return r;
 }
+
+QByteArray EncodeMeasurementRecord(const MeasurementRecord& record)
+{
+    QByteArray out(MeasurementRecordBytes, Qt::Uninitialized);
+    EncodeMeasurementRecord(record, reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+
+std::optional<MeasurementRecord> DecodeMeasurementRecord(QByteArrayView bytes)
+{
+    if (bytes.size() < MeasurementRecordBytes)
+        return std::nullopt;
+    return DecodeMeasurementRecord(reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
+QByteArray EncodeRecordListEntry(const RecordListEntry& entry)
+{
+    QByteArray out(RecordListEntryBytes, Qt::Uninitialized);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    EncodeMeasurementRecord(entry.Record, p);
+    p += MeasurementRecordBytes;
+    putLe(p, entry.Heading);
+    putLe(p, entry.MachinePosition);
+    return out;
+}
+
+std::optional<RecordListEntry> DecodeRecordListEntry(QByteArrayView bytes)
+{
+    if (bytes.size() < RecordListEntryBytes)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    RecordListEntry e{};
+    e.Record = DecodeMeasurementRecord(p);
+    p += MeasurementRecordBytes;
+    e.Heading = getLe<float>(p);
+    e.MachinePosition = getLe<POSITION>(p);
+    return e;
+}
