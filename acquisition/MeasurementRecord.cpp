@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -21,8 +22,18 @@ platform::OleDateTime RecordTime(PackedTime t)
 
 double HoursBetween(PackedTime newer, PackedTime older)
 {
-    const double days = RecordTime(newer) - RecordTime(older);
-    return days * 24.0 + static_cast<double>(newer % 100 - older % 100) / 360000.0;
+    const platform::OleDateTime a = RecordTime(newer);
+    const platform::OleDateTime b = RecordTime(older);
+    const double centis = static_cast<double>(newer % 100 - older % 100);
+    if (!a.isValid() || !b.isValid())
+        return (a - b) * 24.0 + centis / 360000.0;
+    // Whole days and seconds of the day apart, so that nearby moments differ exactly.
+    const auto secondsOfDay = [](PackedTime t) {
+        return (t / 1000000 % 100) * 3600 + (t / 10000 % 100) * 60 + t / 100 % 100;
+    };
+    const double days = std::floor(a.days()) - std::floor(b.days());
+    const double seconds = days * 86400.0 + static_cast<double>(secondsOfDay(newer) - secondsOfDay(older));
+    return seconds / 3600.0 + centis / 360000.0;
 }
 
 namespace {
