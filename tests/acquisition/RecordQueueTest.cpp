@@ -42,7 +42,7 @@ protected:
         std::vector<int64_t> out;
         const auto& list = mData->RecordStore.Records;
         for (POSITION p = list.GetHeadPosition(); p != 0;)
-            out.push_back(list.GetNext(p).Record.Time);
+            out.push_back(int64_t(list.GetNext(p).Record.Time));
         return out;
     }
 
@@ -51,7 +51,7 @@ protected:
         std::vector<int64_t> out;
         const auto& positions = mData->MachineRows[static_cast<std::size_t>(m)].PositionList;
         for (POSITION p = positions.GetHeadPosition(); p != 0;)
-            out.push_back(mData->RecordStore.Records.GetAt(positions.GetNext(p)).Record.Time);
+            out.push_back(int64_t(mData->RecordStore.Records.GetAt(positions.GetNext(p)).Record.Time));
         return out;
     }
 };

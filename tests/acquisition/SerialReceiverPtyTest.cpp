@@ -226,7 +226,7 @@ TEST_F(SerialReceiverPtyTest, TheSimulatorProgramDrivesTheReceiverLikeTheGenerat
     StatusBlock status;
     SerialReceiver reference(*data, direct, status);
     std::map<std::pair<int64_t, int>, MeasurementRecord> byTime;
-    const int64_t last = viaLink.back().Time;
+    const int64_t last = int64_t(viaLink.back().Time);
     while (byTime.empty() || byTime.rbegin()->first.first < last) {
         ASSERT_LT(sim.sentenceCount(), 100000);
         const QByteArray burst = sim.nextBurst();
@@ -240,18 +240,18 @@ TEST_F(SerialReceiverPtyTest, TheSimulatorProgramDrivesTheReceiverLikeTheGenerat
         }
         MeasurementRecord rec{};
         while (direct.takeHead(rec))
-            byTime[{rec.Time, rec.Maschine}] = rec;
+            byTime[{int64_t(rec.Time), int(rec.Maschine)}] = rec;
     }
     for (std::size_t i = 0; i < viaLink.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto it = byTime.find({viaLink[i].Time, viaLink[i].Maschine});
+        const auto it = byTime.find({int64_t(viaLink[i].Time), int(viaLink[i].Maschine)});
         ASSERT_NE(it, byTime.end());
         EXPECT_EQ(EncodeMeasurementRecord(viaLink[i]).toHex(), EncodeMeasurementRecord(it->second).toHex());
         EXPECT_TRUE(viaLink[i].Maschine == 1 || viaLink[i].Maschine == 2);
         EXPECT_EQ(RecordCompactionMode(viaLink[i]), 1);
         EXPECT_EQ(RecordGpsQuality(viaLink[i]), 4);
         if (i > 0 && viaLink[i].Maschine == viaLink[i - 1].Maschine) {
-            EXPECT_GT(viaLink[i].Time, viaLink[i - 1].Time);
+            EXPECT_GT(int64_t(viaLink[i].Time), int64_t(viaLink[i - 1].Time));
         }
     }
 }
@@ -351,7 +351,7 @@ TEST_F(SerialReceiverPtyTest, GarbledBinaryAndOverlongInputYieldsNoRecord)
     QThread::msleep(200);
     const auto q = drain();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_TRUE(sent.count(q[0].Time)) << q[0].Time;
+    EXPECT_TRUE(sent.count(int64_t(q[0].Time))) << int64_t(q[0].Time);
     EXPECT_EQ(int64_t(q[0].Time), int64_t(q[1].Time));
     EXPECT_TRUE(mReceiver->isRunning());
 }

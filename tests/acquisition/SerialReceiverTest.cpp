@@ -470,7 +470,7 @@ TEST_F(SerialReceiverTest, GarbageNeverCrashesAndNeverYieldsARecord)
         while (queue().takeHead(r)) {
             // A changed byte may still spell a plausible sentence; such records must be plausible too.
             ASSERT_TRUE(r.Latitude >= -90 && r.Latitude <= 90 && r.Longitude >= -180 && r.Longitude <= 180);
-            ASSERT_GT(r.Time, 0);
+            ASSERT_GT(int64_t(r.Time), 0);
         }
     }
     // Purely random and truncated input alone never makes a record.
