@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-F copyUnder(std::mutex& lock, const F& f)
+template <typename F> F copyUnder(std::mutex& lock, const F& f)
 {
     std::lock_guard g(lock);
     return f;
@@ -86,7 +85,8 @@ void AcquisitionHooks::endWerteUmrechnen(GlobalDataBlock& data, POSITION element
         DefaultEndWerteUmrechnen(data, element);
 }
 
-bool AcquisitionHooks::transformToProject(double longitude, double latitude, double& x, double& y, QString& text) const
+bool AcquisitionHooks::transformToProject(double longitude, double latitude, double& x, double& y,
+                                          QString& text) const
 {
     x = longitude;
     y = latitude;

@@ -29,7 +29,8 @@ constexpr int ErrorIcon = 1548;   //!< opens the meter error dialog; posted on a
 class AcquisitionHooks
 {
 public:
-    /** \brief Queues a command id for the main view's GUI thread. Called by the serial receiver. Default: nothing. */
+    /** \brief Queues a command id for the main view's GUI thread. Called by the serial receiver. Default:
+     * nothing. */
     using PostCommand = std::function<void(int commandId)>;
     /** \brief Appends a rejected record (save record type 17) to the rejected-records file.
      *  Called by the serial receiver. Default: nothing (the file is open only while recording). */
@@ -37,13 +38,15 @@ public:
     /** \brief Appends a machine entry (save record type 7) to the open project file under its lock.
      *  Called by the serial receiver while recording. Default: nothing. */
     using AppendMachineEntry = std::function<void(const MachineEntry&)>;
-    /** \brief The display filter step for a new record-list element (sets its shown bit, heading and link bits).
-     *  Called with the record-list lock held, on the render thread or the GUI thread.
-     *  Default: sets bit 9 (shown) and the heading 0. */
+    /** \brief The display filter step for a new record-list element (sets its shown bit, heading and link
+     * bits). Called with the record-list lock held, on the render thread or the GUI thread. Default: sets bit
+     * 9 (shown) and the heading 0. */
     using EndWerteUmrechnen = std::function<void(GlobalDataBlock&, POSITION)>;
     /** \brief Transforms a position (degrees) into the project's coordinate system; false when it cannot.
-     *  `x`, `y` start as longitude and latitude and `text` empty. Called by the serial receiver. Default: false. */
-    using TransformToProject = std::function<bool(double longitude, double latitude, double& x, double& y, QString& text)>;
+     *  `x`, `y` start as longitude and latitude and `text` empty. Called by the serial receiver. Default:
+     * false. */
+    using TransformToProject =
+        std::function<bool(double longitude, double latitude, double& x, double& y, QString& text)>;
     /** \brief Formats one projected coordinate for the status display. Default: "***" when `ok` is false,
      *  `text` when it is not empty, else the value with three decimals. */
     using FormatCoordinate = std::function<QString(double value, bool ok, const QString& text)>;
@@ -77,5 +80,6 @@ private:
 /** \brief The program's one set of acquisition hooks. */
 AcquisitionHooks& acquisitionHooks();
 
-/** \brief The default display filter step: record shown (bit 9), heading 0. Call with the record-list lock held. */
+/** \brief The default display filter step: record shown (bit 9), heading 0. Call with the record-list lock
+ * held. */
 void DefaultEndWerteUmrechnen(GlobalDataBlock& data, POSITION element);

@@ -34,7 +34,8 @@ std::optional<QString> getText(QByteArrayView in, qsizetype& at)
 {
     QString text;
     while (at + 1 < in.size()) {
-        const auto unit = static_cast<char16_t>(static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8));
+        const auto unit =
+            static_cast<char16_t>(static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8));
         at += 2;
         if (unit == 0)
             return text;

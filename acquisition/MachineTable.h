@@ -36,8 +36,8 @@ struct MachineRow
     MachineRow(const MachineRow&) = delete;
     MachineRow& operator=(const MachineRow&) = delete;
 
-    MeasurementRecord NewestRecord{}; //!< Time 0 when there is none
-    POSITION LastInsertedNode = 0;    //!< record-list node most recently inserted for this machine, or 0
+    MeasurementRecord NewestRecord{};     //!< Time 0 when there is none
+    POSITION LastInsertedNode = 0;        //!< record-list node most recently inserted for this machine, or 0
     MyListForData<POSITION> PositionList; //!< record-list positions of this machine, oldest first
 };
 

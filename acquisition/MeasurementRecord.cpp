@@ -38,8 +38,7 @@ double HoursBetween(PackedTime newer, PackedTime older)
 
 namespace {
 
-template <typename V>
-void putLe(unsigned char*& p, V v)
+template <typename V> void putLe(unsigned char*& p, V v)
 {
     static_assert(std::is_trivially_copyable_v<V>);
     unsigned char raw[sizeof(V)];
@@ -50,8 +49,7 @@ void putLe(unsigned char*& p, V v)
     p += sizeof(V);
 }
 
-template <typename V>
-V getLe(const unsigned char*& p)
+template <typename V> V getLe(const unsigned char*& p)
 {
     unsigned char raw[sizeof(V)];
     std::memcpy(raw, p, sizeof(V));
@@ -76,8 +74,9 @@ void EncodeMeasurementRecord(const MeasurementRecord& r, unsigned char* out)
     putLe(p, r.Maschine);
     putLe(p, r.Bodenart);
     putLe(p, r.Schicht);
-    for (int16_t v : {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur, r.Bandagenbreite,
-                      r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz})
+    for (int16_t v :
+         {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur, r.Bandagenbreite,
+          r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz})
         putLe(p, v);
     putLe(p, r.QlmStatus);
 }

@@ -40,7 +40,8 @@ QString MeterWarningLines(uint32_t word)
     QString text;
     for (int b = 0; b < 16; ++b)
         if (word & (1u << (MeterStatusBits::WarningShift + b)))
-            text += QStringLiteral("%1: %2\r\n").arg(b + 1).arg(appTexts().current(TextEntry::MeterWarnings + b));
+            text +=
+                QStringLiteral("%1: %2\r\n").arg(b + 1).arg(appTexts().current(TextEntry::MeterWarnings + b));
     return text;
 }
 

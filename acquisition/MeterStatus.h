@@ -8,7 +8,8 @@
 
 class StatusBlock;
 
-/** \brief Evaluates the meter's status word of a measurement sentence; true when the measurement may be stored.
+/** \brief Evaluates the meter's status word of a measurement sentence; true when the measurement may be
+ * stored.
  *
  * While Online: remembers the word, refuses storing when bit 0 is set,
  * prepares the error, warning and OK icons and the status text (only when no
@@ -22,7 +23,8 @@ bool QlmStatusAuswerten(uint32_t word);
 
 /** \brief Text of the error number in bits 8-15 of the word (text entry 624 + n). */
 QString MeterErrorText(uint32_t word);
-/** \brief The status line of the warning bits 16-31: " text" for the first, " - text" for each further one. */
+/** \brief The status line of the warning bits 16-31: " text" for the first, " - text" for each further one.
+ */
 QString MeterWarningStatusText(uint32_t word);
 /** \brief The error dialog's warning list: one "%u: %s\r\n" line per set warning bit, numbered from 1. */
 QString MeterWarningLines(uint32_t word);

@@ -56,9 +56,11 @@ void OnQlmStatus(const StatusBlock& block, StatusControls& controls)
         for (std::size_t q = 0; q < s.GpsIcons.size(); ++q)
             controls.setControlShown(StatusControl::GpsIcons[q], s.GpsIcons[q]);
         applyGroup(controls, s.Front, StatusControl::FrontModeIcons, StatusControl::FrontAsphaltIcon,
-                   StatusControl::FrontEarthworkIcon, StatusControl::FrontValueText, StatusControl::FrontVibrationText);
+                   StatusControl::FrontEarthworkIcon, StatusControl::FrontValueText,
+                   StatusControl::FrontVibrationText);
         applyGroup(controls, s.Rear, StatusControl::RearModeIcons, StatusControl::RearAsphaltIcon,
-                   StatusControl::RearEarthworkIcon, StatusControl::RearValueText, StatusControl::RearVibrationText);
+                   StatusControl::RearEarthworkIcon, StatusControl::RearValueText,
+                   StatusControl::RearVibrationText);
         controls.setControlShown(StatusControl::WarningIcon, s.WarningIcon);
         controls.setControlShown(StatusControl::ErrorIcon, s.ErrorIcon);
         controls.setControlShown(StatusControl::OkIcon, s.OkIcon);

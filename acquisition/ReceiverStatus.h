@@ -6,7 +6,8 @@
 #include <functional>
 #include <mutex>
 
-/** \brief Show states of one drum's status group: four compaction-mode icons, the project-type icons and the value texts. */
+/** \brief Show states of one drum's status group: four compaction-mode icons, the project-type icons and the
+ * value texts. */
 struct DrumGroupState
 {
     std::array<bool, 4> ModeIcons{}; //!< modes 1 to 4
@@ -84,7 +85,8 @@ constexpr int SpeedText = 1026;
 constexpr int StatusText = 1033;
 } // namespace StatusControl
 
-/** \brief The view's controls as the status command sees them: show, ask and set text by control id. GUI thread. */
+/** \brief The view's controls as the status command sees them: show, ask and set text by control id. GUI
+ * thread. */
 class StatusControls
 {
 public:
@@ -94,7 +96,8 @@ public:
     virtual void setControlText(int controlId, const QString& text) = 0;
 };
 
-/** \brief The status command: applies the prepared status to the view's controls, then clears the refresh mark.
+/** \brief The status command: applies the prepared status to the view's controls, then clears the refresh
+ * mark.
  *
  * Show states first (GPS icons, front group, rear group, warning, error and
  * OK icons), then each text into its control when that control is visible;

@@ -65,7 +65,8 @@ POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordLis
 {
     const MeasurementRecord& r = entry.Record;
     const PackedTime t = r.Time;
-    if (!(t > 0) || !(r.Latitude >= -90.0 && r.Latitude <= 90.0) || !(r.Longitude >= -180.0 && r.Longitude <= 180.0))
+    if (!(t > 0) || !(r.Latitude >= -90.0 && r.Latitude <= 90.0) ||
+        !(r.Longitude >= -180.0 && r.Longitude <= 180.0))
         return 0;
 
     MachineRow& row = data.MachineRows[r.Maschine];

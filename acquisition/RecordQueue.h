@@ -42,7 +42,8 @@ public:
      */
     POSITION TakeRecord(const std::function<POSITION(const MeasurementRecord&)>& process);
 
-    /** \brief Removes the head record under the lock; false when the queue was empty or the lock timed out. */
+    /** \brief Removes the head record under the lock; false when the queue was empty or the lock timed out.
+     */
     bool takeHead(MeasurementRecord& out);
 
     //! Records queued now (readable without the lock).
@@ -51,7 +52,8 @@ public:
     /** \brief Drops every queued record (tests, shutdown). */
     void clear();
 
-    /** \brief Copy of a machine's newest record, read under the lock; Time 0 when none or when the lock timed out. */
+    /** \brief Copy of a machine's newest record, read under the lock; Time 0 when none or when the lock timed
+     * out. */
     MeasurementRecord newestRecord(const GlobalDataBlock& data, int machine);
     /** \brief Replaces a machine's newest record under the lock; false when the lock timed out. */
     bool setNewestRecord(GlobalDataBlock& data, const MeasurementRecord& record);

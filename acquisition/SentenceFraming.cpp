@@ -22,8 +22,7 @@ bool SentenceBuffer::isNamed(const char* name) const
 
 namespace {
 
-template <typename Next>
-FrameResult frameSentence(Next&& next, SentenceBuffer& out)
+template <typename Next> FrameResult frameSentence(Next&& next, SentenceBuffer& out)
 {
     out.Length = 0;
     out.CommaCount = 0;

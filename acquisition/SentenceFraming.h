@@ -16,8 +16,8 @@ struct SentenceBuffer
     static constexpr int MaxFields = 40;
 
     char Text[MaxChars + 1] = {};
-    int Length = 0;     //!< characters stored, the "$" included
-    int CommaCount = 0; //!< commas of the sentence (also when it was too many to split)
+    int Length = 0;                     //!< characters stored, the "$" included
+    int CommaCount = 0;                 //!< commas of the sentence (also when it was too many to split)
     const char* Fields[MaxFields] = {}; //!< field 0 is the name, field k the text after the k-th comma
 
     /** \brief Field k; a field past the comma count (or of an unsplit sentence) reads as empty. */
@@ -59,7 +59,8 @@ uint8_t SentenceChecksum(const char* body, int length);
 bool IsDigit(char c);
 /** \brief True for "0" to "9", "A" to "F", "a" to "f". */
 bool IsHexDigit(char c);
-/** \brief Value of a hexadecimal digit: letters are raised to upper case, codes above 64 give code - 55, others code - 48. */
+/** \brief Value of a hexadecimal digit: letters are raised to upper case, codes above 64 give code - 55,
+ * others code - 48. */
 int HexDigitValue(char c);
 /** \brief 10 x the value of the first character + the value of the second (digits the caller has checked). */
 int TwoDigitValue(const char* text);

@@ -12,7 +12,8 @@
 #include <functional>
 #include <mutex>
 
-/** \brief The serial link under the receiver: port list, port scan, byte reads with a time-out, sentence framing.
+/** \brief The serial link under the receiver: port list, port scan, byte reads with a time-out, sentence
+ * framing.
  *
  * Ports come from the registry's serial-port list and are tried from the
  * last listed to the first, one per step; after the whole list the registry
@@ -37,7 +38,8 @@ public:
 
     /** \brief Reads the registry's serial-port list into the port list (COM numbers 1 to 255). */
     void ListSerialPorts();
-    /** \brief The step run while no port is open: takes the next untried port and opens it at 115200 8N1 raw. */
+    /** \brief The step run while no port is open: takes the next untried port and opens it at 115200 8N1 raw.
+     */
     void openNextPort();
     /** \brief Closes the open port with the short pauses around it; nothing when none is open. */
     void CloseSerialPort();
@@ -52,12 +54,17 @@ public:
     const QList<uint8_t>& portList() const { return mPorts; }
     int untriedCount() const { return mUntried; }
 
-    /** \brief Ends the current wait or read early and makes later ones return at once until `rearm()`. Any thread. */
+    /** \brief Ends the current wait or read early and makes later ones return at once until `rearm()`. Any
+     * thread. */
     void wake();
     void rearm();
 
-    /** \brief Called after each open attempt with the COM number and whether it opened (tests, diagnostics). */
-    void setOpenObserver(std::function<void(int comNumber, bool opened)> observer) { mObserver = std::move(observer); }
+    /** \brief Called after each open attempt with the COM number and whether it opened (tests, diagnostics).
+     */
+    void setOpenObserver(std::function<void(int comNumber, bool opened)> observer)
+    {
+        mObserver = std::move(observer);
+    }
 
 private:
     void pause(int ms);

@@ -14,6 +14,8 @@
 #include "texts/TextTable.h"
 #include "texts/Units.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -96,8 +98,16 @@ int daysInMonth(int year, int month)
 
 int16_t channelRaw(const MeasurementRecord& r, int k)
 {
-    const int16_t values[11] = {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur,
-                                r.Bandagenbreite, r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung,
+    const int16_t values[11] = {r.Geschwindigkeit,
+                                r.ZSW,
+                                r.RMV,
+                                r.Frequenz,
+                                r.Amplitude,
+                                r.Temperatur,
+                                r.Bandagenbreite,
+                                r.Texturtiefe,
+                                r.Texturtaldurchmesser,
+                                r.AkustischeDaempfung,
                                 r.AkustischeFrequenz};
     return values[k];
 }
@@ -151,8 +161,8 @@ bool IsPlausibleMdat(const SentenceBuffer& s)
     const int day = TwoDigitValue(date);
     const int month = TwoDigitValue(date + 2);
     const int year = TwoDigitValue(date + 4);
-    if (hour > 23 || minute > 59 || second > 59 || centi > 99 || year > 99 || month < 1 || month > 12 || day < 1 ||
-        day > 31)
+    if (hour > 23 || minute > 59 || second > 59 || centi > 99 || year > 99 || month < 1 || month > 12 ||
+        day < 1 || day > 31)
         return false;
     for (int drum = 0; drum < 2; ++drum) {
         if (!inRange(ParseFloat(s.field(Mdat::Latitude + drum)), -90.0, 90.0) ||
@@ -171,7 +181,8 @@ void ForgetReceiverMachine(GlobalDataBlock& data)
 
 SerialReceiver::SerialReceiver() : SerialReceiver(globalData(), InsertListe(), receiverStatus()) {}
 
-SerialReceiver::SerialReceiver(GlobalDataBlock& data, RecordQueue& queue, StatusBlock& status, Options options)
+SerialReceiver::SerialReceiver(GlobalDataBlock& data, RecordQueue& queue, StatusBlock& status,
+                               Options options)
     : mData(data), mQueue(queue), mStatus(status), mOptions(std::move(options)), mLink(mOptions.timing)
 {
 }
@@ -209,7 +220,18 @@ void SerialReceiver::stopAndWait()
 
 platform::OleDateTime SerialReceiver::now() const
 {
-    return mOptions.clock ? mOptions.clock() : platform::OleDateTime::currentLocal();
+    if (mOptions.clock)
+        return mOptions.clock();
+    // The local time of every sentence: the system clock plus the zone offset, which is looked up
+    // (a file check of the zone data) only once a minute.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (mZoneCheckedAt == 0 || ms - mZoneCheckedAt > 60000 || ms < mZoneCheckedAt) {
+        mZoneOffsetSeconds = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        mZoneCheckedAt = ms;
+    }
+    constexpr double kUnixEpochDays = 25569.0; // 1 January 1970 in days since 30 December 1899
+    return platform::OleDateTime(kUnixEpochDays +
+                                 static_cast<double>(ms + mZoneOffsetSeconds * 1000LL) / 86400000.0);
 }
 
 void SerialReceiver::threadMain()
@@ -491,7 +513,8 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
                  second <= 59 && centi >= 0 && centi <= 99;
     WriteEmpfangLog("C");
     const platform::OleDateTime sentenceTime =
-        mDateValid ? platform::OleDateTime(year, month, day, hour, minute, second) : platform::OleDateTime(-1e9);
+        mDateValid ? platform::OleDateTime(year, month, day, hour, minute, second)
+                   : platform::OleDateTime(-1e9);
     if (mDateValid)
         rt.LastRecordTime.store(EncodeRecordTime(day, month, year, hour, minute, second, centi));
     WriteEmpfangLog("D");
@@ -513,7 +536,8 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
             double x = 0.0;
             double y = 0.0;
             QString text;
-            const bool ok = acquisitionHooks().transformToProject(mFront.Longitude, mFront.Latitude, x, y, text);
+            const bool ok =
+                acquisitionHooks().transformToProject(mFront.Longitude, mFront.Latitude, x, y, text);
             const QString names = appTexts().current(591); // FMTZ_LON_LAT_ALT_KEINE
             const QString position = GetPipeField(names, 0) + QStringLiteral(": ") +
                                      acquisitionHooks().formatCoordinate(x, ok, text) + QStringLiteral("; ") +

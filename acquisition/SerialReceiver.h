@@ -94,7 +94,8 @@ private:
     void ensureDrum(bool front);
     void buildRecord(const SentenceBuffer& s, bool front, MeasurementRecord& r) const;
     void prepareDrumStatus(const SentenceBuffer& s, bool front);
-    void fillCapturePoint(const SentenceBuffer& s, const MeasurementRecord& front, const platform::OleDateTime& when);
+    void fillCapturePoint(const SentenceBuffer& s, const MeasurementRecord& front,
+                          const platform::OleDateTime& when);
     platform::OleDateTime now() const;
 
     GlobalDataBlock& mData;
@@ -118,6 +119,8 @@ private:
     double mCaptureLongitude = 0.0;
     double mCaptureAltitude = 0.0;
     bool mTableFullLogged = false;
+    mutable qint64 mZoneCheckedAt = 0; // ms since the epoch of the last zone look-up
+    mutable int mZoneOffsetSeconds = 0;
 
     std::thread mThread;
     std::atomic<bool> mRunning{false};

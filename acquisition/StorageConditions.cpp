@@ -32,7 +32,8 @@ float DistanceToLastRecord(GlobalDataBlock& data, RecordQueue& queue, const Meas
     return distanceMm(record, newest);
 }
 
-bool InsertWennSpeicherbediengungenErfuellt(GlobalDataBlock& data, RecordQueue& queue, MeasurementRecord& record)
+bool InsertWennSpeicherbediengungenErfuellt(GlobalDataBlock& data, RecordQueue& queue,
+                                            MeasurementRecord& record)
 {
     const ProjectSettings& slots = data.SettingSlots;
     record.Bodenart = 0;

@@ -23,4 +23,5 @@ float DistanceToLastRecord(GlobalDataBlock& data, RecordQueue& queue, const Meas
  * the rejected-records hook and is not queued. Returns true when queued.
  * Serial receiver thread.
  */
-bool InsertWennSpeicherbediengungenErfuellt(GlobalDataBlock& data, RecordQueue& queue, MeasurementRecord& record);
+bool InsertWennSpeicherbediengungenErfuellt(GlobalDataBlock& data, RecordQueue& queue,
+                                            MeasurementRecord& record);

@@ -28,7 +28,8 @@ QByteArray framed(const QByteArray& body)
     return '$' + body + tail;
 }
 
-/** n measurement sentences of a roller moving 30 cm north per sentence, 0.1 s apart, after a machine sentence. */
+/** n measurement sentences of a roller moving 30 cm north per sentence, 0.1 s apart, after a machine
+ * sentence. */
 QByteArray stream(int n)
 {
     QByteArray out = framed("MASCH,HD+ 90 VV,123,2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0");
@@ -36,11 +37,12 @@ QByteArray stream(int n)
         const int centis = i * 10;
         const int seconds = centis / 100;
         char body[400];
-        std::snprintf(body, sizeof body,
-                      "MDAT,%02d%02d%02d.%02d,010324,11.0000100,11.0000200,%.7f,%.7f,4,5,300.50,301.25,300,310,80,85,"
-                      "523,530,410,415,1,2,1450,1460,2130,2140,36,1,123,55,120,30,1500,0",
-                      10 + seconds / 3600, seconds / 60 % 60, seconds % 60, centis % 100, 50.0 + i * 2.7e-6,
-                      50.00001 + i * 2.7e-6);
+        std::snprintf(
+            body, sizeof body,
+            "MDAT,%02d%02d%02d.%02d,010324,11.0000100,11.0000200,%.7f,%.7f,4,5,300.50,301.25,300,310,80,85,"
+            "523,530,410,415,1,2,1450,1460,2130,2140,36,1,123,55,120,30,1500,0",
+            10 + seconds / 3600, seconds / 60 % 60, seconds % 60, centis % 100, 50.0 + i * 2.7e-6,
+            50.00001 + i * 2.7e-6);
         out += framed(body);
     }
     return out;

@@ -50,7 +50,8 @@ bool configureRaw(int fd)
     if (tcsetattr(fd, TCSANOW, &tio) != 0)
         return false;
     tcflush(fd, TCIOFLUSH);
-    // DTR and RTS off, as the meter expects no hardware hand-shake. Pseudo-terminals refuse this; that is fine.
+    // DTR and RTS off, as the meter expects no hardware hand-shake. Pseudo-terminals refuse this; that is
+    // fine.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
     return true;
@@ -123,7 +124,8 @@ SerialPort::ReadStatus SerialPort::readByte(int timeoutMs, uint8_t& byte)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         pollfd fds[2] = {{mFd, POLLIN, 0}, {mWakeFd, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             return ReadStatus::TimedOut;
         const int ready = poll(fds, mWakeFd >= 0 ? 2 : 1, static_cast<int>(left));
@@ -168,7 +170,8 @@ bool SerialPort::write(const char* data, int size, int timeoutMs)
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return false;
         pollfd fd{mFd, POLLOUT, 0};
@@ -248,9 +251,11 @@ int AddSystemSerialDevices(const QString& deviceDir)
     const QDir dir(deviceDir);
     QStringList candidates;
     for (const char* pattern : {"ttyUSB*", "ttyACM*"})
-        for (const QString& entry : dir.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files, QDir::Name))
+        for (const QString& entry :
+             dir.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files, QDir::Name))
             candidates.append(dir.filePath(entry));
-    for (const QString& entry : dir.entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files, QDir::Name))
+    for (const QString& entry :
+         dir.entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files, QDir::Name))
         if (isRealUartPort(dir.filePath(entry)))
             candidates.append(dir.filePath(entry));
 

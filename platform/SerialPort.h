@@ -69,7 +69,8 @@ private:
  */
 QList<uint8_t> ListSerialPortNumbers();
 
-/** \brief Device path (the value name) of the first text value whose data ends in the number n; empty when none. */
+/** \brief Device path (the value name) of the first text value whose data ends in the number n; empty when
+ * none. */
 QString SerialDevicePath(int comNumber);
 
 /** \brief Enters the system's serial devices that have no value yet, each with the next free "COMn".

@@ -104,7 +104,8 @@ public:
     {
         for (int i = 0; i < count; ++i)
             setRaw(i, static_cast<uint32_t>(in[4 * i]) | (static_cast<uint32_t>(in[4 * i + 1]) << 8) |
-                          (static_cast<uint32_t>(in[4 * i + 2]) << 16) | (static_cast<uint32_t>(in[4 * i + 3]) << 24));
+                          (static_cast<uint32_t>(in[4 * i + 2]) << 16) |
+                          (static_cast<uint32_t>(in[4 * i + 3]) << 24));
     }
 
     /** \brief The 56 little-endian bytes of slots 0 to 13, as the project file stores them. */
@@ -125,12 +126,21 @@ public:
     {
         const int present = static_cast<int>(std::min<qsizetype>(data.size() / 4, StoredSlotCount));
         fromBytes(reinterpret_cast<const unsigned char*>(data.data()), present);
-        for (int slot = std::max(present, static_cast<int>(PriorityStartDegree)); slot < StoredSlotCount; ++slot) {
+        for (int slot = std::max(present, static_cast<int>(PriorityStartDegree)); slot < StoredSlotCount;
+             ++slot) {
             switch (slot) {
-            case PriorityStartDegree: setFloat(slot, 84.0f); break;
-            case StorageCondition8: setFloat(slot, 0.35f); break;
-            case IcTileSize: setInt(slot, 300); break;
-            default: setInt(slot, 0); break;
+            case PriorityStartDegree:
+                setFloat(slot, 84.0f);
+                break;
+            case StorageCondition8:
+                setFloat(slot, 0.35f);
+                break;
+            case IcTileSize:
+                setInt(slot, 300);
+                break;
+            default:
+                setInt(slot, 0);
+                break;
             }
         }
     }

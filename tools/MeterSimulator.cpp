@@ -21,7 +21,7 @@ QByteArray number(int v)
 
 struct Pose
 {
-    double east = 0.0;  // metres from the start corner, machine centre
+    double east = 0.0; // metres from the start corner, machine centre
     double north = 0.0;
     bool backward = false;
     bool compacting = true;
@@ -30,7 +30,8 @@ struct Pose
 
 } // namespace
 
-MeterSimulator::MeterSimulator(MeterSimulatorOptions options) : mOptions(std::move(options)), mRandom(mOptions.Seed | 1u)
+MeterSimulator::MeterSimulator(MeterSimulatorOptions options)
+    : mOptions(std::move(options)), mRandom(mOptions.Seed | 1u)
 {
 }
 
@@ -56,16 +57,17 @@ QByteArray MeterSimulator::machineSentence() const
 {
     const MeterSimulatorOptions& o = mOptions;
     QByteArray body = "MASCH,";
-    body += o.VehicleType + ',' + o.Chassis + ',' + number(o.CaptureDistanceMm) + ',' + number(o.AxleLoadFront) +
-            ',' + number(o.AxleLoadRear) + ',' + number(o.DrumDiameterFront) + ',' + number(o.DrumDiameterRear) +
-            ",0,0,0," + o.MeterVersion + ",0,0,SIM,0";
+    body += o.VehicleType + ',' + o.Chassis + ',' + number(o.CaptureDistanceMm) + ',' +
+            number(o.AxleLoadFront) + ',' + number(o.AxleLoadRear) + ',' + number(o.DrumDiameterFront) + ',' +
+            number(o.DrumDiameterRear) + ",0,0,0," + o.MeterVersion + ",0,0,SIM,0";
     return framed(body);
 }
 
 QByteArray MeterSimulator::nextMeasurementSentence()
 {
     const MeterSimulatorOptions& o = mOptions;
-    // One lane cycle: forwards up the lane, back down in reverse, then across to the next lane without vibration.
+    // One lane cycle: forwards up the lane, back down in reverse, then across to the next lane without
+    // vibration.
     const double cycle = 2.0 * o.LaneLength + o.LaneWidth;
     const int lanes = std::max(1, o.Lanes);
     const int cycleIndex = static_cast<int>(mDistance / cycle);
@@ -117,18 +119,21 @@ QByteArray MeterSimulator::nextMeasurementSentence()
 
     QByteArray body = "MDAT,";
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d.%02d,%02d%02d%02d,", t.hour(), t.minute(), t.second(), centi,
-                  d.day(), d.month(), d.year() % 100);
+    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d.%02d,%02d%02d%02d,", t.hour(), t.minute(), t.second(),
+                  centi, d.day(), d.month(), d.year() % 100);
     body += stamp;
-    body += number(lon, 8) + ',' + number(lon, 8) + ',' + number(latFront, 8) + ',' + number(latRear, 8) + ',';
+    body +=
+        number(lon, 8) + ',' + number(lon, 8) + ',' + number(latFront, 8) + ',' + number(latRear, 8) + ',';
     body += number(o.GpsQuality) + ',' + number(o.GpsQuality) + ',';
     body += number(o.Altitude + noise(0.02), 2) + ',' + number(o.Altitude + noise(0.02), 2) + ',';
     body += number(freqF) + ',' + number(freqR) + ',' + number(ampF) + ',' + number(ampR) + ',';
     body += number(zswF) + ',' + number(zswR) + ',' + number(rmvF) + ',' + number(rmvR) + ',';
     body += number(mode) + ',' + number(mode) + ',' + number(tempF) + ',' + number(tempR) + ",2130,2130,";
     body += number(speed) + ',' + number(pose.backward ? 1 : 0) + ',' + o.Chassis + ',';
-    body += number(55 + static_cast<int>(noise(5.0))) + ',' + number(120 + static_cast<int>(noise(10.0))) + ',';
-    body += number(30 + static_cast<int>(noise(3.0))) + ',' + number(1500 + static_cast<int>(noise(50.0))) + ',';
+    body +=
+        number(55 + static_cast<int>(noise(5.0))) + ',' + number(120 + static_cast<int>(noise(10.0))) + ',';
+    body +=
+        number(30 + static_cast<int>(noise(3.0))) + ',' + number(1500 + static_cast<int>(noise(50.0))) + ',';
     body += QByteArray::number(o.StatusWord, 16).toUpper();
 
     ++mCount;

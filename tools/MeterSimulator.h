@@ -25,10 +25,10 @@ struct MeterSimulatorOptions
     double LaneWidth = 2.0;   //!< metres between lane centres
     double WheelBase = 3.4;   //!< metres between the drums
     double SpeedKmh = 4.0;
-    double RateHz = 10.0;     //!< measurement sentences per second
-    int MachineEvery = 10;    //!< a machine sentence before every n-th measurement sentence (0: only the first)
+    double RateHz = 10.0;  //!< measurement sentences per second
+    int MachineEvery = 10; //!< a machine sentence before every n-th measurement sentence (0: only the first)
     int GpsQuality = 4;
-    bool Asphalt = true;      //!< asphalt temperatures, else soil
+    bool Asphalt = true; //!< asphalt temperatures, else soil
     uint32_t StatusWord = 0;
     QDateTime Start = QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30), Qt::UTC);
     uint32_t Seed = 1;
@@ -45,7 +45,8 @@ public:
     QByteArray machineSentence() const;
     /** \brief The next "$MDAT" sentence with checksum and CR LF; the roller moves on by one step. */
     QByteArray nextMeasurementSentence();
-    /** \brief What the simulator sends next: a machine sentence where it is due, then a measurement sentence. */
+    /** \brief What the simulator sends next: a machine sentence where it is due, then a measurement sentence.
+     */
     QByteArray nextBurst();
 
     //! Measurement sentences written so far.

@@ -23,23 +23,50 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("dorv-meter-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a roller's $MASCH and $MDAT sentences to a serial device."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a roller's $MASCH and $MDAT sentences to a serial device."));
     parser.addHelpOption();
-    const QCommandLineOption device({QStringLiteral("d"), QStringLiteral("device")}, QStringLiteral("Serial device to write to."), QStringLiteral("path"));
-    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Measurement sentences per second (default 10)."), QStringLiteral("hz"), QStringLiteral("10"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Measurement sentences to write, 0 for no end (default 0)."), QStringLiteral("n"), QStringLiteral("0"));
-    const QCommandLineOption chassis(QStringLiteral("chassis"), QStringLiteral("Chassis number (default 4711)."), QStringLiteral("text"), QStringLiteral("4711"));
-    const QCommandLineOption vehicle(QStringLiteral("vehicle"), QStringLiteral("Vehicle type."), QStringLiteral("text"), QStringLiteral("HD+ 110 VV"));
-    const QCommandLineOption latitude(QStringLiteral("lat"), QStringLiteral("Latitude of the first lane's start, degrees."), QStringLiteral("deg"), QStringLiteral("50.98"));
-    const QCommandLineOption longitude(QStringLiteral("lon"), QStringLiteral("Longitude of the first lane's start, degrees."), QStringLiteral("deg"), QStringLiteral("11.03"));
-    const QCommandLineOption lanes(QStringLiteral("lanes"), QStringLiteral("Number of lanes (default 4)."), QStringLiteral("n"), QStringLiteral("4"));
-    const QCommandLineOption laneLength(QStringLiteral("lane-length"), QStringLiteral("Lane length in metres (default 40)."), QStringLiteral("m"), QStringLiteral("40"));
-    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("Speed in km/h (default 4)."), QStringLiteral("kmh"), QStringLiteral("4"));
-    const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("Meter status word, hexadecimal (default 0)."), QStringLiteral("hex"), QStringLiteral("0"));
-    const QCommandLineOption machineEvery(QStringLiteral("machine-every"), QStringLiteral("A machine sentence before every n-th measurement sentence (default 10)."), QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Meter time of the first sentence, UTC, yyyy-MM-ddThh:mm:ss (default now)."), QStringLiteral("time"));
-    const QCommandLineOption asphalt(QStringLiteral("soil"), QStringLiteral("Soil temperatures instead of asphalt."));
-    for (const auto& o : {device, rate, count, chassis, vehicle, latitude, longitude, lanes, laneLength, speed, status, machineEvery, start, asphalt})
+    const QCommandLineOption device({QStringLiteral("d"), QStringLiteral("device")},
+                                    QStringLiteral("Serial device to write to."), QStringLiteral("path"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Measurement sentences per second (default 10)."),
+                                  QStringLiteral("hz"), QStringLiteral("10"));
+    const QCommandLineOption count(
+        QStringLiteral("count"), QStringLiteral("Measurement sentences to write, 0 for no end (default 0)."),
+        QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption chassis(QStringLiteral("chassis"),
+                                     QStringLiteral("Chassis number (default 4711)."), QStringLiteral("text"),
+                                     QStringLiteral("4711"));
+    const QCommandLineOption vehicle(QStringLiteral("vehicle"), QStringLiteral("Vehicle type."),
+                                     QStringLiteral("text"), QStringLiteral("HD+ 110 VV"));
+    const QCommandLineOption latitude(QStringLiteral("lat"),
+                                      QStringLiteral("Latitude of the first lane's start, degrees."),
+                                      QStringLiteral("deg"), QStringLiteral("50.98"));
+    const QCommandLineOption longitude(QStringLiteral("lon"),
+                                       QStringLiteral("Longitude of the first lane's start, degrees."),
+                                       QStringLiteral("deg"), QStringLiteral("11.03"));
+    const QCommandLineOption lanes(QStringLiteral("lanes"), QStringLiteral("Number of lanes (default 4)."),
+                                   QStringLiteral("n"), QStringLiteral("4"));
+    const QCommandLineOption laneLength(QStringLiteral("lane-length"),
+                                        QStringLiteral("Lane length in metres (default 40)."),
+                                        QStringLiteral("m"), QStringLiteral("40"));
+    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("Speed in km/h (default 4)."),
+                                   QStringLiteral("kmh"), QStringLiteral("4"));
+    const QCommandLineOption status(QStringLiteral("status"),
+                                    QStringLiteral("Meter status word, hexadecimal (default 0)."),
+                                    QStringLiteral("hex"), QStringLiteral("0"));
+    const QCommandLineOption machineEvery(
+        QStringLiteral("machine-every"),
+        QStringLiteral("A machine sentence before every n-th measurement sentence (default 10)."),
+        QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption start(
+        QStringLiteral("start"),
+        QStringLiteral("Meter time of the first sentence, UTC, yyyy-MM-ddThh:mm:ss (default now)."),
+        QStringLiteral("time"));
+    const QCommandLineOption asphalt(QStringLiteral("soil"),
+                                     QStringLiteral("Soil temperatures instead of asphalt."));
+    for (const auto& o : {device, rate, count, chassis, vehicle, latitude, longitude, lanes, laneLength,
+                          speed, status, machineEvery, start, asphalt})
         parser.addOption(o);
     parser.process(app);
 
@@ -76,7 +103,8 @@ int main(int argc, char** argv)
 
     MeterSimulator sim(options);
     using Clock = std::chrono::steady_clock;
-    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.RateHz));
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.RateHz));
     auto next = Clock::now();
     for (long i = 0; total == 0 || i < total; ++i) {
         const QByteArray burst = sim.nextBurst();

@@ -50,7 +50,8 @@ CFehlertextDlg::CFehlertextDlg(uint32_t statusWord, QWidget* parent) : QDialog(p
     mWarnings->setObjectName(QStringLiteral("1676"));
     mWarnings->setReadOnly(true);
     // The lines end in CR LF; the edit wants plain line feeds.
-    mWarnings->setPlainText(MeterWarningLines(statusWord).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    mWarnings->setPlainText(
+        MeterWarningLines(statusWord).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     warningRow->addWidget(mWarnings, 1);
     layout->addWidget(mWarningFrame, 1);
 

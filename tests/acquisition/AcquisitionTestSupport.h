@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the acquisition tests: sentence builders, a machine table
+// Shared helpers of the acquisition tests: sentence builders, a machine table
 // with the drums 123F and 123R, and a fixture that gives every test a fresh
 // project block and clean program-wide acquisition state.
 #include "MeterSimulator.h"
@@ -94,17 +94,20 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000)
 }
 
 /** A record of the meter's time 1 March 2024 10:20:30.45 plus `centis` centiseconds, at a position. */
-inline MeasurementRecord record(uint8_t machine, int64_t centis, double lat = 50.0, double lon = 11.0, int mode = 1)
+inline MeasurementRecord record(uint8_t machine, int64_t centis, double lat = 50.0, double lon = 11.0,
+                                int mode = 1)
 {
     MeasurementRecord r{};
     const int64_t total = 45 + centis; // from 10:20:30.00
     const int cs = static_cast<int>(total % 100);
     const int64_t seconds = 30 + total / 100;
-    r.Time = EncodeRecordTime(1, 3, 2024, 10, 20 + static_cast<int>(seconds / 60), static_cast<int>(seconds % 60), cs);
+    r.Time = EncodeRecordTime(1, 3, 2024, 10, 20 + static_cast<int>(seconds / 60),
+                              static_cast<int>(seconds % 60), cs);
     r.Latitude = lat;
     r.Longitude = lon;
     r.Maschine = machine;
-    r.DatenStatus = static_cast<uint16_t>(4 | (mode << 5)); // filter bits clear, unlike the receiver's records
+    r.DatenStatus =
+        static_cast<uint16_t>(4 | (mode << 5)); // filter bits clear, unlike the receiver's records
     return r;
 }
 

@@ -16,8 +16,7 @@ void putLe(QByteArray& out, int offset, uint64_t value, int size)
         out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-template <typename T>
-uint64_t bits(T v)
+template <typename T> uint64_t bits(T v)
 {
     uint64_t u = 0;
     std::memcpy(&u, &v, sizeof(T));
@@ -123,8 +122,9 @@ TEST(MeasurementRecordTest, HoursBetweenCountsCentisecondsAcrossASecond)
     const PackedTime newer = EncodeRecordTime(1, 3, 2024, 10, 0, 1, 10);
     const PackedTime older = EncodeRecordTime(1, 3, 2024, 10, 0, 0, 90);
     EXPECT_NEAR(HoursBetween(newer, older), 0.2 / 3600.0, 1e-12);
-    EXPECT_NEAR(HoursBetween(EncodeRecordTime(1, 1, 2024, 0, 0, 0, 0), EncodeRecordTime(31, 12, 2023, 23, 0, 0, 0)),
-                1.0, 1e-9);
+    EXPECT_NEAR(
+        HoursBetween(EncodeRecordTime(1, 1, 2024, 0, 0, 0, 0), EncodeRecordTime(31, 12, 2023, 23, 0, 0, 0)),
+        1.0, 1e-9);
 }
 
 TEST(MeasurementRecordTest, StatusBitAccessorsReadTheirFields)

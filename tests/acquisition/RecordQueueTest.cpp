@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         AcquisitionTest::SetUp();
-        acquisitionHooks().setSaveRejectedRecord([this](const MeasurementRecord& r) { mRejected.push_back(r); });
+        acquisitionHooks().setSaveRejectedRecord(
+            [this](const MeasurementRecord& r) { mRejected.push_back(r); });
     }
 };
 
@@ -239,14 +240,18 @@ TEST_F(RecordListInsertTest, OutOfOrderRecordsOfOneMachineStillLandInOrder)
         insert(record(1, cs));
     insert(record(2, 250));
     const auto t = [](int cs) { return int64_t(record(0, cs).Time); };
-    EXPECT_EQ(listTimes(), (std::vector<int64_t>{t(100), t(120), t(150), t(200), t(250), t(300), t(400), t(500)}));
-    EXPECT_EQ(machineTimes(1), (std::vector<int64_t>{t(100), t(120), t(150), t(200), t(300), t(400), t(500)}));
+    EXPECT_EQ(listTimes(),
+              (std::vector<int64_t>{t(100), t(120), t(150), t(200), t(250), t(300), t(400), t(500)}));
+    EXPECT_EQ(machineTimes(1),
+              (std::vector<int64_t>{t(100), t(120), t(150), t(200), t(300), t(400), t(500)}));
 }
 
 TEST_F(RecordListInsertTest, RecordsWithoutTimeOrOutsideTheGlobeAreRejected)
 {
     const std::pair<const char*, MeasurementRecord> bad[] = {
-        {"no time", record(1, 0)}, {"latitude 90.5", record(1, 0, 90.5, 0.0)}, {"longitude -181", record(1, 0, 0.0, -181.0)},
+        {"no time", record(1, 0)},
+        {"latitude 90.5", record(1, 0, 90.5, 0.0)},
+        {"longitude -181", record(1, 0, 0.0, -181.0)},
         {"NaN latitude", record(1, 0, NAN, 0.0)},
     };
     for (auto [legend, r] : bad) {

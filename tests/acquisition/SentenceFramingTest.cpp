@@ -59,7 +59,10 @@ TEST(SentenceFramingTest, FramesChecksAndSplitsSentences)
         {"no dollar", "A,B*03\r\n", FrameResult::NoSentence, 0},
         {"empty input", "", FrameResult::NoSentence, 0},
         {"too long: cut at 299 leaves no checksum", framed(longBody), FrameResult::Garbled, 0},
-        {"control byte inside ends it early", "$A,\x02" "B*03\r\n", FrameResult::Garbled, 0},
+        {"control byte inside ends it early",
+         "$A,\x02"
+         "B*03\r\n",
+         FrameResult::Garbled, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -101,8 +104,9 @@ TEST(SentenceFramingTest, ConsecutiveSentencesAreReadOneAfterTheOther)
     QByteArrayList names;
     for (;;) {
         SentenceBuffer b;
-        const FrameResult r = ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(stream.constData()),
-                                                     static_cast<int>(stream.size()), pos, b);
+        const FrameResult r =
+            ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(stream.constData()),
+                                   static_cast<int>(stream.size()), pos, b);
         if (r == FrameResult::NoSentence)
             break;
         ASSERT_EQ(r, FrameResult::Ok);
@@ -136,8 +140,9 @@ TEST(SentenceFramingTest, RandomBytesNeverOverrunTheBuffer)
     int sentences = 0;
     while (pos < bytes.size()) {
         SentenceBuffer b;
-        const FrameResult r = ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                     static_cast<int>(bytes.size()), pos, b);
+        const FrameResult r =
+            ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   static_cast<int>(bytes.size()), pos, b);
         ASSERT_LE(b.Length, SentenceBuffer::MaxChars);
         ASSERT_EQ(b.Text[b.Length], 0);
         if (r == FrameResult::Ok) {
@@ -175,8 +180,15 @@ TEST(FieldReaderTest, CharacterClassesAndDigitValues)
 TEST(FieldReaderTest, ParseIntReadsSignAndDigitsUpToTheFirstOtherCharacter)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {" -12x", -12}, {"+7", 7}, {"", 0}, {"x5", 0}, {"  42,1", 42}, {"-", 0},
-        {"2147483647", 2147483647}, {"4294967295", -1}, {"99999999999999999999", static_cast<int32_t>(1661992959u)},
+        {" -12x", -12},
+        {"+7", 7},
+        {"", 0},
+        {"x5", 0},
+        {"  42,1", 42},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"4294967295", -1},
+        {"99999999999999999999", static_cast<int32_t>(1661992959u)},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -197,9 +209,20 @@ TEST(FieldReaderTest, ParseHexReadsEitherCase)
 TEST(FieldReaderTest, ParseFloatReadsSignFractionAndExponent)
 {
     const std::pair<const char*, double> cases[] = {
-        {"-1.5E2", -150.0}, {"7,5", 7.0},        {" 50.0000300", 50.00003}, {".5", 0.5},     {"3.", 3.0},
-        {"1e-3", 0.001},    {"+2.5e+1", 25.0},   {"", 0.0},                 {"abc", 0.0},    {"1E", 1.0},
-        {"0e999", 0.0},     {"1e-999", 0.0},     {"0.000001e306", 1e300},   {"-0", 0.0},
+        {"-1.5E2", -150.0},
+        {"7,5", 7.0},
+        {" 50.0000300", 50.00003},
+        {".5", 0.5},
+        {"3.", 3.0},
+        {"1e-3", 0.001},
+        {"+2.5e+1", 25.0},
+        {"", 0.0},
+        {"abc", 0.0},
+        {"1E", 1.0},
+        {"0e999", 0.0},
+        {"1e-999", 0.0},
+        {"0.000001e306", 1e300},
+        {"-0", 0.0},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -18,8 +18,8 @@ namespace {
 
 const QString kKey = QLatin1String(platform::SerialCommKey);
 
-#define SKIP_WITHOUT_SOCAT()                                                                                         \
-    if (!PtyPair::socatAvailable())                                                                                  \
+#define SKIP_WITHOUT_SOCAT()                                                                                 \
+    if (!PtyPair::socatAvailable())                                                                          \
     GTEST_SKIP() << "socat is not installed: the serial tests need its pseudo-terminal pairs"
 
 } // namespace

@@ -140,8 +140,10 @@ TEST_F(SerialReceiverPtyTest, TheExampleSentencesArriveAsRecordsByteForByte)
     ASSERT_TRUE(waitFor([&] { return queue().count() >= 2; }));
     const auto q = drain();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(EncodeMeasurementRecord(q[0]).toHex(), EncodeMeasurementRecord(acqtest::exampleRecord(true)).toHex());
-    EXPECT_EQ(EncodeMeasurementRecord(q[1]).toHex(), EncodeMeasurementRecord(acqtest::exampleRecord(false)).toHex());
+    EXPECT_EQ(EncodeMeasurementRecord(q[0]).toHex(),
+              EncodeMeasurementRecord(acqtest::exampleRecord(true)).toHex());
+    EXPECT_EQ(EncodeMeasurementRecord(q[1]).toHex(),
+              EncodeMeasurementRecord(acqtest::exampleRecord(false)).toHex());
     EXPECT_EQ(receiverStatus().snapshot().MachineText, QStringLiteral("HD+ 90 VV - 123"));
 }
 
@@ -234,7 +236,8 @@ TEST_F(SerialReceiverPtyTest, TheSimulatorProgramDrivesTheReceiverLikeTheGenerat
         SentenceBuffer b;
         FrameResult r;
         while ((r = ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(burst.constData()),
-                                           static_cast<int>(burst.size()), pos, b)) != FrameResult::NoSentence) {
+                                           static_cast<int>(burst.size()), pos, b)) !=
+               FrameResult::NoSentence) {
             ASSERT_EQ(r, FrameResult::Ok);
             reference.handleSentence(b);
         }
@@ -286,8 +289,9 @@ TEST_F(SerialReceiverPtyTest, APortThatVanishesDoesNotStopTheReceiver)
     platform::RegisterSerialDevice(pair->programSide(), 3);
     ASSERT_TRUE(mReceiver->start());
     ASSERT_TRUE(waitForPort(3));
-    QProcess& first = startSimulator(*pair, {QStringLiteral("--rate"), QStringLiteral("20"), QStringLiteral("--start"),
-                                             QStringLiteral("2024-03-01T10:00:00")});
+    QProcess& first =
+        startSimulator(*pair, {QStringLiteral("--rate"), QStringLiteral("20"), QStringLiteral("--start"),
+                               QStringLiteral("2024-03-01T10:00:00")});
     ASSERT_TRUE(waitFor([&] { return queue().count() >= 2; }, 10000));
     ASSERT_EQ(viewRuntime().GpsQuality.load(), 4);
 
@@ -335,7 +339,7 @@ TEST_F(SerialReceiverPtyTest, GarbledBinaryAndOverlongInputYieldsNoRecord)
         junk += "$MDAT," + QByteArray(1000, '9') + "*00\r\n" + keepAlive; // overlong
         QByteArray wrong = framed(mdatBody({{1, "1020" + QByteArray::number(10 + i % 50) + ".00"}}));
         wrong[wrong.size() - 3] = wrong[wrong.size() - 3] == 'A' ? 'B' : 'A';
-        junk += wrong + keepAlive;                                       // wrong checksum
+        junk += wrong + keepAlive; // wrong checksum
     }
     send(pair, junk);
     ASSERT_TRUE(waitFor([&] { return mReceiver->openPortNumber() == 3; }));
@@ -345,7 +349,8 @@ TEST_F(SerialReceiverPtyTest, GarbledBinaryAndOverlongInputYieldsNoRecord)
     std::set<int64_t> sent;
     for (int minute = 30; minute < 50 && queue().count() < 2; ++minute) {
         sent.insert(2024030110000000LL + minute * 10000LL);
-        send(pair, framed(maschBody()) + framed(mdatBody({{1, "10" + QByteArray::number(minute) + "00.00"}})));
+        send(pair,
+             framed(maschBody()) + framed(mdatBody({{1, "10" + QByteArray::number(minute) + "00.00"}})));
         waitFor([&] { return queue().count() >= 2; }, 1500);
     }
     QThread::msleep(200);

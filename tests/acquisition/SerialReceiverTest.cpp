@@ -38,13 +38,15 @@ protected:
         AcquisitionTest::TearDown();
     }
 
-    /** Frames the bytes as the link would and hands a good sentence to the receiver; returns the framing result. */
+    /** Frames the bytes as the link would and hands a good sentence to the receiver; returns the framing
+     * result. */
     FrameResult feed(const QByteArray& bytes)
     {
         int pos = 0;
         SentenceBuffer b;
-        const FrameResult r = ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                     static_cast<int>(bytes.size()), pos, b);
+        const FrameResult r =
+            ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   static_cast<int>(bytes.size()), pos, b);
         if (r == FrameResult::Ok)
             mReceiver->handleSentence(b);
         return r;
@@ -77,8 +79,10 @@ TEST_F(SerialReceiverTest, TheExampleSentencesGiveTheFrontAndRearRecordsByteForB
     feedBody(mdatBody());
     const auto q = drain();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(EncodeMeasurementRecord(q[0]).toHex(), EncodeMeasurementRecord(acqtest::exampleRecord(true)).toHex());
-    EXPECT_EQ(EncodeMeasurementRecord(q[1]).toHex(), EncodeMeasurementRecord(acqtest::exampleRecord(false)).toHex());
+    EXPECT_EQ(EncodeMeasurementRecord(q[0]).toHex(),
+              EncodeMeasurementRecord(acqtest::exampleRecord(true)).toHex());
+    EXPECT_EQ(EncodeMeasurementRecord(q[1]).toHex(),
+              EncodeMeasurementRecord(acqtest::exampleRecord(false)).toHex());
 
     EXPECT_EQ(mData->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
     EXPECT_EQ(viewRuntime().LastRecordTime.load(), 2024030110203045LL);
@@ -105,6 +109,25 @@ TEST_F(SerialReceiverTest, TheExampleSentencesGiveTheFrontAndRearRecordsByteForB
     EXPECT_TRUE(s.OkIcon);
 }
 
+TEST_F(SerialReceiverTest, WithoutAnInjectedClockTheOffsetIsMeasuredAgainstThePcsLocalTime)
+{
+    SerialReceiver receiver(*mData, queue(), receiverStatus());
+    const QDateTime local = QDateTime::currentDateTime();
+    const QByteArray time = local.toString(QStringLiteral("HHmmss")).toLatin1() + ".00";
+    const QByteArray date = local.toString(QStringLiteral("ddMMyy")).toLatin1();
+    for (const QByteArray& body : {maschBody(), mdatBody({{1, time}, {2, date}})}) {
+        int pos = 0;
+        SentenceBuffer b;
+        const QByteArray bytes = framed(body);
+        ASSERT_EQ(ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                         static_cast<int>(bytes.size()), pos, b),
+                  FrameResult::Ok);
+        receiver.handleSentence(b);
+    }
+    ASSERT_TRUE(receiver.dateValid());
+    EXPECT_NEAR(mData->SettingSlots.doubleAt(ProjectSettings::MeterClockOffset) * 86400.0, 0.0, 3.0);
+}
+
 TEST_F(SerialReceiverTest, UnitsAndCoordinatesComeFromTheProjectAndTheTransformation)
 {
     mData->UnitFlags.Length = 1;
@@ -117,8 +140,9 @@ TEST_F(SerialReceiverTest, UnitsAndCoordinatesComeFromTheProjectAndTheTransforma
         y = lat * 1000.0;
         return true;
     });
-    acquisitionHooks().setFormatCoordinate(
-        [](double v, bool ok, const QString&) { return ok ? QString::asprintf("%.2f", v) : QStringLiteral("***"); });
+    acquisitionHooks().setFormatCoordinate([](double v, bool ok, const QString&) {
+        return ok ? QString::asprintf("%.2f", v) : QStringLiteral("***");
+    });
     feedBody(maschBody());
     feedBody(mdatBody({{25, "161"}}));
     const ReceiverStatus s = receiverStatus().snapshot();
@@ -250,7 +274,9 @@ TEST_F(SerialReceiverTest, TheReceiveLogMarksEachStepOfAStoredSentence)
     feedBody(maschBody());
     feedBody(mdatBody());
     const QByteArray log = receiveLog();
-    EXPECT_TRUE(log.endsWith(" OK MDAT 01ABCDeFGHJKLMNOPQRST" "U234567E\r\n")) << log.constData();
+    EXPECT_TRUE(log.endsWith(" OK MDAT 01ABCDeFGHJKLMNOPQRST"
+                             "U234567E\r\n"))
+        << log.constData();
 }
 
 TEST_F(SerialReceiverTest, ImplausibleSentencesAreDroppedBeforeAnyStatusChange)
@@ -369,8 +395,8 @@ TEST_F(SerialReceiverTest, OnlyOnePositionRedrawIsPendingAtATime)
 
 TEST_F(SerialReceiverTest, ACaptureTakesTwoSentencesAndAveragesThePositions)
 {
-    mData->AlternativeValues[0].Source = 1; // ZSW
-    mData->AlternativeValues[1].Source = 6; // drum width
+    mData->AlternativeValues[0].Source = 1;  // ZSW
+    mData->AlternativeValues[1].Source = 6;  // drum width
     mData->AlternativeValues[2].Source = 11; // no channel
     mData->MeasuringPoints.append(MeasuringPoint{});
     feedBody(maschBody());
@@ -392,8 +418,8 @@ TEST_F(SerialReceiverTest, ACaptureTakesTwoSentencesAndAveragesThePositions)
     EXPECT_NEAR(p.ReferenceValues[1], 2.13, 1e-4);
     EXPECT_EQ(p.ReferenceValues[2], 0.0);
     EXPECT_EQ(p.Machine, 1);
-    const std::array<int16_t, 21> roller = {0, 0, 1450, 36, 300, 1, 80, 2, 523, 410, 0,
-                                            80, 1, 2130, 1210, 5200, 865, 0, 0, 0, 0};
+    const std::array<int16_t, 21> roller = {0,  0, 1450, 36,   300,  1,   80, 2, 523, 410, 0,
+                                            80, 1, 2130, 1210, 5200, 865, 0,  0, 0,   0};
     EXPECT_EQ(p.RollerValues, roller);
 }
 
@@ -457,7 +483,8 @@ TEST_F(SerialReceiverTest, GarbageNeverCrashesAndNeverYieldsARecord)
         case 2: // commas in odd places
         {
             QByteArray body = mdatBody();
-            body.insert(static_cast<qsizetype>(rng() % body.size()), QByteArray(static_cast<qsizetype>(rng() % 50), ','));
+            body.insert(static_cast<qsizetype>(rng() % body.size()),
+                        QByteArray(static_cast<qsizetype>(rng() % 50), ','));
             bytes = framed(body);
             break;
         }
