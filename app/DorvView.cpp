@@ -1,5 +1,6 @@
 #include "app/DorvView.h"
 
+#include "acquisition/SerialReceiver.h"
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/CommandTexts.h"
@@ -16,6 +17,10 @@
 #include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/PasswortDlg.h"
 #include "app/dialogs/SpracheDlg.h"
+#include "mapview/ModelBinding.h"
+#include "mapview/RecolourThread.h"
+#include "mapview/RenderThread.h"
+#include "planning/GeoLibrary.h"
 #include "texts/TextTable.h"
 
 #include <QApplication>
@@ -73,9 +78,8 @@ CDorvView::CDorvView(CDorvApp* app, CDorvDoc* doc, QWidget* parent)
     createControls();
     bindShellHandlers();
     Hooks.SetWindowView = [](int window, const WindowView& view, int) { ::windowState(window).View = view; };
+    wireSubsystems();
 }
-
-CDorvView::~CDorvView() = default;
 
 void CDorvView::createControls()
 {
@@ -226,17 +230,6 @@ void CDorvView::bindShellHandlers()
     mHandlers.insert(ID_APP_EXIT, [this] { window()->close(); });
 }
 
-void CDorvView::OnInitialUpdate()
-{
-    // The shell's share of the start-up: texts, the red frame and the first layout.
-    ApplyLanguage();
-    for (CColorLabel* strip : FrameStrips)
-        strip->SetBackgroundColor(kFrameRed, true);
-    mInitialised = true;
-    LayoutView(width(), height());
-    UpdateCommandStates();
-}
-
 // --- Command dispatch ---------------------------------------------------------------------------
 
 void CDorvView::OnCommand(int command)
@@ -275,7 +268,7 @@ CommandInputs CDorvView::commandInputs() const
     in.Online = rt.Online.load() != 0;
     in.TestMode = rt.TestMode.load() != 0;
     in.MouseTool = rt.MouseTool.load();
-    in.FilterOn = FilterOn != 0;
+    in.FilterOn = Filter.FilterActive != 0;
     in.SiteOpen = !g.SiteFolder.isEmpty();
     {
         std::lock_guard guard(g.RecordStore.Lock);
@@ -430,6 +423,15 @@ void CDorvView::UpdateTitle()
         top->setWindowTitle(title);
 }
 
+void CDorvView::refilterAndRedraw()
+{
+    // Re-filtering rebuilds both windows itself.
+    if (Hooks.ApplyFilterToAll)
+        Hooks.ApplyFilterToAll();
+    else
+        ReapplyBothViews();
+}
+
 void CDorvView::ReapplyBothViews()
 {
     for (int w = 0; w < 2; ++w) {
@@ -534,11 +536,8 @@ void CDorvView::SelectLayer()
     dlg.m_title = appTexts().current(78);
     dlg.m_items = LayerChoiceItems(g);
     dlg.m_selection = g.SettingSlots.intAt(ProjectSettings::CurrentLayer) - 1;
-    if (dlg.exec() == QDialog::Accepted && ApplyLayerChoice(g, dlg.m_selection)) {
-        if (Hooks.ApplyFilterToAll)
-            Hooks.ApplyFilterToAll();
-        ReapplyBothViews();
-    }
+    if (dlg.exec() == QDialog::Accepted && ApplyLayerChoice(g, dlg.m_selection))
+        refilterAndRedraw();
     UpdateTitle();
 }
 
@@ -551,10 +550,8 @@ void CDorvView::OnPunkteLoeschen()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DeleteShownRecords(globalData(), w, Hooks.IsOutsideWindow);
-    if (Hooks.ApplyFilterToAll)
-        Hooks.ApplyFilterToAll();
+    refilterAndRedraw();
     QApplication::restoreOverrideCursor();
-    ReapplyBothViews();
 }
 
 void CDorvView::OnSynchronisieren()
@@ -628,7 +625,7 @@ void CDorvView::OnAnalyseFilter()
     ViewRuntime& rt = viewRuntime();
     TryTakeBusyFlag(rt.PositionRedrawPending, 100, 1);
     const bool ok = Hooks.RunFilterDialog && Hooks.RunFilterDialog();
-    FilterOn = ok ? 1 : 0;
+    Filter.FilterActive = ok ? 1 : 0;
     if (Hooks.ApplyFilterToAll)
         Hooks.ApplyFilterToAll();
     rt.PositionRedrawPending = 0;

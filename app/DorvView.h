@@ -1,9 +1,13 @@
 #pragma once
 
+#include "acquisition/OnlineRecording.h"
 #include "app/CommandRouting.h"
+#include "app/DiagnosticLogs.h"
 #include "app/FormLayout.h"
+#include "app/OnlineExportFile.h"
 #include "app/TestValueSet.h"
 #include "app/ViewHooks.h"
+#include "mapview/DisplayFilter.h"
 
 #include <QHash>
 #include <QRect>
@@ -13,15 +17,24 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CAchse;
 class CColorLabel;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
+class CommunicationLogHost;
+class GeoLibrary;
+class ModelBinding;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QTimer;
+class RecolourThread;
+class RenderThread;
+class SerialReceiver;
+struct MeasurementRecord;
 
 /** \brief The main view: the form with its controls, the view's own state and the command switchboard.
  *
@@ -40,8 +53,38 @@ public:
     CDorvView(CDorvApp* app, CDorvDoc* doc, QWidget* parent = nullptr);
     ~CDorvView() override;
 
-    /** \brief The view's first update: the program's start-up. */
+    /** \brief The view's first update: the program's start-up, in its fixed order. */
     void OnInitialUpdate();
+    /** \brief The program's shutdown, in its fixed order: switches off, threads stopped, logs closed.
+     *
+     * Runs once, when the main window closes (or at the latest in the destructor).
+     */
+    void OnDestroy();
+
+    // --- Timers and the status refresh ------------------------------------------------------
+    /** \brief The 100-ms tick: the delayed rotation and one queued status refresh at a time. */
+    void OnTimer100();
+    /** \brief The one-second tick: online-export roll-over and the offline status countdown. */
+    void OnTimer1s();
+    /** \brief Command 1198: shows the status the serial receiver prepared, then clears the pending mark. */
+    void OnQlmStatus();
+    /** \brief Meter error and warning icons: the meter error dialog. */
+    void OnFehlerIcon();
+
+    // --- Records ----------------------------------------------------------------------------
+    /** \brief The render thread's processing of one taken record: insert it and append it while recording.
+     *
+     * Render thread; returns the new record-list position or 0.
+     */
+    POSITION ProcessRecord(const MeasurementRecord& record);
+    /** \brief Screen pixels per metre: the profile value "Pixel pro Meter", else measured and stored. */
+    void LoadPixelsPerMetre();
+    /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
+    void ApplyFilterToAll();
+    /** \brief Writes the open project's diagnostic-log targets (site, section, threads, online export). */
+    DiagnosticLogTargets logTargets();
+    void OpenDiagnosticLogs();
+    void CloseDiagnosticLogs();
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -131,7 +174,7 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    int32_t FilterOn = 0; //!< the display filter's on flag
+    FilterSettings Filter; //!< the display filter
     int32_t PointAnalysisMarkShown = 0;
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;
@@ -144,6 +187,17 @@ public:
     int32_t ImportedMapPending = 0;
     int32_t CurrentMap = -1;
     QString ToolTipText;              //!< the last tooltip of a form button
+    int32_t PrintRange = 1;           //!< 1 the current window, 2 the whole project
+    double DisplayPixelsPerMetre = 0; //!< screen pixels per metre
+
+    std::unique_ptr<ModelBinding> Model;       //!< the compaction model library, loaded by the constructor
+    std::unique_ptr<GeoLibrary> GeoLib;        //!< the geodetic library, bound at start-up
+    OnlineRecording OnlineSwitches;            //!< the Online and recording switches
+    ::OnlineExportFile OnlineExportFile;       //!< the rolling online-export file
+    CommunicationLogHost* CommThread = nullptr; //!< the peer exchange thread, while it runs
+    std::unique_ptr<SerialReceiver> Receiver;
+    std::unique_ptr<RenderThread> Render;
+    std::unique_ptr<RecolourThread> Recolour;
     std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
 
 protected:
@@ -156,9 +210,18 @@ private:
     void setMouseTool(int tool);
     bool OnToolTipNeedText(int id, const QPoint& globalPos);
     void applyPanel(int window, const PanelSetup& panel);
+    void wireSubsystems();
+    void refilterAndRedraw();
+    void showMessage(const QString& text);
+    void showSwitchState(bool online, bool recording);
+    void deleteTemporaryFiles();
 
     CDorvDoc* mDoc = nullptr;
     QHash<int, QWidget*> mControls;
     QHash<int, std::function<void()>> mHandlers;
     bool mInitialised = false;
+    bool mStarted = false;
+    bool mDestroyed = false;
+    QTimer* mTimer100 = nullptr;
+    QTimer* mTimer1s = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -313,4 +314,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (mView)
+        mView->OnDestroy();
+    QMainWindow::closeEvent(event);
 }

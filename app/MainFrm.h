@@ -85,6 +85,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    //! Closing the main window shuts the program down (the view stops its threads first).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createToolBar();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CommunicationLogHost;
 struct GlobalDataBlock;
 struct LegendSetup;
 struct RecordListEntry;
@@ -58,6 +59,20 @@ struct ViewHooks
     std::function<void()> RunPlayerDialog;
     std::function<bool()> RunFilterDialog;
     std::function<bool()> RunDorvNetzDialog;
+
+    // Start-up and shutdown.
+    //! Sets up the data folders and their profile values.
+    std::function<void()> SetupDataFolders;
+    //! Reads the job site's coordinate system into the geodetic binding (before its SetCoordArea).
+    std::function<void()> ReadCoordinateSystem;
+    //! Resets the global data block to the project defaults (reading the settings files).
+    std::function<void()> ResetProjectDefaults;
+    //! Writes the open project's information file.
+    std::function<void()> WriteProjectInfo;
+    //! Starts the communication thread and waits (bounded) for its ready flag; null when it did not start.
+    std::function<CommunicationLogHost*()> StartCommunicationThread;
+    //! Quits the communication thread and waits (bounded) until it has ended.
+    std::function<void()> QuitCommunicationThread;
 
     // Project, settings, logs and status.
     std::function<QString()> MeterSoftwareVersion;

@@ -269,14 +269,14 @@ TEST_F(MainFrameTest, CommandStatesFollowRecordingAndTheFilter)
     int refilters = 0;
     view()->Hooks.ApplyFilterToAll = [&] { ++refilters; };
     frame->menuAction(ID_ANALYSE_FILTER)->trigger();
-    EXPECT_EQ(view()->FilterOn, 1);
+    EXPECT_EQ(view()->Filter.FilterActive, 1);
     EXPECT_EQ(refilters, 1);
     EXPECT_TRUE(frame->menuAction(ID_ANALYSE_FILTER)->isChecked());
     EXPECT_TRUE(frame->toolbarAction(ID_FILTER_BUTTON_1)->isVisible());
     EXPECT_EQ(viewRuntime().PositionRedrawPending.load(), 0);
     view()->Hooks.RunFilterDialog = [] { return false; };
     frame->menuAction(ID_ANALYSE_FILTER)->trigger();
-    EXPECT_EQ(view()->FilterOn, 0);
+    EXPECT_EQ(view()->Filter.FilterActive, 0);
     EXPECT_FALSE(frame->toolbarAction(ID_FILTER_BUTTON_1)->isVisible());
 }
 
@@ -534,6 +534,12 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     v->OnCommand(ID_ANSICHT_ZOOM_SYNCHRON);
     QTest::qWait(20);
     EXPECT_NE(globalData().SettingSlots.intAt(ProjectSettings::ZoomSynchron), before);
+
+    // The view outlives this body: drop the hooks that hold its locals.
+    v->Hooks.CloseDiagnosticLogs = {};
+    v->Hooks.SaveSettings = {};
+    v->Hooks.LoadSettings = {};
+    v->Hooks.OpenDiagnosticLogs = {};
 }
 
 TEST_F(MainFrameTest, DeletingPointsSkipsChartWindows)

@@ -1,0 +1,268 @@
+#include "acquisition/SerialReceiver.h"
+#include "app/CommandIds.h"
+#include "app/DorvApp.h"
+#include "app/DorvView.h"
+#include "app/MainFrm.h"
+#include "app/ViewRuntime.h"
+#include "mapview/RecolourThread.h"
+#include "mapview/RenderThread.h"
+#include "platform/Profile.h"
+#include "platform/SerialPort.h"
+#include "support/PtyPair.h"
+#include "support/TempHome.h"
+#include "tools/MeterSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Cmd;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+template <typename Pred>
+bool waitUntil(Pred done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+/** Writes a simulated roller's sentences to a serial device until stopped. */
+class MeterFeed
+{
+public:
+    explicit MeterFeed(const QString& device)
+        : mThread([this, device] {
+              QFile port(device);
+              if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                  return;
+              MeterSimulator sim;
+              while (!mStop.load()) {
+                  port.write(sim.nextBurst());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          })
+    {
+    }
+    ~MeterFeed()
+    {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+/** A started program: application object, main frame and view, shut down at the end. */
+class StartedProgram
+{
+public:
+    explicit StartedProgram(QStringList arguments = {QStringLiteral("Dorv")}) : app(std::move(arguments))
+    {
+        started = app.InitInstance();
+    }
+    CDorvView* view() const { return app.mainFrame() ? app.mainFrame()->view() : nullptr; }
+    //! The view's own timers stopped, so a test can tick by hand.
+    void stopTimers() const
+    {
+        for (QTimer* t : view()->findChildren<QTimer*>())
+            t->stop();
+    }
+
+    CDorvApp app;
+    bool started = false;
+};
+
+} // namespace
+
+class ViewStartupTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    void TearDown() override { viewRuntime().RotationCountdown = 0; }
+};
+
+TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnlineOffFirst)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    PtyPair pty(home.path());
+    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    MeterFeed feed(pty.meterSide());
+
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    ASSERT_NE(view, nullptr);
+    int opens = 0;
+    view->SetCommandHandler(ID_FILE_OPEN, [&] { ++opens; }); // the posted open-project request
+    ASSERT_TRUE(waitUntil([&] { return opens == 1; }, 5000));
+    EXPECT_EQ(viewRuntime().ThreadsRun.load(), 1);
+    ASSERT_TRUE(view->Receiver && view->Render && view->Recolour);
+    EXPECT_TRUE(view->Receiver->isRunning());
+    EXPECT_TRUE(view->Render->isRunning());
+    EXPECT_TRUE(view->Recolour->isRunning());
+
+    // The serial receiver hears the meter.
+    ASSERT_TRUE(waitUntil([] { return viewRuntime().LastRecordTime.load() != 0; }, 20000))
+        << "no measurement sentence accepted";
+
+    view->OnCommand(ID_ONLINE);
+    ASSERT_EQ(viewRuntime().Online.load(), 1);
+    auto* onlineButton = static_cast<QPushButton*>(view->control(IDC_ONLINE_BTN));
+    EXPECT_TRUE(onlineButton->isChecked());
+
+    program.app.mainFrame()->close();
+    EXPECT_EQ(viewRuntime().Online.load(), 0);
+    EXPECT_FALSE(onlineButton->isChecked()); // switched off through the Online switch, not just cleared
+    EXPECT_EQ(viewRuntime().ThreadsRun.load(), 0);
+    EXPECT_FALSE(view->Receiver->isRunning());
+    EXPECT_FALSE(view->Render->isRunning());
+    EXPECT_FALSE(view->Recolour->isRunning());
+    EXPECT_EQ(viewRuntime().SerialEnded.load(), 1);
+    EXPECT_EQ(viewRuntime().RenderEnded.load(), 1);
+}
+
+TEST_F(ViewStartupTest, CompassCountdownRotatesOnTheThirdTickOnce)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    program.stopTimers();
+    CDorvView* view = program.view();
+    int rotations = 0;
+    view->SetCommandHandler(IDC_BILDROTATION, [&] { ++rotations; });
+    QCoreApplication::processEvents();
+
+    viewRuntime().RotationCountdown = 3; // a compass click
+    for (int tick = 1; tick <= 5; ++tick) {
+        view->OnTimer100();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rotations, tick >= 3 ? 1 : 0) << "after tick " << tick;
+    }
+}
+
+TEST_F(ViewStartupTest, StatusRefreshIsPostedAtMostOnceWhilePending)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    program.stopTimers();
+    CDorvView* view = program.view();
+    int refreshes = 0;
+    view->SetCommandHandler(IDC_QLM_STATUS, [&] { ++refreshes; }); // does not clear the mark
+    QCoreApplication::processEvents();
+    viewRuntime().StatusRefreshPending = 0;
+    refreshes = 0;
+
+    for (int tick = 0; tick < 4; ++tick) {
+        view->OnTimer100();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(viewRuntime().StatusRefreshPending.load(), 1);
+
+    view->OnQlmStatus(); // the real refresh clears the mark
+    EXPECT_EQ(viewRuntime().StatusRefreshPending.load(), 0);
+    view->OnTimer100();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(ViewStartupTest, OnlineExportFileIsReplacedAfter601Ticks)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    program.stopTimers();
+    CDorvView* view = program.view();
+    const QString folder = home.file(QStringLiteral("oe/"));
+    QDir().mkpath(folder);
+    ::OnlineExportFile& file = view->OnlineExportFile;
+
+    // With rows: replaced and kept.
+    ASSERT_TRUE(file.open(folder, QStringLiteral("/sites/Site"), QStringLiteral("A-01")));
+    const QString first = file.path();
+    ASSERT_TRUE(file.write(u"$POHVE,1*00\r\n"));
+    file.countRow();
+    for (int tick = 0; tick < 600; ++tick)
+        view->OnTimer1s();
+    EXPECT_EQ(file.path(), first);
+    view->OnTimer1s(); // the 601st
+    EXPECT_NE(file.path(), first);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(file.rows(), 0);
+
+    // Without rows (header text only): the old file goes when the new one comes. Both may get the same
+    // time-stamped name here, since the ticks come faster than seconds; the new file is empty.
+    ASSERT_TRUE(file.write(u"$POHPR,header*00\r\n"));
+    const QString second = file.path();
+    ASSERT_GT(QFileInfo(second).size(), 0);
+    for (int tick = 0; tick < 601; ++tick)
+        view->OnTimer1s();
+    EXPECT_EQ(file.seconds(), 0);
+    EXPECT_EQ(QFileInfo(file.path()).size(), 0);
+    QDir dir(folder);
+    EXPECT_EQ(dir.entryList(QDir::Files).size(), 2) << dir.entryList(QDir::Files).join(u' ').toStdString();
+}
+
+TEST_F(ViewStartupTest, LastSaveModeIsKeptOnlyAfterAWatchdogRestart)
+{
+    const struct
+    {
+        const char* legend;
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {"restart by the watchdog", {QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")}, QStringLiteral("1")},
+        {"watchdog on", {QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON")}, QStringLiteral("0")},
+        {"plain start", {QStringLiteral("Dorv")}, QStringLiteral("0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TempHome caseHome;
+        ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1")));
+        StartedProgram program(c.arguments);
+        ASSERT_TRUE(program.started);
+        EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), c.expected);
+    }
+}
+
+TEST_F(ViewStartupTest, TemporaryFilesOfTheWorkingFoldersAreGoneAfterTheEnd)
+{
+    const QString project = home.file(QStringLiteral("work/Project/"));
+    const QString lines = home.file(QStringLiteral("work/Lines/"));
+    QDir().mkpath(project);
+    QDir().mkpath(lines);
+    {
+        StartedProgram program;
+        ASSERT_TRUE(program.started);
+        platform::Profile::writeString(kSettings, QStringLiteral("Project"), project);
+        platform::Profile::writeString(kSettings, QStringLiteral("Lines"), lines);
+        for (const QString& f : {project + QStringLiteral("a.tmp"), lines + QStringLiteral("b.tmp"),
+                                 project + QStringLiteral("keep.xqvx")}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(project + QStringLiteral("a.tmp")));
+    EXPECT_FALSE(QFile::exists(lines + QStringLiteral("b.tmp")));
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("keep.xqvx")));
+}
