@@ -22,12 +22,6 @@ struct MachineEntry
     bool operator==(const MachineEntry&) const = default;
 };
 
-/** \brief The data bytes of a machine entry's save form: four little-endian 32-bit integers,
- *  then the vehicle type and the drum name as UTF-16LE texts each ended by a NUL code unit. */
-QByteArray MachineEntryToBytes(const MachineEntry& entry);
-/** \brief Reads a machine entry from its save form's data; nullopt when shorter than 20 bytes or
- *  when a text has no end within the data. Bytes after the second text are ignored. */
-std::optional<MachineEntry> MachineEntryFromBytes(QByteArrayView data);
 
 /** \brief Per-machine state: the newest record and the positions of its records in the record list. */
 struct MachineRow

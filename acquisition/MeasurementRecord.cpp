@@ -1,5 +1,7 @@
 #include "acquisition/MeasurementRecord.h"
 
+#include "platform/LittleEndian.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -40,23 +42,13 @@ namespace {
 
 template <typename V> void putLe(unsigned char*& p, V v)
 {
-    static_assert(std::is_trivially_copyable_v<V>);
-    unsigned char raw[sizeof(V)];
-    std::memcpy(raw, &v, sizeof(V));
-    if constexpr (std::endian::native == std::endian::big)
-        std::reverse(raw, raw + sizeof(V));
-    std::memcpy(p, raw, sizeof(V));
+    le::store(p, v);
     p += sizeof(V);
 }
 
 template <typename V> V getLe(const unsigned char*& p)
 {
-    unsigned char raw[sizeof(V)];
-    std::memcpy(raw, p, sizeof(V));
-    if constexpr (std::endian::native == std::endian::big)
-        std::reverse(raw, raw + sizeof(V));
-    V v;
-    std::memcpy(&v, raw, sizeof(V));
+    const V v = le::load<V>(p);
     p += sizeof(V);
     return v;
 }

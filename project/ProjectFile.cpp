@@ -3,7 +3,7 @@
 #include "app/DiagnosticLogs.h"
 #include "app/GlobalDataBlock.h"
 #include "project/AppendFile.h"
-#include "project/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 #include <QCoreApplication>
 #include <QDir>

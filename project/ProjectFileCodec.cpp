@@ -1,7 +1,7 @@
 #include "project/ProjectFileCodec.h"
 
 #include "platform/OleDateTime.h"
-#include "project/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "project/ProjectSettings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "project/SaveRecord.h"
 
-#include "project/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 #include <QIODevice>
 

@@ -22,3 +22,5 @@ private:
 
 /** \brief The background a state shows: red for 1, white for every other value. */
 QColor StateBackground(int32_t state);
+/** \brief Paints a field's background in the colour of its state (every role a style may use). */
+void ApplyStateBackground(QWidget& widget, int32_t state);

@@ -22,12 +22,5 @@ void CMyEdit::SetRed()
 
 void CMyEdit::applyState()
 {
-    // Every role a style may paint the field with gets the state's colour, also when read-only.
-    QPalette pal = palette();
-    const QColor c = StateBackground(m_state);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
-            pal.setColor(group, role, c);
-    setPalette(pal);
-    repaint();
+    ApplyStateBackground(*this, m_state);
 }

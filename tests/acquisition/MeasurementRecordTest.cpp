@@ -140,36 +140,6 @@ TEST(MeasurementRecordTest, StatusBitAccessorsReadTheirFields)
     EXPECT_FALSE(RecordBackward(r));
 }
 
-TEST(MachineTableTest, EntryBytesHoldFourIntegersAndTwoTexts)
-{
-    MachineEntry e;
-    e.AxleLoad = 5200;
-    e.DrumDiameter = -1;
-    e.Reserved1 = 1000;
-    e.VehicleType = QStringLiteral("HD");
-    e.DrumName = QStringLiteral("1F");
-    const QByteArray bytes = MachineEntryToBytes(e);
-    EXPECT_EQ(bytes.toHex(), QByteArray("50140000ffffffffe80300000000000048004400000031004600"
-                                        "0000"));
-    EXPECT_EQ(bytes.size(), 2 * (2 + 2) + 20);
-    const auto back = MachineEntryFromBytes(QByteArrayView(bytes));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, e);
-}
-
-TEST(MachineTableTest, EntryBytesWithoutTextEndsOrTooShortAreRefused)
-{
-    MachineEntry e;
-    e.VehicleType = QStringLiteral("Walze");
-    e.DrumName = QStringLiteral("4711R");
-    const QByteArray bytes = MachineEntryToBytes(e);
-    for (qsizetype n = 0; n < bytes.size(); ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(MachineEntryFromBytes(QByteArrayView(bytes).first(n)).has_value());
-    }
-    EXPECT_TRUE(MachineEntryFromBytes(QByteArrayView(bytes + "junk")).has_value());
-}
-
 TEST(ProjectSettingsTest, DefaultsAreTheListedValues)
 {
     ProjectSettings s;

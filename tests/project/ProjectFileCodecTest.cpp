@@ -433,3 +433,20 @@ TEST(ProjectFileCodecTest, RecordsReachTheSinkInFileOrderBeforeAnyLaterRecordIsT
         ASSERT_EQ(seen[i].second, i < 5000 ? 0u : 1u) << i;
     }
 }
+
+TEST(ProjectFileCodecTest, MachineEntryHasFourIntegersAndTwoEndedTexts)
+{
+    MachineEntry e;
+    e.AxleLoad = 5200;
+    e.DrumDiameter = -1;
+    e.Reserved1 = 1000;
+    e.VehicleType = QStringLiteral("HD");
+    e.DrumName = QStringLiteral("1F");
+    SaveRecord r;
+    EncodeMachineEntry(e, r);
+    const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()), static_cast<qsizetype>(r.bytes().size()));
+    EXPECT_EQ(bytes.toHex(), QByteArray("50140000ffffffffe803000000000000480044000000310046000000"));
+    const auto back = DecodeMachineEntry(r.bytes());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, e);
+}
