@@ -81,8 +81,8 @@ DecodeResult parseAbfrage(QByteArrayView bytes, Abfrage* out)
         return needMore();
     int count = 0;
     const char* reason = "";
-    if (const DecodeStatus s = readCount(ar, PeerLimits::MaxItems, count, reason, "negative item count",
-                                         "more than 256 items");
+    if (const DecodeStatus s =
+            readCount(ar, PeerLimits::MaxItems, count, reason, "negative item count", "more than 256 items");
         s != DecodeStatus::Complete)
         return {s, 0, reason};
     if (out) {
@@ -110,8 +110,8 @@ DecodeResult parseAntwort(QByteArrayView bytes, Antwort* out)
         return needMore();
     int count = 0;
     const char* reason = "";
-    if (const DecodeStatus s = readCount(ar, PeerLimits::MaxItems, count, reason, "negative item count",
-                                         "more than 256 items");
+    if (const DecodeStatus s =
+            readCount(ar, PeerLimits::MaxItems, count, reason, "negative item count", "more than 256 items");
         s != DecodeStatus::Complete)
         return {s, 0, reason};
     if (out) {
@@ -167,7 +167,8 @@ bool EncodeAntwort(const Antwort& message, QByteArray& out)
     if (message.Items.size() > static_cast<std::size_t>(PeerLimits::MaxItems))
         return false;
     for (const AntwortBlock& b : message.Items)
-        if (!nameFits(b.DrumName) || b.Records.size() > static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem))
+        if (!nameFits(b.DrumName) ||
+            b.Records.size() > static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem))
             return false;
     Archive ar(out);
     ar.writeU32(message.RequestNumber);

@@ -61,7 +61,7 @@ enum class DecodeStatus
 struct DecodeResult
 {
     DecodeStatus Status = DecodeStatus::NeedMore;
-    qsizetype Consumed = 0; //!< bytes of the message when Complete, else 0
+    qsizetype Consumed = 0;  //!< bytes of the message when Complete, else 0
     const char* Reason = ""; //!< static text naming the broken bound when Bad
 };
 

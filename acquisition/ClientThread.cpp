@@ -191,8 +191,8 @@ private:
             request.Items.reserve(static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
                 const auto k = static_cast<std::size_t>(i);
-                request.Items.push_back({mOwner.mData.Machines[k].DrumName,
-                                         mOwner.mData.MachineRows[k].NewestRecord.Time});
+                request.Items.push_back(
+                    {mOwner.mData.Machines[k].DrumName, mOwner.mData.MachineRows[k].NewestRecord.Time});
             }
         }
         log += "MA=" + num(static_cast<qint64>(request.Items.size())) + ";ProcessArchiveAbfrage->";
@@ -207,7 +207,6 @@ private:
             dropSocket();
             return false;
         } else {
-            mSocket->flush();
             log += "OK;";
             sent = true;
         }
@@ -352,10 +351,10 @@ private:
     bool mReady = false;
 };
 
-CClientThread::CClientThread(QString ownIp, QString partnerIp, PeerNetworkOptions options, GlobalDataBlock& data,
-                             RecordQueue& queue, const PeerNetworkHookSet* hooks)
-    : mOwnIp(std::move(ownIp)), mPartnerIp(std::move(partnerIp)), mOptions(options), mData(data), mQueue(queue),
-      mHooks(hooks)
+CClientThread::CClientThread(QString ownIp, QString partnerIp, PeerNetworkOptions options,
+                             GlobalDataBlock& data, RecordQueue& queue, const PeerNetworkHookSet* hooks)
+    : mOwnIp(std::move(ownIp)), mPartnerIp(std::move(partnerIp)), mOptions(options), mData(data),
+      mQueue(queue), mHooks(hooks)
 {
 }
 

@@ -85,7 +85,8 @@ Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request)
             continue; // the requester holds the newest already
 
         item.Records.reserve(std::min(positions.GetCount(), PeerLimits::MaxRecordsPerItem));
-        for (POSITION q = p; q != 0 && item.Records.size() < static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem);) {
+        for (POSITION q = p;
+             q != 0 && item.Records.size() < static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem);) {
             const POSITION element = positions.GetNext(q);
             if (!records.isLinked(element))
                 break;
@@ -209,8 +210,8 @@ private:
             for (Partner& partner : mPartners) {
                 if (partner.Address == mOwnIp)
                     continue;
-                partner.Client = std::make_unique<CClientThread>(mOwnIp, partner.Address, mOptions, mOwner.mData,
-                                                                 mOwner.mQueue, &mOwner.mHooks);
+                partner.Client = std::make_unique<CClientThread>(mOwnIp, partner.Address, mOptions,
+                                                                 mOwner.mData, mOwner.mQueue, &mOwner.mHooks);
                 partner.Client->start();
                 mOwner.mClientCount.fetch_add(1);
             }
@@ -238,12 +239,12 @@ private:
             c->PartnerIndex = GetPartnerIndex(c->PeerIp);
             const bool accepted = c->PartnerIndex >= 0;
             if (viewRuntime().BarsShown.load() != 0)
-                mOwner.mHooks.statusText(QStringLiteral("Peer IP=\"%1:%2\" %3 (PartnerIndex %4)")
-                                             .arg(c->PeerIp)
-                                             .arg(c->PeerPort)
-                                             .arg(accepted ? QStringLiteral("Accepted")
-                                                           : QStringLiteral("NOT ACCEPTED"))
-                                             .arg(c->PartnerIndex));
+                mOwner.mHooks.statusText(
+                    QStringLiteral("Peer IP=\"%1:%2\" %3 (PartnerIndex %4)")
+                        .arg(c->PeerIp)
+                        .arg(c->PeerPort)
+                        .arg(accepted ? QStringLiteral("Accepted") : QStringLiteral("NOT ACCEPTED"))
+                        .arg(c->PartnerIndex));
             if (!accepted) {
                 mOwner.mRefusedCount.fetch_add(1);
                 socket->abort();
@@ -306,10 +307,9 @@ private:
             CloseSocket(c);
             return;
         }
+        // The socket sends from the event loop; a failure there closes the connection through its signal.
         c->IdleMs = mOptions.IdleTimeoutMs;
         c->Socket->write(bytes);
-        c->Socket->flush();
-        c->IdleMs = mOptions.IdleTimeoutMs;
         mOwner.mAnswersSent.fetch_add(1);
     }
 
@@ -460,7 +460,8 @@ CCommunicationThread::CCommunicationThread(PeerNetworkOptions options)
 {
 }
 
-CCommunicationThread::CCommunicationThread(PeerNetworkOptions options, GlobalDataBlock& data, RecordQueue& queue)
+CCommunicationThread::CCommunicationThread(PeerNetworkOptions options, GlobalDataBlock& data,
+                                           RecordQueue& queue)
     : mOptions(options), mData(data), mQueue(queue)
 {
 }

@@ -53,6 +53,6 @@ bool IsAcceptablePartnerRecord(const MeasurementRecord& record)
     const double latitude = record.Latitude;
     const double longitude = record.Longitude;
     const float altitude = record.Altitude;
-    return std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(altitude) && latitude >= -90.0 &&
-           latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::isfinite(altitude) &&
+           latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }

@@ -34,8 +34,8 @@ QString DorvNetPath(const QString& siteFolder)
 
 QString DorvNetDialogText(const QString& machineText, const QString& addressText)
 {
-    return header(DorvNet::MachinesSection) + machineText + QStringLiteral("\r\n") + header(DorvNet::AddressesSection) +
-           addressText + QStringLiteral("\r\n");
+    return header(DorvNet::MachinesSection) + machineText + QStringLiteral("\r\n") +
+           header(DorvNet::AddressesSection) + addressText + QStringLiteral("\r\n");
 }
 
 QString DorvNetSettingsText(const QStringList& machines, const QStringList& addresses)

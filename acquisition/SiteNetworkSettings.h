@@ -48,8 +48,8 @@ QString DorvNetListText(const QStringList& entries);
 /** \brief The drum names of machine entries 1 to count - 1 (the default machine is not listed). */
 QStringList SiteMachineNames(const GlobalDataBlock& data);
 
-/** \brief Both lists of a file's text: the body of each section split into lines (CR LF or LF), trimmed, empty
- * lines and repeats (exact comparison) skipped. */
+/** \brief Both lists of a file's text: the body of each section split into lines (CR LF or LF), trimmed,
+ * empty lines and repeats (exact comparison) skipped. */
 DorvNetLists ParseDorvNetText(QStringView text);
 
 /** \brief Creates the file anew with the byte-order mark FF FE and the text in UTF-16LE (no terminator).

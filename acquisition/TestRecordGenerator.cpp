@@ -7,7 +7,6 @@
 #include "mapview/GraphicWindowState.h"
 #include "mapview/WindowTransform.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,15 +32,16 @@ void setChannel(MeasurementRecord& r, int k, int16_t v)
 {
     // Through bytes: the fields of the packed record are not aligned.
     static_assert(offsetof(MeasurementRecord, Geschwindigkeit) == 33);
-    std::memcpy(reinterpret_cast<unsigned char*>(&r) + offsetof(MeasurementRecord, Geschwindigkeit) + 2 * k, &v,
-                sizeof v);
+    std::memcpy(reinterpret_cast<unsigned char*>(&r) + offsetof(MeasurementRecord, Geschwindigkeit) + 2 * k,
+                &v, sizeof v);
 }
 
 /** The time of the machine's newest record in the record list; 0 when it has none. */
 PackedTime newestListed(GlobalDataBlock& data, int machine)
 {
     std::lock_guard lock(data.RecordStore.Lock);
-    const MyListForData<POSITION>& positions = data.MachineRows[static_cast<std::size_t>(machine)].PositionList;
+    const MyListForData<POSITION>& positions =
+        data.MachineRows[static_cast<std::size_t>(machine)].PositionList;
     if (positions.IsEmpty())
         return 0;
     const POSITION element = positions.GetTail();
@@ -70,8 +70,8 @@ PackedTime PackedTimePlusCentiseconds(PackedTime time, int64_t centiseconds)
 }
 
 TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const TestValueSet& minimum,
-                                const TestValueSet& maximum, const TestRecordPlace& place, const QDateTime& now,
-                                const TestRandom& random, bool barsShown)
+                                const TestValueSet& maximum, const TestRecordPlace& place,
+                                const QDateTime& now, const TestRandom& random, bool barsShown)
 {
     TestRecordResult result;
     if (place.WindowType == 8 || place.WindowType == 9) {
@@ -106,13 +106,14 @@ TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const
         return result;
     const int machine = minimum.Machine;
 
-    if (!(DistanceToLastRecord(data, queue, r) >= data.SettingSlots.floatAt(ProjectSettings::MinPathDifference)))
+    if (!(DistanceToLastRecord(data, queue, r) >=
+          data.SettingSlots.floatAt(ProjectSettings::MinPathDifference)))
         return result;
 
     const QDate day = now.date();
     const QTime clock = now.time();
-    PackedTime t = EncodeRecordTime(day.day(), day.month(), day.year(), clock.hour(), clock.minute(),
-                                    clock.second(), 0);
+    PackedTime t =
+        EncodeRecordTime(day.day(), day.month(), day.year(), clock.hour(), clock.minute(), clock.second(), 0);
     if (t == 0 || !now.isValid())
         return result;
     if (const PackedTime listed = newestListed(data, machine); listed != 0 && t <= listed)
@@ -126,8 +127,9 @@ TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const
     return result;
 }
 
-TestRecordResult MakeTestRecord(int window, int /*x0*/, int /*y0*/, int x1, int y1, const TestValueSet& minimum,
-                                const TestValueSet& maximum, const QString& windowCaption)
+TestRecordResult MakeTestRecord(int window, int /*x0*/, int /*y0*/, int x1, int y1,
+                                const TestValueSet& minimum, const TestValueSet& maximum,
+                                const QString& windowCaption)
 {
     if (window != 0 && window != 1)
         return {};
@@ -138,6 +140,7 @@ TestRecordResult MakeTestRecord(int window, int /*x0*/, int /*y0*/, int x1, int 
     const auto [latitude, longitude] = PixelToWorld(state, x1, y1);
     place.Latitude = latitude;
     place.Longitude = longitude;
-    return MakeTestRecord(globalData(), InsertListe(), minimum, maximum, place, QDateTime::currentDateTime(),
-                          [] { return std::rand() & 0x7FFF; }, viewRuntime().BarsShown.load() != 0);
+    return MakeTestRecord(
+        globalData(), InsertListe(), minimum, maximum, place, QDateTime::currentDateTime(),
+        [] { return std::rand() & 0x7FFF; }, viewRuntime().BarsShown.load() != 0);
 }

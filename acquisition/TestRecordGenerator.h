@@ -15,18 +15,18 @@ class RecordQueue;
 /** \brief Where a test record is made: the window's type, caption and the position under the mouse. */
 struct TestRecordPlace
 {
-    int WindowType = 0;       //!< section chart (8) and histogram (9) make no record
-    QString WindowCaption;    //!< the window's caption without unit, for the status text
-    double Latitude = 0.0;    //!< degrees
-    double Longitude = 0.0;   //!< degrees
+    int WindowType = 0;     //!< section chart (8) and histogram (9) make no record
+    QString WindowCaption;  //!< the window's caption without unit, for the status text
+    double Latitude = 0.0;  //!< degrees
+    double Longitude = 0.0; //!< degrees
 };
 
 /** \brief What one call of the test generator did. */
 struct TestRecordResult
 {
-    bool Queued = false;                //!< a record went into the queue
-    std::optional<QString> StatusText;  //!< the new status-bar text; none while the bars are hidden
-    MeasurementRecord Record{};         //!< the record as made (Time 0 when none was made or timed)
+    bool Queued = false;               //!< a record went into the queue
+    std::optional<QString> StatusText; //!< the new status-bar text; none while the bars are hidden
+    MeasurementRecord Record{};        //!< the record as made (Time 0 when none was made or timed)
 };
 
 /** \brief A pseudo-random integer from 0 to 32767. */
@@ -49,8 +49,8 @@ PackedTime PackedTimePlusCentiseconds(PackedTime time, int64_t centiseconds);
  * newer than the machine's newest record. GUI thread.
  */
 TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const TestValueSet& minimum,
-                                const TestValueSet& maximum, const TestRecordPlace& place, const QDateTime& now,
-                                const TestRandom& random, bool barsShown);
+                                const TestValueSet& maximum, const TestRecordPlace& place,
+                                const QDateTime& now, const TestRandom& random, bool barsShown);
 
 /** \brief The program's test generator for pixel (x1, y1) of map window `window` (0 or 1).
  *

@@ -75,8 +75,8 @@ void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread)
             [target, text] {
                 if (!target)
                     return;
-                QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                                target.data());
+                QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                                QMessageBox::Ok, target.data());
                 box.exec();
             },
             Qt::QueuedConnection);

@@ -18,8 +18,18 @@
 namespace {
 
 constexpr std::array<const char16_t*, 12> kRowLabels = {
-    u"Geschwindigkeit (km/h):", u"ZSW:", u"RMV:", u"Frequenz (Hz):", u"Amplitude (mm):", u"Temperatur (°C):",
-    u"Bandagenbreite (mm):", u"X1 (?" u"?):", u"X2 (?" u"?):", u"X3 (?" u"?):", u"X4 (?" u"?):", u"Höhe über Geoid (m):",
+    u"Geschwindigkeit (km/h):",
+    u"ZSW:",
+    u"RMV:",
+    u"Frequenz (Hz):",
+    u"Amplitude (mm):",
+    u"Temperatur (°C):",
+    u"Bandagenbreite (mm):",
+    u"X1 (?\?):",
+    u"X2 (?\?):",
+    u"X3 (?\?):",
+    u"X4 (?\?):",
+    u"Höhe über Geoid (m):",
 };
 constexpr int kFirstEditId = 1053;
 const QString kNotANumber = QStringLiteral("Geben Sie bitte eine Zahl ein.");
@@ -52,7 +62,8 @@ CTestDlg::CTestDlg(QWidget* parent, const GlobalDataBlock& data)
     grid->addWidget(new QLabel(QStringLiteral("Minimum"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Maximum"), this), 0, 2);
     for (int row = 0; row < 12; ++row) {
-        grid->addWidget(new QLabel(QString::fromUtf16(kRowLabels[static_cast<std::size_t>(row)]), this), row + 1, 0);
+        grid->addWidget(new QLabel(QString::fromUtf16(kRowLabels[static_cast<std::size_t>(row)]), this),
+                        row + 1, 0);
         for (int side = 0; side < 2; ++side) {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::number(kFirstEditId + 2 * row + side));

@@ -128,8 +128,8 @@ TEST(ArchiveCodecTest, EveryPrefixNeedsMoreAndTheWholeIsComplete)
         SCOPED_TRACE(legend);
         for (qsizetype n = 0; n < bytes.size(); ++n) {
             const QByteArrayView prefix = QByteArrayView(bytes).first(n);
-            const DecodeStatus s = isRequest ? DecodeAbfrage(prefix, nullptr).Status
-                                             : DecodeAntwort(prefix, nullptr).Status;
+            const DecodeStatus s =
+                isRequest ? DecodeAbfrage(prefix, nullptr).Status : DecodeAntwort(prefix, nullptr).Status;
             ASSERT_EQ(s, DecodeStatus::NeedMore) << "at " << n;
         }
         // Two messages back to back: the first is consumed exactly.
@@ -212,13 +212,15 @@ TEST(ArchiveCodecTest, BoundsAndBrokenFormsAreBadBeforeAnythingIsAllocated)
         {"name of 256 characters", oneItem + hex("ff fe ff ff 00 01"), true, DecodeStatus::Bad},
         {"8-bit name of 300 characters", oneItem + hex("ff 2c 01"), true, DecodeStatus::Bad},
         {"name length 0xFFFFFFFE", oneItem + hex("ff fe ff ff ff ff fe ff ff ff"), true, DecodeStatus::Bad},
-        {"name length 2^32 (64-bit form)", oneItem + hex("ff fe ff ff ff ff ff ff ff ff 00 00 00 00 01 00 00 00"),
-         true, DecodeStatus::Bad},
+        {"name length 2^32 (64-bit form)",
+         oneItem + hex("ff fe ff ff ff ff ff ff ff ff 00 00 00 00 01 00 00 00"), true, DecodeStatus::Bad},
         {"64-bit form cut short", oneItem + hex("ff fe ff ff ff ff ff ff ff ff"), false, DecodeStatus::Bad},
-        {"name of 255 characters, data missing", oneItem + hex("ff fe ff ff ff 00"), true, DecodeStatus::NeedMore},
+        {"name of 255 characters, data missing", oneItem + hex("ff fe ff ff ff 00"), true,
+         DecodeStatus::NeedMore},
         {"negative record count", oneItem + name + hex("fb ff ff ff"), false, DecodeStatus::Bad},
         {"1001 records", oneItem + name + hex("e9 03 00 00"), false, DecodeStatus::Bad},
-        {"1000 records announced, none sent", oneItem + name + hex("e8 03 00 00"), false, DecodeStatus::NeedMore},
+        {"1000 records announced, none sent", oneItem + name + hex("e8 03 00 00"), false,
+         DecodeStatus::NeedMore},
         {"time cut short", oneItem + name + hex("01 02 03"), true, DecodeStatus::NeedMore},
     };
     for (const auto& c : cases) {
@@ -261,6 +263,7 @@ TEST(ArchiveCodecTest, JunkNeverCrashesTheDecoders)
         // Half of the rounds start like a real message so the decoder gets deeper.
         if (round % 2 == 0)
             junk.prepend(kGoldenAnswer.left(round % kGoldenAnswer.size()));
-        FuzzPeerMessages(reinterpret_cast<const uint8_t*>(junk.constData()), static_cast<std::size_t>(junk.size()));
+        FuzzPeerMessages(reinterpret_cast<const uint8_t*>(junk.constData()),
+                         static_cast<std::size_t>(junk.size()));
     }
 }

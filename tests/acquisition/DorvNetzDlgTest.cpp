@@ -60,8 +60,9 @@ TEST_F(DorvNetzDlgTest, OkWithoutChangesWritesBothSectionsAndReadsBackTheSameLis
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(reloads, 1);
 
-    const QString expected = QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
-                                            "[Liste der im Projekt beteiligten Rechner-IP]\r\n10.0.0.5\r\n10.0.0.7\r\n\r\n");
+    const QString expected =
+        QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
+                       "[Liste der im Projekt beteiligten Rechner-IP]\r\n10.0.0.5\r\n10.0.0.7\r\n\r\n");
     const QByteArray bytes = fileBytes();
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
     EXPECT_EQ(platform::fromUtf16Le(bytes.mid(2)), expected);
@@ -80,7 +81,8 @@ TEST_F(DorvNetzDlgTest, TypedEntriesAreWrittenAsTypedAndReadBackTrimmedOnce)
     dlg.show();
     dlg.addressEdit()->setPlainText(QStringLiteral("10.0.0.5\n  10.0.0.9 \n\n10.0.0.5\n"));
     dlg.accept();
-    EXPECT_TRUE(platform::fromUtf16Le(fileBytes().mid(2)).contains(QStringLiteral("\r\n  10.0.0.9 \r\n\r\n10.0.0.5")));
+    EXPECT_TRUE(platform::fromUtf16Le(fileBytes().mid(2))
+                    .contains(QStringLiteral("\r\n  10.0.0.9 \r\n\r\n10.0.0.5")));
     EXPECT_EQ(mData->PartnerAddresses, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.9")}));
     EXPECT_EQ(dlg.AddressText, QStringLiteral("10.0.0.5\r\n10.0.0.9\r\n"));
 }
@@ -113,7 +115,8 @@ TEST(SiteNetworkSettingsTest, BothWrittenFormsReadAlike)
     const QStringList addresses = {QStringLiteral("10.0.0.5")};
     const DorvNetLists expected{machines, addresses};
     EXPECT_EQ(ParseDorvNetText(DorvNetSettingsText(machines, addresses)), expected);
-    EXPECT_EQ(ParseDorvNetText(DorvNetDialogText(DorvNetListText(machines), DorvNetListText(addresses))), expected);
+    EXPECT_EQ(ParseDorvNetText(DorvNetDialogText(DorvNetListText(machines), DorvNetListText(addresses))),
+              expected);
     EXPECT_EQ(DorvNetSettingsText(machines, addresses),
               QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\t123F\r\n\t123R\r\n"
                              "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n"));

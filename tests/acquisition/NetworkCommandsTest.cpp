@@ -106,7 +106,8 @@ TEST_F(NetworkCommandsTest, SiteNetworkOkWritesTheFileReloadsAndRestartsTheNetwo
         dlg.accept();
     });
     view.OnCommand(Cmd::ID_KOMMUNIKATION_DORV);
-    EXPECT_EQ(globalData().PartnerAddresses, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
+    EXPECT_EQ(globalData().PartnerAddresses,
+              (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("close"), QStringLiteral("save"), QStringLiteral("open")}));
 
     // With it, the reader runs in the dialog and again after it.

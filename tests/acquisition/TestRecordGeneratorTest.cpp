@@ -33,7 +33,8 @@ protected:
         place.WindowCaption = QStringLiteral("Überfahrten");
         place.Latitude = latitude;
         place.Longitude = longitude;
-        return MakeTestRecord(*mData, mQueue, mMin, mMax, place, mNow, [this] { return mRandom; }, bars);
+        return MakeTestRecord(
+            *mData, mQueue, mMin, mMax, place, mNow, [this] { return mRandom; }, bars);
     }
 
     /** Moves everything queued into the record list, as the render thread does. */
@@ -85,8 +86,9 @@ TEST_F(TestRecordGeneratorTest, ValuesComeFromTheRangesScaledToTheRecordFields)
     EXPECT_EQ(int(r.DatenStatus), 0);
     EXPECT_EQ(uint32_t(r.QlmStatus), 0u);
     EXPECT_EQ(int64_t(r.Time), 2024030110203000LL); // the second, centiseconds 0
-    EXPECT_EQ(res.StatusText.value_or(QString()),
-              QStringLiteral("TESTVORGANG! Fenster:\"Überfahrten\"; Longitude: 11.250000; Latitude: 50.500000;"));
+    EXPECT_EQ(
+        res.StatusText.value_or(QString()),
+        QStringLiteral("TESTVORGANG! Fenster:\"Überfahrten\"; Longitude: 11.250000; Latitude: 50.500000;"));
 }
 
 TEST_F(TestRecordGeneratorTest, DrawsSpanTheRangeEvenWhenTheMinimumIsAbove)
@@ -163,12 +165,9 @@ TEST_F(TestRecordGeneratorTest, TheCentisecondStepCarriesOnTheRealTimeLine)
         PackedTime from;
         PackedTime expected;
     } cases[] = {
-        {2024030110203045LL, 2024030110203046LL},
-        {2024030110205999LL, 2024030110210000LL},
-        {2024030110595999LL, 2024030111000000LL},
-        {2024022923595999LL, 2024030100000000LL},
-        {2024123123595999LL, 2025010100000000LL},
-        {2024023010000000LL, 0}, // no such day
+        {2024030110203045LL, 2024030110203046LL}, {2024030110205999LL, 2024030110210000LL},
+        {2024030110595999LL, 2024030111000000LL}, {2024022923595999LL, 2024030100000000LL},
+        {2024123123595999LL, 2025010100000000LL}, {2024023010000000LL, 0}, // no such day
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);

@@ -97,8 +97,9 @@ protected:
         Antwort a;
         a.RequestNumber = request.RequestNumber;
         for (const AbfrageEintrag& item : request.Items)
-            a.Items.push_back({item.DrumName, item.DrumName == QStringLiteral("123F") ? records
-                                                                                      : std::vector<MeasurementRecord>{}});
+            a.Items.push_back({item.DrumName, item.DrumName == QStringLiteral("123F")
+                                                  ? records
+                                                  : std::vector<MeasurementRecord>{}});
         return a;
     }
 
@@ -131,7 +132,8 @@ TEST_F(ClientThreadTest, AnUnreachablePartnerIsTriedAgainAndReported)
     EXPECT_TRUE(waitFor([&] { return c->connectAttempts() >= 3; }));
     EXPECT_FALSE(c->isConnected());
     EXPECT_EQ(c->requestNumber(), 0u);
-    EXPECT_FALSE(status().filter(QStringLiteral("m_pSocket->Connect(127.0.0.2,61964) fehlgeschlagen (")).isEmpty());
+    EXPECT_FALSE(
+        status().filter(QStringLiteral("m_pSocket->Connect(127.0.0.2,61964) fehlgeschlagen (")).isEmpty());
 }
 
 TEST_F(ClientThreadTest, AnswersAreCheckedRemappedAndQueued)
@@ -215,13 +217,17 @@ TEST_F(ClientThreadTest, MalformedAnswersCloseTheConnectionWithoutQueueingAnythi
         std::function<QByteArray(uint32_t)> bytes;
     } cases[] = {
         {"1001 records", [&](uint32_t n) { return header(n, 3) + name + QByteArray::fromHex("e9030000"); }},
-        {"negative record count", [&](uint32_t n) { return header(n, 3) + name + QByteArray::fromHex("ffffffff"); }},
+        {"negative record count",
+         [&](uint32_t n) { return header(n, 3) + name + QByteArray::fromHex("ffffffff"); }},
         {"negative item count", [&](uint32_t n) { return header(n, -1); }},
         {"300 items", [&](uint32_t n) { return header(n, 300); }},
         {"string length 2^32",
-         [&](uint32_t n) { return header(n, 3) + QByteArray::fromHex("fffeffffffffffffffffff0000000001000000"); }},
+         [&](uint32_t n) {
+             return header(n, 3) + QByteArray::fromHex("fffeffffffffffffffffff0000000001000000");
+         }},
         {"junk", [](uint32_t) { return QByteArray(64, '\xEE'); }},
-        {"truncated", [&](uint32_t n) { return header(n, 3) + name + QByteArray::fromHex("01000000") + "abc"; }},
+        {"truncated",
+         [&](uint32_t n) { return header(n, 3) + name + QByteArray::fromHex("01000000") + "abc"; }},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.legend);

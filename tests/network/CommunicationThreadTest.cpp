@@ -88,7 +88,9 @@ TEST_F(CommunicationThreadTest, ListensOnTheFirstBindablePartnerAndStartsClients
     EXPECT_TRUE(pc.messages().isEmpty());
     // Nothing listens on 127.0.0.5: its client reports the failed connection in the status bar.
     EXPECT_TRUE(waitFor([&] {
-        return pc.status().filter(QStringLiteral("m_pSocket->Connect(127.0.0.5,61964) fehlgeschlagen (")).size() >= 2;
+        return pc.status()
+                   .filter(QStringLiteral("m_pSocket->Connect(127.0.0.5,61964) fehlgeschlagen ("))
+                   .size() >= 2;
     }));
 
     // The stop command tears everything down.
@@ -106,8 +108,9 @@ TEST_F(CommunicationThreadTest, APcMissingFromItsListSaysSoOnceAndAnEmptyListSta
     EXPECT_TRUE(pc.thread().ownIp().isEmpty());
     ASSERT_EQ(pc.messages().size(), 1);
     const QString message = pc.messages().front();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Server nicht gestartet.\r\nAdressen pruefen.\r\nDetails:\r\n 1. "
-                                                  "Create : Port=61964;Typ=SOCK_STREAM;IP=\"10.255.255.1\"; Listen : ERROR=")))
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Server nicht gestartet.\r\nAdressen pruefen.\r\nDetails:\r\n 1. "
+                       "Create : Port=61964;Typ=SOCK_STREAM;IP=\"10.255.255.1\"; Listen : ERROR=")))
         << message.toStdString();
 
     const int handled = pc.thread().controlCommandsHandled();
@@ -179,8 +182,9 @@ TEST_F(CommunicationThreadTest, RecordsOfADrumReachThePartnerUnderItsOwnMachineI
     const QString text = platform::fromUtf16Le(bytes.mid(2));
     for (const char* expected :
          {" - OnUserMessage(IoCmdStartControl)\r\n", " - TryToStartControl - Beginn\r\n",
-          " - TryToStartControl - Ende\r\n", " - AcceptConnection - Socket Added (Peer IP=127.0.0.3:",
-          " - OnUserMessage(IoCmdStopControl)\r\n", " - DeleteContents - Socket Removed (Peer IP=127.0.0.3:"}) {
+          " - TryToStartControl - Ende\r\n",
+          " - AcceptConnection - Socket Added (Peer IP=127.0.0.3:", " - OnUserMessage(IoCmdStopControl)\r\n",
+          " - DeleteContents - Socket Removed (Peer IP=127.0.0.3:"}) {
         SCOPED_TRACE(expected);
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected)));
     }
