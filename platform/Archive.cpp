@@ -1,5 +1,7 @@
 #include "platform/Archive.h"
 
+#include "platform/TextFiles.h"
+
 #include <cstring>
 
 namespace platform {
@@ -91,6 +93,105 @@ bool Archive::readCount(uint64_t& count)
         return false;
     count = (static_cast<uint64_t>(hi) << 32) | lo;
     return true;
+}
+
+bool Archive::readU8(uint8_t& v)
+{
+    return readBytes(&v, 1);
+}
+
+bool Archive::skip(std::size_t size)
+{
+    if (mOut || mFailed || static_cast<std::size_t>(remaining()) < size) {
+        mFailed = true;
+        return false;
+    }
+    mPos += static_cast<qsizetype>(size);
+    return true;
+}
+
+void Archive::writeString(QStringView text)
+{
+    const auto length = static_cast<uint64_t>(text.size());
+    const unsigned char mark[3] = {0xFF, 0xFE, 0xFF};
+    writeBytes(mark, 3);
+    if (length < 0xFF) {
+        const auto b = static_cast<unsigned char>(length);
+        writeBytes(&b, 1);
+    } else {
+        const unsigned char wide = 0xFF;
+        writeBytes(&wide, 1);
+        if (length < 0xFFFE) {
+            writeU16(static_cast<uint16_t>(length));
+        } else {
+            writeU16(0xFFFF);
+            writeU32(static_cast<uint32_t>(length));
+        }
+    }
+    const QByteArray units = toUtf16Le(text);
+    writeBytes(units.constData(), static_cast<std::size_t>(units.size()));
+}
+
+Archive::StringRead Archive::readString(QString& out, uint32_t maxChars)
+{
+    const auto shortRead = [&] {
+        mFailed = true;
+        return StringRead::Short;
+    };
+    const auto tooLong = [&] {
+        mFailed = true;
+        return StringRead::TooLong;
+    };
+    if (mOut || mFailed)
+        return shortRead();
+
+    bool wide = false;
+    uint64_t length = 0;
+    uint8_t b = 0;
+    if (!readU8(b))
+        return shortRead();
+    if (b < 0xFF) {
+        length = b;
+    } else {
+        uint16_t w = 0;
+        if (!readU16(w))
+            return shortRead();
+        bool known = false;
+        if (w == 0xFFFE) {
+            // The wide mark: the length starts over with one byte.
+            wide = true;
+            if (!readU8(b))
+                return shortRead();
+            if (b < 0xFF) {
+                length = b;
+                known = true;
+            } else if (!readU16(w)) {
+                return shortRead();
+            }
+        }
+        if (!known) {
+            if (w < 0xFFFE) {
+                length = w;
+            } else {
+                uint32_t d = 0;
+                if (!readU32(d))
+                    return shortRead();
+                if (d == 0xFFFFFFFFu)
+                    return tooLong(); // the 64-bit form: far beyond any limit
+                length = d;
+            }
+        }
+    }
+    if (length > maxChars)
+        return tooLong();
+
+    const std::size_t bytes = static_cast<std::size_t>(length) * (wide ? 2u : 1u);
+    if (static_cast<std::size_t>(remaining()) < bytes)
+        return shortRead();
+    const QByteArrayView chars = mIn.sliced(mPos, static_cast<qsizetype>(bytes));
+    mPos += static_cast<qsizetype>(bytes);
+    out = wide ? fromUtf16Le(chars) : fromWindows1252(chars);
+    return StringRead::Ok;
 }
 
 } // namespace platform

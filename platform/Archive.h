@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,14 @@ namespace platform {
 class Archive
 {
 public:
+    /** \brief Outcome of reading a string: read, cut short by the end of the data, or longer than allowed. */
+    enum class StringRead
+    {
+        Ok,
+        Short,
+        TooLong
+    };
+
     /** \brief An archive that appends to `out`. */
     explicit Archive(QByteArray& out) : mOut(&out) {}
     /** \brief An archive that reads `in` from its start; `in` must outlive the archive. */
@@ -36,6 +46,27 @@ public:
     void writeU32(uint32_t v);
     bool readU16(uint16_t& v);
     bool readU32(uint32_t& v);
+    bool readU8(uint8_t& v);
+    /** \brief Moves past `size` bytes without reading them; false (and failed) when fewer remain. */
+    bool skip(std::size_t size);
+
+    /** \brief Writes a string in the framework's wide form.
+     *
+     * 0xFF and the 16-bit mark 0xFFFE, then the length in UTF-16 code units
+     * (one byte up to 254; else 0xFF and 16 bits below 0xFFFE; else 0xFF,
+     * 0xFFFF and 32 bits), then the code units little-endian, no terminator.
+     */
+    void writeString(QStringView text);
+
+    /** \brief Reads a string in either of the framework's forms, never more than `maxChars` characters.
+     *
+     * Without the 0xFF 0xFFFE mark the characters are one byte each
+     * (Windows-1252). The length is checked against `maxChars` as soon as
+     * it is known, before anything is allocated; a length field of the
+     * 64-bit form counts as too long at once. `Short` and `TooLong` both
+     * set `failed()` and leave `out` unchanged.
+     */
+    StringRead readString(QString& out, uint32_t maxChars);
 
 private:
     QByteArray* mOut = nullptr;

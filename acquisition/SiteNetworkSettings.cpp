@@ -1,0 +1,89 @@
+#include "acquisition/SiteNetworkSettings.h"
+
+#include "app/GlobalDataBlock.h"
+#include "platform/TextFiles.h"
+#include "texts/SectionedText.h"
+
+namespace {
+
+QStringList sectionLines(QStringView text, QStringView name)
+{
+    QStringList out;
+    const QString body = GetSection(text, name);
+    for (QStringView line : QStringView(body).split(QLatin1Char('\n'))) {
+        const QString entry = line.trimmed().toString();
+        if (!entry.isEmpty() && !out.contains(entry))
+            out.append(entry);
+    }
+    return out;
+}
+
+QString header(QStringView name)
+{
+    return QLatin1Char('[') + name.toString() + QStringLiteral("]\r\n");
+}
+
+} // namespace
+
+QString DorvNetPath(const QString& siteFolder)
+{
+    if (siteFolder.isEmpty())
+        return {};
+    return siteFolder + QStringLiteral("/Settings/DORV-Net.txt");
+}
+
+QString DorvNetDialogText(const QString& machineText, const QString& addressText)
+{
+    return header(DorvNet::MachinesSection) + machineText + QStringLiteral("\r\n") +
+           header(DorvNet::AddressesSection) + addressText + QStringLiteral("\r\n");
+}
+
+QString DorvNetSettingsText(const QStringList& machines, const QStringList& addresses)
+{
+    QString text = header(DorvNet::MachinesSection);
+    for (const QString& m : machines)
+        text += QLatin1Char('\t') + m + QStringLiteral("\r\n");
+    text += header(DorvNet::AddressesSection);
+    for (const QString& a : addresses)
+        text += QLatin1Char('\t') + a + QStringLiteral("\r\n");
+    return text;
+}
+
+QString DorvNetListText(const QStringList& entries)
+{
+    QString text;
+    for (const QString& e : entries)
+        text += e + QStringLiteral("\r\n");
+    return text;
+}
+
+QStringList SiteMachineNames(const GlobalDataBlock& data)
+{
+    QStringList names;
+    const int count = data.MachineCount.load();
+    for (int i = 1; i < count; ++i)
+        names.append(data.Machines[static_cast<std::size_t>(i)].DrumName);
+    return names;
+}
+
+DorvNetLists ParseDorvNetText(QStringView text)
+{
+    return {sectionLines(text, DorvNet::MachinesSection), sectionLines(text, DorvNet::AddressesSection)};
+}
+
+bool WriteDorvNetFile(const QString& path, const QString& text)
+{
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += platform::toUtf16Le(text);
+    return platform::writeFileAtomically(path, bytes);
+}
+
+std::optional<DorvNetLists> ReadDorvNetFile(const QString& path)
+{
+    QByteArray bytes;
+    if (path.isEmpty() || !platform::readWholeFile(path, bytes))
+        return std::nullopt;
+    return ParseDorvNetText(platform::decodeTextFile(bytes));
+}

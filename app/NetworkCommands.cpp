@@ -1,0 +1,95 @@
+#include "app/NetworkCommands.h"
+
+#include "acquisition/CommunicationThread.h"
+#include "acquisition/SiteNetworkSettings.h"
+#include "app/CommandIds.h"
+#include "app/DorvView.h"
+#include "app/GlobalDataBlock.h"
+#include "app/MainFrm.h"
+#include "app/dialogs/DorvNetzDlg.h"
+#include "app/dialogs/TestDlg.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+/** Without the settings reader: the partner list is taken back from the file, the machine table stays. */
+void reloadAddressesOnly(GlobalDataBlock& data)
+{
+    if (const std::optional<DorvNetLists> lists = ReadDorvNetFile(DorvNetPath(data.SiteFolder)))
+        data.PartnerAddresses = lists->Addresses;
+}
+
+} // namespace
+
+void InstallNetworkCommands(CDorvView& view)
+{
+    view.SetCommandHandler(Cmd::ID_KOMMUNIKATION_DORV, [&view] { view.OnKommunikationDorv(); });
+    view.SetCommandHandler(Cmd::ID_TEST_MODUS, [&view] { view.OnTestModus(); });
+
+    view.Hooks.RunDorvNetzDialog = [&view] {
+        CDorvNetzDlg dlg(&view);
+        dlg.ReloadSettings = [&view] {
+            if (view.Hooks.LoadSettings)
+                view.Hooks.LoadSettings();
+            else
+                reloadAddressesOnly(globalData());
+        };
+        return dlg.exec() == QDialog::Accepted;
+    };
+
+    view.Hooks.RunTestDialog = [&view](TestValueSet& minimum, TestValueSet& maximum) {
+        CTestDlg dlg(&view);
+        dlg.Minimum = minimum;
+        dlg.Maximum = maximum;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        minimum = dlg.Minimum;
+        maximum = dlg.Maximum;
+        return true;
+    };
+}
+
+void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread)
+{
+    QPointer<CDorvView> target(&view);
+    PeerNetworkHooks hooks;
+    hooks.StatusText = [target](const QString& text) {
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, text] {
+                if (target && target->MainFrame)
+                    target->MainFrame->SetStatusPrompt(text);
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.ShowMessage = [target](const QString& text) {
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, text] {
+                if (!target)
+                    return;
+                QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                                QMessageBox::Ok, target.data());
+                box.exec();
+            },
+            Qt::QueuedConnection);
+    };
+    thread.setHooks(std::move(hooks));
+}
+
+TestRecordResult MakeTestRecord(CDorvView& view, int window, int x0, int y0, int x1, int y1,
+                                const QString& windowCaption)
+{
+    TestRecordResult result =
+        MakeTestRecord(window, x0, y0, x1, y1, view.TestMinimum, view.TestMaximum, windowCaption);
+    if (result.StatusText && view.MainFrame)
+        view.MainFrame->SetStatusPrompt(*result.StatusText);
+    return result;
+}

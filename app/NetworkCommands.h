@@ -1,0 +1,35 @@
+#pragma once
+
+#include "acquisition/TestRecordGenerator.h"
+
+#include <QString>
+
+class CDorvView;
+class CCommunicationThread;
+
+/** \brief Installs the site-network and test-mode commands on the view.
+ *
+ * Command 32836 (`OnKommunikationDorv`) and 32781 (`OnTestModus`) run the
+ * view's entries; the hooks `RunDorvNetzDialog` and `RunTestDialog` open
+ * `CDorvNetzDlg` and `CTestDlg` over the view. The site-network dialog
+ * reloads the settings through `view.Hooks.LoadSettings`; while that hook
+ * is not installed it takes only the address list back from the file. GUI
+ * thread, once after the view is built.
+ */
+void InstallNetworkCommands(CDorvView& view);
+
+/** \brief Lets the communication thread report through the view: status-bar texts and its message box.
+ *
+ * Both arrive from the network threads and are forwarded to the GUI thread
+ * by queued calls. GUI thread, before `thread.start()`.
+ */
+void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread);
+
+/** \brief The test generator for the mouse tools: at most one record at pixel (x1, y1) of a map window.
+ *
+ * Uses the view's test ranges and machine; while the bars are shown, the
+ * status text goes to the main frame's message pane. `windowCaption` is the
+ * window's caption without unit. GUI thread.
+ */
+TestRecordResult MakeTestRecord(CDorvView& view, int window, int x0, int y0, int x1, int y1,
+                                const QString& windowCaption);

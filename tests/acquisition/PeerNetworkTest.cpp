@@ -1,0 +1,185 @@
+#include "acquisition/CommunicationThread.h"
+#include "acquisition/PeerNetwork.h"
+#include "acquisition/RecordListInsert.h"
+#include "acquisition/RecordQueue.h"
+#include "app/GlobalDataBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+TEST(PeerNetworkTest, PartnerAddressesAreFourDottedNumbersUpTo255)
+{
+    const struct
+    {
+        const char* entry;
+        const char* expected; // nullptr: not an address
+    } cases[] = {
+        {"10.0.0.5", "10.0.0.5"},
+        {"  192.168.1.20\t", "192.168.1.20"},
+        {"010.000.000.007", "10.0.0.7"},
+        {"255.255.255.255", "255.255.255.255"},
+        {"10.0.0.256", nullptr},
+        {"10.0.0", nullptr},
+        {"10.0.0.5.7", nullptr},
+        {"10.0.0.x", nullptr},
+        {"10..0.5", nullptr},
+        {"-1.0.0.5", nullptr},
+        {"+1.0.0.5", nullptr},
+        {"99999999999.0.0.5", nullptr},
+        {"host.example", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::optional<QString> got = NormalisePartnerAddress(QString::fromLatin1(c.entry));
+        if (c.expected)
+            EXPECT_EQ(got.value_or(QStringLiteral("<none>")), QString::fromLatin1(c.expected));
+        else
+            EXPECT_FALSE(got.has_value());
+    }
+    EXPECT_EQ(PartnerAddressesFrom({QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7"),
+                                    QStringLiteral("10.0.0.300"), QStringLiteral("10.0.0.05")}),
+              (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
+}
+
+TEST(PeerNetworkTest, PartnerRecordsNeedAValidTimeAndAPositionInRange)
+{
+    MeasurementRecord good{};
+    good.Time = 2024030110203045LL;
+    good.Latitude = 50.0;
+    good.Longitude = 11.0;
+    good.Altitude = 300.0f;
+    ASSERT_TRUE(IsAcceptablePartnerRecord(good));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* legend;
+        PackedTime time;
+        double latitude;
+        double longitude;
+        float altitude;
+        bool accepted;
+    } cases[] = {
+        {"edges of the ranges", 2099123123595999LL, -90.0, 180.0, -1e6f, true},
+        {"no time", 0, 50.0, 11.0, 0.0f, false},
+        {"negative time", -2024030110203045LL, 50.0, 11.0, 0.0f, false},
+        {"30 February", 2024023010203045LL, 50.0, 11.0, 0.0f, false},
+        {"month 13", 2024130110203045LL, 50.0, 11.0, 0.0f, false},
+        {"hour 24", 2024030124203045LL, 50.0, 11.0, 0.0f, false},
+        {"minute 60", 2024030110603045LL, 50.0, 11.0, 0.0f, false},
+        {"second 60", 2024030110206045LL, 50.0, 11.0, 0.0f, false},
+        {"year 1999", 1999030110203045LL, 50.0, 11.0, 0.0f, false},
+        {"year 2100", 2100030110203045LL, 50.0, 11.0, 0.0f, false},
+        {"latitude NaN", good.Time, nan, 11.0, 0.0f, false},
+        {"latitude 90.5", good.Time, 90.5, 11.0, 0.0f, false},
+        {"longitude infinite", good.Time, 50.0, inf, 0.0f, false},
+        {"longitude -181", good.Time, 50.0, -181.0, 0.0f, false},
+        {"altitude NaN", good.Time, 50.0, 11.0, std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MeasurementRecord r = good;
+        r.Time = c.time;
+        r.Latitude = c.latitude;
+        r.Longitude = c.longitude;
+        r.Altitude = c.altitude;
+        EXPECT_EQ(IsAcceptablePartnerRecord(r), c.accepted);
+    }
+}
+
+namespace {
+
+/** A project block whose drum 123F (machine 1) holds `count` records, one second apart, and 123R none. */
+class CollectAntwortTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mData = std::make_unique<GlobalDataBlock>();
+        mData->MachineCount = 3;
+        mData->Machines[0].DrumName = QStringLiteral("unbekannt");
+        mData->Machines[1].DrumName = QStringLiteral("123F");
+        mData->Machines[2].DrumName = QStringLiteral("123R");
+    }
+
+    static PackedTime timeOf(int i) // i seconds after 1 March 2024 10:00:00
+    {
+        return EncodeRecordTime(1, 3, 2024, 10 + i / 3600, i / 60 % 60, i % 60, 0);
+    }
+
+    void fill(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            RecordListEntry e{};
+            e.Record.Time = timeOf(i);
+            e.Record.Latitude = 50.0;
+            e.Record.Longitude = 11.0;
+            e.Record.Maschine = 1;
+            ASSERT_NE(InsertRecordSorted(*mData, mQueue, e), 0u);
+        }
+    }
+
+    std::vector<MeasurementRecord> ask(const QString& drum, PackedTime stamp)
+    {
+        const Antwort a = CollectAntwort(*mData, Abfrage{9, {{drum, stamp}}});
+        EXPECT_EQ(a.RequestNumber, 9u);
+        EXPECT_EQ(a.Items.size(), 1u);
+        EXPECT_EQ(a.Items.at(0).DrumName, drum);
+        return a.Items.at(0).Records;
+    }
+
+    std::unique_ptr<GlobalDataBlock> mData;
+    RecordQueue mQueue;
+};
+
+} // namespace
+
+TEST_F(CollectAntwortTest, AnswersWalkBackFromTheNewestToTheStamp)
+{
+    fill(1500);
+    {
+        SCOPED_TRACE("stamp 0: the first 1000 records");
+        const auto r = ask(QStringLiteral("123F"), 0);
+        ASSERT_EQ(r.size(), 1000u);
+        EXPECT_EQ(int64_t(r.front().Time), timeOf(0));
+        EXPECT_EQ(int64_t(r.back().Time), timeOf(999));
+    }
+    {
+        SCOPED_TRACE("stamp of the newest: nothing");
+        EXPECT_TRUE(ask(QStringLiteral("123F"), timeOf(1499)).empty());
+    }
+    {
+        SCOPED_TRACE("stamp of the 10th newest: that one and the 9 newer ones");
+        const auto r = ask(QStringLiteral("123F"), timeOf(1490));
+        ASSERT_EQ(r.size(), 10u);
+        EXPECT_EQ(int64_t(r.front().Time), timeOf(1490));
+        EXPECT_EQ(int64_t(r.back().Time), timeOf(1499));
+    }
+    {
+        SCOPED_TRACE("stamp between two records: from the older one on");
+        const auto r = ask(QStringLiteral("123F"), timeOf(1490) + 50);
+        ASSERT_EQ(r.size(), 10u);
+        EXPECT_EQ(int64_t(r.front().Time), timeOf(1490));
+    }
+    {
+        SCOPED_TRACE("stamp newer than everything: nothing");
+        EXPECT_TRUE(ask(QStringLiteral("123F"), timeOf(1499) + 1).empty());
+    }
+    EXPECT_TRUE(ask(QStringLiteral("123R"), 0).empty());
+    EXPECT_TRUE(ask(QStringLiteral("999F"), 0).empty());
+    EXPECT_TRUE(ask(QString(), 0).empty());
+}
+
+TEST_F(CollectAntwortTest, ASingleRecordNewerThanTheStampIsSent)
+{
+    fill(1);
+    const auto r = ask(QStringLiteral("123F"), timeOf(0) - 1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(int64_t(r[0].Time), timeOf(0));
+    EXPECT_TRUE(ask(QStringLiteral("123F"), timeOf(0)).empty());
+}
