@@ -1,5 +1,6 @@
 #include "app/DorvView.h"
 
+#include "acquisition/CommunicationThread.h"
 #include "acquisition/SerialReceiver.h"
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"

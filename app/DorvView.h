@@ -24,6 +24,7 @@ class CColorLabel;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
+class CCommunicationThread;
 class CommunicationLogHost;
 class GeoLibrary;
 class ModelBinding;
@@ -222,6 +223,7 @@ private:
     bool mInitialised = false;
     bool mStarted = false;
     bool mDestroyed = false;
+    std::unique_ptr<CCommunicationThread> mComm;
     QTimer* mTimer100 = nullptr;
     QTimer* mTimer1s = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/DorvView.h"
 
 #include "acquisition/AcquisitionHooks.h"
+#include "acquisition/CommunicationThread.h"
 #include "acquisition/MeterStatus.h"
 #include "acquisition/ReceiverStatus.h"
 #include "acquisition/RecordListInsert.h"
@@ -14,6 +15,7 @@
 #include "app/DorvApp.h"
 #include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
+#include "app/NetworkCommands.h"
 #include "app/ViewRuntime.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
@@ -138,6 +140,19 @@ void CDorvView::wireSubsystems()
         });
     };
     Hooks.GeoLibAvailable = [this] { return GeoLib && GeoLib->available(); };
+    Hooks.StartCommunicationThread = [this]() -> CommunicationLogHost* {
+        mComm = std::make_unique<CCommunicationThread>();
+        ConnectCommunicationThread(*this, *mComm);
+        if (mComm->start())
+            return mComm.get();
+        mComm.reset();
+        return nullptr;
+    };
+    Hooks.QuitCommunicationThread = [this] {
+        if (mComm)
+            mComm->stopAndWait();
+    };
+    InstallNetworkCommands(*this);
 
     SetCommandHandler(ID_ONLINE, [this] { OnlineSwitches.ToggleOnline(); });
     SetCommandHandler(IDC_ONLINE_BTN, [this] { OnlineSwitches.OnOnlineButton(); });
