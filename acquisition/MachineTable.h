@@ -2,9 +2,12 @@
 
 #include "acquisition/MeasurementRecord.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 /** \brief One drum of the project's machine table (entry 0 is the default machine). */
 struct MachineEntry
@@ -15,7 +18,16 @@ struct MachineEntry
     int32_t Reserved2 = 0;    //!< no meaning here
     QString VehicleType;
     QString DrumName; //!< chassis number followed by "F" (front) or "R" (rear); identifies a drum across PCs
+
+    bool operator==(const MachineEntry&) const = default;
 };
+
+/** \brief The data bytes of a machine entry's save form: four little-endian 32-bit integers,
+ *  then the vehicle type and the drum name as UTF-16LE texts each ended by a NUL code unit. */
+QByteArray MachineEntryToBytes(const MachineEntry& entry);
+/** \brief Reads a machine entry from its save form's data; nullopt when shorter than 20 bytes or
+ *  when a text has no end within the data. Bytes after the second text are ignored. */
+std::optional<MachineEntry> MachineEntryFromBytes(QByteArrayView data);
 
 /** \brief Per-machine state: the newest record and the positions of its records in the record list. */
 struct MachineRow
@@ -24,12 +36,12 @@ struct MachineRow
     MachineRow(const MachineRow&) = delete;
     MachineRow& operator=(const MachineRow&) = delete;
 
-    MeasurementRecord NewestRecord{}; //!< Time 0 when there is none
-    POSITION LastInsertedNode = 0;    //!< record-list node most recently inserted for this machine, or 0
+    MeasurementRecord NewestRecord{};     //!< Time 0 when there is none
+    POSITION LastInsertedNode = 0;        //!< record-list node most recently inserted for this machine, or 0
     MyListForData<POSITION> PositionList; //!< record-list positions of this machine, oldest first
 };
 
-/** \brief The fields of the last machine sentence. */
+/** \brief The fields of the last machine sentence (fields 1 to 15 in order). Serial receiver thread only. */
 struct MachineIdentity
 {
     QString VehicleType;
@@ -47,4 +59,6 @@ struct MachineIdentity
     int32_t Field13 = 0;
     QString Field14;
     int32_t Field15 = 0;
+
+    bool operator==(const MachineIdentity&) const = default;
 };

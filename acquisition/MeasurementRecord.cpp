@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -21,14 +22,23 @@ platform::OleDateTime RecordTime(PackedTime t)
 
 double HoursBetween(PackedTime newer, PackedTime older)
 {
-    const double days = RecordTime(newer) - RecordTime(older);
-    return days * 24.0 + static_cast<double>(newer % 100 - older % 100) / 360000.0;
+    const platform::OleDateTime a = RecordTime(newer);
+    const platform::OleDateTime b = RecordTime(older);
+    const double centis = static_cast<double>(newer % 100 - older % 100);
+    if (!a.isValid() || !b.isValid())
+        return (a - b) * 24.0 + centis / 360000.0;
+    // Whole days and seconds of the day apart, so that nearby moments differ exactly.
+    const auto secondsOfDay = [](PackedTime t) {
+        return (t / 1000000 % 100) * 3600 + (t / 10000 % 100) * 60 + t / 100 % 100;
+    };
+    const double days = std::floor(a.days()) - std::floor(b.days());
+    const double seconds = days * 86400.0 + static_cast<double>(secondsOfDay(newer) - secondsOfDay(older));
+    return seconds / 3600.0 + centis / 360000.0;
 }
 
 namespace {
 
-template <typename V>
-void putLe(unsigned char*& p, V v)
+template <typename V> void putLe(unsigned char*& p, V v)
 {
     static_assert(std::is_trivially_copyable_v<V>);
     unsigned char raw[sizeof(V)];
@@ -39,8 +49,7 @@ void putLe(unsigned char*& p, V v)
     p += sizeof(V);
 }
 
-template <typename V>
-V getLe(const unsigned char*& p)
+template <typename V> V getLe(const unsigned char*& p)
 {
     unsigned char raw[sizeof(V)];
     std::memcpy(raw, p, sizeof(V));
@@ -65,8 +74,9 @@ void EncodeMeasurementRecord(const MeasurementRecord& r, unsigned char* out)
     putLe(p, r.Maschine);
     putLe(p, r.Bodenart);
     putLe(p, r.Schicht);
-    for (int16_t v : {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur, r.Bandagenbreite,
-                      r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz})
+    for (int16_t v :
+         {r.Geschwindigkeit, r.ZSW, r.RMV, r.Frequenz, r.Amplitude, r.Temperatur, r.Bandagenbreite,
+          r.Texturtiefe, r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz})
         putLe(p, v);
     putLe(p, r.QlmStatus);
 }
@@ -96,4 +106,42 @@ MeasurementRecord DecodeMeasurementRecord(const unsigned char* in)
     r.AkustischeFrequenz = getLe<int16_t>(p);
     r.QlmStatus = getLe<uint32_t>(p);
     return r;
+}
+
+QByteArray EncodeMeasurementRecord(const MeasurementRecord& record)
+{
+    QByteArray out(MeasurementRecordBytes, Qt::Uninitialized);
+    EncodeMeasurementRecord(record, reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+
+std::optional<MeasurementRecord> DecodeMeasurementRecord(QByteArrayView bytes)
+{
+    if (bytes.size() < MeasurementRecordBytes)
+        return std::nullopt;
+    return DecodeMeasurementRecord(reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
+QByteArray EncodeRecordListEntry(const RecordListEntry& entry)
+{
+    QByteArray out(RecordListEntryBytes, Qt::Uninitialized);
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    EncodeMeasurementRecord(entry.Record, p);
+    p += MeasurementRecordBytes;
+    putLe(p, entry.Heading);
+    putLe(p, entry.MachinePosition);
+    return out;
+}
+
+std::optional<RecordListEntry> DecodeRecordListEntry(QByteArrayView bytes)
+{
+    if (bytes.size() < RecordListEntryBytes)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    RecordListEntry e{};
+    e.Record = DecodeMeasurementRecord(p);
+    p += MeasurementRecordBytes;
+    e.Heading = getLe<float>(p);
+    e.MachinePosition = getLe<POSITION>(p);
+    return e;
 }

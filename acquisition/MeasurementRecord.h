@@ -3,7 +3,11 @@
 #include "app/MyListForData.h"
 #include "platform/OleDateTime.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 #include <cstdint>
+#include <optional>
 
 /** \brief Decimal-packed time YYYYMMDDhhmmsscc of the meter's clock; greater is newer, 0 means none. */
 using PackedTime = int64_t;
@@ -59,7 +63,34 @@ constexpr uint16_t Shown = 0x0200;
 constexpr uint16_t FilterCleared = 0x0400;
 constexpr uint16_t JoinMask = 0x1800;
 constexpr int JoinShift = 11;
+constexpr uint16_t ReceiverStart = 0xFFFF; //!< every record the receiver builds starts with all bits set
 } // namespace RecordStatus
+
+//! Bits of `QlmStatus`, the meter's status word.
+namespace MeterStatusBits {
+constexpr uint32_t DoNotStore = 0x00000001;
+constexpr uint32_t JumpMode = 0x00000002;
+constexpr uint32_t ErrorMask = 0x0000FF00;
+constexpr int ErrorShift = 8;
+constexpr uint32_t WarningMask = 0xFFFF0000;
+constexpr int WarningShift = 16;
+} // namespace MeterStatusBits
+
+//! GPS quality of the drum's position (bits 0-4), 0 to 31.
+inline int RecordGpsQuality(const MeasurementRecord& r)
+{
+    return r.DatenStatus & RecordStatus::GpsQualityMask;
+}
+//! Compaction mode of the drum (bits 5-7), 0 to 7; 0 means the drum does not compact.
+inline int RecordCompactionMode(const MeasurementRecord& r)
+{
+    return (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
+}
+//! True when the roller drove backwards (bit 8).
+inline bool RecordBackward(const MeasurementRecord& r)
+{
+    return (r.DatenStatus & RecordStatus::Backward) != 0;
+}
 
 /** \brief Packs a meter time (four-digit year); no range check, the caller validates. */
 PackedTime EncodeRecordTime(int day, int month, int year, int hour, int minute, int second, int centisecond);
@@ -70,7 +101,21 @@ platform::OleDateTime RecordTime(PackedTime time);
 /** \brief Hours from `older` to `newer`, centiseconds included. */
 double HoursBetween(PackedTime newer, PackedTime older);
 
-/** \brief Writes a record's 59 bytes little-endian into `out`. */
+//! Bytes of the record and the list element in files and messages.
+constexpr int MeasurementRecordBytes = 59;
+constexpr int RecordListEntryBytes = 67;
+
+/** \brief Writes a record's 59 bytes little-endian into `out`, which must hold 59 bytes. */
 void EncodeMeasurementRecord(const MeasurementRecord& record, unsigned char* out);
-/** \brief Reads a record from 59 little-endian bytes. */
+/** \brief Reads a record from 59 little-endian bytes; `in` must hold 59 bytes. */
 MeasurementRecord DecodeMeasurementRecord(const unsigned char* in);
+
+/** \brief The record's 59 bytes, little-endian. */
+QByteArray EncodeMeasurementRecord(const MeasurementRecord& record);
+/** \brief Reads a record from the first 59 bytes; nullopt when fewer bytes are given. */
+std::optional<MeasurementRecord> DecodeMeasurementRecord(QByteArrayView bytes);
+
+/** \brief The list element's 67 bytes, little-endian (record, heading, machine position). */
+QByteArray EncodeRecordListEntry(const RecordListEntry& entry);
+/** \brief Reads a list element from the first 67 bytes; nullopt when fewer bytes are given. */
+std::optional<RecordListEntry> DecodeRecordListEntry(QByteArrayView bytes);

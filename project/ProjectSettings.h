@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -18,6 +22,9 @@ class ProjectSettings
 {
 public:
     static constexpr int SlotCount = 43;
+    //! Slots 0 to 13 are stored in the project file, as 56 raw bytes.
+    static constexpr int StoredSlotCount = 14;
+    static constexpr int StoredBytes = 4 * StoredSlotCount;
 
     //! Slot numbers.
     enum Slot : int
@@ -97,7 +104,79 @@ public:
     {
         for (int i = 0; i < count; ++i)
             setRaw(i, static_cast<uint32_t>(in[4 * i]) | (static_cast<uint32_t>(in[4 * i + 1]) << 8) |
-                          (static_cast<uint32_t>(in[4 * i + 2]) << 16) | (static_cast<uint32_t>(in[4 * i + 3]) << 24));
+                          (static_cast<uint32_t>(in[4 * i + 2]) << 16) |
+                          (static_cast<uint32_t>(in[4 * i + 3]) << 24));
+    }
+
+    /** \brief The 56 little-endian bytes of slots 0 to 13, as the project file stores them. */
+    QByteArray storedBytes() const
+    {
+        QByteArray out(StoredBytes, Qt::Uninitialized);
+        toBytes(reinterpret_cast<unsigned char*>(out.data()), StoredSlotCount);
+        return out;
+    }
+
+    /** \brief Reads slots 0 to 13 from a stored settings record of any length.
+     *
+     * Whole slots present in the data are read; of the slots it lacks, 7 to 13
+     * get 84.0, 0.35, 300, 0, 0, 0, 0 (what older, shorter records imply) and
+     * 0 to 6 keep their values. Bytes beyond 56 are ignored.
+     */
+    void loadStoredBytes(QByteArrayView data)
+    {
+        const int present = static_cast<int>(std::min<qsizetype>(data.size() / 4, StoredSlotCount));
+        fromBytes(reinterpret_cast<const unsigned char*>(data.data()), present);
+        for (int slot = std::max(present, static_cast<int>(PriorityStartDegree)); slot < StoredSlotCount;
+             ++slot) {
+            switch (slot) {
+            case PriorityStartDegree:
+                setFloat(slot, 84.0f);
+                break;
+            case StorageCondition8:
+                setFloat(slot, 0.35f);
+                break;
+            case IcTileSize:
+                setInt(slot, 300);
+                break;
+            default:
+                setInt(slot, 0);
+                break;
+            }
+        }
+    }
+
+    /** \brief Sets the slots that the project defaults give a value, as listed with each slot.
+     *
+     * Slots 0 to 8 get 5, 250, 0, 50, 0, 500, 0, 84, 0.35; units metric; the
+     * clock and local-time doubles 0; local-time mode 0; current layer 1;
+     * current machine 0; earthwork; no halving; any vibration state stored;
+     * IC proof export of vibration state 1 only; Marshall off; jump colour
+     * off and blue (0x000000FF); split screen and zoom synchronisation on.
+     * Slot 9 (IC tile size) and the window keys (33 to 42) are left alone.
+     */
+    void applyProjectDefaults()
+    {
+        static constexpr float floats[9] = {5.0f, 250.0f, 0.0f, 50.0f, 0.0f, 500.0f, 0.0f, 84.0f, 0.35f};
+        for (int i = 0; i < 9; ++i)
+            setFloat(i, floats[i]);
+        for (int i = UnitChoice; i < UnitChoice + 4; ++i)
+            setInt(i, 0);
+        setDouble(MeterClockOffset, 0.0);
+        setDouble(LocalTimeOffset, 0.0);
+        setDouble(LocalTimeHours, 0.0);
+        setInt(LocalTimeMode, 0);
+        setInt(ShowOutlierMessage, 0);
+        setInt(CurrentLayer, 1);
+        setInt(CurrentMachine, 0);
+        setInt(AsphaltProject, 0);
+        setInt(HalvePassCount, 0);
+        setInt(VibrationOnly, 0);
+        setInt(IcExportVibrationOnly, 1);
+        setInt(MarshallEnabled, 0);
+        setInt(JumpModeColourOn, 0);
+        setInt(JumpModeColour, 255);
+        setInt(SplitScreen, 1);
+        setInt(ZoomSynchron, 1);
     }
 
 private:

@@ -1,0 +1,96 @@
+#include "acquisition/RecordListInsert.h"
+
+#include "acquisition/AcquisitionHooks.h"
+#include "acquisition/RecordQueue.h"
+#include "app/GlobalDataBlock.h"
+
+#include <mutex>
+
+namespace {
+
+using RecordList = MyListForData<RecordListEntry>;
+
+PackedTime timeAt(const RecordList& list, POSITION pos)
+{
+    return list.GetAt(pos).Record.Time;
+}
+
+/** Inserts into the record list: after every element that is not newer than t. */
+POSITION linkIntoRecordList(RecordList& list, const MachineRow& row, const RecordListEntry& e)
+{
+    const PackedTime t = e.Record.Time;
+    if (list.IsEmpty() || t >= list.GetTail().Record.Time)
+        return list.AddTail(e);
+    if (t < list.GetHead().Record.Time)
+        return list.AddHead(e);
+
+    // The machine's records arrive in time order, so its last inserted
+    // element normally lies before the place; step back first in case it
+    // does not (a stale or reused position), so the order always holds.
+    POSITION p = list.isLinked(row.LastInsertedNode) ? row.LastInsertedNode : list.GetHeadPosition();
+    while (p != 0 && timeAt(list, p) > t) {
+        POSITION prev = p;
+        list.GetPrev(prev);
+        if (prev == 0)
+            break;
+        p = prev;
+    }
+    while (p != 0 && timeAt(list, p) <= t) {
+        list.GetNext(p);
+    }
+    return p == 0 ? list.AddTail(e) : list.InsertBefore(p, e);
+}
+
+POSITION linkIntoPositionList(const RecordList& list, MyListForData<POSITION>& positions, POSITION element,
+                              PackedTime t)
+{
+    if (positions.IsEmpty() || t >= timeAt(list, positions.GetTail()))
+        return positions.AddTail(element);
+    if (t < timeAt(list, positions.GetHead()))
+        return positions.AddHead(element);
+    POSITION after = 0;
+    for (POSITION p = positions.GetTailPosition(); p != 0;) {
+        const POSITION here = p;
+        const POSITION recordPos = positions.GetPrev(p);
+        if (timeAt(list, recordPos) <= t)
+            return after == 0 ? positions.AddTail(element) : positions.InsertBefore(after, element);
+        after = here;
+    }
+    return positions.AddHead(element);
+}
+
+} // namespace
+
+POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordListEntry entry)
+{
+    const MeasurementRecord& r = entry.Record;
+    const PackedTime t = r.Time;
+    if (!(t > 0) || !(r.Latitude >= -90.0 && r.Latitude <= 90.0) ||
+        !(r.Longitude >= -180.0 && r.Longitude <= 180.0))
+        return 0;
+
+    MachineRow& row = data.MachineRows[r.Maschine];
+    RecordList& list = data.RecordStore.Records;
+    POSITION element = 0;
+    {
+        std::lock_guard g(data.RecordStore.Lock);
+        entry.MachinePosition = 0;
+        element = linkIntoRecordList(list, row, entry);
+        const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, t);
+        RecordListEntry stored = list.GetAt(element);
+        stored.MachinePosition = machinePos;
+        list.SetAt(element, stored);
+        row.LastInsertedNode = element;
+        acquisitionHooks().endWerteUmrechnen(data, element);
+    }
+
+    std::unique_lock newestLock(queue.semaphore(), RecordQueue::LockWait);
+    if (newestLock.owns_lock() && t >= row.NewestRecord.Time)
+        row.NewestRecord = entry.Record;
+    return element;
+}
+
+POSITION InsertRecordSorted(GlobalDataBlock& data, RecordListEntry entry)
+{
+    return InsertRecordSorted(data, InsertListe(), entry);
+}

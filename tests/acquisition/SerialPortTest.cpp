@@ -1,0 +1,144 @@
+#include "support/PtyPair.h"
+#include "support/TempHome.h"
+#include "acquisition/SerialLink.h"
+#include "platform/Registry.h"
+#include "platform/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using platform::Registry;
+using platform::RegValue;
+using platform::SerialPort;
+
+namespace {
+
+const QString kKey = QLatin1String(platform::SerialCommKey);
+
+#define SKIP_WITHOUT_SOCAT()                                                                                 \
+    if (!PtyPair::socatAvailable())                                                                          \
+    GTEST_SKIP() << "socat is not installed: the serial tests need its pseudo-terminal pairs"
+
+} // namespace
+
+TEST(SerialPortTest, PortListTakesTheTrailingNumberOfTextValues)
+{
+    TempHome home;
+    Registry& reg = Registry::instance();
+    reg.setValue(kKey, QStringLiteral("/dev/ttyS0"), RegValue::fromText(QStringLiteral("COM3")));
+    reg.setValue(kKey, QStringLiteral("/dev/ttyUSB0"), RegValue::fromText(QStringLiteral("COM12")));
+    reg.setValue(kKey, QStringLiteral("/dev/zero-port"), RegValue::fromText(QStringLiteral("COM0")));
+    reg.setValue(kKey, QStringLiteral("/dev/none"), RegValue::fromText(QStringLiteral("modem")));
+    reg.setValue(kKey, QStringLiteral("/dev/number"), RegValue::fromNumber(5));
+    reg.setValue(kKey, QStringLiteral("/dev/big"), RegValue::fromText(QStringLiteral("COM256")));
+    reg.setValue(kKey, QStringLiteral("/dev/ttyACM1"), RegValue::fromText(QStringLiteral("COM255")));
+    EXPECT_EQ(platform::ListSerialPortNumbers(), (QList<uint8_t>{3, 12, 255}));
+    EXPECT_EQ(platform::SerialDevicePath(12), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(platform::SerialDevicePath(4), QString());
+}
+
+TEST(SerialPortTest, SystemDevicesWithoutAnEntryGetTheNextFreeNumbers)
+{
+    TempHome home;
+    const QString dev = home.file(QStringLiteral("dev"));
+    QDir().mkpath(dev);
+    for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS0", "null"}) {
+        QFile f(dev + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(platform::RegisterSerialDevice(dev + QStringLiteral("/ttyUSB1"), 1));
+    // Regular files cannot be real UARTs, so ttyS0 is left out.
+    EXPECT_EQ(platform::AddSystemSerialDevices(dev), 2);
+    EXPECT_EQ(platform::SerialDevicePath(1), dev + QStringLiteral("/ttyUSB1"));
+    EXPECT_EQ(platform::SerialDevicePath(2), dev + QStringLiteral("/ttyUSB0"));
+    EXPECT_EQ(platform::SerialDevicePath(3), dev + QStringLiteral("/ttyACM0"));
+    EXPECT_EQ(platform::AddSystemSerialDevices(dev), 0); // nothing twice
+}
+
+TEST(SerialPortTest, ReadsBytesTimesOutAndReportsAVanishedDevice)
+{
+    SKIP_WITHOUT_SOCAT();
+    PtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    SerialPort meter;
+    SerialPort port;
+    ASSERT_TRUE(meter.open(pair.meterSide()));
+    ASSERT_TRUE(port.open(pair.programSide()));
+    ASSERT_TRUE(meter.write("$AB", 3, 1000));
+
+    uint8_t byte = 0;
+    QByteArray got;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(port.readByte(2000, byte), SerialPort::ReadStatus::Byte);
+        got.append(static_cast<char>(byte));
+    }
+    EXPECT_EQ(got, QByteArray("$AB"));
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(port.readByte(200, byte), SerialPort::ReadStatus::TimedOut);
+    EXPECT_GE(t.elapsed(), 150);
+
+    port.interrupt();
+    EXPECT_EQ(port.readByte(5000, byte), SerialPort::ReadStatus::Interrupted);
+    port.clearInterrupt();
+
+    meter.close();
+    pair.stop();
+    EXPECT_EQ(port.readByte(2000, byte), SerialPort::ReadStatus::Failed);
+}
+
+TEST(SerialLinkTest, PortsAreTriedFromTheLastListedToTheFirstThenTheListIsReadAgain)
+{
+    TempHome home;
+    platform::RegisterSerialDevice(home.file(QStringLiteral("missing-a")), 3);
+    platform::RegisterSerialDevice(home.file(QStringLiteral("missing-b")), 5);
+    SerialLink link(SerialLink::Timing{20, 1, 1200});
+    QList<int> tried;
+    link.setOpenObserver([&](int n, bool opened) {
+        tried.append(n);
+        EXPECT_FALSE(opened);
+    });
+    link.openNextPort();
+    EXPECT_EQ(link.untriedCount(), 1);
+    link.openNextPort();
+    EXPECT_EQ(link.untriedCount(), 0);
+    platform::RegisterSerialDevice(home.file(QStringLiteral("missing-c")), 7);
+    link.openNextPort(); // reads the registry again: COM7 is now the last
+    EXPECT_EQ(tried, (QList<int>{5, 3, 7}));
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST(SerialLinkTest, AnEmptyListOpensNothing)
+{
+    TempHome home;
+    SerialLink link(SerialLink::Timing{5, 1, 1200});
+    link.openNextPort();
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(link.portList().isEmpty());
+    EXPECT_EQ(link.ReadByteFromEmpfangsBuffer(), -1);
+}
+
+TEST(SerialLinkTest, ASilentPortIsClosedByTheReadAfterItsTimeOut)
+{
+    SKIP_WITHOUT_SOCAT();
+    TempHome home;
+    PtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    platform::RegisterSerialDevice(pair.programSide(), 4);
+    SerialLink link(SerialLink::Timing{10, 10, 1200});
+    link.openNextPort();
+    ASSERT_TRUE(link.isOpen());
+    EXPECT_EQ(link.openPortNumber(), 4);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(link.ReadByteFromEmpfangsBuffer(), -1);
+    const qint64 ms = t.elapsed();
+    EXPECT_GE(ms, 1150);
+    EXPECT_LE(ms, 3000);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(link.openPortNumber(), 0);
+}
