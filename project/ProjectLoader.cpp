@@ -2,11 +2,11 @@
 
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/RecordQueue.h"
-#include "acquisition/StorageConditions.h"
 #include "analysis/CalibrationRecord.h"
 #include "app/DiagnosticLogs.h"
 #include "app/GlobalDataBlock.h"
 #include "app/ViewRuntime.h"
+#include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
 #include "project/ProjectDefaults.h"
@@ -129,22 +129,54 @@ void applyContent(GlobalDataBlock& block, const ProjectFileCodec::Content& c)
 /** Places in time order: the indices of the records sorted by time, equal times in file order.
  *
  * Empty when the records already stand in time order (as appended files
- * nearly always do), so the caller walks them as they are.
+ * nearly always do), so the caller walks them as they are. Otherwise the
+ * runs that are in order (one per PC that appended) are merged pairwise, so
+ * a file of a few runs sorts in a few linear passes.
  */
 std::vector<uint32_t> timeOrder(const std::vector<MeasurementRecord>& records)
 {
-    const auto inOrder = std::is_sorted(records.begin(), records.end(),
-                                        [](const MeasurementRecord& a, const MeasurementRecord& b) {
-                                            return a.Time < b.Time;
-                                        });
-    if (inOrder)
+    const std::size_t n = records.size();
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0; i < n; ++i)
+        if (i == 0 || records[i].Time < records[i - 1].Time)
+            runStarts.push_back(i);
+    if (runStarts.size() <= 1)
         return {};
-    std::vector<uint32_t> order(records.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&records](uint32_t a, uint32_t b) {
-        return records[a].Time < records[b].Time;
-    });
+
+    struct Key
+    {
+        PackedTime time;
+        uint32_t index;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = {records[i].Time, static_cast<uint32_t>(i)};
+    std::vector<Key> merged(n);
+    runStarts.push_back(n);
+    const auto earlier = [](const Key& a, const Key& b) { return a.time < b.time; };
+    while (runStarts.size() > 2) {
+        std::vector<std::size_t> next;
+        std::size_t r = 0;
+        for (; r + 2 < runStarts.size(); r += 2) {
+            const std::size_t a = runStarts[r], b = runStarts[r + 1], c = runStarts[r + 2];
+            // std::merge takes from the first run on equal times, which keeps the file order.
+            std::merge(keys.begin() + static_cast<std::ptrdiff_t>(a), keys.begin() + static_cast<std::ptrdiff_t>(b),
+                       keys.begin() + static_cast<std::ptrdiff_t>(b), keys.begin() + static_cast<std::ptrdiff_t>(c),
+                       merged.begin() + static_cast<std::ptrdiff_t>(a), earlier);
+            next.push_back(a);
+        }
+        if (r + 1 < runStarts.size()) {
+            std::copy(keys.begin() + static_cast<std::ptrdiff_t>(runStarts[r]), keys.end(),
+                      merged.begin() + static_cast<std::ptrdiff_t>(runStarts[r]));
+            next.push_back(runStarts[r]);
+        }
+        next.push_back(n);
+        keys.swap(merged);
+        runStarts.swap(next);
+    }
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = keys[i].index;
     return order;
 }
 
@@ -169,22 +201,96 @@ private:
     QFile mFile;
 };
 
-/** Inserts the records in time order through the checks of a load into the global block. */
+/** Horizontal distance in millimetres between two records, as the storage conditions measure it. */
+float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest)
+{
+    constexpr double degreesPerMetre = 9e-6;
+    constexpr double radiansPerDegree = 0.017453292519943295;
+    const double k = std::cos(record.Latitude * radiansPerDegree);
+    const double east = (newest.Longitude - record.Longitude) / degreesPerMetre * k;
+    const double north = (newest.Latitude - record.Latitude) / degreesPerMetre;
+    return static_cast<float>(std::sqrt(east * east + north * north) * 1000.0);
+}
+
+/** A record's moment split as the hours between two records need it: whole day and second of the day.
+ *
+ * Records of one load nearly all share a few dates, so the date part is
+ * converted once per date and only the time of day is checked per record.
+ */
+struct Moment
+{
+    bool valid = false;
+    double day = 0.0; //!< whole days since 30 December 1899
+    int64_t second = 0;
+};
+
+class MomentCache
+{
+public:
+    Moment of(PackedTime t)
+    {
+        const int64_t date = t / 100000000;
+        const int hour = static_cast<int>(t / 1000000 % 100);
+        const int minute = static_cast<int>(t / 10000 % 100);
+        const int second = static_cast<int>(t / 100 % 100);
+        if (date != mDate) {
+            const platform::OleDateTime midnight = RecordTime(date * 100000000);
+            mDate = date;
+            mDateValid = midnight.isValid();
+            mDay = std::floor(midnight.days());
+        }
+        Moment m;
+        m.valid = mDateValid && t > 0 && hour <= 23 && minute <= 59 && second <= 59;
+        m.day = mDay;
+        m.second = hour * 3600 + minute * 60 + second;
+        return m;
+    }
+
+private:
+    int64_t mDate = -1;
+    bool mDateValid = false;
+    double mDay = 0.0;
+};
+
+/** `HoursBetween` of two records whose moments are known; the same value, without converting both dates. */
+double hoursBetween(PackedTime newer, const Moment& a, PackedTime older, const Moment& b)
+{
+    if (!a.valid || !b.valid)
+        return HoursBetween(newer, older);
+    const double centis = static_cast<double>(newer % 100 - older % 100);
+    const double seconds = (a.day - b.day) * 86400.0 + static_cast<double>(a.second - b.second);
+    return seconds / 3600.0 + centis / 360000.0;
+}
+
+/** Inserts the records in time order through the checks of a load into the global block.
+ *
+ * Each record is measured against the newest record this load gave its
+ * machine (the rows were emptied before): a record a partner PC queued in
+ * the meantime does not make the file's own records look old.
+ */
 void insertChecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
                    const std::vector<uint32_t>& order, OutlierReport& report, LoadStatistics& stats)
 {
+    struct Newest
+    {
+        MeasurementRecord record{};
+        Moment moment;
+    };
     RecordQueue& queue = InsertListe();
+    std::vector<Newest> newest(GlobalDataBlock::MaxMachines);
+    MomentCache moments;
     const std::size_t n = records.size();
     for (std::size_t p = 0; p < n; ++p) {
         const MeasurementRecord& r = records[order.empty() ? p : order[p]];
-        const MeasurementRecord newest = queue.newestRecord(block, r.Maschine);
-        if (!(r.Time > newest.Time)) {
+        Newest& last = newest[r.Maschine];
+        if (!(r.Time > last.record.Time)) {
             ++stats.NotNewer;
             continue;
         }
-        if (newest.Time != 0) {
-            const double d = DistanceToLastRecord(block, queue, r);
-            const double h = HoursBetween(r.Time, newest.Time);
+        const Moment moment = moments.of(r.Time);
+        if (last.record.Time != 0) {
+            const double d = distanceMm(r, last.record);
+            const double h = hoursBetween(r.Time, moment, last.record.Time, last.moment);
             // No time between the two can carry any distance: such a step counts as a jump too.
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
             if (!(v < OutlierSpeedKmh)) {
@@ -199,10 +305,13 @@ void insertChecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>&
             ++stats.WithoutPosition;
             continue;
         }
-        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0)
+        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0) {
+            last.record = r;
+            last.moment = moment;
             ++stats.Inserted;
-        else
+        } else {
             ++stats.Refused;
+        }
     }
 }
 
