@@ -264,8 +264,8 @@ ConversionResult ConvertOldProjectFiles(const QString& siteFolder)
         const QString current = projectDir + title + QStringLiteral(".xqvx");
         // The earlier file moves aside only when its successor stands beside it: made before, or copied
         // whole just now.
-        bool successor = QFileInfo::exists(current);
-        if (!successor) {
+        bool successor = QFileInfo(current).isFile();
+        if (!successor && !QFileInfo::exists(current)) {
             QFile probe(old);
             if (probe.open(QIODevice::ReadOnly)) {
                 probe.close();

@@ -178,7 +178,8 @@ protected:
 
     /** Writes a project file with the given tables and records, in the given order. */
     QString writeSection(const QString& siteFolder, const QString& section,
-                         const std::vector<MeasurementRecord>& records, int machines = 3, int layers = 2)
+                         const std::vector<MeasurementRecord>& records, int machines = 3, int layers = 2,
+                         const std::function<void(GlobalDataBlock&)>& adjust = {})
     {
         auto block = std::make_unique<GlobalDataBlock>();
         block->SiteFolder = siteFolder;
@@ -198,6 +199,8 @@ protected:
         block->SettingSlots.setFloat(ProjectSettings::MinPathDifference, 250.0f);
         for (const MeasurementRecord& r : records)
             block->RecordStore.Records.AddTail(RecordListEntry{r, 0.0f, 0});
+        if (adjust)
+            adjust(*block);
         const QString path = ProjectFilePath(*block);
         EXPECT_EQ(WriteProject(*block, path, true, true), ProjectWriteResult::Written);
         return path;
