@@ -214,7 +214,7 @@ protected:
         std::vector<PackedTime> out;
         const auto& list = g.RecordStore.Records;
         for (POSITION p = list.GetHeadPosition(); p != 0;)
-            out.push_back(list.GetNext(p).Record.Time);
+            out.push_back(PackedTime(list.GetNext(p).Record.Time));
         return out;
     }
 

@@ -436,7 +436,7 @@ TEST_F(ProjectLoaderTest, TheRenderThreadCannotInsertIntoTheListWhileItIsRebuilt
     int fromFile = 0;
     for (POSITION p = list.GetHeadPosition(); p != 0;) {
         const MeasurementRecord& r = list.GetNext(p).Record;
-        EXPECT_GE(r.Time, before);
+        EXPECT_GE(PackedTime(r.Time), before);
         before = r.Time;
         fromFile += r.Maschine != 5;
     }
