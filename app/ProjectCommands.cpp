@@ -71,7 +71,7 @@ void InstallProjectCommands(CDorvView& view)
 
     const QPointer<CDorvView> v(&view);
     ProjectCommandHooks& h = projectCommandHooks();
-    auto viewHook = [v](std::function<void()> ViewHooks::* member) {
+    auto viewHook = [v](std::function<void()> ViewHooks::*member) {
         return [v, member] {
             if (v && (v->Hooks.*member))
                 (v->Hooks.*member)();

@@ -27,8 +27,8 @@ MeasurementRecord drumRecord(int i)
     const int centis = step * 10;
     MeasurementRecord r{};
     const int seconds = centis / 100;
-    r.Time = EncodeRecordTime(1 + seconds / 86400, 5, 2024, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60,
-                              centis % 100);
+    r.Time = EncodeRecordTime(1 + seconds / 86400, 5, 2024, seconds / 3600 % 24, seconds / 60 % 60,
+                              seconds % 60, centis % 100);
     r.Latitude = 50.0 + step * 2.7e-6;
     r.Longitude = 8.0 + (i % 2) * 1.5e-5;
     r.DatenStatus = 1 << 5;

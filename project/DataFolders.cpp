@@ -49,7 +49,9 @@ enum class EntryKind
 
 EntryKind entryKind(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return EntryKind::Missing;
     if (S_ISLNK(st.st_mode))
@@ -109,9 +111,8 @@ bool copyTree(const QString& source, const QString& target, const QString& skipC
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.isDir() || !sourceInfo.isReadable() || !sourceInfo.isExecutable())
         return false;
-    const QStringList names =
-        QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                               QDir::Name);
+    const QStringList names = QDir(source).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         const QString from = source + name;
         const QString to = target + name;
@@ -159,8 +160,9 @@ void SetupDataFolders(const QString& publicRoot, const QString& programFolder,
     if (platform::RegReadString(rewritePath, QStringLiteral("?")) == QStringLiteral("1")) {
         bool go = true;
         if (QFile::exists(publicRoot + QStringLiteral("DorvXqvData/RewriteAck.txt"))) {
-            const QString text = QStringLiteral("Kopieren der Projektdateien wurde ueber die "
-                                                "Registrierungsdatenbank gefordert.\r\nWollen Sie fortfahren?");
+            const QString text =
+                QStringLiteral("Kopieren der Projektdateien wurde ueber die "
+                               "Registrierungsdatenbank gefordert.\r\nWollen Sie fortfahren?");
             go = confirm && confirm(text, QStringLiteral("Bestaetigung des Kopiervorgangs"));
         }
         if (go) {
@@ -178,8 +180,8 @@ void SetupDataFolders(const QString& publicRoot, const QString& programFolder,
         platform::RegWriteString(rewritePath, QStringLiteral("0"));
     }
     for (const QString& key : DataFolders::WorkingFolderKeys)
-        SetupDataFolder(QStringLiteral("Settings"), key, QStringLiteral("DorvXqvData/") + key + QLatin1Char('/'),
-                        publicRoot, programFolder);
+        SetupDataFolder(QStringLiteral("Settings"), key,
+                        QStringLiteral("DorvXqvData/") + key + QLatin1Char('/'), publicRoot, programFolder);
 }
 
 void SetupDataFolders(const std::function<bool(const QString&, const QString&)>& confirm)
@@ -301,15 +303,16 @@ void EnsureDataTree(const QString& siteFolder)
     if (site.isEmpty())
         return;
     static const std::array<const char*, 8> files = {
-        "/ErrorData/ErrorData.xqvx",      "/Settings/LocalTime.txt",    "/Settings/WindowLeft.txt",
-        "/Settings/WindowRight.txt",      "/Settings/CoordinateSystem.txt", "/Settings/DORV-Net.txt",
-        "/Settings/DORV-ExportIP.txt",    "/Dictionary/Dictionary.txt"};
+        "/ErrorData/ErrorData.xqvx",   "/Settings/LocalTime.txt",        "/Settings/WindowLeft.txt",
+        "/Settings/WindowRight.txt",   "/Settings/CoordinateSystem.txt", "/Settings/DORV-Net.txt",
+        "/Settings/DORV-ExportIP.txt", "/Dictionary/Dictionary.txt"};
     for (const char* file : files) {
         const QString path = site + QLatin1String(file);
         CreatePathLevels(path.left(path.lastIndexOf(QLatin1Char('/'))));
         CreateFileIfMissing(path);
     }
-    for (const char* folder : {"/Project/", "/PlaningData/Lines/", "/PlaningData/Maps/", "/Calibration/", "/Export/"})
+    for (const char* folder :
+         {"/Project/", "/PlaningData/Lines/", "/PlaningData/Maps/", "/Calibration/", "/Export/"})
         CreatePathLevels(site + QLatin1String(folder));
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 //! Text entries.
-constexpr int NewSectionText = 82;      // "NEUER_ABSCHNITT:"
-constexpr int SectionPromptText = 83;   // "ABSCHNITTNAME_1:"
+constexpr int NewSectionText = 82;       // "NEUER_ABSCHNITT:"
+constexpr int SectionPromptText = 83;    // "ABSCHNITTNAME_1:"
 constexpr int FileNameMissingText = 601; // "MELDUNG_DATEINAME_FEHLT:"
 constexpr int FileExistsText = 602;      // "MELDUNG_DATEI_EXISTIERT:"
 constexpr int SectionExistsText = 621;   // "MELDUNG_ABSCHNITT_EXISTIERT:"
@@ -96,8 +96,8 @@ QString NewProjectRefusal(const NewProjectCheck& check)
     if (check.Result == NewProjectCheck::NameMissing)
         return appTexts().current(FileNameMissingText);
     if (check.Result == NewProjectCheck::SiteExists)
-        return QStringLiteral("\"%1\"\r\n%2").arg(check.SiteFolder,
-                                                  GetPipeField(appTexts().current(FileExistsText), 0));
+        return QStringLiteral("\"%1\"\r\n%2")
+            .arg(check.SiteFolder, GetPipeField(appTexts().current(FileExistsText), 0));
     return {};
 }
 
@@ -113,8 +113,7 @@ void AcceptNewProject(GlobalDataBlock& block, const NewProjectCheck& check, cons
 
 QString TemplateSection(const QString& projectFolder)
 {
-    const QStringList sections =
-        ListSections(projectFolder, QString::fromUtf16(DataFolders::TemplateSite));
+    const QStringList sections = ListSections(projectFolder, QString::fromUtf16(DataFolders::TemplateSite));
     return sections.isEmpty() ? QString() : sections.first();
 }
 
@@ -168,9 +167,10 @@ void OnNeu(const ProjectCommandHooks& hooks)
         hooks.call(hooks.AllocateWindowBuffers);
         hooks.call(hooks.ApplyFilterToAll);
 
-        const QString site = !projectFolder.isEmpty() && siteFolder.startsWith(projectFolder, Qt::CaseSensitive)
-                                 ? siteFolder.mid(projectFolder.size())
-                                 : siteFolder;
+        const QString site =
+            !projectFolder.isEmpty() && siteFolder.startsWith(projectFolder, Qt::CaseSensitive)
+                ? siteFolder.mid(projectFolder.size())
+                : siteFolder;
         platform::Profile::writeString(settingsSection(), QStringLiteral("Last project"), site);
         platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), section);
     }
@@ -233,8 +233,8 @@ void OnSpeichernUnter(const ProjectCommandHooks& hooks)
         const QFileInfo info(chosen);
         if (info.completeBaseName().isEmpty())
             continue;
-        const QString target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-                               QStringLiteral(".xqvx");
+        const QString target =
+            info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xqvx");
         proposal = target;
         if (QFileInfo::exists(target) && !hooks.askYesNo(OverwriteQuestion(target), QString()))
             continue;

@@ -134,5 +134,6 @@ bool WriteProjectInfo(const GlobalDataBlock& block, FilterSettings* filter)
         }
         filter->DirectionFilter = 0;
     }
-    return platform::writeFileAtomically(ProjectInfoPath(block), QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
+    return platform::writeFileAtomically(ProjectInfoPath(block),
+                                         QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
 }

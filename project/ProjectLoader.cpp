@@ -53,7 +53,8 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     out.opened = true;
-    out.records.reserve(static_cast<std::size_t>(std::min<int64_t>(file.size() / RecordOnDisk + 1, ReserveLimit)));
+    out.records.reserve(
+        static_cast<std::size_t>(std::min<int64_t>(file.size() / RecordOnDisk + 1, ReserveLimit)));
 
     auto sink = [&out](std::span<const MeasurementRecord> batch) {
         out.records.insert(out.records.end(), batch.begin(), batch.end());
@@ -160,9 +161,10 @@ std::vector<uint32_t> timeOrder(const std::vector<MeasurementRecord>& records)
         for (; r + 2 < runStarts.size(); r += 2) {
             const std::size_t a = runStarts[r], b = runStarts[r + 1], c = runStarts[r + 2];
             // std::merge takes from the first run on equal times, which keeps the file order.
-            std::merge(keys.begin() + static_cast<std::ptrdiff_t>(a), keys.begin() + static_cast<std::ptrdiff_t>(b),
-                       keys.begin() + static_cast<std::ptrdiff_t>(b), keys.begin() + static_cast<std::ptrdiff_t>(c),
-                       merged.begin() + static_cast<std::ptrdiff_t>(a), earlier);
+            std::merge(
+                keys.begin() + static_cast<std::ptrdiff_t>(a), keys.begin() + static_cast<std::ptrdiff_t>(b),
+                keys.begin() + static_cast<std::ptrdiff_t>(b), keys.begin() + static_cast<std::ptrdiff_t>(c),
+                merged.begin() + static_cast<std::ptrdiff_t>(a), earlier);
             next.push_back(a);
         }
         if (r + 1 < runStarts.size()) {
@@ -465,7 +467,8 @@ bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHo
         return false;
     SectionChoice choice{block.SiteFolder, block.SectionName};
     if (!namesGiven) {
-        const std::optional<SectionChoice> chosen = hooks.ChooseSection ? hooks.ChooseSection() : std::nullopt;
+        const std::optional<SectionChoice> chosen =
+            hooks.ChooseSection ? hooks.ChooseSection() : std::nullopt;
         if (!chosen)
             return false;
         choice = *chosen;

@@ -24,26 +24,26 @@ enum class LoadTarget
 /** \brief How a load ended. */
 enum class LoadStatus
 {
-    Loaded,     //!< the file was read (a short tail is cut off)
-    Recording,  //!< refused while recording; nothing changed
-    Cancelled,  //!< the open dialog was cancelled; nothing changed
-    BadName,    //!< the job site or section is no usable name; nothing changed
-    Unreadable  //!< the file could not be opened or read: the block holds the defaults and no job site
+    Loaded,    //!< the file was read (a short tail is cut off)
+    Recording, //!< refused while recording; nothing changed
+    Cancelled, //!< the open dialog was cancelled; nothing changed
+    BadName,   //!< the job site or section is no usable name; nothing changed
+    Unreadable //!< the file could not be opened or read: the block holds the defaults and no job site
 };
 
 /** \brief What one load found and did. */
 struct LoadStatistics
 {
-    int64_t RecordsRead = 0;      //!< measurement records in the file
-    int64_t Inserted = 0;         //!< records now in the record list
-    int64_t NotNewer = 0;         //!< dropped: not newer than their machine's newest record
-    int64_t WithoutPosition = 0;  //!< dropped: a machine's first record at latitude or longitude 0
-    int64_t Refused = 0;          //!< refused by the list insert (no time, position out of range)
-    int64_t Outliers = 0;         //!< removed as jumps of 100 km/h or more
-    int64_t MachinesMerged = 0;   //!< machine entries that matched a drum already in the table
-    int64_t TableOverflow = 0;    //!< machine entries beyond the table's 255 entries
-    bool TruncatedTail = false;   //!< the file ended inside a record
-    QStringList OutlierTexts;     //!< one report text per outlier, in order
+    int64_t RecordsRead = 0;     //!< measurement records in the file
+    int64_t Inserted = 0;        //!< records now in the record list
+    int64_t NotNewer = 0;        //!< dropped: not newer than their machine's newest record
+    int64_t WithoutPosition = 0; //!< dropped: a machine's first record at latitude or longitude 0
+    int64_t Refused = 0;         //!< refused by the list insert (no time, position out of range)
+    int64_t Outliers = 0;        //!< removed as jumps of 100 km/h or more
+    int64_t MachinesMerged = 0;  //!< machine entries that matched a drum already in the table
+    int64_t TableOverflow = 0;   //!< machine entries beyond the table's 255 entries
+    bool TruncatedTail = false;  //!< the file ended inside a record
+    QStringList OutlierTexts;    //!< one report text per outlier, in order
 };
 
 /** \brief The outcome of `LoadProjectFile`. */

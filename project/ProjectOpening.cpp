@@ -119,8 +119,8 @@ public:
 private:
     void skipBlanks()
     {
-        while (mPos < mText.size() && (mText[mPos] == ' ' || mText[mPos] == '\t' || mText[mPos] == '\r' ||
-                                       mText[mPos] == '\n'))
+        while (mPos < mText.size() &&
+               (mText[mPos] == ' ' || mText[mPos] == '\t' || mText[mPos] == '\r' || mText[mPos] == '\n'))
             ++mPos;
     }
     std::string mText;
@@ -187,18 +187,21 @@ void previewBinary(const QString& path, ProjectPreview& out)
     const auto* p = reinterpret_cast<const unsigned char*>(last.constData());
     if (last.size() == RecordOnDisk && p[0] == ProjectFileCodec::Measurement &&
         (p[1] | (p[2] << 8)) == ProjectFileCodec::MeasurementLength)
-        out.Last = FormatPackedTime(DecodeMeasurementRecord(p + SaveRecord::FrameHeaderSize).Time, false, 0.0);
+        out.Last =
+            FormatPackedTime(DecodeMeasurementRecord(p + SaveRecord::FrameHeaderSize).Time, false, 0.0);
 }
 
 /** "DD.MM.YY;hh:mm:ss;" of an earlier text-form data line, shown as "DD.MM.YY     hh:mm:ss". */
 QString textLineTime(const QString& line)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(\d{1,2})\.\s*(\d{1,2})\.\s*(\d{1,2});\s*(\d{1,2}):\s*(\d{1,2}):\s*(\d{1,2});)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(\d{1,2})\.\s*(\d{1,2})\.\s*(\d{1,2});\s*(\d{1,2}):\s*(\d{1,2}):\s*(\d{1,2});)"));
     const QRegularExpressionMatch m = pattern.match(line);
     if (!m.hasMatch())
         return {};
-    auto two = [&m](int i) { return QStringLiteral("%1").arg(m.captured(i).toUInt(), 2, 10, QLatin1Char('0')); };
+    auto two = [&m](int i) {
+        return QStringLiteral("%1").arg(m.captured(i).toUInt(), 2, 10, QLatin1Char('0'));
+    };
     return two(1) + QLatin1Char('.') + two(2) + QLatin1Char('.') + two(3) + QStringLiteral("     ") + two(4) +
            QLatin1Char(':') + two(5) + QLatin1Char(':') + two(6);
 }
@@ -311,8 +314,8 @@ QStringList ListJobSites(const QString& projectFolder)
 QStringList ListSections(const QString& projectFolder, const QString& site)
 {
     QStringList sections;
-    for (const QString& title : filesWithExtension(projectFolder + site + QStringLiteral("/Project/"),
-                                                   QStringLiteral(".xqvx")))
+    for (const QString& title :
+         filesWithExtension(projectFolder + site + QStringLiteral("/Project/"), QStringLiteral(".xqvx")))
         if (IsPlainFileName(title))
             sections.append(title);
     SortNames(sections);
@@ -398,7 +401,8 @@ RenameResult RenameSection(const QString& siteFolder, const QString& section, co
 void RestrictWindowTypes(GlobalDataBlock& block)
 {
     ProjectSettings& slots = block.SettingSlots;
-    if (slots.intAt(ProjectSettings::AsphaltProject) != 0 && slots.intAt(ProjectSettings::MarshallEnabled) != 0)
+    if (slots.intAt(ProjectSettings::AsphaltProject) != 0 &&
+        slots.intAt(ProjectSettings::MarshallEnabled) != 0)
         return;
     auto restricted = [](int type) {
         return type == WindowTypes::CompactionDegree || type == WindowTypes::Priority;
@@ -434,7 +438,8 @@ void OnLaden(const ProjectCommandHooks& hooks)
         for (int w = 0; w < 2; ++w) {
             const int kind = windowState(w).HistogramKind;
             if (kind >= 0 && kind < 10)
-                hooks.SetHistogramReference(w, g.LegendPalettes[static_cast<std::size_t>(10 + kind)].ReferenceValue);
+                hooks.SetHistogramReference(
+                    w, g.LegendPalettes[static_cast<std::size_t>(10 + kind)].ReferenceValue);
         }
     hooks.call(hooks.LoadSettings);
     RestrictWindowTypes(g);
@@ -453,8 +458,8 @@ void OnLaden(const ProjectCommandHooks& hooks)
     g.ProjectKey = ComputeProjectKey(g);
     WriteProjectInfo(g, hooks.displayFilter());
     hooks.call(hooks.OpenDiagnosticLogs);
-    if (platform::Profile::getString(settingsSection(), QStringLiteral("Last save mode"), QStringLiteral("0")) ==
-            QStringLiteral("1") &&
+    if (platform::Profile::getString(settingsSection(), QStringLiteral("Last save mode"),
+                                     QStringLiteral("0")) == QStringLiteral("1") &&
         hooks.PostCommand) {
         hooks.PostCommand(OpenCommand::StartButton);
         hooks.PostCommand(OpenCommand::AutoRestart);

@@ -88,9 +88,9 @@ ProjectPreview PreviewSection(const QString& projectFolder, const QString& site,
  * whether it loads by itself (restart by the watchdog while recording). */
 struct LoadDialogStart
 {
-    int Site = -1;           //!< index into the job sites; -1 when there are none
-    QString Region;          //!< remembered section to select, when the remembered job site was found
-    bool AutoLoad = false;   //!< press "Laden" without the user
+    int Site = -1;         //!< index into the job sites; -1 when there are none
+    QString Region;        //!< remembered section to select, when the remembered job site was found
+    bool AutoLoad = false; //!< press "Laden" without the user
 };
 
 /** \brief The start of the open dialog from the job sites and the profile's "Last project", "Last region"

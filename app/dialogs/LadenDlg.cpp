@@ -33,8 +33,8 @@ constexpr int kNoInformation = 117;
 constexpr int kRename = 118;
 //! Captions of the value labels, in `ValueField` order.
 constexpr std::array<int, 6> kFieldCaptions = {109, 113, 111, 112, 114, 115};
-constexpr int kRenamePrompt = 85;    // [Begriffe] ABSCHNITT_UMBENENNEN:
-constexpr int kSectionExists = 621;  // [Meldungen] MELDUNG_ABSCHNITT_EXISTIERT:
+constexpr int kRenamePrompt = 85;   // [Begriffe] ABSCHNITT_UMBENENNEN:
+constexpr int kSectionExists = 621; // [Meldungen] MELDUNG_ABSCHNITT_EXISTIERT:
 
 constexpr uint32_t kRed = 0x0000FF; // 0x00BBGGRR
 constexpr uint32_t kYellow = 0x00FFFF;
@@ -179,7 +179,8 @@ void CLadenDlg::OnInitDialog()
             mSections->setCurrentRow(static_cast<int>(row));
     }
     if (start.AutoLoad)
-        QMetaObject::invokeMethod(this, [this] { OnLadenButton(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnLadenButton(); }, Qt::QueuedConnection);
 }
 
 void CLadenDlg::ReadProjectFolder()
@@ -313,7 +314,8 @@ void CLadenDlg::OnRenameSection()
     if (site.isEmpty() || section.isEmpty())
         return;
     const ProjectCommandHooks& hooks = projectCommandHooks();
-    const std::optional<QString> typed = hooks.AskText ? hooks.AskText(text(kRenamePrompt), section) : std::nullopt;
+    const std::optional<QString> typed =
+        hooks.AskText ? hooks.AskText(text(kRenamePrompt), section) : std::nullopt;
     if (!typed || typed->isEmpty())
         return;
     const RenameResult result = RenameSection(ProjectFolder + site, section, *typed, globalData());

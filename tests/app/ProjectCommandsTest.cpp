@@ -106,8 +106,8 @@ TEST_F(ProjectCommandsTest, TheOpenDialogListsPreviewsAndChooses)
     EXPECT_EQ(dlg.loadButton()->text(), QStringLiteral("Laden"));
     EXPECT_EQ(dlg.SiteNames, (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
     EXPECT_EQ(dlg.siteList()->currentRow(), 0);
-    EXPECT_EQ(dlg.SectionNames,
-              (QStringList{QStringLiteral("Abschnitt-01"), QStringLiteral("Abschnitt-02"), QStringLiteral("Leer")}));
+    EXPECT_EQ(dlg.SectionNames, (QStringList{QStringLiteral("Abschnitt-01"), QStringLiteral("Abschnitt-02"),
+                                             QStringLiteral("Leer")}));
     EXPECT_EQ(textOf(dlg, CLadenDlg::CommentField), QStringLiteral("Kommentar von Abschnitt-01"));
     EXPECT_EQ(colourOf(dlg, CLadenDlg::CommentField), kBlue);
     EXPECT_EQ(textOf(dlg, CLadenDlg::CountField), QStringLiteral("2"));
@@ -136,7 +136,8 @@ TEST_F(ProjectCommandsTest, TheOpenDialogListsPreviewsAndChooses)
     EXPECT_EQ(dlg.ChosenSiteFolder, site);
     EXPECT_EQ(dlg.ChosenSection, QStringLiteral("Abschnitt-01"));
     EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")), QStringLiteral("A"));
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")), QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-01"));
 }
 
 TEST_F(ProjectCommandsTest, TheOpenDialogRenamesASectionWithACleanName)
@@ -151,7 +152,8 @@ TEST_F(ProjectCommandsTest, TheOpenDialogRenamesASectionWithACleanName)
     QStringList shown;
     int titles = 0;
     std::deque<QString> answers = {QStringLiteral("Abschnitt-02"), QStringLiteral("Nord/Ost")};
-    projectCommandHooks().AskText = [&](const QString& title, const QString& proposal) -> std::optional<QString> {
+    projectCommandHooks().AskText = [&](const QString& title,
+                                        const QString& proposal) -> std::optional<QString> {
         asked.append(title + QLatin1Char('|') + proposal);
         const QString a = answers.front();
         answers.pop_front();

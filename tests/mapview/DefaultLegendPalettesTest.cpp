@@ -11,11 +11,11 @@ TEST(DefaultLegendPalettesTest, TheTwentyPalettesHaveTheirRangesSeriesAndBlackTe
         float min, max, reference;
         uint32_t class1; //!< background of class 1 tells the series apart
     };
-    const Row rows[] = {{0, 1.0f, 17.0f, -1.0f, 0x3A35DE},      {1, 0.0f, 16.0f, -1.0f, 0xE9DDFA},
-                        {2, 85.0f, 101.0f, -1.0f, 0xE9DDFA},    {3, 100.0f, 0.0f, -1.0f, 0xE9DDFA},
-                        {4, -16.0f, 16.0f, -100.0f, 0xE9DDFA},  {5, -100.0f, 1700.0f, -2000.0f, 0xE9DDFA},
-                        {6, -7.0f, 9.0f, -10.0f, 0xE9DDFA},     {7, 0.0f, 16.0f, -1.0f, 0x006400},
-                        {8, -1.0f, -17.0f, 0.0f, 0x3A35DE},     {9, 0.0f, 16.0f, -1.0f, 0xE9DDFA}};
+    const Row rows[] = {{0, 1.0f, 17.0f, -1.0f, 0x3A35DE},     {1, 0.0f, 16.0f, -1.0f, 0xE9DDFA},
+                        {2, 85.0f, 101.0f, -1.0f, 0xE9DDFA},   {3, 100.0f, 0.0f, -1.0f, 0xE9DDFA},
+                        {4, -16.0f, 16.0f, -100.0f, 0xE9DDFA}, {5, -100.0f, 1700.0f, -2000.0f, 0xE9DDFA},
+                        {6, -7.0f, 9.0f, -10.0f, 0xE9DDFA},    {7, 0.0f, 16.0f, -1.0f, 0x006400},
+                        {8, -1.0f, -17.0f, 0.0f, 0x3A35DE},    {9, 0.0f, 16.0f, -1.0f, 0xE9DDFA}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
         const LegendPalette& p = palettes[static_cast<std::size_t>(r.index)];

@@ -37,7 +37,8 @@ QStringList treeOf(const QString& folder)
     QDir dir(folder);
     const auto walk = [&](auto&& self, const QString& rel) -> void {
         QDir d(folder + QLatin1Char('/') + rel);
-        for (const QFileInfo& e : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        for (const QFileInfo& e :
+             d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
             const QString name = rel.isEmpty() ? e.fileName() : rel + QLatin1Char('/') + e.fileName();
             if (e.isDir() && !e.isSymLink()) {
                 out.append(name + QLatin1Char('/'));
@@ -79,7 +80,8 @@ TEST(DataFoldersTest, SanitizeFileNameRemovesSeparatorsReservedAndControlCharact
     };
     const Case cases[] = {
         {u"colon and slash go, blanks stay", QStringLiteral("Bau: A/B 1"), QStringLiteral("Bau AB 1")},
-        {u"all nine reserved characters", QStringLiteral("a\\b\"c/d:e*f?g<h>i|j"), QStringLiteral("abcdefghij")},
+        {u"all nine reserved characters", QStringLiteral("a\\b\"c/d:e*f?g<h>i|j"),
+         QStringLiteral("abcdefghij")},
         {u"control characters", QStringLiteral("a\tb\nc\rd") + QChar(0x7F), QStringLiteral("abcd")},
         {u"a single dot", QStringLiteral("."), QString()},
         {u"two dots", QStringLiteral(".."), QString()},
@@ -168,9 +170,10 @@ TEST(DataFoldersTest, CopyFolderTreeCopiesEverythingButLinksAndNeverIntoItself)
 
     const QString target = home.file(QStringLiteral("Copy"));
     ASSERT_TRUE(CopyFolderTree(source, target));
-    EXPECT_EQ(treeOf(target), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Export/"),
-                                           QStringLiteral("Project/"), QStringLiteral("Project/A.xqvx"),
-                                           QStringLiteral("Settings/"), QStringLiteral("Settings/WindowLeft.txt")}));
+    EXPECT_EQ(treeOf(target),
+              (QStringList{QStringLiteral(".hidden"), QStringLiteral("Export/"), QStringLiteral("Project/"),
+                           QStringLiteral("Project/A.xqvx"), QStringLiteral("Settings/"),
+                           QStringLiteral("Settings/WindowLeft.txt")}));
     EXPECT_EQ(readAll(target + QStringLiteral("/Project/A.xqvx")), QByteArray("a"));
 
     // A target inside the source gets the source's content once, not itself again and again.
@@ -221,10 +224,11 @@ TEST(DataFoldersTest, EnsureDataTreeCreatesTheTreeAndLeavesExistingFilesAlone)
     const QString site = home.file(QStringLiteral("Site"));
     makeFile(site + QStringLiteral("/Settings/WindowLeft.txt"), "keep me");
     EnsureDataTree(site);
-    const QStringList files = {QStringLiteral("ErrorData/ErrorData.xqvx"),    QStringLiteral("Settings/LocalTime.txt"),
-                               QStringLiteral("Settings/WindowRight.txt"),    QStringLiteral("Settings/CoordinateSystem.txt"),
-                               QStringLiteral("Settings/DORV-Net.txt"),       QStringLiteral("Settings/DORV-ExportIP.txt"),
-                               QStringLiteral("Dictionary/Dictionary.txt")};
+    const QStringList files = {
+        QStringLiteral("ErrorData/ErrorData.xqvx"), QStringLiteral("Settings/LocalTime.txt"),
+        QStringLiteral("Settings/WindowRight.txt"), QStringLiteral("Settings/CoordinateSystem.txt"),
+        QStringLiteral("Settings/DORV-Net.txt"),    QStringLiteral("Settings/DORV-ExportIP.txt"),
+        QStringLiteral("Dictionary/Dictionary.txt")};
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
         const QFileInfo info(site + QLatin1Char('/') + f);
@@ -247,7 +251,8 @@ TEST(DataFoldersTest, SetupDataFoldersMakesTheWorkingFoldersAndRunsTheRequestedC
     const QString root = home.file(QStringLiteral("Public/"));
     const QString program = home.file(QStringLiteral("Program/"));
     makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "dict");
-    makeFile(program + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx"), "tpl");
+    makeFile(program + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx"),
+             "tpl");
     const QString rewrite = QString::fromUtf16(DataFolders::RewriteValue);
     platform::Registry::instance().createKey(platform::splitRegistryPath(rewrite, true)->fullKey());
     platform::RegWriteString(rewrite, QStringLiteral("1"));
@@ -266,7 +271,8 @@ TEST(DataFoldersTest, SetupDataFoldersMakesTheWorkingFoldersAndRunsTheRequestedC
         EXPECT_TRUE(QFileInfo(expected).isDir());
     }
     EXPECT_EQ(readAll(root + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt")), QByteArray("dict"));
-    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx")));
+    EXPECT_TRUE(QFileInfo::exists(
+        root + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx")));
 
     // With the marker, the copy asks first; No keeps the files as they are. "Rewrite" is "0" again.
     makeFile(root + QStringLiteral("DorvXqvData/RewriteAck.txt"), "");

@@ -52,10 +52,11 @@ TEST_F(NewProjectTest, ANewJobSiteWithoutTemplateGetsTheFirstSectionWithTheDefau
     EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
     const QString file = site + QStringLiteral("/Project/Abschnitt-01.xqvx");
     ASSERT_TRUE(QFileInfo(file).isFile());
-    for (const char* path : {"ErrorData/ErrorData.xqvx", "Settings/LocalTime.txt", "Settings/WindowLeft.txt",
-                             "Settings/WindowRight.txt", "Settings/CoordinateSystem.txt", "Settings/DORV-Net.txt",
-                             "Settings/DORV-ExportIP.txt", "Dictionary/Dictionary.txt", "PlaningData/Lines",
-                             "PlaningData/Maps", "Calibration", "Export"})
+    for (const char* path :
+         {"ErrorData/ErrorData.xqvx", "Settings/LocalTime.txt", "Settings/WindowLeft.txt",
+          "Settings/WindowRight.txt", "Settings/CoordinateSystem.txt", "Settings/DORV-Net.txt",
+          "Settings/DORV-ExportIP.txt", "Dictionary/Dictionary.txt", "PlaningData/Lines", "PlaningData/Maps",
+          "Calibration", "Export"})
         EXPECT_TRUE(QFileInfo::exists(site + QLatin1Char('/') + QLatin1String(path))) << path;
 
     const auto written = readBack(site, QStringLiteral("Abschnitt-01"));
@@ -69,8 +70,10 @@ TEST_F(NewProjectTest, ANewJobSiteWithoutTemplateGetsTheFirstSectionWithTheDefau
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 1);
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::HalvePassCount), 1);
 
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")), QStringLiteral("Neue Baustelle"));
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")), QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")),
+              QStringLiteral("Neue Baustelle"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-01"));
     EXPECT_EQ(script.calls.last(), QStringLiteral("SetupWindowPanels"));
     EXPECT_TRUE(script.calls.contains(QStringLiteral("CloseDiagnosticLogs")));
 }
@@ -100,7 +103,8 @@ TEST_F(NewProjectTest, ATemplateJobSiteIsCopiedAndItsProjectTakenOverWithoutReco
     EXPECT_EQ(written->LayerCount, 4);
     EXPECT_EQ(written->MachineCount.load(), 3);
     EXPECT_EQ(written->RecordStore.Records.GetCount(), 0);
-    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")), QStringLiteral("Vorlage"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Vorlage"));
     // The template itself keeps its records.
     const auto original = readBack(templateSite, QStringLiteral("Vorlage"));
     EXPECT_EQ(original->RecordStore.Records.GetCount(), 2);
@@ -115,8 +119,7 @@ TEST_F(NewProjectTest, ANewJobSiteNeverTakesOverAnExistingOne)
 
     NewProjectCheck check = CheckNewProjectName(projectFolder, QStringLiteral("Besteht"));
     EXPECT_EQ(check.Result, NewProjectCheck::SiteExists);
-    EXPECT_EQ(NewProjectRefusal(check),
-              QStringLiteral("\"%1\"\r\nDie o.g. Datei besteht bereis.").arg(site));
+    EXPECT_EQ(NewProjectRefusal(check), QStringLiteral("\"%1\"\r\nDie o.g. Datei besteht bereis.").arg(site));
     check = CheckNewProjectName(projectFolder, QStringLiteral(" /:*? "));
     EXPECT_EQ(check.Result, NewProjectCheck::NameMissing);
     EXPECT_EQ(NewProjectRefusal(check), QStringLiteral("Dateiname fehlt!"));
@@ -155,8 +158,9 @@ TEST_F(NewProjectTest, ANewSectionTakesTheOpenProjectsHeaderWithoutRecords)
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)}, 3, 3);
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-                    .loaded());
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
     script.calls.clear();
     script.texts.push_back(QStringLiteral("Nord: Teil"));
     NewSection(projectCommandHooks());
@@ -164,8 +168,9 @@ TEST_F(NewProjectTest, ANewSectionTakesTheOpenProjectsHeaderWithoutRecords)
     EXPECT_EQ(g.SectionName, QStringLiteral("Nord Teil"));
     EXPECT_TRUE(listedTimes().empty());
     EXPECT_EQ(script.calls.first(), QStringLiteral("AskText:Abschnitt-02"));
-    EXPECT_EQ(script.calls.mid(1), (QStringList{QStringLiteral("CloseDiagnosticLogs"), QStringLiteral("ApplyFilterToAll"),
-                                                QStringLiteral("LayoutView"), QStringLiteral("OpenDiagnosticLogs")}));
+    EXPECT_EQ(script.calls.mid(1),
+              (QStringList{QStringLiteral("CloseDiagnosticLogs"), QStringLiteral("ApplyFilterToAll"),
+                           QStringLiteral("LayoutView"), QStringLiteral("OpenDiagnosticLogs")}));
     const auto written = readBack(site, QStringLiteral("Nord Teil"));
     EXPECT_EQ(written->ProjectComment, QStringLiteral("Kommentar von Abschnitt-01"));
     EXPECT_EQ(written->MachineCount.load(), 3);
@@ -187,14 +192,17 @@ TEST_F(NewProjectTest, ANewSectionAsksBeforeReplacingAFileAndNeverReplacesTheOpe
     g.SectionName = QStringLiteral("Abschnitt-01");
     const QByteArray other = readAll(site + QStringLiteral("/Project/Other.xqvx"));
 
-    script.texts = {QStringLiteral("Other"), QStringLiteral("Abschnitt-01"), QStringLiteral("\t/"), std::nullopt};
+    script.texts = {QStringLiteral("Other"), QStringLiteral("Abschnitt-01"), QStringLiteral("\t/"),
+                    std::nullopt};
     script.answers = {false};
     for (int i = 0; i < 4; ++i)
         NewSection(projectCommandHooks());
     EXPECT_EQ(script.questions.size(), 1);
-    EXPECT_TRUE(script.questions.first().startsWith(QStringLiteral("\"%1/Project/Other.xqvx\"\r\nDie o.g.").arg(site)));
+    EXPECT_TRUE(script.questions.first().startsWith(
+        QStringLiteral("\"%1/Project/Other.xqvx\"\r\nDie o.g.").arg(site)));
     EXPECT_TRUE(script.questions.first().contains(QStringLiteral("bereis.\r\nSoll")));
-    EXPECT_EQ(script.messages, QStringList{QStringLiteral("Abschnitt mit dem gleichen Namen existiert bereits.")});
+    EXPECT_EQ(script.messages,
+              QStringList{QStringLiteral("Abschnitt mit dem gleichen Namen existiert bereits.")});
     EXPECT_EQ(readAll(site + QStringLiteral("/Project/Other.xqvx")), other);
     EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
     EXPECT_FALSE(script.calls.contains(QStringLiteral("CloseDiagnosticLogs")));
@@ -212,8 +220,9 @@ TEST_F(NewProjectTest, SaveAsWritesACopyWithTheProjectExtensionAndKeepsTheOpenPr
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-                    .loaded());
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
     const QString out = home.file(QStringLiteral("Ablage/Project"));
     QDir().mkpath(out);
     writeAll(out + QStringLiteral("/Kopie.xqvx"), "taken");

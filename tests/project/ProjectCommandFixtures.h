@@ -114,11 +114,15 @@ protected:
     void installScript()
     {
         ProjectCommandHooks& h = projectCommandHooks();
-        auto log = [this](const char* name) { return [this, name] { script.calls.append(QLatin1String(name)); }; };
+        auto log = [this](const char* name) {
+            return [this, name] { script.calls.append(QLatin1String(name)); };
+        };
         h.LoadSettings = log("LoadSettings");
         h.SaveSettings = log("SaveSettings");
         h.ReadCoordinateSystem = log("ReadCoordinateSystem");
-        h.LoadPlanningData = [this](GlobalDataBlock&) { script.calls.append(QStringLiteral("LoadPlanningData")); };
+        h.LoadPlanningData = [this](GlobalDataBlock&) {
+            script.calls.append(QStringLiteral("LoadPlanningData"));
+        };
         h.CloseDiagnosticLogs = log("CloseDiagnosticLogs");
         h.OpenDiagnosticLogs = log("OpenDiagnosticLogs");
         h.EndInteractionModes = log("EndInteractionModes");
@@ -129,7 +133,9 @@ protected:
         h.SetupWindowPanels = log("SetupWindowPanels");
         h.UpdateTitle = log("UpdateTitle");
         h.RestoreCurrentFolder = log("RestoreCurrentFolder");
-        h.RenewWindowView = [this](int w) { script.calls.append(QStringLiteral("RenewWindowView%1").arg(w)); };
+        h.RenewWindowView = [this](int w) {
+            script.calls.append(QStringLiteral("RenewWindowView%1").arg(w));
+        };
         h.PostCommand = [this](int c) { script.posted.push_back(c); };
         h.ChooseSection = [this]() -> std::optional<SectionChoice> {
             if (script.choices.empty())
@@ -190,8 +196,8 @@ protected:
         block->MachineCount = static_cast<uint8_t>(machines);
         block->Machines[0] = DefaultMachineEntry();
         for (int m = 1; m < machines; ++m)
-            block->Machines[static_cast<std::size_t>(m)] = {12000, 1500, 0, 0, QStringLiteral("ARX 90"),
-                                                            QStringLiteral("H%1F").arg(m)};
+            block->Machines[static_cast<std::size_t>(m)] = {
+                12000, 1500, 0, 0, QStringLiteral("ARX 90"), QStringLiteral("H%1F").arg(m)};
         block->LayerCount = static_cast<uint8_t>(layers);
         block->Layers[0] = DefaultLayerEntry();
         for (int l = 1; l < layers; ++l)

@@ -60,7 +60,8 @@ TEST_F(ProjectDefaultsTest, TheResetGivesAProjectWithoutJobSiteInTheStepsOrder)
     EXPECT_EQ(viewRuntime().ActiveWindow.load(), 0);
     EXPECT_EQ(windowState(0).WindowType, 0);
     EXPECT_EQ(windowState(1).WindowType, 5);
-    EXPECT_EQ(std::memcmp(g.LegendPalettes.data(), DefaultLegendPalettes().data(), sizeof(LegendPalette) * 20), 0);
+    EXPECT_EQ(
+        std::memcmp(g.LegendPalettes.data(), DefaultLegendPalettes().data(), sizeof(LegendPalette) * 20), 0);
 
     const ProjectSettings& s = g.SettingSlots;
     for (int slot = ProjectSettings::UnitChoice; slot < ProjectSettings::UnitChoice + 4; ++slot)

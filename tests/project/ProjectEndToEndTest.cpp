@@ -34,7 +34,8 @@ protected:
             const LoadDialogStart start = PlanLoadDialogStart(
                 sites, platform::Profile::getString(kSettings, QStringLiteral("Last project")),
                 platform::Profile::getString(kSettings, QStringLiteral("Last region")),
-                platform::Profile::getString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("0")));
+                platform::Profile::getString(kSettings, QStringLiteral("Last save mode"),
+                                             QStringLiteral("0")));
             autoLoaded = start.AutoLoad;
             if (!start.AutoLoad)
                 return std::nullopt;
@@ -142,8 +143,8 @@ TEST_F(ProjectEndToEndTest, ARestartWhileRecordingReloadsTheLastSectionAndNewRec
     // The section's file holds the records; a fresh load brings them back in order.
     resetProgramState();
     installScript();
-    const LoadOutcome outcome =
-        LoadProjectFile(globalData(), {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks());
+    const LoadOutcome outcome = LoadProjectFile(globalData(), {site, QStringLiteral("Abschnitt-01")},
+                                                LoadTarget::Global, projectCommandHooks());
     ASSERT_TRUE(outcome.loaded());
     EXPECT_EQ(outcome.Statistics.RecordsRead, 39);
     EXPECT_EQ(outcome.Statistics.Inserted, 39);

@@ -30,8 +30,9 @@ TEST_F(ProjectKeyTest, TheKeyIsTheMd5OfTheUtf16NamesAndTagJoinedByCommas)
                                 QStringLiteral("DORV-Kunde-01")),
               QStringLiteral("83A6B1F34E5D4FECDA68F0BD0EE3DBBF"));
     // A comma and a percent sign are escaped, so the three parts stay separable.
-    EXPECT_EQ(ComputeProjectKey(QStringLiteral("Site A"), QStringLiteral("A,B%C"), QStringLiteral("DORV-Kunde-01")),
-              QStringLiteral("05D087BCAFF1E07DE670879C5B7724A7"));
+    EXPECT_EQ(
+        ComputeProjectKey(QStringLiteral("Site A"), QStringLiteral("A,B%C"), QStringLiteral("DORV-Kunde-01")),
+        QStringLiteral("05D087BCAFF1E07DE670879C5B7724A7"));
 }
 
 TEST_F(ProjectKeyTest, TheCustomerTagIsASettingWithTheKnownDefault)

@@ -132,8 +132,9 @@ TEST_F(ProjectLoaderTest, AnyFileOrderGivesTheTimeOrderWithEqualTimesInFileOrder
         auto block = std::make_unique<GlobalDataBlock>();
         ASSERT_TRUE(load(LoadTarget::Temporary, block.get()).loaded());
         std::vector<MeasurementRecord> expected = records;
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const MeasurementRecord& a, const MeasurementRecord& b) { return a.Time < b.Time; });
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [](const MeasurementRecord& a, const MeasurementRecord& b) { return a.Time < b.Time; });
         std::lock_guard lock(block->RecordStore.Lock);
         const auto& list = block->RecordStore.Records;
         ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
@@ -159,7 +160,8 @@ TEST_F(ProjectLoaderTest, AJumpOf150KmhIsRemovedReportedAndTheNextRecordMeasured
     EXPECT_EQ(outcome.Statistics.Outliers, 1);
     EXPECT_EQ(outcome.Statistics.Inserted, 4);
     const std::vector<PackedTime> times = listedTimes();
-    EXPECT_EQ(times, (std::vector<PackedTime>{records[0].Time, records[1].Time, records[3].Time, records[4].Time}));
+    EXPECT_EQ(times,
+              (std::vector<PackedTime>{records[0].Time, records[1].Time, records[3].Time, records[4].Time}));
 
     ASSERT_EQ(outcome.Statistics.OutlierTexts.size(), 1);
     const QString text = outcome.Statistics.OutlierTexts.first();
@@ -175,7 +177,9 @@ TEST_F(ProjectLoaderTest, AJumpOf150KmhIsRemovedReportedAndTheNextRecordMeasured
               QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text + text));
 
     // With "ShowOutlierMessage" from the settings files, the text is shown too.
-    projectCommandHooks().LoadSettings = [] { globalData().SettingSlots.setInt(ProjectSettings::ShowOutlierMessage, 1); };
+    projectCommandHooks().LoadSettings = [] {
+        globalData().SettingSlots.setInt(ProjectSettings::ShowOutlierMessage, 1);
+    };
     ASSERT_TRUE(load().loaded());
     EXPECT_EQ(script.messages, QStringList{text});
 }
@@ -189,7 +193,8 @@ TEST_F(ProjectLoaderTest, TheSameJumpStaysInATemplateLoad)
     const LoadOutcome outcome = load(LoadTarget::Temporary, block.get());
     EXPECT_EQ(outcome.Statistics.Inserted, 3);
     EXPECT_EQ(outcome.Statistics.Outliers, 0);
-    EXPECT_TRUE(script.calls.filter(QStringLiteral("LoadSettings")).isEmpty()) << "no settings for a template";
+    EXPECT_TRUE(script.calls.filter(QStringLiteral("LoadSettings")).isEmpty())
+        << "no settings for a template";
     EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/Settings"))) << "no folder tree for a template";
     RemoveAllRecords(*block);
 }
@@ -211,7 +216,8 @@ TEST_F(ProjectLoaderTest, TheChecksDropOldEqualAndPositionlessFirstRecords)
     EXPECT_EQ(outcome.Statistics.Inserted, 2);
     GlobalDataBlock& g = globalData();
     std::lock_guard lock(g.RecordStore.Lock);
-    EXPECT_EQ(int(g.RecordStore.Records.GetHead().Record.ZSW), 100) << "of two equal times the first in file order stays";
+    EXPECT_EQ(int(g.RecordStore.Records.GetHead().Record.ZSW), 100)
+        << "of two equal times the first in file order stays";
     EXPECT_EQ(int64_t(g.MachineRows[1].NewestRecord.Time), int64_t(records[4].Time));
 }
 
@@ -265,8 +271,9 @@ TEST_F(ProjectLoaderTest, HostileNamesAndTablesNeitherEscapeTheJobSiteNorOverflo
     for (const QString& section : {QStringLiteral("../../x"), QStringLiteral("a/b"), QStringLiteral(".."),
                                    QString(), QStringLiteral("a\nb")}) {
         SCOPED_TRACE(section.toStdString());
-        EXPECT_EQ(LoadProjectFile(globalData(), {site, section}, LoadTarget::Global, projectCommandHooks()).Status,
-                  LoadStatus::BadName);
+        EXPECT_EQ(
+            LoadProjectFile(globalData(), {site, section}, LoadTarget::Global, projectCommandHooks()).Status,
+            LoadStatus::BadName);
     }
     EXPECT_EQ(LoadProjectFile(globalData(), {QStringLiteral(".."), QStringLiteral("A")}, LoadTarget::Global,
                               projectCommandHooks())
@@ -366,7 +373,8 @@ TEST_F(ProjectLoaderTest, AHeaderOnlyFileGivesTheDefaultTablesAndKeepsWhatItLack
     EXPECT_EQ(g.SiteFolder, site);
     // The global block gets the job site's tree and settings files, and the planning data at the end.
     EXPECT_TRUE(QFileInfo(site + QStringLiteral("/ErrorData/ErrorData.xqvx")).isFile());
-    EXPECT_EQ(script.calls, (QStringList{QStringLiteral("LoadSettings"), QStringLiteral("LoadPlanningData")}));
+    EXPECT_EQ(script.calls,
+              (QStringList{QStringLiteral("LoadSettings"), QStringLiteral("LoadPlanningData")}));
 }
 
 TEST_F(ProjectLoaderTest, NothingChangesWhileRecordingOrWhenTheDialogIsCancelled)

@@ -15,7 +15,8 @@ protected:
     void writeWindowLeft(const QString& site, int asphalt)
     {
         QDir().mkpath(projectFolder + site + QStringLiteral("/Settings"));
-        const QString line = QStringLiteral("0,5,1,1,1.0,2.5,3,4,5,6,7,8,9,10,%1,0,%2\r\n").arg(1).arg(asphalt);
+        const QString line =
+            QStringLiteral("0,5,1,1,1.0,2.5,3,4,5,6,7,8,9,10,%1,0,%2\r\n").arg(1).arg(asphalt);
         writeAll(projectFolder + site + QStringLiteral("/Settings/WindowLeft.txt"),
                  QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(line));
     }
@@ -31,7 +32,8 @@ TEST_F(ProjectOpeningTest, JobSitesAreListedByCodeUnitsWithoutTheTemplateOrSites
         writeSection(makeSite(QLatin1String(site)), QStringLiteral("S"), {});
     makeSite(QStringLiteral("empty"));
     writeSection(makeSite(QStringLiteral("bad\nname")), QStringLiteral("S"), {});
-    EXPECT_EQ(ListJobSites(projectFolder), (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(ListJobSites(projectFolder),
+              (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")}));
 
     const QString site = makeSite(QStringLiteral("A"));
     for (const char* s : {"Abschnitt-10", "Abschnitt-02", "abschnitt-01"})
@@ -39,8 +41,8 @@ TEST_F(ProjectOpeningTest, JobSitesAreListedByCodeUnitsWithoutTheTemplateOrSites
     writeAll(site + QStringLiteral("/Project/notes.txt"), "x");
     writeAll(site + QStringLiteral("/Project/upper.XQVX"), "x");
     EXPECT_EQ(ListSections(projectFolder, QStringLiteral("A")),
-              (QStringList{QStringLiteral("Abschnitt-02"), QStringLiteral("Abschnitt-10"), QStringLiteral("S"),
-                           QStringLiteral("abschnitt-01")}));
+              (QStringList{QStringLiteral("Abschnitt-02"), QStringLiteral("Abschnitt-10"),
+                           QStringLiteral("S"), QStringLiteral("abschnitt-01")}));
 }
 
 TEST_F(ProjectOpeningTest, EarlierProjectFilesAreCopiedOnceAndMovedAsideOnlyBesideTheirSuccessor)
@@ -89,7 +91,8 @@ TEST_F(ProjectOpeningTest, AnEarlierFileWithoutAWholeSuccessorStaysWhereItIs)
 TEST_F(ProjectOpeningTest, ThePreviewShowsCommentMachinesCountTimesAndProjectType)
 {
     const QString site = makeSite(QStringLiteral("A"));
-    const std::vector<MeasurementRecord> records = {recordAt(1, 0, 0), recordAt(2, 1.5, 1), recordAt(1, 62, 2)};
+    const std::vector<MeasurementRecord> records = {recordAt(1, 0, 0), recordAt(2, 1.5, 1),
+                                                    recordAt(1, 62, 2)};
     writeSection(site, QStringLiteral("S"), records);
     writeWindowLeft(QStringLiteral("A"), 1);
     ProjectPreview p = PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("S"));
@@ -106,7 +109,8 @@ TEST_F(ProjectOpeningTest, ThePreviewShowsCommentMachinesCountTimesAndProjectTyp
     EXPECT_EQ(PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("S")).ProjectType,
               QStringLiteral("Erdbau"));
     writeAll(projectFolder + QStringLiteral("A/Settings/WindowLeft.txt"), "1,2,3");
-    EXPECT_TRUE(PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("S")).ProjectType.isEmpty());
+    EXPECT_TRUE(
+        PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("S")).ProjectType.isEmpty());
 
     // A machine appended after the last measurement: no last time.
     const QString path = SectionFilePath(projectFolder, QStringLiteral("A"), QStringLiteral("S"));
@@ -130,11 +134,13 @@ TEST_F(ProjectOpeningTest, ThePreviewShowsCommentMachinesCountTimesAndProjectTyp
 TEST_F(ProjectOpeningTest, ASectionFileInTheEarlierTextFormIsPreviewedFromItsSections)
 {
     const QString site = makeSite(QStringLiteral("T"));
-    const QString text = QStringLiteral("[Project]\r\nName: Altes Projekt\r\n"
-                                        "[Maschinen]\r\n<Maschine> Fahrgestell-Nr.: 4711\r\n<Maschine> Typ: X\r\n"
-                                        "[Daten]\r\n01.05.24;08:00:01;50.1;8.2;1\r\nshort\r\n"
-                                        "02.05.24;17:30:59;50.1;8.2;1\r\n");
-    writeAll(site + QStringLiteral("/Project/Alt.xqvx"), QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
+    const QString text =
+        QStringLiteral("[Project]\r\nName: Altes Projekt\r\n"
+                       "[Maschinen]\r\n<Maschine> Fahrgestell-Nr.: 4711\r\n<Maschine> Typ: X\r\n"
+                       "[Daten]\r\n01.05.24;08:00:01;50.1;8.2;1\r\nshort\r\n"
+                       "02.05.24;17:30:59;50.1;8.2;1\r\n");
+    writeAll(site + QStringLiteral("/Project/Alt.xqvx"),
+             QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
     const ProjectPreview p = PreviewSection(projectFolder, QStringLiteral("T"), QStringLiteral("Alt"));
     EXPECT_EQ(p.Comment, QStringLiteral("Altes Projekt"));
     EXPECT_EQ(p.Machines, QStringLiteral("4711;unbekannt"));
@@ -155,11 +161,12 @@ TEST_F(ProjectOpeningTest, TheDialogStartsAtTheRememberedSiteAndLoadsByItselfOnl
         bool autoLoad;
     };
     const Case cases[] = {
-        {"remembered site and section, recording", QStringLiteral("B"), QStringLiteral("S2"), QStringLiteral("1"), 1,
-         QStringLiteral("S2"), true},
-        {"not recording", QStringLiteral("B"), QStringLiteral("S2"), QStringLiteral("0"), 1, QStringLiteral("S2"), false},
-        {"site gone: the user chooses", QStringLiteral("C"), QStringLiteral("S2"), QStringLiteral("1"), 0, QString(),
-         false},
+        {"remembered site and section, recording", QStringLiteral("B"), QStringLiteral("S2"),
+         QStringLiteral("1"), 1, QStringLiteral("S2"), true},
+        {"not recording", QStringLiteral("B"), QStringLiteral("S2"), QStringLiteral("0"), 1,
+         QStringLiteral("S2"), false},
+        {"site gone: the user chooses", QStringLiteral("C"), QStringLiteral("S2"), QStringLiteral("1"), 0,
+         QString(), false},
         {"no section remembered", QStringLiteral("B"), QString(), QStringLiteral("1"), 1, QString(), false},
         {"nothing remembered", QString(), QString(), QStringLiteral("0"), 0, QString(), false},
     };
@@ -170,7 +177,8 @@ TEST_F(ProjectOpeningTest, TheDialogStartsAtTheRememberedSiteAndLoadsByItselfOnl
         EXPECT_EQ(s.Region, c.wanted);
         EXPECT_EQ(s.AutoLoad, c.autoLoad);
     }
-    EXPECT_EQ(PlanLoadDialogStart({}, QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("1")).Site, -1);
+    EXPECT_EQ(PlanLoadDialogStart({}, QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("1")).Site,
+              -1);
 }
 
 TEST_F(ProjectOpeningTest, RenamingChecksTheNameAndFollowsTheOpenSection)
@@ -185,7 +193,8 @@ TEST_F(ProjectOpeningTest, RenamingChecksTheNameAndFollowsTheOpenSection)
     EXPECT_EQ(RenameSection(site, QStringLiteral("S2"), QStringLiteral("/:"), g), RenameResult::NoName);
     EXPECT_EQ(RenameSection(site, QStringLiteral("S2"), QStringLiteral("../Neu"), g), RenameResult::Renamed);
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/Project/..Neu.xqvx")));
-    EXPECT_EQ(RenameSection(site, QStringLiteral("S1"), QStringLiteral("Haupt"), g), RenameResult::RenamedOpen);
+    EXPECT_EQ(RenameSection(site, QStringLiteral("S1"), QStringLiteral("Haupt"), g),
+              RenameResult::RenamedOpen);
     EXPECT_EQ(g.SectionName, QStringLiteral("Haupt"));
     EXPECT_EQ(ProjectFilePath(g), site + QStringLiteral("/Project/Haupt.xqvx"));
     EXPECT_TRUE(QFileInfo::exists(ProjectFilePath(g)));
@@ -223,11 +232,14 @@ TEST_F(ProjectOpeningTest, OpeningLoadsTheChosenSectionAndMakesItTheOpenProject)
                            QStringLiteral("RenewWindowView1"), QStringLiteral("OpenDiagnosticLogs")}));
     EXPECT_EQ(references, (std::vector<std::pair<int, double>>{{0, -1.0}, {1, 42.0}}));
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::CurrentLayer), 1) << "a current layer outside the table";
-    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::LeftKeyTypes + 1), 0) << "earthwork: no compaction degree";
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::LeftKeyTypes + 1), 0)
+        << "earthwork: no compaction degree";
     EXPECT_EQ(windowState(0).WindowType, 0);
-    EXPECT_EQ(g.ProjectKey, ComputeProjectKey(site, QStringLiteral("Abschnitt-01"), QStringLiteral("DORV-Kunde-01")));
+    EXPECT_EQ(g.ProjectKey,
+              ComputeProjectKey(site, QStringLiteral("Abschnitt-01"), QStringLiteral("DORV-Kunde-01")));
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/Project/Abschnitt-01.inf")));
-    EXPECT_TRUE(readAll(site + QStringLiteral("/Project/Abschnitt-01.inf")).contains(platform::toUtf16Le(g.ProjectKey)));
+    EXPECT_TRUE(readAll(site + QStringLiteral("/Project/Abschnitt-01.inf"))
+                    .contains(platform::toUtf16Le(g.ProjectKey)));
     EXPECT_TRUE(script.posted.empty());
     EXPECT_TRUE(script.messages.isEmpty());
 }
@@ -264,7 +276,8 @@ TEST_F(ProjectOpeningTest, ACancelledOpenLeavesTheProjectAndRestartsLogsAndRende
     OnLaden(projectCommandHooks());
     EXPECT_EQ(g.SiteFolder, QStringLiteral("/kept"));
     EXPECT_EQ(viewRuntime().RenderPause.load(), 0);
-    EXPECT_EQ(script.calls, (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseDiagnosticLogs"),
-                                         QStringLiteral("EndInteractionModes"), QStringLiteral("OpenDiagnosticLogs"),
-                                         QStringLiteral("ApplyFilterToAll")}));
+    EXPECT_EQ(script.calls,
+              (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseDiagnosticLogs"),
+                           QStringLiteral("EndInteractionModes"), QStringLiteral("OpenDiagnosticLogs"),
+                           QStringLiteral("ApplyFilterToAll")}));
 }
