@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <mutex>
 #include <vector>
 
@@ -423,17 +424,22 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
         slots.setInt(ProjectSettings::CurrentLayer, 0);
         block.MeasuringPoints.clear();
 
-        readFile(path, block, block.SiteFolder, file, stats);
-        applyContent(block, file.content);
-        stats.RecordsRead = static_cast<int64_t>(file.records.size());
-        stats.TruncatedTail = file.truncatedTail;
-
-        if (file.opened && !file.readError && !file.records.empty()) {
-            const std::vector<uint32_t> order = timeOrder(file.records);
-            if (global)
-                insertChecked(block, file.records, order, report, stats);
-            else
-                insertUnchecked(block, file.records, order, stats);
+        try {
+            readFile(path, block, block.SiteFolder, file, stats);
+            applyContent(block, file.content);
+            stats.RecordsRead = static_cast<int64_t>(file.records.size());
+            stats.TruncatedTail = file.truncatedTail;
+            if (file.opened && !file.readError && !file.records.empty()) {
+                const std::vector<uint32_t> order = timeOrder(file.records);
+                if (global)
+                    insertChecked(block, file.records, order, report, stats);
+                else
+                    insertUnchecked(block, file.records, order, stats);
+            }
+        } catch (const std::bad_alloc&) {
+            // A file too large for memory is treated like one that cannot be read.
+            file.readError = true;
+            file.records = {};
         }
     }
 
