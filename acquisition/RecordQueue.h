@@ -5,10 +5,58 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
 struct GlobalDataBlock;
+
+/** \brief A semaphore of count 1 with a bounded wait, usable as a lock (`std::unique_lock`,
+ * `std::lock_guard`).
+ *
+ * Built on a mutex and a condition variable so that thread checkers see
+ * every hand-over. Any thread may release what another acquired, as with a
+ * semaphore; the queue's users release on the acquiring thread.
+ */
+class QueueSemaphore
+{
+public:
+    void lock()
+    {
+        std::unique_lock g(mMutex);
+        mFree.wait(g, [this] { return !mHeld; });
+        mHeld = true;
+    }
+    bool try_lock()
+    {
+        std::lock_guard g(mMutex);
+        if (mHeld)
+            return false;
+        mHeld = true;
+        return true;
+    }
+    template <typename Rep, typename Period> bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
+    {
+        std::unique_lock g(mMutex);
+        if (!mFree.wait_for(g, wait, [this] { return !mHeld; }))
+            return false;
+        mHeld = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard g(mMutex);
+            mHeld = false;
+        }
+        mFree.notify_one();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mFree;
+    bool mHeld = false;
+};
 
 /** \brief The queue of incoming records between the producers and the render thread, with its lock.
  *
@@ -59,12 +107,12 @@ public:
     bool setNewestRecord(GlobalDataBlock& data, const MeasurementRecord& record);
 
     /** \brief The lock itself, for callers that read or write several newest records at once. */
-    std::timed_mutex& semaphore() { return mSemaphore; }
+    QueueSemaphore& semaphore() { return mSemaphore; }
 
 private:
     bool lock(const char* caller);
 
-    std::timed_mutex mSemaphore;
+    QueueSemaphore mSemaphore;
     MyListForData<MeasurementRecord> mList;
     std::atomic<int> mCount{0};
 };

@@ -14,7 +14,7 @@ void SerialLink::ListSerialPorts()
 void SerialLink::pause(int ms)
 {
     std::unique_lock g(mWakeLock);
-    mWakeCv.wait_for(g, std::chrono::milliseconds(ms), [this] { return mWoken; });
+    mWakeCv.wait_for(g, std::chrono::milliseconds(ms), [this] { return mWoken.load(); });
 }
 
 void SerialLink::wake()

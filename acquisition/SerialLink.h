@@ -78,5 +78,5 @@ private:
 
     std::mutex mWakeLock;
     std::condition_variable mWakeCv;
-    bool mWoken = false;
+    std::atomic<bool> mWoken{false}; // written under mWakeLock; atomic so the wait predicate needs no more
 };

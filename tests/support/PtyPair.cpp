@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 bool PtyPair::socatAvailable()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty();
@@ -22,6 +25,8 @@ PtyPair::PtyPair(const QString& folder) : mFolder(folder.isEmpty() ? mTemp.path(
     mSocat.setArguments({QStringLiteral("pty,raw,echo=0,link=") + meterSide(),
                          QStringLiteral("pty,raw,echo=0,link=") + programSide()});
     mSocat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // socat ends with the test program even when that is killed (a time-out), so no pair outlives its test.
+    mSocat.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     mSocat.start();
     if (!mSocat.waitForStarted(5000)) {
         mError = QStringLiteral("socat did not start");
