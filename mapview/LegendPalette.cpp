@@ -55,6 +55,53 @@ bool LegendPalette::FromSaveRecord(const SaveRecord& record)
     return FromSaveRecord(record.bytes());
 }
 
+std::array<LegendPalette, LegendPalette::Count> DefaultLegendPalettes()
+{
+    using Series = std::array<uint32_t, LegendPalette::ClassCount>;
+    // Background colours per class, 0x00BBGGRR, class 0 first.
+    static constexpr Series seriesA = {0xFFFFFF, 0x3A35DE, 0x3A54E2, 0x396FE6, 0x3588EB, 0x2E9EF0,
+                                       0x20B4F6, 0x00C8FB, 0x00DAFF, 0x00EDFF, 0x00D7E0, 0x0AC1B9,
+                                       0x25AD93, 0x319969, 0x37863A, 0x397500, 0x3A6600, 0x323232};
+    static constexpr Series seriesB = {0xFFFFFF, 0xE9DDFA, 0xDBCBF7, 0xCBB8F5, 0xBBA3F2, 0xAB8DEF,
+                                       0x9A76EB, 0x8B5DE9, 0x7D41E6, 0x7013E4, 0x7049C9, 0x6E60AC,
+                                       0x686D8D, 0x5E726A, 0x527141, 0x466D00, 0x3A6600, 0x323232};
+    static constexpr Series seriesC = {0x646464, 0x006400, 0x00FF00, 0x00FFFF, 0x0000FF, 0x646464,
+                                       0x646464, 0x646464, 0x646464, 0x646464, 0x646464, 0x646464,
+                                       0x646464, 0x646464, 0x646464, 0x646464, 0x646464, 0x646464};
+    static constexpr Series seriesD = {0xFFFFFF, 0xB4710A, 0xAD824E, 0xA19374, 0x93A495, 0x7DB5B4,
+                                       0x61C7D1, 0x33D9EC, 0x00EDFF, 0x00DAFF, 0x00C8FB, 0x20B4F6,
+                                       0x2E9EF0, 0x3588EB, 0x396FE6, 0x3A54E2, 0x3A35DE, 0x323232};
+    struct Row
+    {
+        float min, max, reference;
+        const Series* back;
+    };
+    static constexpr std::array<Row, 10> rows = {{{1.0f, 17.0f, -1.0f, &seriesA},
+                                                  {0.0f, 16.0f, -1.0f, &seriesB},
+                                                  {85.0f, 101.0f, -1.0f, &seriesB},
+                                                  {100.0f, 0.0f, -1.0f, &seriesB},
+                                                  {-16.0f, 16.0f, -100.0f, &seriesB},
+                                                  {-100.0f, 1700.0f, -2000.0f, &seriesB},
+                                                  {-7.0f, 9.0f, -10.0f, &seriesB},
+                                                  {0.0f, 16.0f, -1.0f, &seriesC},
+                                                  {-1.0f, -17.0f, 0.0f, &seriesA},
+                                                  {0.0f, 16.0f, -1.0f, &seriesB}}};
+    static constexpr Row endValueRow = {0.0f, 16.0f, -1.0f, &seriesD};
+
+    std::array<LegendPalette, LegendPalette::Count> palettes{};
+    for (int i = 0; i < LegendPalette::Count; ++i) {
+        const Row& row = i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : endValueRow;
+        LegendPalette& p = palettes[static_cast<std::size_t>(i)];
+        p.WindowType = i;
+        p.MinValue = row.min;
+        p.MaxValue = row.max;
+        p.ReferenceValue = row.reference;
+        std::copy(row.back->begin(), row.back->end(), p.BackColor);
+        std::fill(std::begin(p.TextColor), std::end(p.TextColor), 0u);
+    }
+    return palettes;
+}
+
 // --- palette files -------------------------------------------------------------------------------
 
 QString PaletteFolder()

@@ -51,6 +51,14 @@ struct LegendPalette
 
 static_assert(sizeof(LegendPalette) == 160, "the palette is a file format");
 
+/** \brief The 20 palettes of a reset project, palette i for window type i.
+ *
+ * Palettes 0 to 9 have their own ranges and one of three colour series;
+ * 10 to 19 (the end values) share the range 0 to 16 and a fourth series.
+ * Text colours are black throughout.
+ */
+std::array<LegendPalette, LegendPalette::Count> DefaultLegendPalettes();
+
 /** \brief One entry of a palette file: a background and a text colour, 0x00BBGGRR. */
 struct PaletteColourPair
 {

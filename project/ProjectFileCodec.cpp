@@ -211,9 +211,11 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
         return;
     case Comment:
         c.Comment = StringFromSaveRecord(data);
+        c.CommentSeen = true;
         return;
     case Version:
         c.Version = StringFromSaveRecord(data);
+        c.VersionSeen = true;
         return;
     case FooterLine:
         if (c.FooterLinesRead < static_cast<int>(c.FooterLines.size()))
@@ -228,7 +230,9 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
             ++c.SkippedRecords;
         return;
     case Machine:
-        if (auto e = DecodeMachineEntry(data); e && c.Machines.size() < MaxTableEntriesFromFile)
+        if (auto e = DecodeMachineEntry(data); e && mMachineHook)
+            mMachineHook(std::move(*e));
+        else if (e && c.Machines.size() < MaxTableEntriesFromFile)
             c.Machines.push_back(std::move(*e));
         else
             ++c.SkippedRecords;

@@ -90,6 +90,8 @@ struct Content
     bool HeaderSeen = false; //!< the first record was the header
     QString Comment;
     QString Version;
+    bool CommentSeen = false; //!< the file holds a comment record (the last one counts)
+    bool VersionSeen = false; //!< the file holds a version record (the last one counts)
     std::array<QString, 3> FooterLines;
     int FooterLinesRead = 0;
     std::array<AlternativeValue, 10> EndValues;
@@ -115,15 +117,20 @@ struct Content
  * before any other record is taken, so the sink sees the tables as they
  * stood at that point of the file. `finish()` hands on the last batch.
  * `layerHook` sees each layer entry before it joins the table (the loader
- * refreshes it from its calibration file there).
+ * refreshes it from its calibration file there). A `machineHook` takes
+ * every decoded machine entry in place of `Content::Machines` (the loader
+ * merges entries by drum name there).
  */
 class ContentDecoder
 {
 public:
     using RecordSink = std::function<void(std::span<const MeasurementRecord>)>;
     using LayerHook = std::function<void(LayerEntry&)>;
+    using MachineHook = std::function<void(MachineEntry&&)>;
 
     explicit ContentDecoder(Content& content, RecordSink sink = {}, LayerHook layerHook = {});
+    /** \brief Hands every machine entry to `hook` instead of collecting it. */
+    void setMachineHook(MachineHook hook) { mMachineHook = std::move(hook); }
     ~ContentDecoder();
     ContentDecoder(const ContentDecoder&) = delete;
     ContentDecoder& operator=(const ContentDecoder&) = delete;
@@ -142,6 +149,7 @@ private:
     Content& mContent;
     RecordSink mSink;
     LayerHook mLayerHook;
+    MachineHook mMachineHook;
     int64_t mTaken = 0;
     double mNow;
     std::vector<MeasurementRecord> mBatch;

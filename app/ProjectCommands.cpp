@@ -1,0 +1,172 @@
+#include "app/ProjectCommands.h"
+
+#include "app/CommandIds.h"
+#include "app/DiagnosticLogs.h"
+#include "app/DorvView.h"
+#include "app/GlobalDataBlock.h"
+#include "app/ViewRuntime.h"
+#include "app/Watchdog.h"
+#include "app/dialogs/LadenDlg.h"
+#include "app/dialogs/NewProjectDlg.h"
+#include "app/dialogs/TextEingabeDlg.h"
+#include "mapview/GraphicWindowState.h"
+#include "project/NewProject.h"
+#include "project/ProjectCommandHooks.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectOpening.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+QString caption(const QString& text)
+{
+    return text.isEmpty() ? QApplication::applicationName() : text;
+}
+
+/** The filter of a save dialog in the framework's form ("name(*.ext)|*.ext||") as Qt wants it. */
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out.append(parts[i].section(QLatin1Char('('), 0, 0) + QStringLiteral(" (") + parts[i + 1] +
+                   QLatin1Char(')'));
+    return out.join(QStringLiteral(";;"));
+}
+
+DiagnosticLogTargets logTargets()
+{
+    const GlobalDataBlock& g = globalData();
+    DiagnosticLogTargets t;
+    t.SiteFolder = g.SiteFolder;
+    t.SectionName = g.SectionName;
+    return t;
+}
+
+} // namespace
+
+void InstallProjectCommands(CDorvView& view)
+{
+    using namespace Cmd;
+    view.SetCommandHandler(ID_FILE_NEW, [] { OnNeu(projectCommandHooks()); });
+    view.SetCommandHandler(ID_FILE_OPEN, [] { OnLaden(projectCommandHooks()); });
+    view.SetCommandHandler(ID_FILE_SAVE_AS, [] { OnSpeichernUnter(projectCommandHooks()); });
+    view.SetCommandHandler(ID_DATEI_NEUERABSCHNITT, [] { NewSection(projectCommandHooks()); });
+    view.Hooks.SaveProject = [](GlobalDataBlock& block, bool withRecords, bool withMachines) {
+        if (withRecords && withMachines) {
+            SaveProject(block);
+            return;
+        }
+        WriteProject(block, ProjectFilePath(block), withRecords, withMachines);
+    };
+
+    if (!projectStorageHooks().announceWatchdogBudget)
+        projectStorageHooks().announceWatchdogBudget = [](int seconds) {
+            WatchdogBudget(static_cast<uint32_t>(std::max(seconds, 0)));
+        };
+
+    const QPointer<CDorvView> v(&view);
+    ProjectCommandHooks& h = projectCommandHooks();
+    auto viewHook = [v](std::function<void()> ViewHooks::*member) {
+        return [v, member] {
+            if (v && (v->Hooks.*member))
+                (v->Hooks.*member)();
+        };
+    };
+    h.LoadSettings = viewHook(&ViewHooks::LoadSettings);
+    h.SaveSettings = viewHook(&ViewHooks::SaveSettings);
+    h.ApplyFilterToAll = viewHook(&ViewHooks::ApplyFilterToAll);
+    h.AllocateWindowBuffers = viewHook(&ViewHooks::AllocateWindowBuffers);
+    h.CloseDiagnosticLogs = [v] {
+        if (v && v->Hooks.CloseDiagnosticLogs)
+            v->Hooks.CloseDiagnosticLogs();
+        else
+            CloseDiagnosticLogs(logTargets());
+    };
+    h.OpenDiagnosticLogs = [v] {
+        if (v && v->Hooks.OpenDiagnosticLogs)
+            v->Hooks.OpenDiagnosticLogs();
+        else
+            OpenDiagnosticLogs(logTargets());
+    };
+    h.EndInteractionModes = [v] {
+        viewRuntime().MouseTool = 0;
+        if (!v)
+            return;
+        v->PointAnalysisMarkShown = 0;
+        v->GeolineMoveMode = v->GeolineRotateMode = 0;
+        v->MapDragMode = v->MapRotateMode = v->MapMoveMode = v->MapOriginMode = 0;
+    };
+    h.ApplyLanguage = [v] {
+        if (v)
+            v->ApplyLanguage();
+    };
+    h.LayoutView = [v] {
+        if (v)
+            v->LayoutView(v->width(), v->height());
+    };
+    h.RenewWindowView = [v](int window) {
+        if (v && v->Hooks.SetWindowView)
+            v->Hooks.SetWindowView(window, windowState(window).View, 1);
+    };
+    h.SetupWindowPanels = [v] {
+        if (v)
+            v->SetupWindowPanels();
+    };
+    h.UpdateTitle = [v] {
+        if (v)
+            v->UpdateTitle();
+    };
+    h.RestoreCurrentFolder = [] { ApplyStartOptions(); };
+    h.PostCommand = [v](int command) {
+        if (v)
+            v->PostCommand(command);
+    };
+
+    h.ChooseSection = [v]() -> std::optional<SectionChoice> {
+        CLadenDlg dlg(v);
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return SectionChoice{dlg.ChosenSiteFolder, dlg.ChosenSection};
+    };
+    h.RunNewProjectDialog = [v](bool hasTemplate) {
+        CNewProjectDlg dlg(v);
+        dlg.View = v;
+        dlg.TemplateFlag = hasTemplate;
+        return dlg.exec() == QDialog::Accepted;
+    };
+    h.AskText = [v](const QString& title, const QString& proposal) -> std::optional<QString> {
+        CTextEingabeDlg dlg(v);
+        dlg.m_title = title;
+        dlg.m_value = proposal;
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.m_value;
+    };
+    h.AskYesNo = [v](const QString& text, const QString& title) {
+        return QMessageBox::question(v, caption(title), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    h.ShowMessage = [v](const QString& text, const QString& title) {
+        QMessageBox::information(v, caption(title), text, QMessageBox::Ok);
+    };
+    h.ChooseSaveFile = [v](const QString& filter, const QString& proposal) {
+        QFileDialog dlg(v);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilter(qtFilter(filter));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite); // the command asks itself
+        dlg.selectFile(proposal);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    };
+    h.WaitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+}

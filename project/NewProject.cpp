@@ -1,0 +1,248 @@
+#include "project/NewProject.h"
+
+#include "app/DiagnosticLogs.h"
+#include "app/GlobalDataBlock.h"
+#include "app/TextHelpers.h"
+#include "app/ViewRuntime.h"
+#include "mapview/GraphicWindowState.h"
+#include "platform/Profile.h"
+#include "project/DataFolders.h"
+#include "project/ProjectDefaults.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectLoader.h"
+#include "project/ProjectOpening.h"
+#include "texts/TextTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+//! Text entries.
+constexpr int NewSectionText = 82;       // "NEUER_ABSCHNITT:"
+constexpr int SectionPromptText = 83;    // "ABSCHNITTNAME_1:"
+constexpr int FileNameMissingText = 601; // "MELDUNG_DATEINAME_FEHLT:"
+constexpr int FileExistsText = 602;      // "MELDUNG_DATEI_EXISTIERT:"
+constexpr int SectionExistsText = 621;   // "MELDUNG_ABSCHNITT_EXISTIERT:"
+//! Highest section number proposed.
+constexpr int SectionNumberLimit = 99999;
+
+const QString& settingsSection()
+{
+    static const QString s = QStringLiteral("Settings");
+    return s;
+}
+
+QString sectionPath(const QString& siteFolder, const QString& section)
+{
+    return siteFolder + QStringLiteral("/Project/") + section + QStringLiteral(".xqvx");
+}
+
+bool recording()
+{
+    return viewRuntime().Recording.load() != 0;
+}
+
+} // namespace
+
+QString NewSectionWord()
+{
+    return appTexts().current(NewSectionText);
+}
+
+QString FirstSectionName()
+{
+    return NewSectionWord() + QStringLiteral("-01");
+}
+
+QString ProposeSectionName(const QString& siteFolder)
+{
+    const QString word = NewSectionWord();
+    QString name;
+    for (int n = 1; n <= SectionNumberLimit; ++n) {
+        name = word + QStringLiteral("-%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(sectionPath(siteFolder, name)))
+            break;
+    }
+    return name;
+}
+
+QString OverwriteQuestion(const QString& path)
+{
+    QString text = appTexts().current(FileExistsText);
+    text.replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+    return QStringLiteral("\"%1\"\r\n%2").arg(path, text);
+}
+
+NewProjectCheck CheckNewProjectName(const QString& projectFolder, const QString& typedName)
+{
+    NewProjectCheck check;
+    check.SiteName = SanitizeFileName(typedName.trimmed()).trimmed();
+    if (check.SiteName.isEmpty()) {
+        check.Result = NewProjectCheck::NameMissing;
+        return check;
+    }
+    check.SiteFolder = projectFolder + check.SiteName;
+    check.Section = FirstSectionName();
+    check.Path = sectionPath(check.SiteFolder, check.Section);
+    check.Result = QFileInfo::exists(check.SiteFolder) ? NewProjectCheck::SiteExists : NewProjectCheck::Ok;
+    return check;
+}
+
+QString NewProjectRefusal(const NewProjectCheck& check)
+{
+    if (check.Result == NewProjectCheck::NameMissing)
+        return appTexts().current(FileNameMissingText);
+    if (check.Result == NewProjectCheck::SiteExists)
+        return QStringLiteral("\"%1\"\r\n%2")
+            .arg(check.SiteFolder, GetPipeField(appTexts().current(FileExistsText), 0));
+    return {};
+}
+
+void AcceptNewProject(GlobalDataBlock& block, const NewProjectCheck& check, const QString& comment,
+                      bool asphalt, bool halvePassCount)
+{
+    block.SiteFolder = check.SiteFolder;
+    block.SectionName = check.Section;
+    block.ProjectComment = comment;
+    block.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt ? 1 : 0);
+    block.SettingSlots.setInt(ProjectSettings::HalvePassCount, halvePassCount ? 1 : 0);
+}
+
+QString TemplateSection(const QString& projectFolder)
+{
+    const QStringList sections = ListSections(projectFolder, QString::fromUtf16(DataFolders::TemplateSite));
+    return sections.isEmpty() ? QString() : sections.first();
+}
+
+void OnNeu(const ProjectCommandHooks& hooks)
+{
+    if (recording())
+        return;
+    GlobalDataBlock& g = globalData();
+    const QString projectFolder = ReadProjectFolder();
+    const QString templateSite = projectFolder + QString::fromUtf16(DataFolders::TemplateSite);
+
+    auto templateBlock = std::make_unique<GlobalDataBlock>();
+    templateBlock->SiteFolder = templateSite;
+    templateBlock->SectionName = TemplateSection(projectFolder);
+    const bool hasTemplate =
+        !templateBlock->SectionName.isEmpty() && LoadProject(*templateBlock, true, hooks);
+
+    if (hooks.RunNewProjectDialog && hooks.RunNewProjectDialog(hasTemplate)) {
+        hooks.call(hooks.CloseDiagnosticLogs);
+        const QString siteFolder = g.SiteFolder;
+        QString section = g.SectionName;
+        const QString comment = g.ProjectComment.isEmpty() ? QStringLiteral(" ") : g.ProjectComment;
+        const int32_t asphalt = g.SettingSlots.intAt(ProjectSettings::AsphaltProject);
+        const int32_t halve = g.SettingSlots.intAt(ProjectSettings::HalvePassCount);
+
+        bool fromTemplate = hasTemplate && CopyFolderTree(templateSite, siteFolder);
+        if (hasTemplate && !fromTemplate)
+            WriteExceptLog("OnNeu-TemplateCopyFailed\r\n");
+        if (fromTemplate) {
+            section = templateBlock->SectionName;
+            g.SiteFolder = siteFolder;
+            g.SectionName = section;
+            fromTemplate = LoadProject(g, true, hooks);
+        }
+        if (fromTemplate) {
+            RemoveAllRecords(g);
+            hooks.call(hooks.LoadSettings);
+            hooks.call(hooks.ReadCoordinateSystem);
+            hooks.call(hooks.ApplyLanguage);
+        } else {
+            ResetProjectDefaults(g, hooks);
+        }
+
+        g.SiteFolder = siteFolder;
+        g.SectionName = section;
+        g.ProjectComment = comment;
+        g.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt);
+        g.SettingSlots.setInt(ProjectSettings::HalvePassCount, halve);
+        EnsureDataTree(g.SiteFolder);
+        SaveProject(g);
+        hooks.call(hooks.AllocateWindowBuffers);
+        hooks.call(hooks.ApplyFilterToAll);
+
+        const QString site =
+            !projectFolder.isEmpty() && siteFolder.startsWith(projectFolder, Qt::CaseSensitive)
+                ? siteFolder.mid(projectFolder.size())
+                : siteFolder;
+        platform::Profile::writeString(settingsSection(), QStringLiteral("Last project"), site);
+        platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), section);
+    }
+    hooks.call(hooks.SetupWindowPanels);
+}
+
+bool OnUpdateNewSection()
+{
+    return !globalData().SiteFolder.isEmpty() && !recording();
+}
+
+void NewSection(const ProjectCommandHooks& hooks)
+{
+    if (!OnUpdateNewSection())
+        return;
+    GlobalDataBlock& g = globalData();
+    const QString proposal = ProposeSectionName(g.SiteFolder);
+    const std::optional<QString> typed =
+        hooks.AskText ? hooks.AskText(appTexts().current(SectionPromptText), proposal) : std::nullopt;
+    if (!typed || typed->isEmpty())
+        return;
+    const QString name = SanitizeFileName(*typed);
+    if (name.isEmpty())
+        return;
+    // A new section never replaces the open one: that would drop its records on disk and in memory.
+    if (name == g.SectionName) {
+        hooks.showMessage(appTexts().current(SectionExistsText), QString());
+        return;
+    }
+    const QString path = sectionPath(g.SiteFolder, name);
+    if (QFileInfo::exists(path) && !hooks.askYesNo(OverwriteQuestion(path), QString()))
+        return;
+
+    hooks.call(hooks.CloseDiagnosticLogs);
+    g.SectionName = name;
+    CreatePathLevels(g.SiteFolder + QStringLiteral("/Project/"));
+    if (WriteProject(g, path, false, true) != ProjectWriteResult::Written)
+        WriteExceptLog("NewSection-WriteFailed\r\n");
+    RemoveAllRecords(g);
+    hooks.call(hooks.ApplyFilterToAll);
+    hooks.call(hooks.LayoutView);
+    if (hooks.RenewWindowView)
+        for (int w = 0; w < 2; ++w)
+            if (windowState(w).WindowType == WindowTypes::Histogram)
+                hooks.RenewWindowView(w);
+    hooks.call(hooks.OpenDiagnosticLogs);
+}
+
+void OnSpeichernUnter(const ProjectCommandHooks& hooks)
+{
+    GlobalDataBlock& g = globalData();
+    if (g.SiteFolder.isEmpty() || recording())
+        return;
+    const QString filter = QStringLiteral("DORV(*%1)|*%1||").arg(QStringLiteral(".xqvx"));
+    QString proposal = g.SiteFolder + QStringLiteral("/Project/") + g.SectionName;
+    while (hooks.ChooseSaveFile) {
+        const QString chosen = hooks.ChooseSaveFile(filter, proposal);
+        if (chosen.isEmpty())
+            break;
+        const QFileInfo info(chosen);
+        if (info.completeBaseName().isEmpty())
+            continue;
+        const QString target =
+            info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xqvx");
+        proposal = target;
+        if (QFileInfo::exists(target) && !hooks.askYesNo(OverwriteQuestion(target), QString()))
+            continue;
+        const ProjectWriteResult result = WriteProject(g, target, true, true);
+        if (result != ProjectWriteResult::Written)
+            WriteExceptLog("OnSpeichernUnter-WriteFailed\r\n");
+        break;
+    }
+    hooks.call(hooks.RestoreCurrentFolder);
+    hooks.call(hooks.UpdateTitle);
+}

@@ -1,0 +1,7 @@
+#include "project/ProjectCommandHooks.h"
+
+ProjectCommandHooks& projectCommandHooks()
+{
+    static ProjectCommandHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,115 @@
+#include "project/ProjectDefaults.h"
+
+#include "acquisition/RecordQueue.h"
+#include "app/DiagnosticLogs.h"
+#include "app/GlobalDataBlock.h"
+#include "app/ViewRuntime.h"
+#include "mapview/GraphicWindowState.h"
+#include "project/ProjectCommandHooks.h"
+#include "texts/TextTable.h"
+
+#include <mutex>
+
+namespace {
+//! Text entry of the first working layer's name ("NEUE_SCHICHT:").
+constexpr int NewLayerText = 74;
+} // namespace
+
+MachineEntry DefaultMachineEntry()
+{
+    MachineEntry e;
+    e.VehicleType = QStringLiteral("default");
+    e.DrumName = QStringLiteral("unbekannt");
+    return e;
+}
+
+LayerEntry DefaultLayerEntry()
+{
+    LayerEntry e;
+    e.Name = QStringLiteral("default");
+    e.setNeutralCalibration();
+    return e;
+}
+
+void ResetMachineTable(GlobalDataBlock& block)
+{
+    block.MachineCount.store(0);
+    block.Machines[0] = DefaultMachineEntry();
+    block.MachineCount.store(1);
+}
+
+void ResetLayerTable(GlobalDataBlock& block)
+{
+    block.LayerCount = 0;
+    block.Layers[0] = DefaultLayerEntry();
+    block.LayerCount = 1;
+}
+
+void RemoveAllRecords(GlobalDataBlock& block)
+{
+    std::lock_guard records(block.RecordStore.Lock);
+    RecordStore& store = block.RecordStore;
+    store.ExtentValid = 0;
+    store.MinLatitude = store.MaxLatitude = store.MinLongitude = store.MaxLongitude = 0.0;
+    store.Records.RemoveAll();
+    std::unique_lock newest(InsertListe().semaphore(), RecordQueue::LockWait);
+    if (!newest.owns_lock())
+        WriteExceptLog("RemoveAllRecords-SemaphoreTimeout\r\n");
+    for (MachineRow& row : block.MachineRows) {
+        // Without the queue's lock a producer may still read the old newest record; it is cleared anyway.
+        row.NewestRecord = MeasurementRecord{};
+        row.LastInsertedNode = 0;
+        row.PositionList.RemoveAll();
+    }
+}
+
+void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hooks)
+{
+    ProjectSettings& slots = block.SettingSlots;
+    for (int slot = ProjectSettings::UnitChoice; slot < ProjectSettings::UnitChoice + 4; ++slot)
+        slots.setInt(slot, 0);
+
+    block.SiteFolder.clear();
+    block.ProjectComment.clear();
+    block.ProjectVersion = QStringLiteral("2.0");
+    block.ReceiverMachine.clear();
+    for (QString& line : block.PrintFooterLines)
+        line.clear();
+
+    block.AlternativeValues = DefaultAlternativeValues();
+    viewRuntime().ActiveWindow.store(0);
+    block.LegendPalettes = DefaultLegendPalettes();
+    windowState(0).WindowType = WindowTypes::Passes;
+    windowState(1).WindowType = WindowTypes::Altitude;
+
+    static constexpr float storage[9] = {5.0f, 250.0f, 0.0f, 50.0f, 0.0f, 500.0f, 0.0f, 84.0f, 0.35f};
+    for (int i = 0; i < 9; ++i)
+        slots.setFloat(i, storage[i]);
+    slots.setDouble(ProjectSettings::MeterClockOffset, 0.0);
+    slots.setInt(ProjectSettings::CurrentMachine, 0);
+    slots.setInt(ProjectSettings::AsphaltProject, 0);
+    slots.setInt(ProjectSettings::HalvePassCount, 0);
+    slots.setInt(ProjectSettings::VibrationOnly, 0);
+    slots.setInt(ProjectSettings::IcExportVibrationOnly, 1);
+    slots.setInt(ProjectSettings::MarshallEnabled, 0);
+    slots.setInt(ProjectSettings::JumpModeColourOn, 0);
+    slots.setInt(ProjectSettings::JumpModeColour, 255);
+    slots.setInt(ProjectSettings::SplitScreen, 1);
+    slots.setInt(ProjectSettings::ZoomSynchron, 1);
+
+    hooks.call(hooks.LoadSettings);
+
+    block.MeasuringPoints.clear();
+
+    ResetLayerTable(block);
+    LayerEntry first = DefaultLayerEntry();
+    first.Name = appTexts().current(NewLayerText);
+    block.Layers[1] = first;
+    block.LayerCount = 2;
+    slots.setInt(ProjectSettings::CurrentLayer, 1);
+
+    ResetMachineTable(block);
+    RemoveAllRecords(block);
+
+    hooks.call(hooks.ReadCoordinateSystem);
+}

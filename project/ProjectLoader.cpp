@@ -1,0 +1,484 @@
+#include "project/ProjectLoader.h"
+
+#include "acquisition/RecordListInsert.h"
+#include "acquisition/RecordQueue.h"
+#include "analysis/CalibrationRecord.h"
+#include "app/DiagnosticLogs.h"
+#include "app/GlobalDataBlock.h"
+#include "app/ViewRuntime.h"
+#include "platform/OleDateTime.h"
+#include "platform/TextFiles.h"
+#include "project/DataFolders.h"
+#include "project/ProjectDefaults.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectFileCodec.h"
+#include "texts/TextTable.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+//! Bytes one measurement record takes in a file: frame header and 59 data bytes.
+constexpr int64_t RecordOnDisk = 62;
+//! Records reserved in advance at most; a larger file grows the array as it is read.
+constexpr int64_t ReserveLimit = 8 * 1024 * 1024;
+//! Chunk of one file read.
+constexpr std::size_t ReadChunk = 1 << 20;
+//! Largest machine count: the table's count is one byte.
+constexpr int MachineLimit = 255;
+//! Text entry of the open dialog's caption ("Datei laden").
+constexpr int LoadDialogCaption = 103;
+
+struct FileContent
+{
+    ProjectFileCodec::Content content;
+    std::vector<MeasurementRecord> records;
+    bool opened = false;
+    bool readError = false;
+    bool truncatedTail = false;
+};
+
+/** Reads the whole file: tables through the decoder, measurement records into one array in file order. */
+void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFolder, FileContent& out,
+              LoadStatistics& stats)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    out.opened = true;
+    out.records.reserve(
+        static_cast<std::size_t>(std::min<int64_t>(file.size() / RecordOnDisk + 1, ReserveLimit)));
+
+    auto sink = [&out](std::span<const MeasurementRecord> batch) {
+        out.records.insert(out.records.end(), batch.begin(), batch.end());
+    };
+    auto layerHook = [&siteFolder](LayerEntry& layer) {
+        // A title that is no plain file name would point outside the calibration folder.
+        if (IsPlainFileName(layer.CalibrationTitle))
+            RefreshLayerFromCalibrationFile(siteFolder, layer);
+    };
+    ProjectFileCodec::ContentDecoder decoder(out.content, sink, layerHook);
+    decoder.setMachineHook([&block, &stats](MachineEntry&& entry) {
+        const int count = block.MachineCount.load();
+        for (int i = 0; i < count; ++i) {
+            MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
+            if (known.DrumName == entry.DrumName) {
+                if (!entry.VehicleType.isEmpty())
+                    known.VehicleType = entry.VehicleType;
+                ++stats.MachinesMerged;
+                return;
+            }
+        }
+        if (count >= MachineLimit) {
+            ++stats.TableOverflow;
+            return;
+        }
+        block.Machines[static_cast<std::size_t>(count)] = std::move(entry);
+        block.MachineCount.store(static_cast<uint8_t>(count + 1));
+    });
+
+    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    std::size_t filled = 0;
+    for (;;) {
+        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled),
+                                   static_cast<qint64>(buffer.size() - filled));
+        if (r < 0)
+            out.readError = true;
+        if (r <= 0)
+            break;
+        filled += static_cast<std::size_t>(r);
+        const std::size_t used = decoder.takeAll({buffer.data(), filled});
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
+    }
+    decoder.finish();
+    out.truncatedTail = filled > 0;
+}
+
+/** Takes what the file gave into the block; what it lacks keeps the value it had. */
+void applyContent(GlobalDataBlock& block, const ProjectFileCodec::Content& c)
+{
+    if (c.CommentSeen)
+        block.ProjectComment = c.Comment;
+    if (c.VersionSeen)
+        block.ProjectVersion = c.Version;
+    for (int i = 0; i < c.FooterLinesRead; ++i)
+        block.PrintFooterLines[static_cast<std::size_t>(i)] = c.FooterLines[static_cast<std::size_t>(i)];
+    for (int i = 0; i < c.EndValuesRead; ++i)
+        block.AlternativeValues[static_cast<std::size_t>(i)] = c.EndValues[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < c.Palettes.size(); ++i)
+        if (c.Palettes[i])
+            block.LegendPalettes[i] = *c.Palettes[i];
+    int layers = block.LayerCount;
+    for (const LayerEntry& layer : c.Layers) {
+        if (layers >= MachineLimit)
+            break;
+        block.Layers[static_cast<std::size_t>(layers++)] = layer;
+    }
+    block.LayerCount = static_cast<uint8_t>(layers);
+    block.MeasuringPoints = c.MeasuringPoints;
+    c.applySettings(block.SettingSlots);
+}
+
+/** Places in time order: the indices of the records sorted by time, equal times in file order.
+ *
+ * Empty when the records already stand in time order (as appended files
+ * nearly always do), so the caller walks them as they are. Otherwise the
+ * runs that are in order (one per PC that appended) are merged pairwise, so
+ * a file of a few runs sorts in a few linear passes.
+ */
+std::vector<uint32_t> timeOrder(const std::vector<MeasurementRecord>& records)
+{
+    const std::size_t n = records.size();
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0; i < n; ++i)
+        if (i == 0 || records[i].Time < records[i - 1].Time)
+            runStarts.push_back(i);
+    if (runStarts.size() <= 1)
+        return {};
+
+    struct Key
+    {
+        PackedTime time;
+        uint32_t index;
+    };
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = {records[i].Time, static_cast<uint32_t>(i)};
+    std::vector<Key> merged(n);
+    runStarts.push_back(n);
+    const auto earlier = [](const Key& a, const Key& b) { return a.time < b.time; };
+    while (runStarts.size() > 2) {
+        std::vector<std::size_t> next;
+        std::size_t r = 0;
+        for (; r + 2 < runStarts.size(); r += 2) {
+            const std::size_t a = runStarts[r], b = runStarts[r + 1], c = runStarts[r + 2];
+            // std::merge takes from the first run on equal times, which keeps the file order.
+            std::merge(
+                keys.begin() + static_cast<std::ptrdiff_t>(a), keys.begin() + static_cast<std::ptrdiff_t>(b),
+                keys.begin() + static_cast<std::ptrdiff_t>(b), keys.begin() + static_cast<std::ptrdiff_t>(c),
+                merged.begin() + static_cast<std::ptrdiff_t>(a), earlier);
+            next.push_back(a);
+        }
+        if (r + 1 < runStarts.size()) {
+            std::copy(keys.begin() + static_cast<std::ptrdiff_t>(runStarts[r]), keys.end(),
+                      merged.begin() + static_cast<std::ptrdiff_t>(runStarts[r]));
+            next.push_back(runStarts[r]);
+        }
+        next.push_back(n);
+        keys.swap(merged);
+        runStarts.swap(next);
+    }
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = keys[i].index;
+    return order;
+}
+
+/** The outlier report, opened for appending (created when missing, never truncated). */
+class OutlierReport
+{
+public:
+    explicit OutlierReport(const QString& path) : mFile(path)
+    {
+        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        if (mFile.size() == 0)
+            mFile.write("\xFF\xFE", 2);
+    }
+    void append(const QString& text)
+    {
+        if (mFile.isOpen())
+            mFile.write(platform::toUtf16Le(text));
+    }
+
+private:
+    QFile mFile;
+};
+
+/** Horizontal distance in millimetres between two records, as the storage conditions measure it. */
+float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest)
+{
+    constexpr double degreesPerMetre = 9e-6;
+    constexpr double radiansPerDegree = 0.017453292519943295;
+    const double k = std::cos(record.Latitude * radiansPerDegree);
+    const double east = (newest.Longitude - record.Longitude) / degreesPerMetre * k;
+    const double north = (newest.Latitude - record.Latitude) / degreesPerMetre;
+    return static_cast<float>(std::sqrt(east * east + north * north) * 1000.0);
+}
+
+/** A record's moment split as the hours between two records need it: whole day and second of the day.
+ *
+ * Records of one load nearly all share a few dates, so the date part is
+ * converted once per date and only the time of day is checked per record.
+ */
+struct Moment
+{
+    bool valid = false;
+    double day = 0.0; //!< whole days since 30 December 1899
+    int64_t second = 0;
+};
+
+class MomentCache
+{
+public:
+    Moment of(PackedTime t)
+    {
+        const int64_t date = t / 100000000;
+        const int hour = static_cast<int>(t / 1000000 % 100);
+        const int minute = static_cast<int>(t / 10000 % 100);
+        const int second = static_cast<int>(t / 100 % 100);
+        if (date != mDate) {
+            const platform::OleDateTime midnight = RecordTime(date * 100000000);
+            mDate = date;
+            mDateValid = midnight.isValid();
+            mDay = std::floor(midnight.days());
+        }
+        Moment m;
+        m.valid = mDateValid && t > 0 && hour <= 23 && minute <= 59 && second <= 59;
+        m.day = mDay;
+        m.second = hour * 3600 + minute * 60 + second;
+        return m;
+    }
+
+private:
+    int64_t mDate = -1;
+    bool mDateValid = false;
+    double mDay = 0.0;
+};
+
+/** `HoursBetween` of two records whose moments are known; the same value, without converting both dates. */
+double hoursBetween(PackedTime newer, const Moment& a, PackedTime older, const Moment& b)
+{
+    if (!a.valid || !b.valid)
+        return HoursBetween(newer, older);
+    const double centis = static_cast<double>(newer % 100 - older % 100);
+    const double seconds = (a.day - b.day) * 86400.0 + static_cast<double>(a.second - b.second);
+    return seconds / 3600.0 + centis / 360000.0;
+}
+
+/** Inserts the records in time order through the checks of a load into the global block.
+ *
+ * Each record is measured against the newest record this load gave its
+ * machine (the rows were emptied before): a record a partner PC queued in
+ * the meantime does not make the file's own records look old.
+ */
+void insertChecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
+                   const std::vector<uint32_t>& order, OutlierReport& report, LoadStatistics& stats)
+{
+    struct Newest
+    {
+        MeasurementRecord record{};
+        Moment moment;
+    };
+    RecordQueue& queue = InsertListe();
+    std::vector<Newest> newest(GlobalDataBlock::MaxMachines);
+    MomentCache moments;
+    const std::size_t n = records.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
+        Newest& last = newest[r.Maschine];
+        if (!(r.Time > last.record.Time)) {
+            ++stats.NotNewer;
+            continue;
+        }
+        const Moment moment = moments.of(r.Time);
+        if (last.record.Time != 0) {
+            const double d = distanceMm(r, last.record);
+            const double h = hoursBetween(r.Time, moment, last.record.Time, last.moment);
+            // No time between the two can carry any distance: such a step counts as a jump too.
+            const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
+            if (!(v < OutlierSpeedKmh)) {
+                ++stats.Outliers;
+                const QString text = OutlierText(static_cast<uint32_t>(p), r.Longitude, r.Latitude, v,
+                                                 static_cast<uint32_t>(stats.Outliers));
+                stats.OutlierTexts.append(text);
+                report.append(text);
+                continue;
+            }
+        } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
+            ++stats.WithoutPosition;
+            continue;
+        }
+        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0) {
+            last.record = r;
+            last.moment = moment;
+            ++stats.Inserted;
+        } else {
+            ++stats.Refused;
+        }
+    }
+}
+
+void insertUnchecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
+                     const std::vector<uint32_t>& order, LoadStatistics& stats)
+{
+    RecordQueue& queue = InsertListe();
+    const std::size_t n = records.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
+        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0)
+            ++stats.Inserted;
+        else
+            ++stats.Refused;
+    }
+}
+
+/** Announces the watchdog budget and shows the wait cursor for the load's lifetime. */
+class LoadScope
+{
+public:
+    explicit LoadScope(const ProjectCommandHooks& hooks) : mHooks(hooks)
+    {
+        announce(120);
+        mHooks.waitCursor(true);
+    }
+    ~LoadScope()
+    {
+        mHooks.waitCursor(false);
+        announce(0);
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    static void announce(int seconds)
+    {
+        if (const auto& f = projectStorageHooks().announceWatchdogBudget)
+            f(seconds);
+    }
+    const ProjectCommandHooks& mHooks;
+};
+
+} // namespace
+
+QString OutlierReportPath(const QString& siteFolder, const QString& section)
+{
+    return siteFolder + QStringLiteral("/ErrorData/") + section + QStringLiteral(".txt");
+}
+
+QString OutlierText(uint32_t row, double longitude, double latitude, double speedKmh, uint32_t count)
+{
+    return QStringLiteral("Fehlerhafte Koordinaten werden entfernt:\r\nZeile=%1;\r\nLon=%2;\r\nLat=%3;\r\n"
+                          "V=%4kmh;\r\nAusreisser=%5\r\n")
+        .arg(row)
+        .arg(QString::number(longitude, 'f', 6), QString::number(latitude, 'f', 6),
+             QString::number(speedKmh, 'f', 1))
+        .arg(count);
+}
+
+LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice, LoadTarget target,
+                            const ProjectCommandHooks& hooks)
+{
+    LoadOutcome outcome;
+    if (viewRuntime().Recording.load() != 0) {
+        outcome.Status = LoadStatus::Recording;
+        return outcome;
+    }
+    // The names become paths: a job site without a name or a section that is no plain file name is refused.
+    QString siteFolder = choice.SiteFolder;
+    while (siteFolder.size() > 1 && siteFolder.endsWith(QLatin1Char('/')))
+        siteFolder.chop(1);
+    if (!IsPlainFileName(siteFolder.section(QLatin1Char('/'), -1)) || !IsPlainFileName(choice.Section)) {
+        outcome.Status = LoadStatus::BadName;
+        return outcome;
+    }
+    const bool global = target == LoadTarget::Global;
+    LoadStatistics& stats = outcome.Statistics;
+    LoadScope scope(hooks);
+
+    block.SiteFolder = siteFolder;
+    block.SectionName = choice.Section;
+    block.SettingSlots.setInt(ProjectSettings::ShowOutlierMessage, 0);
+    if (global) {
+        EnsureDataTree(block.SiteFolder);
+        hooks.call(hooks.LoadSettings);
+    }
+    OutlierReport report(OutlierReportPath(block.SiteFolder, block.SectionName));
+    const QString path = ProjectFilePath(block);
+
+    block.ReceiverMachine.clear();
+    ProjectSettings& slots = block.SettingSlots;
+    for (int slot = ProjectSettings::AsphaltProject; slot < ProjectSettings::SlotCount; ++slot)
+        slots.setInt(slot, 0);
+    slots.setInt(ProjectSettings::IcExportVibrationOnly, 1);
+    slots.setInt(ProjectSettings::JumpModeColour, 255);
+    slots.setInt(ProjectSettings::ZoomSynchron, 1);
+
+    FileContent file;
+    {
+        // From here until the last record is in, no other thread may insert into the list being rebuilt.
+        std::lock_guard records(block.RecordStore.Lock);
+        RemoveAllRecords(block);
+        ResetMachineTable(block);
+        slots.setInt(ProjectSettings::CurrentMachine, 0);
+        ResetLayerTable(block);
+        slots.setInt(ProjectSettings::CurrentLayer, 0);
+        block.MeasuringPoints.clear();
+
+        try {
+            readFile(path, block, block.SiteFolder, file, stats);
+            applyContent(block, file.content);
+            stats.RecordsRead = static_cast<int64_t>(file.records.size());
+            stats.TruncatedTail = file.truncatedTail;
+            if (file.opened && !file.readError && !file.records.empty()) {
+                const std::vector<uint32_t> order = timeOrder(file.records);
+                if (global)
+                    insertChecked(block, file.records, order, report, stats);
+                else
+                    insertUnchecked(block, file.records, order, stats);
+            }
+        } catch (const std::bad_alloc&) {
+            // A file too large for memory is treated like one that cannot be read.
+            file.readError = true;
+            file.records = {};
+        }
+    }
+
+    if (!file.opened || file.readError) {
+        // The block keeps its defaults and no job site, so no later save replaces the unreadable file.
+        WriteExceptLog(file.opened ? "LoadProject-ReadError\r\n" : "LoadProject-OpenFailed\r\n");
+        RemoveAllRecords(block);
+        ResetMachineTable(block);
+        ResetLayerTable(block);
+        block.MeasuringPoints.clear();
+        block.SiteFolder.clear();
+        hooks.showMessage(QStringLiteral("\"%1\"").arg(path), appTexts().current(LoadDialogCaption));
+        outcome.Status = LoadStatus::Unreadable;
+        return outcome;
+    }
+
+    if (global && block.SettingSlots.intAt(ProjectSettings::ShowOutlierMessage) != 0)
+        for (const QString& text : stats.OutlierTexts)
+            hooks.showMessage(text, QStringLiteral("Ausreisser"));
+
+    if (hooks.LoadPlanningData)
+        hooks.LoadPlanningData(block);
+    block.ReceiverMachine.clear();
+    outcome.Status = LoadStatus::Loaded;
+    return outcome;
+}
+
+bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHooks& hooks)
+{
+    if (viewRuntime().Recording.load() != 0)
+        return false;
+    SectionChoice choice{block.SiteFolder, block.SectionName};
+    if (!namesGiven) {
+        const std::optional<SectionChoice> chosen =
+            hooks.ChooseSection ? hooks.ChooseSection() : std::nullopt;
+        if (!chosen)
+            return false;
+        choice = *chosen;
+    }
+    const LoadTarget target = &block == &globalData() ? LoadTarget::Global : LoadTarget::Temporary;
+    return LoadProjectFile(block, choice, target, hooks).loaded();
+}

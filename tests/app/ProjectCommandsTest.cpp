@@ -1,0 +1,264 @@
+#include "app/ProjectCommands.h"
+
+#include "project/ProjectCommandFixtures.h"
+
+#include "app/CommandIds.h"
+#include "app/DorvView.h"
+#include "app/controls/ColorLabel.h"
+#include "app/dialogs/LadenDlg.h"
+#include "app/dialogs/NewProjectDlg.h"
+#include "project/ProjectOpening.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace projecttest;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+/** Closes whatever modal dialog is still open after a while, so a test that waits in vain ends. */
+class ModalGuard
+{
+public:
+    ModalGuard()
+    {
+        mTimer.setInterval(5000);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                mFired = true;
+                w->close();
+            }
+        });
+        mTimer.start();
+    }
+    bool fired() const { return mFired; }
+
+private:
+    QTimer mTimer;
+    bool mFired = false;
+};
+
+class ProjectCommandsTest : public ProjectCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectCommandTest::SetUp();
+        projectCommandHooks() = {};
+    }
+
+    QString textOf(CLadenDlg& dlg, int field) { return dlg.valueLabel(field)->text(); }
+    uint32_t colourOf(CLadenDlg& dlg, int field) { return dlg.valueLabel(field)->GetTextColor(); }
+};
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kBlue = 0xFF0000;
+
+} // namespace
+
+TEST_F(ProjectCommandsTest, TheInstallPutsTheFourCommandsAndTheSaveOnTheView)
+{
+    CDorvView view(nullptr, nullptr);
+    for (int id : {Cmd::ID_FILE_NEW, Cmd::ID_FILE_OPEN, Cmd::ID_FILE_SAVE_AS, Cmd::ID_DATEI_NEUERABSCHNITT})
+        EXPECT_FALSE(view.HasCommandHandler(id)) << id;
+    InstallProjectCommands(view);
+    for (int id : {Cmd::ID_FILE_NEW, Cmd::ID_FILE_OPEN, Cmd::ID_FILE_SAVE_AS, Cmd::ID_DATEI_NEUERABSCHNITT})
+        EXPECT_TRUE(view.HasCommandHandler(id)) << id;
+    ASSERT_TRUE(view.Hooks.SaveProject);
+    const ProjectCommandHooks& h = projectCommandHooks();
+    EXPECT_TRUE(h.ChooseSection && h.RunNewProjectDialog && h.AskText && h.AskYesNo && h.PostCommand);
+    EXPECT_FALSE(h.LoadPlanningData) << "left to the planning data";
+
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = makeSite(QStringLiteral("A"));
+    g.SectionName = QStringLiteral("S");
+    view.Hooks.SaveProject(g, true, true);
+    EXPECT_EQ(ProbeFileKind(ProjectFilePath(g)), 2);
+
+    // View hooks installed later are found when called.
+    int applied = 0;
+    view.Hooks.ApplyFilterToAll = [&applied] { ++applied; };
+    projectCommandHooks().ApplyFilterToAll();
+    EXPECT_EQ(applied, 1);
+}
+
+TEST_F(ProjectCommandsTest, TheOpenDialogListsPreviewsAndChooses)
+{
+    writeSection(makeSite(QStringLiteral("b")), QStringLiteral("S"), {});
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 2, 2)});
+    writeSection(site, QStringLiteral("Abschnitt-02"), {});
+    writeAll(site + QStringLiteral("/Project/Leer.xqvx"), QByteArray());
+
+    CLadenDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Datei laden"));
+    EXPECT_EQ(dlg.loadButton()->text(), QStringLiteral("Laden"));
+    EXPECT_EQ(dlg.SiteNames, (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+    EXPECT_EQ(dlg.siteList()->currentRow(), 0);
+    EXPECT_EQ(dlg.SectionNames, (QStringList{QStringLiteral("Abschnitt-01"), QStringLiteral("Abschnitt-02"),
+                                             QStringLiteral("Leer")}));
+    EXPECT_EQ(textOf(dlg, CLadenDlg::CommentField), QStringLiteral("Kommentar von Abschnitt-01"));
+    EXPECT_EQ(colourOf(dlg, CLadenDlg::CommentField), kBlue);
+    EXPECT_EQ(textOf(dlg, CLadenDlg::CountField), QStringLiteral("2"));
+    EXPECT_EQ(textOf(dlg, CLadenDlg::MachinesField), QStringLiteral("H1F;H2F"));
+    EXPECT_EQ(textOf(dlg, CLadenDlg::LastField), QStringLiteral("01.05.24;12:00:02.00"));
+    EXPECT_EQ(textOf(dlg, CLadenDlg::TypeField), QStringLiteral("Keine Angaben"));
+    EXPECT_EQ(colourOf(dlg, CLadenDlg::TypeField), kRed);
+    EXPECT_TRUE(dlg.loadButton()->isEnabled());
+
+    dlg.OnSectionDown();
+    dlg.OnSectionDown();
+    EXPECT_EQ(dlg.sectionList()->currentRow(), 2);
+    EXPECT_FALSE(dlg.loadButton()->isEnabled()) << "an empty file cannot be loaded";
+    EXPECT_EQ(textOf(dlg, CLadenDlg::CommentField), QStringLiteral("Keine Angaben"));
+    dlg.OnSectionDown();
+    EXPECT_EQ(dlg.sectionList()->currentRow(), 2);
+    dlg.OnSectionUp();
+    EXPECT_TRUE(dlg.loadButton()->isEnabled());
+    EXPECT_EQ(textOf(dlg, CLadenDlg::CountField), QStringLiteral("Keine Angaben"));
+
+    dlg.OnSiteDown();
+    EXPECT_EQ(dlg.SectionNames, QStringList{QStringLiteral("S")});
+    dlg.OnSiteUp();
+    QTest::mouseClick(dlg.loadButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.ChosenSiteFolder, site);
+    EXPECT_EQ(dlg.ChosenSection, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")), QStringLiteral("A"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-01"));
+}
+
+TEST_F(ProjectCommandsTest, TheOpenDialogRenamesASectionWithACleanName)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {});
+    writeSection(site, QStringLiteral("Abschnitt-02"), {});
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    QStringList asked;
+    QStringList shown;
+    int titles = 0;
+    std::deque<QString> answers = {QStringLiteral("Abschnitt-02"), QStringLiteral("Nord/Ost")};
+    projectCommandHooks().AskText = [&](const QString& title,
+                                        const QString& proposal) -> std::optional<QString> {
+        asked.append(title + QLatin1Char('|') + proposal);
+        const QString a = answers.front();
+        answers.pop_front();
+        return a;
+    };
+    projectCommandHooks().ShowMessage = [&](const QString& text, const QString&) { shown.append(text); };
+    projectCommandHooks().UpdateTitle = [&] { ++titles; };
+
+    CLadenDlg dlg;
+    dlg.show();
+    dlg.OnRenameSection();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Abschnitt mit dem gleichen Namen existiert bereits.")});
+    dlg.OnRenameSection();
+    EXPECT_EQ(asked.first(), QStringLiteral("Geben Sie den neuen Abschnittname ein.|Abschnitt-01"));
+    EXPECT_EQ(dlg.SectionNames, (QStringList{QStringLiteral("Abschnitt-02"), QStringLiteral("NordOst")}));
+    EXPECT_EQ(g.SectionName, QStringLiteral("NordOst"));
+    EXPECT_EQ(titles, 1);
+}
+
+TEST_F(ProjectCommandsTest, AfterARestartWhileRecordingTheOpenCommandReloadsWithoutTheUser)
+{
+    const QString site = makeSite(QStringLiteral("Site A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {});
+    writeSection(site, QStringLiteral("Abschnitt-02"), {recordAt(1, 0, 0), recordAt(1, 1, 1)});
+    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("Site A"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-02"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1"));
+
+    CDorvView view(nullptr, nullptr);
+    view.resize(1024, 700);
+    InstallProjectCommands(view);
+    std::vector<int> started;
+    view.SetCommandHandler(Cmd::IDC_START_BTN, [&started] { started.push_back(1529); });
+    view.SetCommandHandler(Cmd::IDC_AUTO_RESTART, [&started] { started.push_back(1200); });
+    ModalGuard guard;
+    view.OnCommand(Cmd::ID_FILE_OPEN);
+    EXPECT_FALSE(guard.fired()) << "the dialog waited for the user";
+
+    GlobalDataBlock& g = globalData();
+    EXPECT_EQ(g.SiteFolder, site);
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-02"));
+    EXPECT_EQ(listedTimes().size(), 2u);
+    EXPECT_EQ(g.ProjectKey.size(), 32);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2u, 2000);
+    EXPECT_EQ(started, (std::vector<int>{1529, 1200}));
+}
+
+TEST_F(ProjectCommandsTest, TheNewProjectDialogRefusesMissingAndExistingNamesAndWritesTheProject)
+{
+    makeSite(QStringLiteral("Alt"));
+    QStringList shown;
+    projectCommandHooks().ShowMessage = [&](const QString& text, const QString&) { shown.append(text); };
+    GlobalDataBlock& g = globalData();
+    g.ProjectComment = QStringLiteral("vorher");
+    g.SettingSlots.setInt(ProjectSettings::AsphaltProject, 1);
+
+    CNewProjectDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Das neue Projekt anlegen"));
+    EXPECT_TRUE(dlg.typeGroup()->isVisible());
+    EXPECT_TRUE(dlg.asphaltButton()->isChecked());
+    EXPECT_EQ(dlg.commentEdit()->toPlainText(), QStringLiteral("vorher"));
+
+    dlg.siteEdit()->setText(QStringLiteral(" :/ "));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.siteEdit()->setText(QStringLiteral("Alt"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("Dateiname fehlt!"));
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("Die o.g. Datei besteht bereis.")));
+
+    dlg.siteEdit()->setText(QStringLiteral(" Neu "));
+    dlg.commentEdit()->setPlainText(QStringLiteral("Zweite Lage"));
+    dlg.earthworkButton()->setChecked(true);
+    dlg.halveCheck()->setChecked(true);
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(g.SiteFolder, projectFolder + QStringLiteral("Neu"));
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(g.ProjectComment, QStringLiteral("Zweite Lage"));
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::HalvePassCount), 1);
+
+    CNewProjectDlg withTemplate;
+    withTemplate.TemplateFlag = true;
+    withTemplate.show();
+    EXPECT_FALSE(withTemplate.typeGroup()->isVisible());
+    EXPECT_FALSE(withTemplate.passGroup()->isVisible());
+}
+
+TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
+{
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    ModalGuard guard;
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<CNewProjectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->siteEdit()->setText(QStringLiteral("Baustelle 7"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    });
+    view.OnCommand(Cmd::ID_FILE_NEW);
+    EXPECT_FALSE(guard.fired());
+    EXPECT_TRUE(QFileInfo(projectFolder + QStringLiteral("Baustelle 7/Project/Abschnitt-01.xqvx")).isFile());
+    EXPECT_EQ(globalData().SiteFolder, projectFolder + QStringLiteral("Baustelle 7"));
+}

@@ -1,0 +1,247 @@
+#include "project/NewProject.h"
+
+#include "ProjectCommandFixtures.h"
+
+#include "project/ProjectLoader.h"
+
+using namespace projecttest;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+class NewProjectTest : public ProjectCommandTest
+{
+protected:
+    /** The new-project dialog as a user fills it: name, comment, type, halving. */
+    void answerNewProject(const QString& name, const QString& comment, bool asphalt, bool halve)
+    {
+        script.newProject = [this, name, comment, asphalt, halve](bool hasTemplate) {
+            templateSeen = hasTemplate;
+            const NewProjectCheck check = CheckNewProjectName(projectFolder, name);
+            if (check.Result != NewProjectCheck::Ok)
+                return false;
+            AcceptNewProject(globalData(), check, comment, asphalt, halve);
+            return true;
+        };
+    }
+
+    /** Everything a project file holds, read back into a fresh block. */
+    std::unique_ptr<GlobalDataBlock> readBack(const QString& site, const QString& section)
+    {
+        auto block = std::make_unique<GlobalDataBlock>();
+        const ProjectCommandHooks none;
+        EXPECT_TRUE(LoadProjectFile(*block, {site, section}, LoadTarget::Temporary, none).loaded());
+        return block;
+    }
+
+    bool templateSeen = false;
+};
+
+} // namespace
+
+TEST_F(NewProjectTest, ANewJobSiteWithoutTemplateGetsTheFirstSectionWithTheDefaultsAndTheWholeTree)
+{
+    answerNewProject(QStringLiteral("  Neue: Baustelle  "), QString(), true, true);
+    OnNeu(projectCommandHooks());
+
+    EXPECT_FALSE(templateSeen);
+    const QString site = projectFolder + QStringLiteral("Neue Baustelle");
+    GlobalDataBlock& g = globalData();
+    EXPECT_EQ(g.SiteFolder, site);
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    const QString file = site + QStringLiteral("/Project/Abschnitt-01.xqvx");
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    for (const char* path :
+         {"ErrorData/ErrorData.xqvx", "Settings/LocalTime.txt", "Settings/WindowLeft.txt",
+          "Settings/WindowRight.txt", "Settings/CoordinateSystem.txt", "Settings/DORV-Net.txt",
+          "Settings/DORV-ExportIP.txt", "Dictionary/Dictionary.txt", "PlaningData/Lines", "PlaningData/Maps",
+          "Calibration", "Export"})
+        EXPECT_TRUE(QFileInfo::exists(site + QLatin1Char('/') + QLatin1String(path))) << path;
+
+    const auto written = readBack(site, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(written->ProjectComment, QStringLiteral(" ")) << "an empty comment becomes one blank";
+    ASSERT_EQ(written->LayerCount, 2);
+    EXPECT_EQ(written->Layers[1].Name, QStringLiteral("Schicht 1"));
+    EXPECT_EQ(written->MachineCount.load(), 1);
+    EXPECT_EQ(written->AlternativeValues, DefaultAlternativeValues());
+    EXPECT_EQ(written->SettingSlots.floatAt(ProjectSettings::MinPathDifference), 250.0f);
+    EXPECT_EQ(written->RecordStore.Records.GetCount(), 0);
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 1);
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::HalvePassCount), 1);
+
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")),
+              QStringLiteral("Neue Baustelle"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(script.calls.last(), QStringLiteral("SetupWindowPanels"));
+    EXPECT_TRUE(script.calls.contains(QStringLiteral("CloseDiagnosticLogs")));
+}
+
+TEST_F(NewProjectTest, ATemplateJobSiteIsCopiedAndItsProjectTakenOverWithoutRecords)
+{
+    const QString templateSite = makeSite(QStringLiteral("Default Project"));
+    writeSection(templateSite, QStringLiteral("Vorlage"), {recordAt(1, 0, 0), recordAt(1, 1, 2)}, 3, 4);
+    QDir().mkpath(templateSite + QStringLiteral("/Settings"));
+    writeAll(templateSite + QStringLiteral("/Settings/WindowLeft.txt"), "template settings");
+    GlobalDataBlock& g = globalData();
+    g.SettingSlots.setInt(ProjectSettings::AsphaltProject, 0);
+    answerNewProject(QStringLiteral("Kopie"), QStringLiteral("Neu aus Vorlage"), false, false);
+
+    OnNeu(projectCommandHooks());
+
+    EXPECT_TRUE(templateSeen);
+    const QString site = projectFolder + QStringLiteral("Kopie");
+    EXPECT_EQ(g.SiteFolder, site);
+    EXPECT_EQ(g.SectionName, QStringLiteral("Vorlage"));
+    EXPECT_EQ(readAll(site + QStringLiteral("/Settings/WindowLeft.txt")), QByteArray("template settings"));
+    EXPECT_EQ(g.LayerCount, 4);
+    EXPECT_EQ(g.MachineCount.load(), 3);
+    EXPECT_TRUE(listedTimes().empty());
+    const auto written = readBack(site, QStringLiteral("Vorlage"));
+    EXPECT_EQ(written->ProjectComment, QStringLiteral("Neu aus Vorlage"));
+    EXPECT_EQ(written->LayerCount, 4);
+    EXPECT_EQ(written->MachineCount.load(), 3);
+    EXPECT_EQ(written->RecordStore.Records.GetCount(), 0);
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Vorlage"));
+    // The template itself keeps its records.
+    const auto original = readBack(templateSite, QStringLiteral("Vorlage"));
+    EXPECT_EQ(original->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*original);
+}
+
+TEST_F(NewProjectTest, ANewJobSiteNeverTakesOverAnExistingOne)
+{
+    const QString site = makeSite(QStringLiteral("Besteht"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    const QByteArray before = readAll(site + QStringLiteral("/Project/Abschnitt-01.xqvx"));
+
+    NewProjectCheck check = CheckNewProjectName(projectFolder, QStringLiteral("Besteht"));
+    EXPECT_EQ(check.Result, NewProjectCheck::SiteExists);
+    EXPECT_EQ(NewProjectRefusal(check), QStringLiteral("\"%1\"\r\nDie o.g. Datei besteht bereis.").arg(site));
+    check = CheckNewProjectName(projectFolder, QStringLiteral(" /:*? "));
+    EXPECT_EQ(check.Result, NewProjectCheck::NameMissing);
+    EXPECT_EQ(NewProjectRefusal(check), QStringLiteral("Dateiname fehlt!"));
+
+    answerNewProject(QStringLiteral("Besteht"), QString(), false, false);
+    OnNeu(projectCommandHooks());
+    EXPECT_TRUE(globalData().SiteFolder.isEmpty()) << "the dialog stays open; cancelled here";
+    EXPECT_EQ(readAll(site + QStringLiteral("/Project/Abschnitt-01.xqvx")), before);
+    EXPECT_EQ(script.calls, QStringList{QStringLiteral("SetupWindowPanels")});
+}
+
+TEST_F(NewProjectTest, NothingHappensWhileRecording)
+{
+    viewRuntime().Recording = 1;
+    answerNewProject(QStringLiteral("X"), QString(), false, false);
+    OnNeu(projectCommandHooks());
+    EXPECT_FALSE(QFileInfo::exists(projectFolder + QStringLiteral("X")));
+    EXPECT_TRUE(script.calls.isEmpty());
+}
+
+TEST_F(NewProjectTest, TheNextSectionProposalSkipsTakenNumbers)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {});
+    writeSection(site, QStringLiteral("Abschnitt-03"), {});
+    EXPECT_EQ(ProposeSectionName(site), QStringLiteral("Abschnitt-02"));
+    writeSection(site, QStringLiteral("Abschnitt-02"), {});
+    EXPECT_EQ(ProposeSectionName(site), QStringLiteral("Abschnitt-04"));
+    for (int n = 4; n <= 99; ++n)
+        writeAll(site + QStringLiteral("/Project/Abschnitt-%1.xqvx").arg(n, 2, 10, QLatin1Char('0')), "x");
+    EXPECT_EQ(ProposeSectionName(site), QStringLiteral("Abschnitt-100"));
+}
+
+TEST_F(NewProjectTest, ANewSectionTakesTheOpenProjectsHeaderWithoutRecords)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)}, 3, 3);
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    script.calls.clear();
+    script.texts.push_back(QStringLiteral("Nord: Teil"));
+    NewSection(projectCommandHooks());
+
+    EXPECT_EQ(g.SectionName, QStringLiteral("Nord Teil"));
+    EXPECT_TRUE(listedTimes().empty());
+    EXPECT_EQ(script.calls.first(), QStringLiteral("AskText:Abschnitt-02"));
+    EXPECT_EQ(script.calls.mid(1),
+              (QStringList{QStringLiteral("CloseDiagnosticLogs"), QStringLiteral("ApplyFilterToAll"),
+                           QStringLiteral("LayoutView"), QStringLiteral("OpenDiagnosticLogs")}));
+    const auto written = readBack(site, QStringLiteral("Nord Teil"));
+    EXPECT_EQ(written->ProjectComment, QStringLiteral("Kommentar von Abschnitt-01"));
+    EXPECT_EQ(written->MachineCount.load(), 3);
+    EXPECT_EQ(written->LayerCount, 3);
+    EXPECT_EQ(written->RecordStore.Records.GetCount(), 0);
+    // The section it came from keeps its records.
+    const auto old = readBack(site, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(old->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*old);
+}
+
+TEST_F(NewProjectTest, ANewSectionAsksBeforeReplacingAFileAndNeverReplacesTheOpenOne)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    writeSection(site, QStringLiteral("Other"), {recordAt(1, 0, 0)});
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    const QByteArray other = readAll(site + QStringLiteral("/Project/Other.xqvx"));
+
+    script.texts = {QStringLiteral("Other"), QStringLiteral("Abschnitt-01"), QStringLiteral("\t/"),
+                    std::nullopt};
+    script.answers = {false};
+    for (int i = 0; i < 4; ++i)
+        NewSection(projectCommandHooks());
+    EXPECT_EQ(script.questions.size(), 1);
+    EXPECT_TRUE(script.questions.first().startsWith(
+        QStringLiteral("\"%1/Project/Other.xqvx\"\r\nDie o.g.").arg(site)));
+    EXPECT_TRUE(script.questions.first().contains(QStringLiteral("bereis.\r\nSoll")));
+    EXPECT_EQ(script.messages,
+              QStringList{QStringLiteral("Abschnitt mit dem gleichen Namen existiert bereits.")});
+    EXPECT_EQ(readAll(site + QStringLiteral("/Project/Other.xqvx")), other);
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_FALSE(script.calls.contains(QStringLiteral("CloseDiagnosticLogs")));
+
+    // Without a job site, or while recording, there is no new section.
+    g.SiteFolder.clear();
+    EXPECT_FALSE(OnUpdateNewSection());
+    g.SiteFolder = site;
+    viewRuntime().Recording = 1;
+    EXPECT_FALSE(OnUpdateNewSection());
+}
+
+TEST_F(NewProjectTest, SaveAsWritesACopyWithTheProjectExtensionAndKeepsTheOpenProject)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    const QString out = home.file(QStringLiteral("Ablage/Project"));
+    QDir().mkpath(out);
+    writeAll(out + QStringLiteral("/Kopie.xqvx"), "taken");
+    script.calls.clear();
+    // First a name that exists (answer No: the dialog comes again with the forced name), then another
+    // extension.
+    script.saveFiles = {out + QStringLiteral("/Kopie.txt"), out + QStringLiteral("/Zweite.dat")};
+    script.answers = {false};
+    OnSpeichernUnter(projectCommandHooks());
+
+    EXPECT_EQ(readAll(out + QStringLiteral("/Kopie.xqvx")), QByteArray("taken"));
+    const auto copy = readBack(home.file(QStringLiteral("Ablage")), QStringLiteral("Zweite"));
+    EXPECT_EQ(copy->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*copy);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/Zweite.dat")));
+    EXPECT_EQ(script.calls,
+              (QStringList{QStringLiteral("ChooseSaveFile:") + site + QStringLiteral("/Project/Abschnitt-01"),
+                           QStringLiteral("ChooseSaveFile:") + out + QStringLiteral("/Kopie.xqvx"),
+                           QStringLiteral("RestoreCurrentFolder"), QStringLiteral("UpdateTitle")}));
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(listedTimes().size(), 2u);
+}
