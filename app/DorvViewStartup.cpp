@@ -16,6 +16,7 @@
 #include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
+#include "app/ProjectCommands.h"
 #include "app/ViewRuntime.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
@@ -30,7 +31,11 @@
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "project/DataFolders.h"
+#include "project/ProjectCommandHooks.h"
+#include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectKey.h"
 #include "texts/SectionedText.h"
 #include "texts/TextTable.h"
 #include "texts/UnitChoice.h"
@@ -39,6 +44,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -153,6 +159,13 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+
+    InstallProjectCommands(*this);
+    const QPointer<CDorvView> self(this);
+    projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* { return self ? &self->Filter : nullptr; };
+    Hooks.SetupDataFolders = [] { SetupDataFolders(projectCommandHooks().AskYesNo); };
+    Hooks.ResetProjectDefaults = [] { ResetProjectDefaults(globalData(), projectCommandHooks()); };
+    Hooks.WriteProjectInfo = [this] { WriteProjectInfo(globalData(), &Filter); };
 
     SetCommandHandler(ID_ONLINE, [this] { OnlineSwitches.ToggleOnline(); });
     SetCommandHandler(IDC_ONLINE_BTN, [this] { OnlineSwitches.OnOnlineButton(); });

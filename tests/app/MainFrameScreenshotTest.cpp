@@ -122,19 +122,22 @@ TEST(MainFrameScreenshotTest, ChildRendersTheMainWindow)
     shelltest::StateGuard guard;
     GermanDictionary dict;
     setDictionaryService(&dict);
-    GlobalDataBlock& g = globalData();
-    g.SiteFolder = QStringLiteral("/data/Baustelle");
-    g.SectionName = QStringLiteral("Abschnitt-01");
-    g.LayerCount = 2;
-    g.Layers[1].Name = QStringLiteral("Tragschicht");
-    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-    g.SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
-    windowState(1).WindowType = 8; // a section chart on the right: both of its axes show
 
     {
         CDorvApp app;
         CMainFrame frame(&app);
         ASSERT_TRUE(frame.OnCreate());
+        frame.view()->SetCommandHandler(Cmd::ID_FILE_OPEN, [] {}); // no project dialog in the picture
+        // A project as if it had been opened (the start-up reset the defaults).
+        GlobalDataBlock& g = globalData();
+        g.SiteFolder = QStringLiteral("/data/Baustelle");
+        g.SectionName = QStringLiteral("Abschnitt-01");
+        g.LayerCount = 2;
+        g.Layers[1].Name = QStringLiteral("Tragschicht");
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        g.SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
+        windowState(1).WindowType = 8; // a section chart on the right: both of its axes show
+        frame.view()->UpdateTitle();
         frame.resize(1240, 900);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));

@@ -123,6 +123,8 @@ protected:
         frame = std::make_unique<CMainFrame>(app.get());
         frame->UserNameSource = [user] { return user; };
         ASSERT_TRUE(frame->OnCreate());
+        // The start-up posted the open-project command; these tests do not open a project.
+        frame->view()->SetCommandHandler(Cmd::ID_FILE_OPEN, [] {});
         frame->resize(1280, 860);
         frame->show();
         frame->activateWindow();

@@ -79,6 +79,9 @@ public:
     explicit StartedProgram(QStringList arguments = {QStringLiteral("Dorv")}) : app(std::move(arguments))
     {
         started = app.InitInstance();
+        // The start-up posted the open-project command; count it instead of opening the dialog.
+        if (view())
+            view()->SetCommandHandler(ID_FILE_OPEN, [this] { ++opens; });
     }
     CDorvView* view() const { return app.mainFrame() ? app.mainFrame()->view() : nullptr; }
     //! The view's own timers stopped, so a test can tick by hand.
@@ -90,6 +93,7 @@ public:
 
     CDorvApp app;
     bool started = false;
+    int opens = 0;
 };
 
 } // namespace
@@ -114,9 +118,7 @@ TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnl
     ASSERT_TRUE(program.started);
     CDorvView* view = program.view();
     ASSERT_NE(view, nullptr);
-    int opens = 0;
-    view->SetCommandHandler(ID_FILE_OPEN, [&] { ++opens; }); // the posted open-project request
-    ASSERT_TRUE(waitUntil([&] { return opens == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000)); // the posted open-project request
     EXPECT_EQ(viewRuntime().ThreadsRun.load(), 1);
     ASSERT_TRUE(view->Receiver && view->Render && view->Recolour);
     EXPECT_TRUE(view->Receiver->isRunning());
