@@ -38,6 +38,11 @@ public:
     template <typename Rep, typename Period> bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
     {
         std::unique_lock g(mMutex);
+        // Free most of the time: take it without reading the clock.
+        if (!mHeld) {
+            mHeld = true;
+            return true;
+        }
         if (!mFree.wait_for(g, wait, [this] { return !mHeld; }))
             return false;
         mHeld = true;

@@ -1,0 +1,117 @@
+// A restart by the watchdog while the last run was recording: the program
+// reloads the last section by itself, resumes recording, and the records of a
+// meter on a pseudo-terminal land in that section's file.
+#include "acquisition/SerialReceiver.h"
+#include "app/DorvApp.h"
+#include "app/DorvView.h"
+#include "app/GlobalDataBlock.h"
+#include "app/MainFrm.h"
+#include "app/ViewRuntime.h"
+#include "platform/Profile.h"
+#include "platform/SerialPort.h"
+#include "project/DataFolders.h"
+#include "project/ProjectCommandHooks.h"
+#include "project/ProjectDefaults.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectFileCodec.h"
+#include "project/ProjectOpening.h"
+#include "support/PtyPair.h"
+#include "support/TempHome.h"
+#include "tools/MeterSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+template <typename Pred>
+bool waitUntil(Pred done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+int64_t storedRecords(const QString& path)
+{
+    ProjectFileCodec::Content content;
+    return ReadProjectFile(path, content) ? content.RecordCount : -1;
+}
+
+} // namespace
+
+TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    TempHome home;
+    PtyPair pty(home.path());
+    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+
+    // The job site and section of the earlier run, and a profile that says it was recording.
+    SetupDataFolders({});
+    const QString site = ReadProjectFolder() + QStringLiteral("Baustelle");
+    GlobalDataBlock& g = globalData();
+    ResetProjectDefaults(g, projectCommandHooks());
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    EnsureDataTree(site);
+    ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
+    const QString file = ProjectFilePath(g);
+    ASSERT_EQ(storedRecords(file), 0);
+    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("Baustelle"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1"));
+    g.SiteFolder.clear();
+    g.SectionName.clear();
+
+    std::atomic<bool> stop{false};
+    std::thread meter([&] {
+        QFile port(pty.meterSide());
+        if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        MeterSimulator sim;
+        while (!stop.load()) {
+            port.write(sim.nextBurst());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    {
+        CDorvApp app(QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")});
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(waitUntil([] { return viewRuntime().Recording.load() != 0; }, 30000))
+            << "recording did not resume";
+        EXPECT_EQ(g.SiteFolder, site);
+        EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+        EXPECT_EQ(viewRuntime().Online.load(), 1);
+        EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), QStringLiteral("1"));
+
+        ASSERT_TRUE(waitUntil([&] { return storedRecords(file) >= 10; }, 30000))
+            << "no records reached the section's file: " << storedRecords(file);
+        app.mainFrame()->close();
+    }
+    stop = true;
+    meter.join();
+
+    const int64_t records = storedRecords(file);
+    EXPECT_GE(records, 10);
+    // Closing the program stopped recording; the file loads cleanly with every record in it.
+    EXPECT_EQ(viewRuntime().Recording.load(), 0);
+    EXPECT_GT(QFileInfo(file).size(), 62 * records);
+}
