@@ -80,8 +80,10 @@ void RenderThread::threadMain()
                     mQueue.TakeRecord(mProcess);
                 continue;
             }
-            catchUp();
-            livePaint();
+            const bool caughtUp = catchUp();
+            const bool live = livePaint();
+            if (!caughtUp && !live)
+                std::this_thread::sleep_for(kIdleSleep); // nothing to do this round (a replay, say)
         } catch (const std::exception& e) {
             if (!logged)
                 WriteExceptLog(QByteArray("RenderThread-Exception: ") + e.what() + "\r\n");
@@ -127,15 +129,16 @@ void RenderThread::rebuildRequested()
     }
 }
 
-void RenderThread::catchUp()
+bool RenderThread::catchUp()
 {
+    bool progress = false;
     ViewRuntime& rt = viewRuntime();
     GlobalDataBlock& data = mRenderer.data();
     for (int i = 0; i < 2; ++i) {
         const std::size_t wi = static_cast<std::size_t>(i);
         drain();
         if (rt.RenderPause.load() != 0 || !running())
-            return;
+            return progress;
         int count = 0;
         {
             std::lock_guard g(data.RecordStore.Lock);
@@ -151,6 +154,7 @@ void RenderThread::catchUp()
             mLastPainted[wi] = 0;
             continue;
         }
+        bool restarted = false;
         if (rt.PaintedCount[wi].load() < 0) {
             DrawingLockGuard lock(rt, 10);
             if (!lock.owns())
@@ -164,15 +168,19 @@ void RenderThread::catchUp()
                     std::fill_n(layer.begin(), cells, 0u);
             }
             mRenderer.stats().Restarts[wi].fetch_add(1);
+            restarted = true;
         }
-        walk(i);
-        if (mapWindow(s.WindowType) && rt.RenderPause.load() == 0)
+        const bool walked = walk(i) > 0;
+        progress = progress || restarted || walked;
+        if ((restarted || walked) && mapWindow(s.WindowType) && rt.RenderPause.load() == 0)
             show(i);
     }
+    return progress;
 }
 
-void RenderThread::walk(int window)
+int RenderThread::walk(int window)
 {
+    int walked = 0;
     ViewRuntime& rt = viewRuntime();
     const std::size_t wi = static_cast<std::size_t>(window);
     GlobalDataBlock& data = mRenderer.data();
@@ -190,7 +198,7 @@ void RenderThread::walk(int window)
         const auto& records = store.Records;
         for (int n = 0; n < kWalkBatch; ++n) {
             if (!mayGoOn())
-                return;
+                return walked;
             POSITION last = mLastPainted[wi];
             POSITION next = 0;
             if (last == 0) {
@@ -200,21 +208,23 @@ void RenderThread::walk(int window)
                 records.GetNext(next);
             } else {
                 rt.PaintedCount[wi].store(-1); // the mark's record was removed: start again
-                return;
+                return walked;
             }
             if (next == 0) {
                 // Records taken while paused may have landed behind the mark; only a new walk reaches them.
                 if (rt.PaintedCount[wi].load() < records.GetCount())
                     rt.PaintedCount[wi].store(-1);
-                return;
+                return walked;
             }
             mLastPainted[wi] = next;
             rt.PaintedCount[wi].fetch_add(1);
             mRenderer.stats().Walked[wi].fetch_add(1);
+            ++walked;
             if (paint)
                 mRenderer.PaintRecord(window, next);
         }
     }
+    return walked;
 }
 
 void RenderThread::show(int window)
@@ -242,7 +252,7 @@ void RenderThread::show(int window)
         hooks.PaintGrafikNew(window);
 }
 
-void RenderThread::livePaint()
+bool RenderThread::livePaint()
 {
     ViewRuntime& rt = viewRuntime();
     RecordStore& store = mRenderer.data().RecordStore;
@@ -251,7 +261,7 @@ void RenderThread::livePaint()
                rt.RedrawRequest[1].load() == 0;
     };
     if (!quiet() || store.ReplayActive.load() != 0)
-        return;
+        return false;
     std::array<bool, 2> dirty{};
     while (rt.PaintedCount[0].load() >= 0 && rt.PaintedCount[1].load() >= 0 && quiet()) {
         if (mQueue.isEmpty()) {
@@ -272,14 +282,14 @@ void RenderThread::livePaint()
         // A record that cannot be painted now is left to the next catch-up walk.
         DrawingLockGuard lock(rt, kLiveLockTries);
         if (!lock.owns() || !quiet())
-            return;
+            return true;
         std::lock_guard listLock(store.Lock);
         const auto& records = store.Records;
         if (!records.isLinked(p))
             continue;
         const int count = records.GetCount();
         if (rt.PaintedCount[0].load() >= count || rt.PaintedCount[1].load() >= count)
-            return; // records were removed from the list: the next round starts the windows again
+            return true; // records were removed from the list: the next round starts the windows again
         const PackedTime t = records.GetAt(p).Record.Time;
         for (int i = 0; i < 2; ++i) {
             const std::size_t wi = static_cast<std::size_t>(i);
@@ -293,4 +303,5 @@ void RenderThread::livePaint()
             mRenderer.stats().LivePainted[wi].fetch_add(1);
         }
     }
+    return true;
 }

@@ -59,9 +59,9 @@ private:
     bool running() const;
     void drain();
     void rebuildRequested();
-    void catchUp();
-    void walk(int window);
-    void livePaint();
+    bool catchUp();
+    int walk(int window);
+    bool livePaint();
     void show(int window);
 
     RecordQueue& mQueue;
