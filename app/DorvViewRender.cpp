@@ -161,14 +161,15 @@ void CDorvView::DrawUeberfahrtMittelwert(int window)
     try {
         const GraphicWindowState& ws = ::windowState(window);
         if (auto* axis = qobject_cast<CAchse*>(ws.HorizontalAxis)) {
-            const int type = ws.WindowType;
+            // Called by the render thread too: the type and scale as of the window's last view change.
+            const int type = Renderer->windowType(window);
             const QString name =
                 type >= 0 && type <= 9
                     ? WindowTypeName(type, true, appTexts().current(TextEntry::FixedWindowTypes + type), {})
                     : QString();
             const QString text = MeanPassCaption(
                 name, ws.CoveredCells.load(), ws.PassSum.load(),
-                globalData().SettingSlots.floatAt(ProjectSettings::MinPathDifference), ws.View.PixelsPerMetre);
+                globalData().SettingSlots.floatAt(ProjectSettings::MinPathDifference), Renderer->pixelsPerMetre(window));
             bool changed = false;
             {
                 std::lock_guard g(axis->mutex());

@@ -101,6 +101,10 @@ MapRenderer::MapRenderer() : MapRenderer(globalData(), windowState(0), windowSta
 MapRenderer::MapRenderer(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindowState& right)
     : mData(data), mLeft(left), mRight(right), mRuntime(viewRuntime())
 {
+    for (int w = 0; w < 2; ++w) {
+        mWindowType[static_cast<std::size_t>(w)].store(state(w).WindowType);
+        mPixelsPerMetre[static_cast<std::size_t>(w)].store(state(w).View.PixelsPerMetre);
+    }
 }
 
 bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScale, int printFlag)
@@ -122,6 +126,8 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
             if (legend >= 0 && legend < WindowTypes::Count)
                 s.ClassColours = ClassColoursFromLegend(mData.LegendPalettes[static_cast<std::size_t>(legend)]);
             DeriveWindowView(s, view, mDisplayPixelsPerMetre.load());
+            mWindowType[static_cast<std::size_t>(window == 1 ? 1 : 0)].store(s.WindowType);
+            mPixelsPerMetre[static_cast<std::size_t>(window == 1 ? 1 : 0)].store(s.View.PixelsPerMetre);
 
             // What the render and recolouring threads need of the GUI's data, copied now.
             BackgroundData& b = mBackground[static_cast<std::size_t>(window == 1 ? 1 : 0)];
@@ -212,8 +218,17 @@ void MapRenderer::BlitWindowLocked(int window, QRect area)
 bool MapRenderer::PrepareWindowBackground(int window, int scale, bool /*printFlag*/)
 {
     DrawingLockGuard lock(mRuntime, 10);
-    if (!lock.owns())
-        return false;
+    return lock.owns() && prepareLocked(window, scale);
+}
+
+bool MapRenderer::PrepareWindowBackground(int window)
+{
+    DrawingLockGuard lock(mRuntime, 10);
+    return lock.owns() && prepareLocked(window, state(window).ScaleDivisor);
+}
+
+bool MapRenderer::prepareLocked(int window, int scale)
+{
     GraphicWindowState& s = state(window);
     const int w = s.RasterWidth;
     const int h = s.RasterHeight;
@@ -385,7 +400,7 @@ void MapRenderer::Recolour(const std::function<bool()>& stopped)
         return;
     for (int i = 0; i < 2 && !stopped(); ++i) {
         if (recolourWindow(i, stopped) && !stopped()) {
-            if (BlitWindow(i, QRect(0, 0, state(i).RasterWidth, state(i).RasterHeight))) {
+            if (BlitWindow(i, QRect(0, 0, PixelLimit, PixelLimit))) { // clipped to the raster under the lock
                 mStats.Recoloured[static_cast<std::size_t>(i)].fetch_add(1);
                 if (mHooks.PaintGrafikNew)
                     mHooks.PaintGrafikNew(i);

@@ -148,6 +148,13 @@ public:
      * not used. Render thread.
      */
     bool PrepareWindowBackground(int window, int scale, bool printFlag);
+    /** \brief The same with the window's own drawing scale, read under the drawing lock. Render thread. */
+    bool PrepareWindowBackground(int window);
+
+    /** \brief The window type as of the window's last view change; what the render thread goes by. Any thread. */
+    int windowType(int window) const { return mWindowType[window == 1 ? 1 : 0].load(); }
+    /** \brief The window's pixels per metre as of its last view change. Any thread. */
+    double pixelsPerMetre(int window) const { return mPixelsPerMetre[window == 1 ? 1 : 0].load(); }
 
     /** \brief Draws a window's overlay (point-analysis flag, section line) with the painter. GUI thread. */
     void DrawPositionMarker(int window, QPainter& painter, int scale);
@@ -176,6 +183,7 @@ private:
     };
 
     void drawMeasuringPoints(int window, QPainter& painter, int scale);
+    bool prepareLocked(int window, int scale);
     bool recolourWindow(int window, const std::function<bool()>& stopped);
 
     GlobalDataBlock& mData;
@@ -190,6 +198,8 @@ private:
     std::atomic<int32_t> mSetWindowViewBusy{0};
     std::atomic<bool> mSiteOpen{false};
     std::array<BackgroundData, 2> mBackground; //!< written by the GUI thread and read by workers under the lock
+    std::array<std::atomic<int32_t>, 2> mWindowType{};
+    std::array<std::atomic<double>, 2> mPixelsPerMetre{};
 };
 
 /** \brief Holds `DrawingLock` for a scope, taken with up to `tries` looks 1 ms apart. */

@@ -120,12 +120,11 @@ void RenderThread::rebuildRequested()
         if (!requested && rt.PaintedCount[wi].load() <= count)
             continue;
         rt.PaintedCount[wi].store(-1);
-        GraphicWindowState& s = mRenderer.state(i);
-        if (!mapWindow(s.WindowType))
+        if (!mapWindow(mRenderer.windowType(i)))
             continue;
         if (rt.Printing.load() == 0 && mRenderer.hooks().DrawMapAxes)
             mRenderer.hooks().DrawMapAxes(i);
-        mRenderer.PrepareWindowBackground(i, s.ScaleDivisor, s.PrintRendering);
+        mRenderer.PrepareWindowBackground(i);
     }
 }
 
@@ -149,7 +148,8 @@ bool RenderThread::catchUp()
         if (rt.PaintedCount[wi].load() >= count)
             continue;
         GraphicWindowState& s = mRenderer.state(i);
-        if (s.WindowType == WindowTypes::SectionChart) {
+        const int type = mRenderer.windowType(i);
+        if (type == WindowTypes::SectionChart) {
             rt.PaintedCount[wi].store(count);
             mLastPainted[wi] = 0;
             continue;
@@ -172,7 +172,7 @@ bool RenderThread::catchUp()
         }
         const bool walked = walk(i) > 0;
         progress = progress || restarted || walked;
-        if ((restarted || walked) && mapWindow(s.WindowType) && rt.RenderPause.load() == 0)
+        if ((restarted || walked) && mapWindow(type) && rt.RenderPause.load() == 0)
             show(i);
     }
     return progress;
@@ -185,7 +185,7 @@ int RenderThread::walk(int window)
     const std::size_t wi = static_cast<std::size_t>(window);
     GlobalDataBlock& data = mRenderer.data();
     RecordStore& store = data.RecordStore;
-    const bool paint = mRenderer.state(window).WindowType != WindowTypes::Histogram;
+    const bool paint = mRenderer.windowType(window) != WindowTypes::Histogram;
     auto mayGoOn = [&] {
         return rt.RenderPause.load() == 0 && running() && rt.RedrawRequest[wi].load() == 0 &&
                !(store.ReplayActive.load() != 0 && rt.PaintedCount[wi].load() >= store.ReplayCursor.load());
@@ -230,17 +230,18 @@ int RenderThread::walk(int window)
 void RenderThread::show(int window)
 {
     ViewRuntime& rt = viewRuntime();
-    GraphicWindowState& s = mRenderer.state(window);
-    if (!mapWindow(s.WindowType))
+    const int type = mRenderer.windowType(window);
+    if (!mapWindow(type))
         return;
     {
         DrawingLockGuard lock(rt, 10);
         if (!lock.owns())
             return; // nothing is shown this round
+        const GraphicWindowState& s = mRenderer.state(window);
         mRenderer.BlitWindowLocked(window, QRect(0, 0, s.RasterWidth, s.RasterHeight));
     }
     const RenderHooks& hooks = mRenderer.hooks();
-    if (s.WindowType == WindowTypes::Passes && hooks.DrawUeberfahrtMittelwert) {
+    if (type == WindowTypes::Passes && hooks.DrawUeberfahrtMittelwert) {
         int32_t idle = 0;
         if (rt.MapAxesBusy.compare_exchange_strong(idle, 1)) {
             hooks.DrawUeberfahrtMittelwert(window);
@@ -298,7 +299,7 @@ bool RenderThread::livePaint()
             if (last == 0 || (records.isLinked(last) && records.GetAt(last).Record.Time <= t))
                 mLastPainted[wi] = p;
             rt.PaintedCount[wi].fetch_add(1);
-            if (mapWindow(mRenderer.state(i).WindowType) && mRenderer.PaintRecord(i, p) == 1)
+            if (mapWindow(mRenderer.windowType(i)) && mRenderer.PaintRecord(i, p) == 1)
                 dirty[wi] = true;
             mRenderer.stats().LivePainted[wi].fetch_add(1);
         }

@@ -172,7 +172,12 @@ TEST_F(RecolourThreadTest, TheRunningThreadRecoloursOncePerSecond)
 {
     RecolourThread thread(*renderer);
     ASSERT_TRUE(thread.start());
-    ASSERT_TRUE(waitFor([&] { return stalePixels() == 1; }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            DrawingLockGuard lock(viewRuntime(), 10); // the cells are the thread's while it holds the lock
+            return lock.owns() && stalePixels() == 1;
+        },
+        5000));
     thread.stopAndWait();
     EXPECT_GE(thread.passes(), 1);
 }

@@ -257,3 +257,32 @@ TEST_F(RenderThreadTest, ARedrawRequestDuringALongWalkRestartsTheWindow)
     ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 2; }, 20000));
     EXPECT_EQ(viewRuntime().PaintedCount[0].load(), n);
 }
+
+TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersConsistent)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            queue.PutRecord(*data, driveRecord(i, (i % 40) * 0.25 - 5.0, (i / 40 % 8) * 1.5 - 6.0));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        {
+            PausedDrawing paused(viewRuntime());
+            ASSERT_TRUE(paused.owns());
+            for (GraphicWindowState* s : {&left, &right}) {
+                s->RasterWidth = kWidth + (round % 3) * 20;
+                s->RasterHeight = kHeight + (round % 2) * 10;
+            }
+        }
+        ASSERT_TRUE(AllocateWindowBuffers(left, right).Done);
+        redrawBoth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    producer.join();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    EXPECT_GT(maptest::paintedCells(left), 0);
+}
