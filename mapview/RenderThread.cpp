@@ -261,10 +261,17 @@ bool RenderThread::livePaint()
         return rt.RenderPause.load() == 0 && running() && rt.RedrawRequest[0].load() == 0 &&
                rt.RedrawRequest[1].load() == 0;
     };
-    if (!quiet() || store.ReplayActive.load() != 0)
+    // Live painting follows only windows that have walked every record: one that lags behind (its walk was
+    // cut short by a pause or a busy lock) goes back to its catch-up walk first.
+    auto caughtUp = [&] {
+        std::lock_guard listLock(store.Lock);
+        const int count = store.Records.GetCount();
+        return rt.PaintedCount[0].load() == count && rt.PaintedCount[1].load() == count;
+    };
+    if (!quiet() || store.ReplayActive.load() != 0 || !caughtUp())
         return false;
     std::array<bool, 2> dirty{};
-    while (rt.PaintedCount[0].load() >= 0 && rt.PaintedCount[1].load() >= 0 && quiet()) {
+    while (quiet() && caughtUp()) {
         if (mQueue.isEmpty()) {
             if (!dirty[0] && !dirty[1]) {
                 std::this_thread::sleep_for(kIdleSleep);
@@ -289,8 +296,8 @@ bool RenderThread::livePaint()
         if (!records.isLinked(p))
             continue;
         const int count = records.GetCount();
-        if (rt.PaintedCount[0].load() >= count || rt.PaintedCount[1].load() >= count)
-            return true; // records were removed from the list: the next round starts the windows again
+        if (rt.PaintedCount[0].load() != count - 1 || rt.PaintedCount[1].load() != count - 1)
+            return true; // records were removed, or added elsewhere: the next round sorts the windows out
         const PackedTime t = records.GetAt(p).Record.Time;
         for (int i = 0; i < 2; ++i) {
             const std::size_t wi = static_cast<std::size_t>(i);

@@ -283,6 +283,12 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
     }
     stop = true;
     producer.join();
-    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); })) << "painted " << viewRuntime().PaintedCount[0].load() << " "
+                                                     << viewRuntime().PaintedCount[1].load() << " of " << recordCount()
+                                                     << ", queued " << queue.count() << ", pause "
+                                                     << viewRuntime().RenderPause.load() << ", redraw "
+                                                     << viewRuntime().RedrawRequest[0].load()
+                                                     << viewRuntime().RedrawRequest[1].load() << ", lock "
+                                                     << viewRuntime().DrawingLock.load();
     EXPECT_GT(maptest::paintedCells(left), 0);
 }
