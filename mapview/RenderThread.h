@@ -19,7 +19,8 @@ class RecordQueue;
  * then a walk from the first record), catches up the windows whose painted
  * count lags behind the record list, and then paints live records one by
  * one as they arrive, copying a window to its memory bitmap and canvas only
- * when the queue is empty. While `RenderPause` is set it only takes records.
+ * when the queue is empty; live painting starts only once both windows have
+ * walked every record. While `RenderPause` is set it only takes records.
  *
  * The walks remember per window the last record walked; a live record that
  * lands in the middle of the list (it is older than others) is painted at
