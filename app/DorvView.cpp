@@ -18,6 +18,7 @@
 #include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/PasswortDlg.h"
 #include "app/dialogs/SpracheDlg.h"
+#include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
@@ -346,8 +347,14 @@ void CDorvView::LayoutView(int width, int height)
         canvas(w)->setGeometry(wl.canvas);
         LayoutRects[static_cast<std::size_t>(2 * w)] = wl.outer;
         LayoutRects[static_cast<std::size_t>(2 * w + 1)] = wl.canvas;
-        ::windowState(w).RasterWidth = wl.canvas.width();
-        ::windowState(w).RasterHeight = wl.canvas.height();
+    }
+    {
+        // The render threads read the raster sizes while painting: change them only while they stand still.
+        PausedDrawing paused(viewRuntime());
+        for (int w = 0; w < 2; ++w) {
+            ::windowState(w).RasterWidth = LayoutRects[static_cast<std::size_t>(2 * w + 1)].width();
+            ::windowState(w).RasterHeight = LayoutRects[static_cast<std::size_t>(2 * w + 1)].height();
+        }
     }
     if (Hooks.AllocateWindowBuffers)
         Hooks.AllocateWindowBuffers();

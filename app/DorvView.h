@@ -26,9 +26,12 @@ class CDorvDoc;
 class CMainFrame;
 class CCommunicationThread;
 class CommunicationLogHost;
+class DorvGrafik;
 class GeoLibrary;
+class MapRenderer;
 class ModelBinding;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QScrollBar;
 class QTimer;
@@ -36,6 +39,8 @@ class RecolourThread;
 class RenderThread;
 class SerialReceiver;
 struct MeasurementRecord;
+struct RecordListEntry;
+struct WindowView;
 
 /** \brief The main view: the form with its controls, the view's own state and the command switchboard.
  *
@@ -73,13 +78,38 @@ public:
     void OnFehlerIcon();
 
     // --- Records ----------------------------------------------------------------------------
-    /** \brief The render thread's processing of one taken record: insert it and append it while recording.
+    /** \brief The render thread's step for one taken record: insert it, append it to the open project file, move
+     * the filter's end time while recording, write its online-export sentences.
      *
-     * Render thread; returns the new record-list position or 0.
+     * Render thread; returns the new record-list position, or 0 when the
+     * list refused the record (then nothing is stored or exported).
      */
     POSITION ProcessRecord(const MeasurementRecord& record);
-    /** \brief Screen pixels per metre: the profile value "Pixel pro Meter", else measured and stored. */
+    /** \brief Screen pixels per metre: the profile value "Pixel pro Meter", else measured and stored.
+     *
+     * A stored 0 or a value that is not a number counts as absent.
+     */
     void LoadPixelsPerMetre();
+
+    // --- Map windows (entries into `MapRenderer` and the settings files) ----------------------
+    /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread. */
+    void SetWindowView(int window, const WindowView& view, int drawScale, int printFlag = 0);
+    /** \brief Shows a window's memory bitmap on its canvas: a queued repaint; any thread. */
+    void PaintGrafikNew(int window);
+    /** \brief Re-creates both windows' bitmaps and cell arrays at their raster sizes. GUI thread. */
+    void AllocateWindowBuffers();
+    /** \brief Rebuilds a map window's horizontal axis; from another thread it is posted to the GUI thread. */
+    void DrawMapAxes(int window);
+    /** \brief Rewrites and shows the mean-pass caption of a passes window; any thread. */
+    void DrawUeberfahrtMittelwert(int window);
+    /** \brief Draws a window's overlay (point-analysis flag, section line). GUI thread. */
+    void DrawPositionMarker(int window, QPainter& painter, int scale);
+    /** \brief True when a record's pixel lies outside a map window's raster (never for charts). */
+    bool IsOutsideWindow(int window, const RecordListEntry& entry) const;
+    /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
+    void LoadSettings();
+    /** \brief Writes the job site's settings files and the profile values. */
+    void SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
     /** \brief Writes the open project's diagnostic-log targets (site, section, threads, online export). */
@@ -168,6 +198,7 @@ public:
     std::array<QWidget*, 2> Legends{};                //!< 1031 right, 1030 left
     QWidget* RightCanvas = nullptr;
     QWidget* LeftCanvas = nullptr;
+    std::array<DorvGrafik*, 2> Grafik{}; //!< the two canvases (the same widgets as LeftCanvas and RightCanvas)
 
     // --- State of the view that no other thread reads ---------------------------------------
     CDorvApp* App = nullptr;
@@ -184,7 +215,8 @@ public:
     int32_t MapRotateMode = 0;
     int32_t MapMoveMode = 0;
     int32_t MapOriginMode = 0;
-    int32_t MapBelowData = 0;
+    int32_t MapBelowData = 0;      //!< background maps below the records (profile "Bitmap als unterster Layer")
+    int32_t QualityLineWidth = 1;  //!< 0 to 3 (profile "Strichbreite im Qualitaetsfenster")
     int32_t ImportedMapPending = 0;
     int32_t CurrentMap = -1;
     QString ToolTipText;              //!< the last tooltip of a form button
@@ -192,6 +224,8 @@ public:
     double DisplayPixelsPerMetre = 0; //!< screen pixels per metre
 
     std::unique_ptr<ModelBinding> Model;       //!< the compaction model library, loaded by the constructor
+    std::unique_ptr<MapRenderer> Renderer;     //!< painting, background, view changes and recolouring of both windows
+    QString CustomerTag;                       //!< the customer tag of the online-export header
     std::unique_ptr<GeoLibrary> GeoLib;        //!< the geodetic library, bound at start-up
     OnlineRecording OnlineSwitches;            //!< the Online and recording switches
     ::OnlineExportFile OnlineExportFile;       //!< the rolling online-export file
@@ -212,6 +246,8 @@ private:
     bool OnToolTipNeedText(int id, const QPoint& globalPos);
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
+    void wireRendering();
+    void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);
     void showSwitchState(bool online, bool recording);

@@ -23,7 +23,9 @@
 #include "app/controls/ColorLabel.h"
 #include "app/dialogs/FehlertextDlg.h"
 #include "app/dialogs/FilterDlg.h"
+#include "export/OnlineExport.h"
 #include "mapview/GraphicWindowState.h"
+#include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
@@ -113,6 +115,7 @@ void CDorvView::wireSubsystems()
     // The model library is loaded once, by the view's construction; it stays loaded.
     Model = std::make_unique<ModelBinding>([this](const QString& m) { showMessage(m); });
     Model->LoadModelLibrary();
+    wireRendering();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
 
     AcquisitionHooks& acq = acquisitionHooks();
@@ -258,7 +261,7 @@ void CDorvView::OnInitialUpdate()
         CommThread = Hooks.StartCommunicationThread();
     rt.RecolourStop = 0;
     if (!Recolour)
-        Recolour = std::make_unique<RecolourThread>();
+        Recolour = std::make_unique<RecolourThread>(*Renderer);
     Recolour->start();
 
     const std::array<std::array<int, 3>, 2> windowControls = {{{1057, 1056, 1030}, {1059, 1058, 1031}}};
@@ -314,28 +317,12 @@ void CDorvView::OnInitialUpdate()
         Receiver = std::make_unique<SerialReceiver>();
     Receiver->start();
     if (!Render)
-        Render = std::make_unique<RenderThread>(InsertListe(),
-                                                [this](const MeasurementRecord& r) { return ProcessRecord(r); });
+        Render = std::make_unique<RenderThread>(
+            InsertListe(), [this](const MeasurementRecord& r) { return ProcessRecord(r); }, *Renderer);
     Render->start();
 
     UpdateCommandStates();
     PostCommand(ID_FILE_OPEN);
-}
-
-void CDorvView::LoadPixelsPerMetre()
-{
-    const QString stored = platform::Profile::getString(kSettings, QStringLiteral("Pixel pro Meter"));
-    bool ok = false;
-    const double value = stored.toDouble(&ok);
-    if (ok && std::isfinite(value) && value > 0.0) {
-        DisplayPixelsPerMetre = value;
-        return;
-    }
-    const QScreen* screen = LeftCanvas && LeftCanvas->screen() ? LeftCanvas->screen() : QApplication::primaryScreen();
-    const double dpi = screen ? screen->physicalDotsPerInchX() : 96.0;
-    DisplayPixelsPerMetre = (std::isfinite(dpi) && dpi > 0.0 ? dpi : 96.0) / 0.0254;
-    platform::Profile::writeString(kSettings, QStringLiteral("Pixel pro Meter"),
-                                   QString::number(DisplayPixelsPerMetre, 'g', 15));
 }
 
 // --- Records ------------------------------------------------------------------------------------
@@ -345,8 +332,12 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
     RecordListEntry entry{};
     entry.Record = record;
     const POSITION pos = InsertRecordSorted(globalData(), InsertListe(), entry);
-    if (viewRuntime().Recording.load() != 0)
-        OnlineRecording::SaveZeile(record);
+    if (pos == 0)
+        return 0;
+    OnlineRecording::SaveZeile(record);
+    if (Filter.FilterActive != 0 && viewRuntime().Recording.load() != 0)
+        ExtendFilterEndTime(Filter, record.Time);
+    OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
 }
 

@@ -2,10 +2,20 @@
 
 #include "app/DiagnosticLogs.h"
 #include "app/ViewRuntime.h"
+#include "mapview/MapRenderer.h"
 
 #include <chrono>
+#include <exception>
+
+#include <pthread.h>
+#include <sched.h>
 
 RecolourThread::RecolourThread(Pass pass) : mPass(std::move(pass)) {}
+
+RecolourThread::RecolourThread(MapRenderer& renderer)
+    : mPass([&renderer](const std::function<bool()>& stopped) { renderer.Recolour(stopped); })
+{
+}
 
 RecolourThread::~RecolourThread()
 {
@@ -36,21 +46,30 @@ void RecolourThread::stopAndWait()
 
 void RecolourThread::threadMain()
 {
+    // The lowest priority: it only refreshes colours that change slowly.
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+
     ViewRuntime& rt = viewRuntime();
-    const auto stopped = [&] { return rt.RecolourStop.load() != 0 || mStopRequested.load(); };
+    const std::function<bool()> stopped = [&] { return rt.RecolourStop.load() != 0 || mStopRequested.load(); };
     bool logged = false;
     while (!stopped()) {
+        if (mPass) {
+            try {
+                mPass(stopped);
+                mPasses.fetch_add(1);
+            } catch (const std::exception& e) {
+                if (!logged)
+                    WriteExceptLog(QByteArray("RecolourThread-Exception: ") + e.what() + "\r\n");
+                logged = true;
+            } catch (...) {
+                if (!logged)
+                    WriteExceptLog("RecolourThread-Exception\r\n");
+                logged = true;
+            }
+        }
         for (int i = 0; i < 50 && !stopped(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (stopped() || !mPass)
-            continue;
-        try {
-            mPass();
-        } catch (...) {
-            if (!logged)
-                WriteExceptLog("RecolourThread-Exception\r\n");
-            logged = true;
-        }
     }
     mRunning.store(false);
 }

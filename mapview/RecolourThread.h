@@ -4,26 +4,37 @@
 #include <functional>
 #include <thread>
 
-/** \brief Recolours windows whose values change with time, once a second, until `RecolourStop` is set.
+class MapRenderer;
+
+/** \brief Recolours, once a second, the windows whose end value changes with time, until `RecolourStop` is set.
  *
- * Between passes it waits 50 times 20 ms, looking at `RecolourStop` before
- * each pause. The pass itself is handed in (nothing by default). Never
- * touches a widget.
+ * Each round runs the pass, then waits 50 times 20 ms, looking at
+ * `RecolourStop` (and its own stop request) before each pause; the pass is
+ * told to stop as soon as either is set. With a renderer the pass is
+ * `MapRenderer::Recolour`; a pass of one's own may be handed in instead.
+ * Runs at the lowest priority the system grants. Never touches a widget.
  */
 class RecolourThread
 {
 public:
-    using Pass = std::function<void()>;
+    //! One pass; `stopped` says when to give up at once.
+    using Pass = std::function<void(const std::function<bool()>& stopped)>;
 
     explicit RecolourThread(Pass pass = {});
+    explicit RecolourThread(MapRenderer& renderer);
     ~RecolourThread();
     RecolourThread(const RecolourThread&) = delete;
     RecolourThread& operator=(const RecolourThread&) = delete;
 
+    /** \brief Starts the thread; false when it was started before. */
     bool start();
+    /** \brief Asks the loop to end; does not wait. */
     void requestStop();
+    /** \brief Asks the loop to end and joins the thread. */
     void stopAndWait();
     bool isRunning() const { return mRunning.load(); }
+    /** \brief Passes run so far. */
+    int passes() const { return mPasses.load(); }
 
 private:
     void threadMain();
@@ -32,4 +43,5 @@ private:
     std::thread mThread;
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mRunning{false};
+    std::atomic<int> mPasses{0};
 };

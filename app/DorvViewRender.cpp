@@ -1,0 +1,234 @@
+// The main view's entries into the map windows' rendering and the settings
+// files: one-line switchboard entries over `MapRenderer`, `MapAxes` and
+// `SettingsFiles`, and the wiring of the canvases and the render hooks.
+#include "app/DorvView.h"
+
+#include "app/GlobalDataBlock.h"
+#include "app/TextHelpers.h"
+#include "app/ViewRuntime.h"
+#include "app/controls/Achse.h"
+#include "app/controls/DorvGrafik.h"
+#include "export/OnlineExport.h"
+#include "mapview/MapAxes.h"
+#include "mapview/MapRenderer.h"
+#include "mapview/ModelBinding.h"
+#include "mapview/PixelsPerMetre.h"
+#include "mapview/WindowTransform.h"
+#include "mapview/WindowTypeNames.h"
+#include "platform/Profile.h"
+#include "project/SettingsFiles.h"
+#include "texts/TextTable.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+constexpr int kBitmapMessage = 606; //!< MELDUNG_BITMAP_FEHLER
+constexpr int kScaleEntry = 594;    //!< "Maßstab|M"
+
+bool onGuiThread(const QObject* object)
+{
+    return QThread::currentThread() == object->thread();
+}
+
+} // namespace
+
+// --- Wiring --------------------------------------------------------------------------------------
+
+void CDorvView::installCanvases()
+{
+    for (int w = 0; w < 2; ++w) {
+        auto* canvas = new DorvGrafik(w, this);
+        DorvGrafik::Handlers h;
+        h.Bitmap = [](int window) {
+            DrawingLockGuard lock(viewRuntime(), 10);
+            return lock.owns() ? ::windowState(window).MemoryBitmap : QImage();
+        };
+        h.DrawOverlay = [this](int window, QPainter& painter) { DrawPositionMarker(window, painter, 1); };
+        h.RedrawView = [this] { repaint(); };
+        h.WindowType = [](int window) { return ::windowState(window).WindowType; };
+        h.MouseTool = [] { return viewRuntime().MouseTool.load(); };
+        canvas->setHandlers(std::move(h));
+        InstallCanvas(w, canvas);
+        Grafik[static_cast<std::size_t>(w)] = canvas;
+    }
+}
+
+void CDorvView::wireRendering()
+{
+    CustomerTag = OnlineExport::ReadCustomerTag();
+    Renderer = std::make_unique<MapRenderer>();
+    Renderer->model().CallModel = [this](ModelRecord& r) { return Model ? Model->CallModel(&r) : -1; };
+    RenderHooks& rh = Renderer->hooks();
+    rh.PaintGrafikNew = [this](int w) { PaintGrafikNew(w); };
+    rh.DrawMapAxes = [this](int w) { DrawMapAxes(w); };
+    rh.DrawUeberfahrtMittelwert = [this](int w) { DrawUeberfahrtMittelwert(w); };
+    rh.DrawSectionAxes = [this](int w) {
+        if (Hooks.DrawSectionAxes)
+            Hooks.DrawSectionAxes(w);
+    };
+    rh.SaveSettings = [this] {
+        if (Hooks.SaveSettings)
+            Hooks.SaveSettings();
+    };
+
+    Hooks.SetWindowView = [this](int w, const WindowView& view, int scale) { SetWindowView(w, view, scale, 0); };
+    Hooks.PaintGrafikNew = [this](int w) { PaintGrafikNew(w); };
+    Hooks.AllocateWindowBuffers = [this] { AllocateWindowBuffers(); };
+    Hooks.DrawMapAxes = [this](int w) { DrawMapAxes(w); };
+    Hooks.SaveSettings = [this] { SaveSettings(); };
+    Hooks.LoadSettings = [this] { LoadSettings(); };
+    Hooks.IsOutsideWindow = [this](int w, const RecordListEntry& e) { return IsOutsideWindow(w, e); };
+    installCanvases();
+}
+
+// --- Entries -------------------------------------------------------------------------------------
+
+void CDorvView::SetWindowView(int window, const WindowView& view, int drawScale, int printFlag)
+{
+    Renderer->SetWindowView(window, view, drawScale, printFlag);
+}
+
+void CDorvView::PaintGrafikNew(int window)
+{
+    if (viewRuntime().Printing.load() != 0)
+        return;
+    if (DorvGrafik* canvas = Grafik[static_cast<std::size_t>(window == 1 ? 1 : 0)])
+        canvas->requestRepaint();
+}
+
+void CDorvView::AllocateWindowBuffers()
+{
+    const WindowAllocation result = ::AllocateWindowBuffers();
+    for (bool failed : result.BitmapFailed)
+        if (failed)
+            QMessageBox::warning(this, QApplication::applicationName(), appTexts().current(kBitmapMessage));
+}
+
+void CDorvView::DrawMapAxes(int window)
+{
+    if (!onGuiThread(this)) {
+        QMetaObject::invokeMethod(this, [this, window] { DrawMapAxes(window); }, Qt::QueuedConnection);
+        return;
+    }
+    ViewRuntime& rt = viewRuntime();
+    int32_t idle = 0;
+    if (!rt.MapAxesBusy.compare_exchange_strong(idle, 1))
+        return;
+    const GraphicWindowState& ws = ::windowState(window);
+    if (auto* axis = qobject_cast<CAchse*>(ws.HorizontalAxis)) {
+        const GlobalDataBlock& g = globalData();
+        MapAxesInput in;
+        in.ZoomValue = ws.View.ZoomValue;
+        in.DisplayPixelsPerMetre = DisplayPixelsPerMetre;
+        in.UsUnits = g.UnitFlags.Length != 0;
+        in.SmallUnit = g.UnitTexts.SmallLength;
+        in.MediumUnit = g.UnitTexts.MediumLength;
+        in.LargeUnit = g.UnitTexts.LargeLength;
+        in.ScaleWord = GetPipeField(appTexts().current(kScaleEntry), 1);
+        in.Caption = GetWindowCaption(window, true);
+        in.CharCell = axis->GetCharCellSize(1, 1);
+        in.Client = axis->GetClientSize();
+        const QFontMetrics metrics(axis->m_font);
+        in.TextWidth = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+        const MapAxesContent content = ComputeMapAxes(in);
+        {
+            std::lock_guard g2(axis->mutex());
+            axis->RemoveAll();
+            for (const AxisBox& b : content.Boxes)
+                axis->m_rects.push_back({b.Left, b.Top, b.Right, b.Bottom, b.Colour});
+            for (const AxisText& t : content.Texts)
+                axis->m_labels.push_back({t.Left, t.Top, t.Right, t.Bottom, t.Text, t.Format});
+            axis->m_liveLabel = content.CaptionIndex;
+        }
+        if (ws.WindowType == WindowTypes::Passes)
+            DrawUeberfahrtMittelwert(window);
+        axis->repaint();
+    }
+    ReleaseBusyFlag(rt.MapAxesBusy);
+}
+
+void CDorvView::DrawUeberfahrtMittelwert(int window)
+{
+    ViewRuntime& rt = viewRuntime();
+    int32_t idle = 0;
+    if (!rt.MeanPassBusy.compare_exchange_strong(idle, 1))
+        return;
+    try {
+        const GraphicWindowState& ws = ::windowState(window);
+        if (auto* axis = qobject_cast<CAchse*>(ws.HorizontalAxis)) {
+            // Called by the render thread too: the type and scale as of the window's last view change.
+            const int type = Renderer->windowType(window);
+            const QString name =
+                type >= 0 && type <= 9
+                    ? WindowTypeName(type, true, appTexts().current(TextEntry::FixedWindowTypes + type), {})
+                    : QString();
+            const QString text = MeanPassCaption(
+                name, ws.CoveredCells.load(), ws.PassSum.load(),
+                globalData().SettingSlots.floatAt(ProjectSettings::MinPathDifference), Renderer->pixelsPerMetre(window));
+            bool changed = false;
+            {
+                std::lock_guard g(axis->mutex());
+                const int32_t k = axis->m_liveLabel;
+                if (k >= 0 && k < static_cast<int32_t>(axis->m_labels.size())) {
+                    changed = axis->m_labels[static_cast<std::size_t>(k)].text != text;
+                    axis->m_labels[static_cast<std::size_t>(k)].text = text;
+                }
+            }
+            if (changed)
+                axis->requestRepaint();
+        }
+    } catch (...) {
+        WriteDrawLog("\r\n!!! DrawUeberfahrtMittelwert-Exception\r\n");
+    }
+    ReleaseBusyFlag(rt.MeanPassBusy);
+}
+
+void CDorvView::DrawPositionMarker(int window, QPainter& painter, int scale)
+{
+    Renderer->DrawPositionMarker(window, painter, scale);
+}
+
+bool CDorvView::IsOutsideWindow(int window, const RecordListEntry& entry) const
+{
+    const GraphicWindowState& ws = ::windowState(window);
+    if (ws.WindowType == WindowTypes::SectionChart || ws.WindowType == WindowTypes::Histogram)
+        return false;
+    const QPoint p = LatLonToPixel(ws, entry.Record.Longitude, entry.Record.Latitude);
+    return p.x() < 0 || p.y() < 0 || p.x() >= ws.RasterWidth || p.y() >= ws.RasterHeight;
+}
+
+void CDorvView::LoadSettings()
+{
+    ViewSettingValues values{QualityLineWidth, MapBelowData};
+    {
+        PausedDrawing paused(viewRuntime());
+        ::LoadSettings(globalData(), ::windowState(0), ::windowState(1), values);
+    }
+    QualityLineWidth = values.QualityLineWidth;
+    MapBelowData = values.MapBelowData;
+    Renderer->setMapBelowData(MapBelowData);
+}
+
+void CDorvView::SaveSettings()
+{
+    ::SaveSettings(globalData(), ::windowState(0), ::windowState(1), ViewSettingValues{QualityLineWidth, MapBelowData});
+}
+
+void CDorvView::LoadPixelsPerMetre()
+{
+    const QString stored = platform::Profile::getString(kSettings, QStringLiteral("Pixel pro Meter"));
+    if (const std::optional<double> value = ParsePixelsPerMetre(stored)) {
+        DisplayPixelsPerMetre = *value;
+    } else {
+        const QWidget* probe = LeftCanvas ? LeftCanvas : this;
+        DisplayPixelsPerMetre = PixelsPerMetreFromDpi(probe->logicalDpiX());
+        platform::Profile::writeString(kSettings, QStringLiteral("Pixel pro Meter"),
+                                       FormatPixelsPerMetre(DisplayPixelsPerMetre));
+    }
+    Renderer->setDisplayPixelsPerMetre(DisplayPixelsPerMetre);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+/** \brief The canvas of one map window: shows the window's memory bitmap and hands the mouse to the view.
+ *
+ * A plain child of the main view (window index 0 left, 1 right). Painting
+ * copies a snapshot of the memory bitmap, taken by `Handlers::Bitmap` under
+ * the drawing lock, then draws the overlay; when the lock is busy the paint
+ * is tried again shortly. Mouse presses, moves and releases go to the
+ * view's mouse tools; a drag that loses its left button (or gets Shift or
+ * Control added) is dropped and the view redrawn. The cursor tells the
+ * mouse tool and the drag. `requestRepaint` may be called from any thread;
+ * everything else runs on the GUI thread.
+ */
+class DorvGrafik : public QWidget
+{
+    Q_OBJECT
+public:
+    /** \brief What the canvas asks of the main view; each may stay empty. */
+    struct Handlers
+    {
+        //! A copy of the window's memory bitmap; a null image when it could not be taken now.
+        std::function<QImage(int window)> Bitmap;
+        //! Draws the window's overlay on top of the copied bitmap.
+        std::function<void(int window, QPainter& painter)> DrawOverlay;
+        std::function<void(int window, QPoint point)> LButtonDown;
+        std::function<void(int window, QPoint start, QPoint end)> LButtonUp;
+        std::function<void(int window, QPoint start, QPoint point)> DragMove;
+        std::function<void(int window, QPoint point)> CursorPositionText;
+        std::function<void(int window, QPoint point)> ContextMenu;
+        //! Redraws the whole view (a drag was dropped).
+        std::function<void()> RedrawView;
+        std::function<int(int window)> WindowType;
+        std::function<int()> MouseTool;
+    };
+
+    explicit DorvGrafik(int window, QWidget* parent = nullptr);
+
+    void setHandlers(Handlers handlers) { mHandlers = std::move(handlers); }
+    int windowIndex() const { return mWindow; }
+    void setWindowIndex(int window) { mWindow = window; }
+    bool dragging() const { return mDragging; }
+    QPoint currentPoint() const { return mCurrentPoint; }
+    //! Resource number of the cursor shown now (see `CanvasCursorId`).
+    int cursorId() const { return mCursorId; }
+
+    /** \brief Asks for a repaint from the current memory bitmap; any thread, coalesced. */
+    void requestRepaint();
+    /** \brief Repaints at once; GUI thread. */
+    void repaintNow();
+    /** \brief Sets the cursor by window type, mouse tool and drag. */
+    void UpdateCursor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Handlers mHandlers;
+    int mWindow = 0;
+    bool mDragging = false;
+    QPoint mCurrentPoint;
+    QPoint mDragStart;
+    int mCursorId = 0;
+    std::atomic<bool> mRepaintPending{false};
+    bool mRetryPending = false;
+};

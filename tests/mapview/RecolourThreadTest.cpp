@@ -1,0 +1,183 @@
+#include "mapview/RecolourThread.h"
+
+#include "RenderTestSupport.h"
+
+#include "acquisition/RecordChannels.h"
+
+using namespace rendertest;
+
+namespace {
+
+constexpr uint32_t kStale = 0x00123456;
+
+/** A time-dependent end-value window on the left with painted records whose pixels are stale. */
+class RecolourThreadTest : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        data->SiteFolder = QStringLiteral("/sites/A");
+        AlternativeValue& t = data->AlternativeValues[4];
+        t.Source = 5; // temperature
+        t.Prognosis = 1;
+        data->Layers[1].Slope[4] = 1.0;
+        left.WindowType = WindowTypes::FirstEndValue + 4;
+        ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0)); // copies what recolouring needs
+        viewRuntime().RedrawRequest[0] = 0;
+
+        for (int i = 0; i < 8; ++i) {
+            MeasurementRecord r = driveRecord(i, -2.0 + 0.5 * i);
+            r.Temperatur = static_cast<int16_t>(200 * i);
+            RecordListEntry e{};
+            e.Record = r;
+            InsertRecordSorted(*data, queue, e);
+        }
+        for (POSITION p = data->RecordStore.Records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            data->RecordStore.Records.GetNext(p);
+            renderer->model().PaintRecord(left, *data, at);
+        }
+        viewRuntime().PaintedCount[0] = recordCount();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (CellLayer(left, 0, x, y) != 0)
+                    left.DibPixels[DibIndex(left, x, y)] = kStale;
+        // One masked cell under a record keeps its overlay pixel.
+        masked = firstPainted();
+        left.CellMask[DibIndex(left, masked.x(), masked.y())] = 1;
+    }
+
+    QPoint firstPainted() const
+    {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (CellLayer(left, 0, x, y) != 0)
+                    return {x, y};
+        return {-1, -1};
+    }
+
+    int stalePixels() const
+    {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += DibPixel(left, x, y) == kStale;
+        return n;
+    }
+
+    void recolourOnce()
+    {
+        renderer->Recolour([] { return false; });
+    }
+
+    QPoint masked;
+};
+
+} // namespace
+
+TEST_F(RecolourThreadTest, LifecycleStopsWithoutStartStartsOnceAndEndsSoonAfterTheStopFlag)
+{
+    RecolourThread idle;
+    idle.requestStop();
+    idle.stopAndWait();
+    EXPECT_FALSE(idle.isRunning());
+
+    std::atomic<int> passes{0};
+    RecolourThread thread([&](const std::function<bool()>&) { passes.fetch_add(1); });
+    ASSERT_TRUE(thread.start());
+    EXPECT_FALSE(thread.start());
+    ASSERT_TRUE(waitFor([&] { return passes.load() >= 1; }));
+    viewRuntime().RecolourStop = 1;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return !thread.isRunning(); }, 1000));
+    EXPECT_LT(t.elapsed(), 200);
+    thread.stopAndWait();
+    viewRuntime().RecolourStop = 0;
+
+    RecolourThread running(*renderer);
+    ASSERT_TRUE(running.start()); // destroyed while running
+}
+
+TEST_F(RecolourThreadTest, CellsGetTheirClassColourAtTheCurrentTimeExceptMaskedOnes)
+{
+    ASSERT_GT(stalePixels(), 20);
+    recolourOnce();
+    EXPECT_EQ(stalePixels(), 1) << "only the masked cell keeps its pixel";
+    EXPECT_EQ(DibPixel(left, masked.x(), masked.y()), kStale);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const POSITION p = CellLayer(left, 0, x, y);
+            if (p == 0 || QPoint(x, y) == masked)
+                continue;
+            const int k = ValueClass(*data, data->RecordStore.Records.GetAt(p).Record, left);
+            ASSERT_EQ(DibPixel(left, x, y), left.ClassColours[static_cast<std::size_t>(k)]) << x << "," << y;
+        }
+    EXPECT_EQ(renderer->stats().Recoloured[0].load(), 1);
+    EXPECT_EQ(shown[0].load(), 1);
+    EXPECT_NE(left.MemoryBitmap.pixel(masked.x(), masked.y()) & 0xFFFFFFu, 0xFFFFFFu) << "copied to the bitmap";
+}
+
+TEST_F(RecolourThreadTest, NothingIsRecolouredWhilePausedLockedRebuildingOrAfterRecordsWent)
+{
+    struct Case
+    {
+        const char* legend;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+    };
+    ViewRuntime& rt = viewRuntime();
+    const int32_t count = recordCount();
+    const Case cases[] = {
+        {"paused", [&] { rt.RenderPause = 1; }, [&] { rt.RenderPause = 0; }},
+        {"drawing lock held", [&] { rt.DrawingLock = 1; }, [&] { rt.DrawingLock = 0; }},
+        {"redraw pending", [&] { rt.RedrawRequest[0] = 1; }, [&] { rt.RedrawRequest[0] = 0; }},
+        {"restart pending", [&] { rt.PaintedCount[0] = -1; }, [&] { rt.PaintedCount[0] = count; }},
+        {"no job site", [&] {
+             data->SiteFolder.clear();
+             ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
+             rt.RedrawRequest[0] = 0;
+         },
+         [&] {
+             data->SiteFolder = QStringLiteral("/sites/A");
+             ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
+             rt.RedrawRequest[0] = 0;
+         }},
+    };
+    const int stale = stalePixels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        c.arrange();
+        recolourOnce();
+        EXPECT_EQ(stalePixels(), stale);
+        c.restore();
+    }
+    // Records removed from the list: the cells name records that are gone, and none of them is looked up.
+    {
+        std::lock_guard g(data->RecordStore.Lock);
+        data->RecordStore.Records.RemoveAll();
+        for (MachineRow& row : data->MachineRows)
+            row.PositionList.RemoveAll();
+    }
+    recolourOnce();
+    EXPECT_EQ(stalePixels(), stale);
+    // A stop request ends the pass before any band.
+    rt.PaintedCount[0] = 0;
+    renderer->Recolour([] { return true; });
+    EXPECT_EQ(renderer->stats().Recoloured[0].load(), 0);
+}
+
+TEST_F(RecolourThreadTest, TheRunningThreadRecoloursOncePerSecond)
+{
+    RecolourThread thread(*renderer);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            DrawingLockGuard lock(viewRuntime(), 10); // the cells are the thread's while it holds the lock
+            return lock.owns() && stalePixels() == 1;
+        },
+        5000));
+    thread.stopAndWait();
+    EXPECT_GE(thread.passes(), 1);
+}

@@ -1,0 +1,294 @@
+#include "mapview/RenderThread.h"
+
+#include "RenderTestSupport.h"
+
+using namespace rendertest;
+
+namespace {
+
+class RenderThreadTest : public RenderFixture
+{
+};
+
+} // namespace
+
+TEST_F(RenderThreadTest, LifecycleStopsWithoutStartStartsOnceAndEndsWhenTheRunFlagClears)
+{
+    RenderThread idle(queue, {}, *renderer);
+    idle.requestStop();
+    idle.stopAndWait();
+    EXPECT_FALSE(idle.isRunning());
+
+    start();
+    EXPECT_FALSE(thread->start()) << "a second start is refused";
+    ASSERT_TRUE(waitFor([&] { return thread->isRunning(); }));
+    viewRuntime().ThreadsRun = 0; // the shutdown's way
+    ASSERT_TRUE(waitFor([&] { return viewRuntime().RenderEnded.load() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !thread->isRunning(); }));
+    thread->stopAndWait(); // after the end: joins at once
+    viewRuntime().ThreadsRun = 1;
+
+    {
+        RenderThread running(queue, {}, *renderer);
+        ASSERT_TRUE(running.start());
+        // destroyed while running: the destructor stops and joins it
+    }
+}
+
+TEST_F(RenderThreadTest, LiveRecordsArePaintedIntoBothWindowsAndShownOncePerBurst)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    for (int i = 0; i < 5; ++i) {
+        put(driveRecord(i, -2.0 + i));
+        ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == i + 1; }));
+    }
+    EXPECT_GT(renderer->stats().LivePainted[0].load(), 0) << "taken by the live loop";
+    ASSERT_TRUE(waitFor([&] { return shown[0].load() > 0 && shown[1].load() > 0; }));
+    EXPECT_EQ(processed.load(), 5);
+    EXPECT_GT(maptest::paintedCells(left), 0);
+    EXPECT_GT(maptest::paintedCells(right), 0);
+    EXPECT_GT(inkedPixels(left.MemoryBitmap), 0) << "the painted cells reach the memory bitmap";
+    EXPECT_GT(inkedPixels(right.MemoryBitmap), 0);
+    EXPECT_EQ(renderer->stats().Restarts[0].load(), 0);
+}
+
+TEST_F(RenderThreadTest, AViewChangeRebuildsEachMapWindowOnceFromTheFirstRecord)
+{
+    // Records loaded while paused, as a project load does.
+    startPaused();
+    const int n = 200;
+    for (int i = 0; i < n; ++i)
+        put(driveRecord(i, -10.0 + 0.1 * i));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == n; }));
+    EXPECT_EQ(renderer->stats().Walked[0].load(), 0) << "nothing is painted while paused";
+    EXPECT_EQ(maptest::paintedCells(left), 0);
+
+    redrawBoth(); // clears the pause
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    ASSERT_TRUE(waitFor([&] { return shown[0].load() > 0 && shown[1].load() > 0; }));
+    const RenderStats& st = renderer->stats();
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(st.Restarts[static_cast<std::size_t>(w)].load(), 1);
+        EXPECT_EQ(st.Backgrounds[static_cast<std::size_t>(w)].load(), 1);
+        EXPECT_EQ(st.Walked[static_cast<std::size_t>(w)].load(), n);
+    }
+
+    // A zoom: again exactly one rebuild of each window, walking every record once.
+    WindowView zoomed = left.View;
+    zoomed.ZoomValue = 500;
+    ASSERT_TRUE(renderer->SetWindowView(0, zoomed, 1, 0));
+    zoomed = right.View;
+    zoomed.ZoomValue = 500;
+    ASSERT_TRUE(renderer->SetWindowView(1, zoomed, 1, 0));
+    ASSERT_TRUE(waitFor([&] { return st.Restarts[0].load() == 2 && st.Restarts[1].load() == 2 && caughtUp(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a second rebuild would show by now
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(st.Restarts[static_cast<std::size_t>(w)].load(), 2);
+        EXPECT_EQ(st.Walked[static_cast<std::size_t>(w)].load(), 2 * n);
+    }
+}
+
+TEST_F(RenderThreadTest, ThreadedAndDirectPaintingGiveTheSameCells)
+{
+    std::vector<MeasurementRecord> records;
+    for (int i = 0; i < 60; ++i)
+        records.push_back(driveRecord(i, -6.0 + 0.2 * i, (i / 20) * 2.5));
+    start();
+    for (const MeasurementRecord& r : records)
+        put(r);
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 60; }));
+    redrawBoth(); // and the same again as one rebuild
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().Restarts[0].load() == 1 && caughtUp(); }));
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().Shown[0].load() >= 1; }));
+    thread->stopAndWait();
+
+    GraphicWindowState direct;
+    maptest::setupWindow(direct, kWidth, kHeight, WindowTypes::Passes);
+    direct.ClassColours = left.ClassColours;
+    CellModel model;
+    for (POSITION p = data->RecordStore.Records.GetHeadPosition(); p != 0;) {
+        const POSITION at = p;
+        data->RecordStore.Records.GetNext(p);
+        model.PaintRecord(direct, *data, at);
+    }
+    EXPECT_EQ(passLayer(left), passLayer(direct));
+    EXPECT_EQ(left.PassSum.load(), direct.PassSum.load());
+    EXPECT_GT(direct.PassSum.load(), 0);
+}
+
+TEST_F(RenderThreadTest, ALiveRecordInTheMiddleOfTheListIsNeverPaintedTwice)
+{
+    start();
+    // Machine 1 drives north; machine 2 far east.
+    for (int i = 10; i < 15; ++i)
+        put(driveRecord(i, -3.0 + i * 0.5 - 5.0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 5; }));
+    put(driveRecord(2, 0.0, 5.0, 2)); // older than all: lands at the head of the list
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 6; }));
+    const int64_t walkedBefore = renderer->stats().Walked[0].load();
+
+    // Records taken while paused (no redraw follows) are painted by the catch-up after the pause.
+    viewRuntime().RenderPause = 1;
+    put(driveRecord(20, 2.0));
+    put(driveRecord(21, 2.5));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 8; }));
+    viewRuntime().RenderPause = 0;
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    EXPECT_EQ(renderer->stats().Walked[0].load() - walkedBefore, 2) << "only the two new records were walked";
+    EXPECT_EQ(renderer->stats().Restarts[0].load(), 0);
+    const std::vector<uint32_t> live = passLayer(left);
+    const int32_t liveSum = left.PassSum.load();
+
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().Restarts[0].load() == 1 && caughtUp(); }));
+    EXPECT_EQ(left.PassSum.load(), liveSum);
+    EXPECT_EQ(passLayer(left), live);
+}
+
+TEST_F(RenderThreadTest, ARecordTakenWhilePausedBehindTheMarkRestartsTheWindow)
+{
+    start();
+    for (int i = 10; i < 14; ++i)
+        put(driveRecord(i, i * 0.5 - 6.0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 4; }));
+    viewRuntime().RenderPause = 1;
+    put(driveRecord(1, 0.0, 5.0, 2)); // older: before the mark
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 5; }));
+    viewRuntime().RenderPause = 0;
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() == 1; }));
+    // The old record's cells are painted now.
+    const QPoint p = LatLonToPixel(left, driveRecord(1, 0.0, 5.0, 2).Longitude, driveRecord(1, 0.0, 5.0, 2).Latitude);
+    EXPECT_NE(CellLayer(left, 0, p.x(), p.y()), 0u);
+}
+
+TEST_F(RenderThreadTest, RemovedRecordsRestartBothWindows)
+{
+    start();
+    for (int i = 0; i < 6; ++i)
+        put(driveRecord(i, i * 0.5));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 6; }));
+    {
+        std::lock_guard g(data->RecordStore.Lock);
+        data->RecordStore.Records.RemoveAll();
+        for (MachineRow& row : data->MachineRows) {
+            row.PositionList.RemoveAll();
+            row.LastInsertedNode = 0;
+        }
+    }
+    put(driveRecord(30, 4.0)); // the render thread notices on its next round
+    ASSERT_TRUE(waitFor([&] {
+        return renderer->stats().Restarts[0].load() == 1 && renderer->stats().Restarts[1].load() == 1 && caughtUp();
+    }));
+    EXPECT_EQ(recordCount(), 1);
+    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), 1);
+}
+
+TEST_F(RenderThreadTest, WithSplitScreenOffTheRightWindowIsNotWalkedButGetsLiveRecords)
+{
+    data->SettingSlots.setInt(ProjectSettings::SplitScreen, 0);
+    startPaused();
+    for (int i = 0; i < 10; ++i)
+        put(driveRecord(i, i * 0.5 - 2.0));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 10; }));
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    EXPECT_EQ(renderer->stats().Walked[0].load(), 10);
+    EXPECT_EQ(renderer->stats().Walked[1].load(), 0);
+    EXPECT_EQ(maptest::paintedCells(right), 0);
+    put(driveRecord(40, 4.0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 11; }));
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().LivePainted[1].load() == 1; }));
+    EXPECT_GT(maptest::paintedCells(right), 0);
+}
+
+TEST_F(RenderThreadTest, DuringAReplayTheWindowsShowExactlyTheFirstRecordsAndNoLiveOnes)
+{
+    startPaused();
+    for (int i = 0; i < 20; ++i)
+        put(driveRecord(i, i * 0.3 - 3.0));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 20; }));
+    data->RecordStore.ReplayCursor = 7;
+    data->RecordStore.ReplayActive = 1;
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return viewRuntime().PaintedCount[0].load() == 7 && viewRuntime().PaintedCount[1].load() == 7; }));
+    put(driveRecord(50, 5.0));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 21; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), 7);
+    EXPECT_EQ(renderer->stats().LivePainted[0].load(), 0);
+    EXPECT_EQ(renderer->stats().Walked[0].load(), 7);
+}
+
+TEST_F(RenderThreadTest, AHistogramIsWalkedWithoutPaintingAndASectionChartIsNeverWalked)
+{
+    left.WindowType = WindowTypes::Histogram;
+    right.WindowType = WindowTypes::SectionChart;
+    int histograms = 0;
+    int charts = 0;
+    renderer->hooks().ComputeAndDrawHistogram = [&](int) { ++histograms; };
+    renderer->hooks().DrawSectionChart = [&](int) { ++charts; };
+    startPaused();
+    for (int i = 0; i < 8; ++i)
+        put(driveRecord(i, i * 0.5));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 8; }));
+    redrawBoth();
+    EXPECT_EQ(histograms, 1) << "charts are drawn at once";
+    EXPECT_EQ(charts, 1);
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    EXPECT_EQ(renderer->stats().Walked[0].load(), 8);
+    EXPECT_EQ(renderer->stats().Walked[1].load(), 0);
+    EXPECT_EQ(maptest::paintedCells(left), 0);
+    EXPECT_EQ(renderer->stats().Shown[0].load(), 0) << "a histogram's bars live only in its bitmap";
+}
+
+TEST_F(RenderThreadTest, ARedrawRequestDuringALongWalkRestartsTheWindow)
+{
+    startPaused();
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        put(driveRecord(i, (i % 200) * 0.05 - 5.0, (i / 200) * 0.05 - 2.5));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == n; }, 20000));
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().Walked[0].load() > 0; }));
+    renderer->RequestRedraw(0);
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 2; }, 20000));
+    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), n);
+}
+
+TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersConsistent)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            queue.PutRecord(*data, driveRecord(i, (i % 40) * 0.25 - 5.0, (i / 40 % 8) * 1.5 - 6.0));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        {
+            PausedDrawing paused(viewRuntime());
+            ASSERT_TRUE(paused.owns());
+            for (GraphicWindowState* s : {&left, &right}) {
+                s->RasterWidth = kWidth + (round % 3) * 20;
+                s->RasterHeight = kHeight + (round % 2) * 10;
+            }
+        }
+        ASSERT_TRUE(AllocateWindowBuffers(left, right).Done);
+        redrawBoth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    producer.join();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); })) << "painted " << viewRuntime().PaintedCount[0].load() << " "
+                                                     << viewRuntime().PaintedCount[1].load() << " of " << recordCount()
+                                                     << ", queued " << queue.count() << ", pause "
+                                                     << viewRuntime().RenderPause.load() << ", redraw "
+                                                     << viewRuntime().RedrawRequest[0].load()
+                                                     << viewRuntime().RedrawRequest[1].load() << ", lock "
+                                                     << viewRuntime().DrawingLock.load();
+    EXPECT_GT(maptest::paintedCells(left), 0);
+}

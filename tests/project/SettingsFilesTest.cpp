@@ -1,0 +1,556 @@
+#include "project/SettingsFiles.h"
+
+#include "acquisition/RecordListInsert.h"
+#include "acquisition/RecordQueue.h"
+#include "app/GlobalDataBlock.h"
+#include "mapview/GraphicWindowState.h"
+#include "platform/Profile.h"
+#include "platform/TextFiles.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace SettingsFiles;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+bool writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray utf16File(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text);
+}
+
+QString fields(int count)
+{
+    // A well-formed left line: field k (1-based) holds k, but the window type and the ranges stay valid.
+    QStringList f;
+    for (int k = 1; k <= count; ++k) {
+        if (k == 1)
+            f << QStringLiteral("2");
+        else if (k == 4)
+            f << QStringLiteral("400");
+        else if (k >= 22 && k <= 31)
+            f << QString::number(k - 20); // key types 2 to 11
+        else
+            f << QString::number(k);
+    }
+    return f.join(QLatin1Char(','));
+}
+
+/** A job site with a Settings folder in a temporary home, and a data block pointing at it. */
+class SettingsSiteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site = home.file(QStringLiteral("Site A"));
+        ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+        data = std::make_unique<GlobalDataBlock>();
+        data->SiteFolder = site;
+        data->LayerCount = 3;
+        data->MachineCount = 1;
+        data->Machines[0].DrumName = QStringLiteral("unbekannt");
+    }
+    void TearDown() override
+    {
+        std::lock_guard g(data->RecordStore.Lock);
+        data->RecordStore.Records.RemoveAll();
+        for (MachineRow& row : data->MachineRows) {
+            row.PositionList.RemoveAll();
+            row.LastInsertedNode = 0;
+        }
+    }
+    QString path(QStringView name) const { return SettingsFilePath(site, name); }
+    POSITION addRecord(int machine, int second)
+    {
+        RecordListEntry e{};
+        e.Record.Time = EncodeRecordTime(1, 3, 2024, 10, 0, second, 0);
+        e.Record.Latitude = 50.0;
+        e.Record.Longitude = 11.0;
+        e.Record.Maschine = static_cast<uint8_t>(machine);
+        return InsertRecordSorted(*data, queue, e);
+    }
+    void setMachines(const QStringList& names)
+    {
+        data->MachineCount = static_cast<uint8_t>(names.size() + 1);
+        for (int i = 0; i < names.size(); ++i)
+            data->Machines[static_cast<std::size_t>(i + 1)].DrumName = names[i];
+    }
+    QStringList machineNames() const
+    {
+        QStringList out;
+        for (int i = 1; i < data->MachineCount.load(); ++i)
+            out << data->Machines[static_cast<std::size_t>(i)].DrumName;
+        return out;
+    }
+    //! Machine index of every record in list order, and a check that each machine's list names its records.
+    QList<int> recordMachines() const
+    {
+        QList<int> out;
+        const auto& records = data->RecordStore.Records;
+        std::array<int, 256> seen{};
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION here = p;
+            const RecordListEntry e = records.GetNext(p);
+            out << e.Record.Maschine;
+            const MachineRow& row = data->MachineRows[e.Record.Maschine];
+            EXPECT_TRUE(row.PositionList.isLinked(e.MachinePosition));
+            if (row.PositionList.isLinked(e.MachinePosition)) {
+                EXPECT_EQ(row.PositionList.GetAt(e.MachinePosition), here);
+            }
+            ++seen[e.Record.Maschine];
+        }
+        for (int m = 0; m < 256; ++m)
+            EXPECT_EQ(data->MachineRows[static_cast<std::size_t>(m)].PositionList.GetCount(), seen[static_cast<std::size_t>(m)]) << m;
+        return out;
+    }
+
+    TempHome home;
+    QString site;
+    std::unique_ptr<GlobalDataBlock> data;
+    RecordQueue queue;
+    GraphicWindowState left;
+    GraphicWindowState right;
+    ViewSettingValues view;
+};
+
+} // namespace
+
+// --- the window files -----------------------------------------------------------------------------
+
+TEST(SettingsFilesTest, EmptyLeftFileGivesTheDefaultsOfANewJobSite)
+{
+    for (const QString& text : {QString(), QStringLiteral("   "), LeftDefaultText.toString()}) {
+        SCOPED_TRACE(text.toStdString());
+        const LeftWindowSettings s = ParseWindowLeft(text);
+        EXPECT_EQ(s.Window, WindowFields{});
+        EXPECT_EQ(s.CurrentLayer, 0);
+        EXPECT_EQ(s.CurrentMachine, 0);
+        EXPECT_EQ(s.AsphaltProject + s.HalvePassCount + s.VibrationOnly, 0);
+        EXPECT_EQ(s.SplitScreen, 1);
+        EXPECT_EQ(s.ZoomSynchron, 1);
+        EXPECT_EQ(s.LeftKeyTypes, (std::array<int32_t, 5>{}));
+        EXPECT_EQ(s.RightKeyTypes, (std::array<int32_t, 5>{}));
+        EXPECT_EQ(s.IcExportVibrationOnly, 0u);
+        EXPECT_EQ(s.MarshallEnabled, 0u);
+        EXPECT_EQ(s.JumpModeColourOn, 0u);
+        EXPECT_EQ(s.JumpModeColour, 255u);
+    }
+}
+
+TEST(SettingsFilesTest, LeftFileFallsBackByItsFieldCount)
+{
+    struct Case
+    {
+        int count;
+        uint32_t ic, marshall, jumpOn, jump;
+        bool fromFile;
+    };
+    // Field k holds k: 32 is the IC flag, 33 and 34 the jump colour, 35 Marshall.
+    const Case cases[] = {
+        {35, 32, 35, 33, 34, true}, {34, 32, 0, 0, 255, true}, {33, 32, 0, 0, 255, true},
+        {32, 32, 0, 0, 255, true},  {31, 0, 0, 0, 255, true},  {30, 0, 0, 0, 255, false},
+        {20, 0, 0, 0, 255, false},  {14, 0, 0, 0, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const LeftWindowSettings s = ParseWindowLeft(fields(c.count));
+        EXPECT_EQ(s.IcExportVibrationOnly, c.ic);
+        EXPECT_EQ(s.MarshallEnabled, c.marshall);
+        EXPECT_EQ(s.JumpModeColourOn, c.jumpOn);
+        EXPECT_EQ(s.JumpModeColour, c.jump);
+        if (c.fromFile) {
+            EXPECT_EQ(s.Window.WindowType, 2);
+            EXPECT_EQ(s.Window.ZoomValue, 400);
+            EXPECT_EQ(s.Window.HistogramRange[3], 14.0);
+            EXPECT_EQ(s.CurrentLayer, 15);
+            EXPECT_EQ(s.SplitScreen, 20);
+            EXPECT_EQ(s.LeftKeyTypes[0], 2);
+            EXPECT_EQ(s.RightKeyTypes[4], 11);
+        } else {
+            EXPECT_EQ(s.Window, WindowFields{}) << "the file's first fields are not used";
+            EXPECT_EQ(s.CurrentLayer, 0);
+            EXPECT_EQ(s.SplitScreen, 1);
+        }
+    }
+}
+
+TEST(SettingsFilesTest, WindowLinesRoundTrip)
+{
+    LeftWindowSettings l;
+    l.Window = {17, 3, 9, 1234, 11.1234567890123, -33.5, {-1.5, 2.25, 0.0, 1e-7}, {0.0, 100.0, 0.0, 1e6}};
+    l.CurrentLayer = 4;
+    l.CurrentMachine = 2;
+    l.AsphaltProject = 1;
+    l.HalvePassCount = 1;
+    l.VibrationOnly = 1;
+    l.SplitScreen = 0;
+    l.ZoomSynchron = 0;
+    l.LeftKeyTypes = {1, 2, 3, 4, 19};
+    l.RightKeyTypes = {0, 5, 6, 7, 8};
+    l.IcExportVibrationOnly = 1;
+    l.JumpModeColourOn = 1;
+    l.JumpModeColour = 0x00ABCDEF;
+    l.MarshallEnabled = 1;
+    const QString line = FormatWindowLeft(l);
+    EXPECT_EQ(line.count(QLatin1Char(',')), 34);
+    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    EXPECT_EQ(ParseWindowLeft(line), l);
+
+    RightWindowSettings r;
+    r.Window = {10, 0, 0, 25, 0.0, 0.0, {0, 1, 0, 1}, {0, 1, 0, 50}};
+    r.ShowOutlierMessage = 1;
+    EXPECT_EQ(FormatWindowRight(r).count(QLatin1Char(',')), 14);
+    EXPECT_EQ(ParseWindowRight(FormatWindowRight(r)), r);
+    EXPECT_TRUE(FormatWindowLeft(LeftWindowSettings{}).startsWith(QStringLiteral("0,0,0,250,12,52,0,1,0,1,0,1,0,50,")));
+}
+
+TEST(SettingsFilesTest, RightFileFallsBackTo14FieldsAndThenItsDefault)
+{
+    EXPECT_EQ(ParseWindowRight(QStringLiteral("5,0,0,300,1,2,0,1,0,1,0,1,0,50,7")).ShowOutlierMessage, 1u);
+    const RightWindowSettings fourteen = ParseWindowRight(QStringLiteral("5,0,0,300,1,2,0,1,0,1,0,1,0,50"));
+    EXPECT_EQ(fourteen.Window.WindowType, 5);
+    EXPECT_EQ(fourteen.Window.ZoomValue, 300);
+    EXPECT_EQ(fourteen.ShowOutlierMessage, 0u);
+    const RightWindowSettings short_ = ParseWindowRight(QStringLiteral("5,0,0,300"));
+    EXPECT_EQ(short_.Window, WindowFields{1});
+    EXPECT_EQ(ParseWindowRight(QString()).Window.WindowType, 1);
+}
+
+TEST(SettingsFilesTest, HostileWindowValuesFallBackToTheirDefaults)
+{
+    struct Case
+    {
+        const char* legend;
+        QString text;
+        WindowFields expected;
+    };
+    const WindowFields d{};
+    auto with = [&](auto change) {
+        WindowFields w = d;
+        change(w);
+        return w;
+    };
+    const Case cases[] = {
+        {"window type 20", QStringLiteral("20,0,0,250,12,52,0,1,0,1,0,1,0,50"), d},
+        {"window type -1", QStringLiteral("-1,0,0,250,12,52,0,1,0,1,0,1,0,50"), d},
+        {"huge window type", QStringLiteral("99999999999999999999,0,0,250,12,52,0,1,0,1,0,1,0,50"), d},
+        {"histogram kind 10", QStringLiteral("9,0,10,250,12,52,0,1,0,1,0,1,0,50"),
+         with([](WindowFields& w) { w.WindowType = 9; })},
+        {"zoom below 25", QStringLiteral("0,0,0,10,12,52,0,1,0,1,0,1,0,50"), d},
+        {"zoom beyond int", QStringLiteral("0,0,0,4000000000,12,52,0,1,0,1,0,1,0,50"), d},
+        {"NaN centre", QStringLiteral("0,0,0,250,nan,52,0,1,0,1,0,1,0,50"), d},
+        {"infinite centre", QStringLiteral("0,0,0,250,12,-INF,0,1,0,1,0,1,0,50"), d},
+        {"centre off the globe", QStringLiteral("0,0,0,250,12,95,0,1,0,1,0,1,0,50"), d},
+        {"overflowing double", QStringLiteral("0,0,0,250,12,52,1e999,1,0,1,0,1,0,50"), d},
+        {"NaN histogram range", QStringLiteral("0,0,0,250,12,52,0,2,0,2,0,1,nan,50"),
+         with([](WindowFields& w) { w.SectionRange = {0, 2, 0, 2}; })},
+        {"good values stay", QStringLiteral("19,4,9,25,-180,90,0,2,0,3,0,4,0,5"),
+         with([](WindowFields& w) {
+             w = {19, 4, 9, 25, -180.0, 90.0, {0, 2, 0, 3}, {0, 4, 0, 5}};
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(ParseWindowLeft(c.text + QStringLiteral(",0").repeated(17)).Window, c.expected);
+        // The right window falls back to its own default type.
+        WindowFields right = c.expected;
+        if (c.text.startsWith(QStringLiteral("20,")) || c.text.startsWith(QLatin1Char('-')) ||
+            c.text.startsWith(QStringLiteral("999")))
+            right.WindowType = 1;
+        EXPECT_EQ(ParseWindowRight(c.text + QStringLiteral(",1")).Window, right);
+    }
+}
+
+TEST(SettingsFilesTest, HostileSwitchFieldsAreHeldToTheirRanges)
+{
+    QStringList f = fields(35).split(QLatin1Char(','));
+    f[14] = QStringLiteral("-5");          // layer
+    f[15] = QStringLiteral("-2147483649"); // machine below int
+    f[21] = QStringLiteral("20");          // key type out of range
+    f[30] = QStringLiteral("-1");
+    const LeftWindowSettings s = ParseWindowLeft(f.join(QLatin1Char(',')));
+    EXPECT_EQ(s.CurrentLayer, 0);
+    EXPECT_EQ(s.CurrentMachine, 0);
+    EXPECT_EQ(s.LeftKeyTypes[0], 0);
+    EXPECT_EQ(s.RightKeyTypes[4], 0);
+    EXPECT_EQ(s.LeftKeyTypes[1], 3);
+}
+
+TEST(SettingsFilesTest, ParsersSurviveRandomBytes)
+{
+    QRandomGenerator rng(42);
+    const QString alphabet = QStringLiteral("0123456789,.-+eEnaifINF x\t\r\n[]IP/URL:Port Nr.:\x00e4");
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int n = static_cast<int>(rng.bounded(200));
+        for (int i = 0; i < n; ++i)
+            text += alphabet[static_cast<qsizetype>(rng.bounded(static_cast<quint32>(alphabet.size())))];
+        const LeftWindowSettings l = ParseWindowLeft(text);
+        EXPECT_TRUE(l.Window.WindowType >= 0 && l.Window.WindowType <= 19);
+        EXPECT_TRUE(l.Window.HistogramKind >= 0 && l.Window.HistogramKind <= 9);
+        EXPECT_GE(l.Window.ZoomValue, 25);
+        EXPECT_TRUE(std::isfinite(l.Window.CentreLatitude) && std::isfinite(l.Window.CentreLongitude));
+        for (double v : l.Window.SectionRange)
+            EXPECT_TRUE(std::isfinite(v));
+        const RightWindowSettings r = ParseWindowRight(text);
+        EXPECT_TRUE(r.Window.WindowType >= 0 && r.Window.WindowType <= 19);
+        if (const auto t = ParseLocalTime(text)) {
+            EXPECT_TRUE(std::isfinite(t->Hours));
+        }
+        const ExportTarget e = ParseExportTarget(text);
+        EXPECT_LE(e.Port, 65535u);
+        ParseSiteNetwork(text);
+        const QualityLineSetting q = ParseQualityLine(text, 1);
+        EXPECT_TRUE(q.LineWidth >= 0 && q.LineWidth <= 3);
+        EXPECT_LE(q.UnknownValueColour, 0xFFFFFFu);
+    }
+}
+
+// --- local time, export target, quality line --------------------------------------------------------
+
+TEST(SettingsFilesTest, LocalTimeReadsModeAndHoursAndRejectsBadHours)
+{
+    EXPECT_EQ(ParseLocalTime(u"2,1.5"), (LocalTimeSettings{2, 1.5}));
+    EXPECT_EQ(LocalTimeOffsetDays({2, 1.5}, 0), 0.0625);
+    EXPECT_EQ(LocalTimeOffsetDays({1, 1.5}, 7200), 7200 / 86400.0);
+    EXPECT_EQ(LocalTimeOffsetDays({3, 1.5}, 7200), 0.0);
+    EXPECT_FALSE(ParseLocalTime(u"2").has_value());
+    EXPECT_FALSE(ParseLocalTime(u"x,1").has_value());
+    EXPECT_EQ(ParseLocalTime(u"2,nan")->Hours, 0.0);
+    EXPECT_EQ(ParseLocalTime(u"2,1e300")->Hours, 0.0);
+    EXPECT_EQ(FormatLocalTime({2, 1.5}), QStringLiteral("2,1.5"));
+}
+
+TEST(SettingsFilesTest, ExportTargetTakesLaterLinesAndKeepsThePortOnBadNumbers)
+{
+    EXPECT_EQ(ParseExportTarget(u""), ExportTarget{});
+    EXPECT_EQ(ParseExportTarget(u"IP/URL:\t feed.example \r\nPort Nr.:\t4001\r\n"),
+              (ExportTarget{QStringLiteral("feed.example"), 4001}));
+    EXPECT_EQ(ParseExportTarget(u"Port Nr.:\t4001\nPort Nr.:\tabc\nPort Nr.:\t70000\nPort Nr.:\t-1\n"),
+              (ExportTarget{QStringLiteral("0.0.0.0"), 4001}));
+    EXPECT_EQ(ParseExportTarget(u"IP/URL:\ta\r\nip/url:\tb\r\nIP/URL:\tc\td\r\n").Host, QStringLiteral("c\td"));
+    const ExportTarget t{QStringLiteral("10.0.0.9"), 5000};
+    EXPECT_EQ(FormatExportTarget(t), QStringLiteral("IP/URL:\t10.0.0.9\r\nPort Nr.:\t5000\r\n"));
+    EXPECT_EQ(ParseExportTarget(FormatExportTarget(t)), t);
+}
+
+TEST(SettingsFilesTest, QualityLineLimitsTheWidthAndDefaultsTheColour)
+{
+    EXPECT_EQ(ParseQualityLine(u"2,0x00FF00", 1), (QualityLineSetting{2, 0x00FF00}));
+    EXPECT_EQ(ParseQualityLine(u"1", 1), (QualityLineSetting{1, 255}));
+    EXPECT_EQ(ParseQualityLine(u"9,0x123", 1), (QualityLineSetting{3, 0x123}));
+    EXPECT_EQ(ParseQualityLine(u"-1,0x1234567", 1), (QualityLineSetting{3, 0x123456}));
+    EXPECT_EQ(ParseQualityLine(u"junk", 2), (QualityLineSetting{2, 255}));
+    EXPECT_EQ(FormatQualityLine({2, 0x00ab12}), QStringLiteral("2,0x00AB12"));
+    EXPECT_EQ(ParseMapBelowData(u"0"), 0);
+    EXPECT_FALSE(ParseMapBelowData(u"no").has_value());
+}
+
+// --- the site network and the machine table -----------------------------------------------------------
+
+TEST(SettingsFilesTest, SiteNetworkReadsBothFormsAlike)
+{
+    const SiteNetworkLists expected{{QStringLiteral("123F"), QStringLiteral("123R")},
+                                    {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}};
+    EXPECT_EQ(ParseSiteNetwork(FormatSiteNetwork(expected)), expected);
+    const QString dialogForm = QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
+                                              "[Liste der im Projekt beteiligten Rechner-IP]\r\n 10.0.0.5 \r\n"
+                                              "10.0.0.7\r\n10.0.0.5\r\n\r\n");
+    EXPECT_EQ(ParseSiteNetwork(dialogForm), expected);
+    EXPECT_EQ(ParseSiteNetwork(QString(dialogForm).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))), expected);
+    EXPECT_EQ(ParseSiteNetwork(u"garbage"), SiteNetworkLists{});
+    EXPECT_EQ(FormatSiteNetwork(expected),
+              QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\t123F\r\n\t123R\r\n"
+                             "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n\t10.0.0.7\r\n"));
+}
+
+TEST_F(SettingsSiteTest, UnlistedMachinesWithoutRecordsGoAndLaterRecordsMoveDown)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF"), QStringLiteral("DF")});
+    addRecord(2, 1); // BF
+    addRecord(4, 2); // DF
+    addRecord(4, 3);
+    addRecord(1, 4); // AF
+    const MachineTableChange c = SynchroniseMachineTable(*data, {QStringLiteral("DF")});
+    EXPECT_EQ(c.Removed, 1); // CF: AF and BF have records
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("DF")}))
+        << "entries with records stay even when unlisted";
+    EXPECT_EQ(recordMachines(), (QList<int>{2, 3, 3, 1}));
+    EXPECT_EQ(data->MachineRows[3].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 3, 0));
+    EXPECT_EQ(int(data->MachineRows[3].NewestRecord.Maschine), 3);
+    EXPECT_EQ(data->MachineRows[4].NewestRecord.Time, 0);
+}
+
+TEST_F(SettingsSiteTest, ListedNamesAreAddedOnceAndRepeatedEntriesMergeWithTheirRecords)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("AF")});
+    addRecord(3, 1); // the second AF
+    addRecord(2, 2);
+    addRecord(1, 3);
+    const MachineTableChange c = SynchroniseMachineTable(
+        *data, {QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("NEW"), QStringLiteral("NEW")});
+    EXPECT_EQ(c.Added, 1);
+    EXPECT_EQ(c.Merged, 1);
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("NEW")}));
+    EXPECT_EQ(recordMachines(), (QList<int>{1, 2, 1}));
+    EXPECT_EQ(data->Machines[3].AxleLoad, 1000);
+    EXPECT_EQ(data->Machines[3].DrumDiameter, 1000);
+    EXPECT_EQ(data->Machines[3].Reserved1, 1000);
+    EXPECT_TRUE(data->Machines[3].VehicleType.isEmpty());
+}
+
+TEST_F(SettingsSiteTest, AFullTableRefusesFurtherNames)
+{
+    QStringList names;
+    for (int i = 1; i < 255; ++i)
+        names << QStringLiteral("M%1").arg(i);
+    setMachines(names);
+    ASSERT_EQ(data->MachineCount.load(), 255);
+    const MachineTableChange c = SynchroniseMachineTable(*data, names + QStringList{QStringLiteral("ONE MORE")});
+    EXPECT_EQ(c.Refused, 1);
+    EXPECT_EQ(data->MachineCount.load(), 255);
+}
+
+// --- loading and saving -----------------------------------------------------------------------------
+
+TEST_F(SettingsSiteTest, SavedSettingsLoadBackIntoTheSameState)
+{
+    ProjectSettings& slots = data->SettingSlots;
+    slots.setInt(ProjectSettings::LocalTimeMode, 2);
+    slots.setDouble(ProjectSettings::LocalTimeHours, -3.5);
+    slots.setInt(ProjectSettings::CurrentLayer, 2);
+    slots.setInt(ProjectSettings::SplitScreen, 0);
+    slots.setInt(ProjectSettings::ZoomSynchron, 1);
+    slots.setInt(ProjectSettings::ShowOutlierMessage, 1);
+    slots.setRaw(ProjectSettings::JumpModeColour, 0x00112233);
+    slots.setInt(ProjectSettings::RightKeyTypes + 4, 13);
+    left.WindowType = 5;
+    left.View.ZoomValue = 500;
+    left.View.CentreLatitude = 50.98;
+    left.View.CentreLongitude = 11.03;
+    right.WindowType = 9;
+    right.HistogramKind = 4;
+    right.View.HistogramRange = {1, 2, 3, 4, 99, 99};
+    setMachines({QStringLiteral("4711F"), QStringLiteral("4711R")});
+    data->PartnerAddresses = {QStringLiteral("10.0.0.5")};
+    data->ExportHost = QStringLiteral("feed.local");
+    data->ExportPort = 4001;
+    data->UnknownValueColour = 0x00ABCDEF;
+    view.QualityLineWidth = 2;
+    view.MapBelowData = 0;
+    SaveSettings(*data, left, right, view);
+
+    for (QStringView f : {LocalTimeFile, WindowLeftFile, WindowRightFile, SiteNetworkFile, ExportTargetFile}) {
+        QFile file(path(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toString().toStdString();
+        EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2));
+    }
+
+    auto fresh = std::make_unique<GlobalDataBlock>();
+    fresh->SiteFolder = site;
+    fresh->LayerCount = 3;
+    fresh->MachineCount = 1;
+    GraphicWindowState l2, r2;
+    ViewSettingValues v2;
+    LoadSettings(*fresh, l2, r2, v2);
+    const ProjectSettings& s = fresh->SettingSlots;
+    EXPECT_EQ(s.intAt(ProjectSettings::LocalTimeMode), 2);
+    EXPECT_EQ(s.doubleAt(ProjectSettings::LocalTimeHours), -3.5);
+    EXPECT_DOUBLE_EQ(s.doubleAt(ProjectSettings::LocalTimeOffset), -3.5 / 24.0);
+    EXPECT_EQ(s.intAt(ProjectSettings::CurrentLayer), 2);
+    EXPECT_EQ(s.intAt(ProjectSettings::SplitScreen), 0);
+    EXPECT_EQ(s.intAt(ProjectSettings::ShowOutlierMessage), 1);
+    EXPECT_EQ(s.raw(ProjectSettings::JumpModeColour), 0x00112233u);
+    EXPECT_EQ(s.intAt(ProjectSettings::RightKeyTypes + 4), 13);
+    EXPECT_EQ(l2.WindowType, 5);
+    EXPECT_EQ(l2.View.ZoomValue, 500);
+    EXPECT_EQ(l2.View.CentreLatitude, 50.98);
+    EXPECT_EQ(r2.WindowType, 9);
+    EXPECT_EQ(r2.HistogramKind, 4);
+    EXPECT_EQ(r2.View.HistogramRange[3], 4.0);
+    EXPECT_EQ(fresh->MachineCount.load(), 3);
+    EXPECT_EQ(fresh->Machines[2].DrumName, QStringLiteral("4711R"));
+    EXPECT_EQ(fresh->PartnerAddresses, QStringList{QStringLiteral("10.0.0.5")});
+    EXPECT_EQ(fresh->ExportHost, QStringLiteral("feed.local"));
+    EXPECT_EQ(fresh->ExportPort, 4001);
+    EXPECT_EQ(fresh->UnknownValueColour, 0x00ABCDEFu);
+    EXPECT_EQ(v2.QualityLineWidth, 2);
+    EXPECT_EQ(v2.MapBelowData, 0);
+}
+
+TEST_F(SettingsSiteTest, MissingOrUnusableFilesGiveTheDefaults)
+{
+    setMachines({QStringLiteral("OLD")});
+    data->PartnerAddresses = {QStringLiteral("1.2.3.4")};
+    data->ExportHost = QStringLiteral("x");
+    data->ExportPort = 9;
+    data->SettingSlots.setInt(ProjectSettings::LocalTimeMode, 2);
+    // A project file where a settings file should be, and a file too big to be one.
+    ASSERT_TRUE(writeRaw(path(WindowRightFile), QByteArray(5000, '\x01')));
+    ASSERT_TRUE(writeRaw(path(LocalTimeFile), QByteArray(MaxFileBytes + 1, '1')));
+    LoadSettings(*data, left, right, view);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::LocalTimeMode), 0);
+    EXPECT_EQ(left.WindowType, 0);
+    EXPECT_EQ(left.View.ZoomValue, 250);
+    EXPECT_EQ(right.WindowType, 1);
+    EXPECT_EQ(data->MachineCount.load(), 1) << "an empty site list removes machines without records";
+    EXPECT_TRUE(data->PartnerAddresses.isEmpty());
+    EXPECT_EQ(data->ExportHost, QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(data->ExportPort, 0);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::SplitScreen), 1);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::JumpModeColour), 255);
+}
+
+TEST_F(SettingsSiteTest, EightBitFilesReadAsWellAndLayerAndMachineStayInTheirTables)
+{
+    ASSERT_TRUE(writeRaw(path(LocalTimeFile), "2,1.5"));
+    QStringList f = fields(35).split(QLatin1Char(','));
+    f[14] = QStringLiteral("200"); // layer beyond the table
+    f[15] = QStringLiteral("7");   // machine beyond the table
+    ASSERT_TRUE(writeRaw(path(WindowLeftFile), utf16File(f.join(QLatin1Char(',')))));
+    setMachines({QStringLiteral("AF")});
+    ASSERT_TRUE(writeRaw(path(SiteNetworkFile), utf16File(QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\tAF\r\n"))));
+    LoadSettings(*data, left, right, view);
+    EXPECT_EQ(data->SettingSlots.doubleAt(ProjectSettings::LocalTimeOffset), 0.0625);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentLayer), 2);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
+    EXPECT_EQ(left.WindowType, 2);
+}
+
+TEST_F(SettingsSiteTest, WithoutAJobSiteOnlyTheProfileValuesAreReadAndWritten)
+{
+    data->SiteFolder.clear();
+    setMachines({QStringLiteral("KEEP")});
+    data->PartnerAddresses = {QStringLiteral("1.2.3.4")};
+    ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Strichbreite im Qualitaetsfenster"),
+                                               QStringLiteral("3,0x0000FF")));
+    ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Bitmap als unterster Layer"), QStringLiteral("0")));
+    LoadSettings(*data, left, right, view);
+    EXPECT_EQ(data->MachineCount.load(), 2);
+    EXPECT_EQ(data->PartnerAddresses.size(), 1);
+    EXPECT_EQ(view.QualityLineWidth, 3);
+    EXPECT_EQ(view.MapBelowData, 0);
+
+    view.QualityLineWidth = 1;
+    data->UnknownValueColour = 0x0000FF00;
+    SaveSettings(*data, left, right, view);
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Strichbreite im Qualitaetsfenster")),
+              QStringLiteral("1,0x00FF00"));
+    EXPECT_TRUE(QDir(site + QStringLiteral("/Settings")).entryList(QDir::Files).isEmpty());
+}
