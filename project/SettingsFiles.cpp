@@ -1,5 +1,7 @@
 #include "project/SettingsFiles.h"
 
+#include "acquisition/SiteNetworkSettings.h"
+
 #include "acquisition/RecordQueue.h"
 #include "app/GlobalDataBlock.h"
 #include "app/TextHelpers.h"
@@ -220,17 +222,6 @@ QString formatWindowFields(const WindowFields& w)
     return f.join(QLatin1Char(','));
 }
 
-QStringList uniqueLines(QStringView body)
-{
-    QStringList out;
-    for (QStringView line : body.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed().toString();
-        if (!t.isEmpty() && !out.contains(t))
-            out << t;
-    }
-    return out;
-}
-
 } // namespace
 
 QString SettingsFilePath(const QString& siteFolder, QStringView fileName)
@@ -383,35 +374,6 @@ QString FormatWindowRight(const RightWindowSettings& s)
 }
 
 // --- DORV-Net.txt -------------------------------------------------------------------------------
-
-SiteNetworkLists ParseSiteNetwork(QStringView text)
-{
-    SiteNetworkLists lists;
-    lists.Machines = uniqueLines(GetSection(text, MachinesSection));
-    lists.Partners = uniqueLines(GetSection(text, PartnersSection));
-    return lists;
-}
-
-QString FormatSiteNetwork(const SiteNetworkLists& lists)
-{
-    QString text = QLatin1Char('[') + MachinesSection.toString() + QStringLiteral("]\r\n");
-    for (const QString& m : lists.Machines)
-        text += QLatin1Char('\t') + m + QStringLiteral("\r\n");
-    text += QLatin1Char('[') + PartnersSection.toString() + QStringLiteral("]\r\n");
-    for (const QString& p : lists.Partners)
-        text += QLatin1Char('\t') + p + QStringLiteral("\r\n");
-    return text;
-}
-
-SiteNetworkLists SiteNetworkOf(const GlobalDataBlock& data)
-{
-    SiteNetworkLists lists;
-    const int count = data.MachineCount.load();
-    for (int i = 1; i < count; ++i)
-        lists.Machines << data.Machines[static_cast<std::size_t>(i)].DrumName;
-    lists.Partners = data.PartnerAddresses;
-    return lists;
-}
 
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names)
 {
@@ -702,8 +664,8 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
 
     if (siteOpen) {
         const std::optional<QString> net = ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
-        const SiteNetworkLists lists = net ? ParseSiteNetwork(*net) : SiteNetworkLists{};
-        data.PartnerAddresses = lists.Partners;
+        const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
+        data.PartnerAddresses = lists.Addresses;
         SynchroniseMachineTable(data, lists.Machines);
 
         const ExportTarget target = ParseExportTarget(fileText(data, ExportTargetFile));
@@ -756,7 +718,7 @@ void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left, c
         r.ShowOutlierMessage = slots.intAt(ProjectSettings::ShowOutlierMessage) != 0 ? 1 : 0;
         WriteSettingsText(SettingsFilePath(site, WindowRightFile), FormatWindowRight(r));
 
-        WriteSettingsText(SettingsFilePath(site, SiteNetworkFile), FormatSiteNetwork(SiteNetworkOf(data)));
+        WriteSettingsText(SettingsFilePath(site, SiteNetworkFile), DorvNetSettingsText(SiteMachineNames(data), data.PartnerAddresses));
 
         ExportTarget target;
         target.Host = data.ExportHost;

@@ -32,8 +32,6 @@ inline constexpr QStringView WindowLeftFile = u"WindowLeft.txt";
 inline constexpr QStringView WindowRightFile = u"WindowRight.txt";
 inline constexpr QStringView SiteNetworkFile = u"DORV-Net.txt";
 inline constexpr QStringView ExportTargetFile = u"DORV-ExportIP.txt";
-inline constexpr QStringView MachinesSection = u"Liste der im Projekt beteiligten Maschinen";
-inline constexpr QStringView PartnersSection = u"Liste der im Projekt beteiligten Rechner-IP";
 
 //! The window text used when a window file gives no usable line (14 fields).
 inline constexpr QStringView LeftDefaultText = u"0,0,0,250,12,52,0,1,0,1,0,1,0,50";
@@ -138,22 +136,6 @@ RightWindowSettings ParseWindowRight(QStringView text);
 QString FormatWindowLeft(const LeftWindowSettings& settings);
 /** \brief The 15-field line of "WindowRight.txt". */
 QString FormatWindowRight(const RightWindowSettings& settings);
-
-/** \brief The two lists of "DORV-Net.txt": drum names and partner addresses. */
-struct SiteNetworkLists
-{
-    QStringList Machines;
-    QStringList Partners;
-
-    bool operator==(const SiteNetworkLists&) const = default;
-};
-
-/** \brief Both sections' lines, split at line ends (CR LF or LF), trimmed; empty lines and repeats skipped. */
-SiteNetworkLists ParseSiteNetwork(QStringView text);
-/** \brief The settings writer's form: each section header line, then "\t<entry>\r\n" per entry. */
-QString FormatSiteNetwork(const SiteNetworkLists& lists);
-/** \brief The drum names of machine entries 1 to count - 1 and the partner list of a data block. */
-SiteNetworkLists SiteNetworkOf(const GlobalDataBlock& data);
 
 /** \brief What the machine-table synchronisation changed. */
 struct MachineTableChange

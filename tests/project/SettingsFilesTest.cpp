@@ -1,3 +1,4 @@
+#include "acquisition/SiteNetworkSettings.h"
 #include "project/SettingsFiles.h"
 
 #include "acquisition/RecordListInsert.h"
@@ -315,7 +316,7 @@ TEST(SettingsFilesTest, ParsersSurviveRandomBytes)
         }
         const ExportTarget e = ParseExportTarget(text);
         EXPECT_LE(e.Port, 65535u);
-        ParseSiteNetwork(text);
+        ParseDorvNetText(text);
         const QualityLineSetting q = ParseQualityLine(text, 1);
         EXPECT_TRUE(q.LineWidth >= 0 && q.LineWidth <= 3);
         EXPECT_LE(q.UnknownValueColour, 0xFFFFFFu);
@@ -366,16 +367,17 @@ TEST(SettingsFilesTest, QualityLineLimitsTheWidthAndDefaultsTheColour)
 
 TEST(SettingsFilesTest, SiteNetworkReadsBothFormsAlike)
 {
-    const SiteNetworkLists expected{{QStringLiteral("123F"), QStringLiteral("123R")},
-                                    {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}};
-    EXPECT_EQ(ParseSiteNetwork(FormatSiteNetwork(expected)), expected);
+    const DorvNetLists expected{{QStringLiteral("123F"), QStringLiteral("123R")},
+                                {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}};
+    const QString settingsForm = DorvNetSettingsText(expected.Machines, expected.Addresses);
+    EXPECT_EQ(ParseDorvNetText(settingsForm), expected);
     const QString dialogForm = QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
                                               "[Liste der im Projekt beteiligten Rechner-IP]\r\n 10.0.0.5 \r\n"
                                               "10.0.0.7\r\n10.0.0.5\r\n\r\n");
-    EXPECT_EQ(ParseSiteNetwork(dialogForm), expected);
-    EXPECT_EQ(ParseSiteNetwork(QString(dialogForm).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))), expected);
-    EXPECT_EQ(ParseSiteNetwork(u"garbage"), SiteNetworkLists{});
-    EXPECT_EQ(FormatSiteNetwork(expected),
+    EXPECT_EQ(ParseDorvNetText(dialogForm), expected);
+    EXPECT_EQ(ParseDorvNetText(QString(dialogForm).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))), expected);
+    EXPECT_EQ(ParseDorvNetText(u"garbage"), DorvNetLists{});
+    EXPECT_EQ(settingsForm,
               QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\t123F\r\n\t123R\r\n"
                              "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n\t10.0.0.7\r\n"));
 }
