@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <thread>
 
 #include <pthread.h>
 #include <sched.h>
@@ -17,33 +18,6 @@ RecolourThread::RecolourThread(MapRenderer& renderer)
 {
 }
 
-RecolourThread::~RecolourThread()
-{
-    stopAndWait();
-}
-
-bool RecolourThread::start()
-{
-    if (mThread.joinable())
-        return false;
-    mStopRequested.store(false);
-    mRunning.store(true);
-    mThread = std::thread([this] { threadMain(); });
-    return true;
-}
-
-void RecolourThread::requestStop()
-{
-    mStopRequested.store(true);
-}
-
-void RecolourThread::stopAndWait()
-{
-    requestStop();
-    if (mThread.joinable())
-        mThread.join();
-}
-
 void RecolourThread::threadMain()
 {
     // The lowest priority: it only refreshes colours that change slowly.
@@ -51,7 +25,7 @@ void RecolourThread::threadMain()
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
 
     ViewRuntime& rt = viewRuntime();
-    const std::function<bool()> stopped = [&] { return rt.RecolourStop.load() != 0 || mStopRequested.load(); };
+    const std::function<bool()> stopped = [&] { return rt.RecolourStop.load() != 0 || mWorker.stopRequested(); };
     bool logged = false;
     while (!stopped()) {
         if (mPass) {
@@ -71,5 +45,4 @@ void RecolourThread::threadMain()
         for (int i = 0; i < 50 && !stopped(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    mRunning.store(false);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/WorkerThread.h"
+
 #include <atomic>
 #include <functional>
-#include <thread>
 
 class MapRenderer;
 
@@ -22,17 +23,16 @@ public:
 
     explicit RecolourThread(Pass pass = {});
     explicit RecolourThread(MapRenderer& renderer);
-    ~RecolourThread();
     RecolourThread(const RecolourThread&) = delete;
     RecolourThread& operator=(const RecolourThread&) = delete;
 
     /** \brief Starts the thread; false when it was started before. */
-    bool start();
+    bool start() { return mWorker.start([this] { threadMain(); }); }
     /** \brief Asks the loop to end; does not wait. */
-    void requestStop();
+    void requestStop() { mWorker.requestStop(); }
     /** \brief Asks the loop to end and joins the thread. */
-    void stopAndWait();
-    bool isRunning() const { return mRunning.load(); }
+    void stopAndWait() { mWorker.stopAndWait(); }
+    bool isRunning() const { return mWorker.isRunning(); }
     /** \brief Passes run so far. */
     int passes() const { return mPasses.load(); }
 
@@ -40,8 +40,6 @@ private:
     void threadMain();
 
     Pass mPass;
-    std::thread mThread;
-    std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mRunning{false};
     std::atomic<int> mPasses{0};
+    WorkerThread mWorker; //!< last: stops and joins before the members the loop uses go
 };

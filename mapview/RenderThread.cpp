@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -28,36 +29,9 @@ RenderThread::RenderThread(RecordQueue& queue, ProcessRecord process, MapRendere
 {
 }
 
-RenderThread::~RenderThread()
-{
-    stopAndWait();
-}
-
-bool RenderThread::start()
-{
-    if (mThread.joinable())
-        return false;
-    mStopRequested.store(false);
-    mRunning.store(true);
-    mThread = std::thread([this] { threadMain(); });
-    return true;
-}
-
-void RenderThread::requestStop()
-{
-    mStopRequested.store(true);
-}
-
-void RenderThread::stopAndWait()
-{
-    requestStop();
-    if (mThread.joinable())
-        mThread.join();
-}
-
 bool RenderThread::running() const
 {
-    return viewRuntime().ThreadsRun.load() != 0 && !mStopRequested.load();
+    return viewRuntime().ThreadsRun.load() != 0 && !mWorker.stopRequested();
 }
 
 void RenderThread::threadMain()
@@ -95,7 +69,6 @@ void RenderThread::threadMain()
         }
     }
     rt.RenderEnded.store(1);
-    mRunning.store(false);
 }
 
 void RenderThread::drain()

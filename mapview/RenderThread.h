@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/MyListForData.h"
+#include "app/WorkerThread.h"
 
 #include <array>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 struct MeasurementRecord;
 class MapRenderer;
@@ -43,17 +42,16 @@ public:
     using ProcessRecord = std::function<POSITION(const MeasurementRecord&)>;
 
     RenderThread(RecordQueue& queue, ProcessRecord process, MapRenderer& renderer);
-    ~RenderThread();
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
 
     /** \brief Starts the thread; false when it was started before. */
-    bool start();
+    bool start() { return mWorker.start([this] { threadMain(); }); }
     /** \brief Asks the loop to end; does not wait. */
-    void requestStop();
+    void requestStop() { mWorker.requestStop(); }
     /** \brief Asks the loop to end and joins the thread. */
-    void stopAndWait();
-    bool isRunning() const { return mRunning.load(); }
+    void stopAndWait() { mWorker.stopAndWait(); }
+    bool isRunning() const { return mWorker.isRunning(); }
 
 private:
     void threadMain();
@@ -68,8 +66,6 @@ private:
     RecordQueue& mQueue;
     ProcessRecord mProcess;
     MapRenderer& mRenderer;
-    std::thread mThread;
-    std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mRunning{false};
     std::array<POSITION, 2> mLastPainted{};
+    WorkerThread mWorker; //!< last: stops and joins before the members the loop uses go
 };

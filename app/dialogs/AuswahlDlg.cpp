@@ -14,7 +14,7 @@ constexpr int kOkText = 101;     // [AuswahlDlg] IDC_OK:
 constexpr int kCancelText = 102; // [AuswahlDlg] IDC_ABBRECHEN:
 } // namespace
 
-CAuswahlDlg::CAuswahlDlg(QWidget* parent) : QDialog(parent)
+CAuswahlDlg::CAuswahlDlg(QWidget* parent) : CDorvDialog(parent)
 {
     mUp = new QPushButton(this);
     mUp->setObjectName(QStringLiteral("up"));
@@ -29,12 +29,9 @@ CAuswahlDlg::CAuswahlDlg(QWidget* parent) : QDialog(parent)
     mList->setObjectName(QStringLiteral("items"));
     mList->setSelectionMode(QAbstractItemView::SingleSelection);
     mList->setSortingEnabled(false);
-    mOk = new QPushButton(this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
+    const OkCancelRow okCancel = createOkCancelRow();
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
 
     auto* grid = new QGridLayout(this);
     auto* arrows = new QVBoxLayout;
@@ -43,27 +40,12 @@ CAuswahlDlg::CAuswahlDlg(QWidget* parent) : QDialog(parent)
     arrows->addWidget(mDown);
     grid->addLayout(arrows, 0, 0);
     grid->addWidget(mList, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->addLayout(okCancel.Layout, 1, 0, 1, 2);
     resize(360, 240);
 
     connect(mUp, &QPushButton::clicked, this, &CAuswahlDlg::OnRauf);
     connect(mDown, &QPushButton::clicked, this, &CAuswahlDlg::OnRunter);
-    connect(mOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(mList, &QListWidget::currentRowChanged, this, [this](int row) { m_selection = row; });
-}
-
-void CAuswahlDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
 }
 
 void CAuswahlDlg::OnInitDialog()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ class QPushButton;
  * Read `m_selection` only after `exec()` returned `QDialog::Accepted`; it may
  * name no item (the caller checks it against its own list). GUI thread.
  */
-class CAuswahlDlg : public QDialog
+class CAuswahlDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -34,10 +35,9 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     void selectInList(int index);
 
     QListWidget* mList = nullptr;
@@ -45,5 +45,4 @@ private:
     QPushButton* mDown = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

@@ -32,7 +32,7 @@ QString fromEdit(const QPlainTextEdit* edit)
 
 CDorvNetzDlg::CDorvNetzDlg(QWidget* parent) : CDorvNetzDlg(parent, globalData()) {}
 
-CDorvNetzDlg::CDorvNetzDlg(QWidget* parent, GlobalDataBlock& data) : QDialog(parent), mData(data)
+CDorvNetzDlg::CDorvNetzDlg(QWidget* parent, GlobalDataBlock& data) : CDorvDialog(parent), mData(data)
 {
     setObjectName(QStringLiteral("DorvNetzDlg"));
     auto* grid = new QGridLayout(this);
@@ -52,28 +52,10 @@ CDorvNetzDlg::CDorvNetzDlg(QWidget* parent, GlobalDataBlock& data) : QDialog(par
     grid->addWidget(mAddressLabel, 0, 1);
     grid->addWidget(mMachines, 1, 0);
     grid->addWidget(mAddresses, 1, 1);
-    mOk = new QPushButton(this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(mOk, &QPushButton::clicked, this, &CDorvNetzDlg::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CDorvNetzDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
+    const OkCancelRow okCancel = createOkCancelRow();
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
+    grid->addLayout(okCancel.Layout, 2, 0, 1, 2);
 }
 
 void CDorvNetzDlg::OnInitDialog()
@@ -97,10 +79,7 @@ void CDorvNetzDlg::fillLists()
 
 void CDorvNetzDlg::accept()
 {
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
+    initialiseOnce();
     MachineText = fromEdit(mMachines);
     AddressText = fromEdit(mAddresses);
     if (!mData.SiteFolder.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,7 +21,7 @@ class QPushButton;
  * nothing. Cancel changes nothing. The caller restarts the site network
  * after OK. GUI thread.
  */
-class CDorvNetzDlg : public QDialog
+class CDorvNetzDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -43,10 +44,9 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     void fillLists();
 
     GlobalDataBlock& mData;
@@ -56,5 +56,4 @@ private:
     QPlainTextEdit* mAddresses = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

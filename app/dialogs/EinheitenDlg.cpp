@@ -40,7 +40,7 @@ QString CEinheitenDlg::GetEinheitAuswahlText(int n)
     return QStringLiteral("%1 (%2)").arg(GetEinheitText(n, 0, false), GetEinheitText(n, 0, true));
 }
 
-CEinheitenDlg::CEinheitenDlg(QWidget* parent) : QDialog(parent)
+CEinheitenDlg::CEinheitenDlg(QWidget* parent) : CDorvDialog(parent)
 {
     auto* grid = new QGridLayout(this);
     for (int q = 0; q < 4; ++q) {
@@ -50,28 +50,10 @@ CEinheitenDlg::CEinheitenDlg(QWidget* parent) : QDialog(parent)
         grid->addWidget(mLabels[static_cast<std::size_t>(q)], q, 0);
         grid->addWidget(mLists[static_cast<std::size_t>(q)], q, 1);
     }
-    mOk = new QPushButton(this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    connect(mOk, &QPushButton::clicked, this, &CEinheitenDlg::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CEinheitenDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
+    const OkCancelRow okCancel = createOkCancelRow();
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
+    grid->addLayout(okCancel.Layout, 4, 0, 1, 2);
 }
 
 void CEinheitenDlg::OnInitDialog()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
+
 #include <QString>
 
 #include <array>
@@ -17,7 +18,7 @@ class QPushButton;
  * texts and redraws both windows. Temperature and weight are offered only in
  * the expert mode. GUI thread.
  */
-class CEinheitenDlg : public QDialog
+class CEinheitenDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -39,14 +40,12 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
 
     std::array<QComboBox*, 4> mLists{};
     std::array<QLabel*, 4> mLabels{};
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

@@ -67,7 +67,7 @@ platform::OleDateTime combine(const QDate& date, const QTime& time)
 } // namespace
 
 CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool expertMode, QWidget* parent)
-    : QDialog(parent), mFilter(filter), mData(data), mWork(filter)
+    : CDorvDialog(parent), mFilter(filter), mData(data), mWork(filter)
 {
     setObjectName(QStringLiteral("FilterDlg"));
     setWindowTitle(text(Text::Caption));
@@ -208,19 +208,10 @@ CFilterDlg::CFilterDlg(FilterSettings& filter, const GlobalDataBlock& data, bool
     directionLayout->addWidget(mDirection);
     grid->addWidget(directionBox, 3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(text(Text::Ok), this);
-    auto* cancel = new QPushButton(text(Text::Cancel), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok->setDefault(true);
-    cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CFilterDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CFilterDlg::reject);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    const OkCancelRow okCancel = createOkCancelRow();
+    okCancel.Ok->setText(text(Text::Ok));
+    okCancel.Cancel->setText(text(Text::Cancel));
+    grid->addLayout(okCancel.Layout, 4, 0, 1, 2);
 
     FillLists();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/dialogs/DorvDialog.h"
 #include "mapview/DisplayFilter.h"
-
-#include <QDialog>
 
 struct GlobalDataBlock;
 class QCheckBox;
@@ -23,7 +22,7 @@ class QTimeEdit;
  * only the current layer or machine. Times are shown in local time
  * (`LocalTimeOffset`) and kept in meter time.
  */
-class CFilterDlg : public QDialog
+class CFilterDlg : public CDorvDialog
 {
     Q_OBJECT
 public:

@@ -57,7 +57,7 @@ void moveSelection(QListWidget* list, int step)
 
 } // namespace
 
-CLadenDlg::CLadenDlg(QWidget* parent) : QDialog(parent)
+CLadenDlg::CLadenDlg(QWidget* parent) : CDorvDialog(parent)
 {
     setObjectName(QStringLiteral("LadenDlg"));
     mSiteHeading = new QLabel(this);
@@ -93,13 +93,10 @@ CLadenDlg::CLadenDlg(QWidget* parent) : QDialog(parent)
     }
     grid->setColumnStretch(1, 1);
 
-    mLoad = new QPushButton(this);
-    mLoad->setObjectName(QStringLiteral("load"));
-    mLoad->setDefault(true);
+    const OkCancelRow okCancel = createOkCancelRow(OkClick::OwnHandler, QStringLiteral("load"));
+    mLoad = okCancel.Ok;
     mLoad->setEnabled(false);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
+    mCancel = okCancel.Cancel;
     mRename = new QPushButton(this);
     mRename->setObjectName(QStringLiteral("rename"));
     mRename->setAutoDefault(false);
@@ -117,19 +114,14 @@ CLadenDlg::CLadenDlg(QWidget* parent) : QDialog(parent)
     auto* lists = new QHBoxLayout;
     lists->addLayout(column(mSiteHeading, mSites, mSiteUp, mSiteDown), 1);
     lists->addLayout(column(mSectionHeading, mSections, mSectionUp, mSectionDown), 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mRename);
-    buttons->addStretch();
-    buttons->addWidget(mLoad);
-    buttons->addWidget(mCancel);
+    okCancel.Layout->insertWidget(0, mRename);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(description);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.Layout);
     resize(640, 470);
 
     connect(mLoad, &QPushButton::clicked, this, &CLadenDlg::OnLadenButton);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(mRename, &QPushButton::clicked, this, &CLadenDlg::OnRenameSection);
     connect(mSiteUp, &QPushButton::clicked, this, &CLadenDlg::OnSiteUp);
     connect(mSiteDown, &QPushButton::clicked, this, &CLadenDlg::OnSiteDown);
@@ -137,15 +129,6 @@ CLadenDlg::CLadenDlg(QWidget* parent) : QDialog(parent)
     connect(mSectionDown, &QPushButton::clicked, this, &CLadenDlg::OnSectionDown);
     connect(mSites, &QListWidget::currentRowChanged, this, [this] { ListSections(); });
     connect(mSections, &QListWidget::currentRowChanged, this, [this] { OnSelchangeSection(); });
-}
-
-void CLadenDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
 }
 
 void CLadenDlg::OnInitDialog()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/dialogs/DorvDialog.h"
 #include "project/ProjectOpening.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +23,7 @@ class QPushButton;
  * reader (`LoadTextFile`, `SectionText`, `KeyValue`, `TagValue`) that other
  * parts use without showing the dialog. GUI thread.
  */
-class CLadenDlg : public QDialog
+class CLadenDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -81,10 +81,9 @@ public:
     };
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     QString selectedSite() const;
     QString selectedSection() const;
     void setValue(int field, const QString& text, uint32_t colour);
@@ -103,5 +102,4 @@ private:
     QPushButton* mLoad = nullptr;
     QPushButton* mCancel = nullptr;
     QPushButton* mRename = nullptr;
-    bool mInitialised = false;
 };

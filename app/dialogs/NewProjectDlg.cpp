@@ -37,7 +37,7 @@ QString text(int entry)
 }
 } // namespace
 
-CNewProjectDlg::CNewProjectDlg(QWidget* parent) : QDialog(parent)
+CNewProjectDlg::CNewProjectDlg(QWidget* parent) : CDorvDialog(parent)
 {
     setObjectName(QStringLiteral("NewProjectDlg"));
     mSiteLabel = new QLabel(this);
@@ -59,12 +59,9 @@ CNewProjectDlg::CNewProjectDlg(QWidget* parent) : QDialog(parent)
     mChange = new QPushButton(this);
     mChange->setAutoDefault(false);
     mChange->hide();
-    mOk = new QPushButton(this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
+    const OkCancelRow okCancel = createOkCancelRow(OkClick::OwnHandler);
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
 
     auto* siteRow = new QHBoxLayout;
     siteRow->addWidget(mSiteLabel);
@@ -72,31 +69,17 @@ CNewProjectDlg::CNewProjectDlg(QWidget* parent) : QDialog(parent)
     auto* groups = new QHBoxLayout;
     groups->addWidget(mTypeGroup);
     groups->addWidget(mPassGroup);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mChange);
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
+    okCancel.Layout->insertWidget(0, mChange);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(siteRow);
     layout->addLayout(groups);
     layout->addWidget(mCommentLabel);
     layout->addWidget(mComment, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.Layout);
     resize(660, 300);
 
     connect(mOk, &QPushButton::clicked, this, &CNewProjectDlg::OnOK);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(mChange, &QPushButton::clicked, this, &CNewProjectDlg::OnChange);
-}
-
-void CNewProjectDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
 }
 
 void CNewProjectDlg::OnInitDialog()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
 
 class CDorvView;
 class QCheckBox;
@@ -19,7 +19,7 @@ class QRadioButton;
  * writes the global block's job-site folder, first section, comment and
  * the project type and halving slots. GUI thread.
  */
-class CNewProjectDlg : public QDialog
+class CNewProjectDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -45,10 +45,9 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
 
     QLabel* mSiteLabel = nullptr;
     QLineEdit* mSite = nullptr;
@@ -62,5 +61,4 @@ private:
     QPushButton* mChange = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

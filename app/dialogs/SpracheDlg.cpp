@@ -20,7 +20,7 @@ constexpr int kCancelText = 429; // TASTE_ABBRUCH:
 const QString kSettings = QStringLiteral("Settings");
 } // namespace
 
-CSpracheDlg::CSpracheDlg(QWidget* parent) : QDialog(parent)
+CSpracheDlg::CSpracheDlg(QWidget* parent) : CDorvDialog(parent)
 {
     mList = new QListWidget(this);
     mList->setObjectName(QStringLiteral("languages"));
@@ -29,21 +29,14 @@ CSpracheDlg::CSpracheDlg(QWidget* parent) : QDialog(parent)
     mSave = new QPushButton(this);
     mSave->setObjectName(QStringLiteral("save"));
     mSave->setAutoDefault(false);
-    mSet = new QPushButton(this);
-    mSet->setObjectName(QStringLiteral("set"));
-    mSet->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
+    const OkCancelRow okCancel = createOkCancelRow(OkClick::Accepts, QStringLiteral("set"));
+    mSet = okCancel.Ok;
+    mCancel = okCancel.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mSave);
-    buttons->addStretch();
-    buttons->addWidget(mSet);
-    buttons->addWidget(mCancel);
-    layout->addLayout(buttons);
+    okCancel.Layout->insertWidget(0, mSave);
+    layout->addLayout(okCancel.Layout);
     resize(560, 260);
 
     AskSaveFile = [this](const QString& initial) {
@@ -57,17 +50,6 @@ CSpracheDlg::CSpracheDlg(QWidget* parent) : QDialog(parent)
 
     connect(mList, &QListWidget::currentRowChanged, this, [this](int row) { Selection = row; });
     connect(mSave, &QPushButton::clicked, this, &CSpracheDlg::OnSpeichern);
-    connect(mSet, &QPushButton::clicked, this, &QDialog::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CSpracheDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
 }
 
 void CSpracheDlg::OnInitDialog()

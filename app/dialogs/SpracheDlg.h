@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class QPushButton;
  * list). In the expert mode a button saves the texts in force as a
  * dictionary file. GUI thread.
  */
-class CSpracheDlg : public QDialog
+class CSpracheDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -36,14 +36,12 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
 
     QListWidget* mList = nullptr;
     QPushButton* mSave = nullptr;
     QPushButton* mSet = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

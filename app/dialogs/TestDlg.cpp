@@ -53,7 +53,7 @@ std::optional<double> parseNumber(const QString& text)
 CTestDlg::CTestDlg(QWidget* parent) : CTestDlg(parent, globalData()) {}
 
 CTestDlg::CTestDlg(QWidget* parent, const GlobalDataBlock& data)
-    : QDialog(parent), Minimum(DefaultTestMinimum()), Maximum(DefaultTestMaximum()), mData(data)
+    : CDorvDialog(parent), Minimum(DefaultTestMinimum()), Maximum(DefaultTestMaximum()), mData(data)
 {
     setObjectName(QStringLiteral("TestDlg"));
     setWindowTitle(QStringLiteral("Testeinstellungen"));
@@ -74,28 +74,12 @@ CTestDlg::CTestDlg(QWidget* parent, const GlobalDataBlock& data)
     mMachine = new QComboBox(this);
     mMachine->setObjectName(QStringLiteral("1651"));
     grid->addWidget(mMachine, 13, 0, 1, 3);
-    mOk = new QPushButton(QStringLiteral("OK"), this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
-    grid->addLayout(buttons, 14, 0, 1, 3);
-    connect(mOk, &QPushButton::clicked, this, &CTestDlg::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void CTestDlg::showEvent(QShowEvent* event)
-{
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
+    const OkCancelRow okCancel = createOkCancelRow();
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
+    mOk->setText(QStringLiteral("OK"));
+    mCancel->setText(QStringLiteral("Abbrechen"));
+    grid->addLayout(okCancel.Layout, 14, 0, 1, 3);
 }
 
 void CTestDlg::OnInitDialog()
@@ -114,10 +98,7 @@ void CTestDlg::OnInitDialog()
 
 void CTestDlg::accept()
 {
-    if (!mInitialised) {
-        mInitialised = true;
-        OnInitDialog();
-    }
+    initialiseOnce();
     TestValueSet minimum = Minimum;
     TestValueSet maximum = Maximum;
     for (int row = 0; row < 12; ++row) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/TestValueSet.h"
-
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
 
 #include <array>
 
@@ -21,7 +20,7 @@ class QPushButton;
  * machine (-1 when none); a minimum above its maximum is accepted. Its
  * texts are fixed German texts, not dictionary entries. GUI thread.
  */
-class CTestDlg : public QDialog
+class CTestDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -41,15 +40,13 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
 
     const GlobalDataBlock& mData;
     std::array<QLineEdit*, 24> mEdits{};
     QComboBox* mMachine = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

@@ -13,44 +13,30 @@ constexpr int kOkText = 326;
 constexpr int kCancelText = 327;
 } // namespace
 
-CTextEingabeDlg::CTextEingabeDlg(QWidget* parent) : QDialog(parent)
+CTextEingabeDlg::CTextEingabeDlg(QWidget* parent) : CDorvDialog(parent)
 {
     mEdit = new QLineEdit(this);
     mEdit->setObjectName(QStringLiteral("value"));
-    mOk = new QPushButton(this);
-    mOk->setObjectName(QStringLiteral("ok"));
-    mOk->setDefault(true);
-    mCancel = new QPushButton(this);
-    mCancel->setObjectName(QStringLiteral("cancel"));
-    mCancel->setAutoDefault(false);
+    const OkCancelRow okCancel = createOkCancelRow();
+    mOk = okCancel.Ok;
+    mCancel = okCancel.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mEdit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(mOk);
-    buttons->addWidget(mCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.Layout);
     // The OK button comes first in the focus order, as on the original form.
     setTabOrder(mOk, mCancel);
     setTabOrder(mCancel, mEdit);
     resize(520, 100);
-
-    connect(mOk, &QPushButton::clicked, this, &CTextEingabeDlg::accept);
-    connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CTextEingabeDlg::showEvent(QShowEvent* event)
+void CTextEingabeDlg::OnInitDialog()
 {
-    if (!mInitialised) {
-        mInitialised = true;
-        setWindowTitle(m_title);
-        mOk->setText(appTexts().current(kOkText));
-        mCancel->setText(appTexts().current(kCancelText));
-        mEdit->setText(m_value);
-        mOk->setFocus();
-    }
-    QDialog::showEvent(event);
+    setWindowTitle(m_title);
+    mOk->setText(appTexts().current(kOkText));
+    mCancel->setText(appTexts().current(kCancelText));
+    mEdit->setText(m_value);
+    mOk->setFocus();
 }
 
 void CTextEingabeDlg::accept()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "app/dialogs/DorvDialog.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -12,7 +13,7 @@ class QPushButton;
  * accepts any text, also an empty one: callers that make a file or folder
  * name of it check the name themselves. GUI thread.
  */
-class CTextEingabeDlg : public QDialog
+class CTextEingabeDlg : public CDorvDialog
 {
     Q_OBJECT
 public:
@@ -28,11 +29,10 @@ public:
     void accept() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
     QLineEdit* mEdit = nullptr;
     QPushButton* mOk = nullptr;
     QPushButton* mCancel = nullptr;
-    bool mInitialised = false;
 };

@@ -1,6 +1,8 @@
 // A restart by the watchdog while the last run was recording: the program
 // reloads the last section by itself, resumes recording, and the records of a
 // meter on a pseudo-terminal land in that section's file.
+#include "ViewTestSupport.h"
+
 #include "acquisition/SerialReceiver.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
@@ -17,34 +19,16 @@
 #include "project/ProjectOpening.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
-#include "tools/MeterSimulator.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
-#include <atomic>
-#include <thread>
+using namespace viewtest;
 
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-
-template <typename Pred>
-bool waitUntil(Pred done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 int64_t storedRecords(const QString& path)
 {
@@ -80,34 +64,23 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
     g.SiteFolder.clear();
     g.SectionName.clear();
 
-    std::atomic<bool> stop{false};
-    std::thread meter([&] {
-        QFile port(pty.meterSide());
-        if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        MeterSimulator sim;
-        while (!stop.load()) {
-            port.write(sim.nextBurst());
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    MeterFeed meter(pty.meterSide());
 
     {
         CDorvApp app(QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")});
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(waitUntil([] { return viewRuntime().Recording.load() != 0; }, 30000))
+        ASSERT_TRUE(waitUntil([] { return viewRuntime().Recording.load() != 0; }, 30000, 20))
             << "recording did not resume";
         EXPECT_EQ(g.SiteFolder, site);
         EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
         EXPECT_EQ(viewRuntime().Online.load(), 1);
         EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), QStringLiteral("1"));
 
-        ASSERT_TRUE(waitUntil([&] { return storedRecords(file) >= 10; }, 30000))
+        ASSERT_TRUE(waitUntil([&] { return storedRecords(file) >= 10; }, 30000, 20))
             << "no records reached the section's file: " << storedRecords(file);
         app.mainFrame()->close();
     }
-    stop = true;
-    meter.join();
+    meter.stop();
 
     const int64_t records = storedRecords(file);
     EXPECT_GE(records, 10);

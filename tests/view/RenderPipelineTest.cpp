@@ -1,6 +1,8 @@
 // End to end: a started program with a recording job site and a simulated
 // meter on a pseudo-terminal. Records arrive in the project file, in the
 // online-export file and as painted cells in both map windows.
+#include "ViewTestSupport.h"
+
 #include "acquisition/RecordQueue.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
@@ -19,65 +21,24 @@
 #include "project/ProjectFile.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
-#include "tools/MeterSimulator.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <atomic>
-#include <thread>
+#include <array>
+#include <cmath>
+#include <mutex>
 
 using namespace Cmd;
+using namespace viewtest;
 
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-
-template <typename Pred>
-bool waitUntil(Pred done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-/** Writes a simulated roller's sentences to a serial device until stopped. */
-class MeterFeed
-{
-public:
-    explicit MeterFeed(const QString& device)
-        : mThread([this, device] {
-              QFile port(device);
-              if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                  return;
-              MeterSimulator sim;
-              while (!mStop.load()) {
-                  port.write(sim.nextBurst());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              }
-          })
-    {
-    }
-    ~MeterFeed()
-    {
-        mStop = true;
-        mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
 
 int inkedPixels(const QImage& image)
 {
@@ -149,13 +110,11 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(QDir().mkpath(exportFolder));
     ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("OnlineExport"), exportFolder));
 
-    CDorvApp app(QStringList{QStringLiteral("Dorv")});
-    ASSERT_TRUE(app.InitInstance());
-    CDorvView* view = app.mainFrame()->view();
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
     ASSERT_NE(view, nullptr);
-    int opens = 0;
-    view->SetCommandHandler(ID_FILE_OPEN, [&] { ++opens; });
-    ASSERT_TRUE(waitUntil([&] { return opens == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
 
     // Opening a job site is another part of the program: set the project up the way it leaves it.
     GlobalDataBlock& g = globalData();
@@ -265,7 +224,7 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     }
     EXPECT_GT(inkedPixels(::windowState(0).MemoryBitmap), 50);
 
-    app.mainFrame()->close();
+    program.app.mainFrame()->close();
     EXPECT_EQ(viewRuntime().RenderEnded.load(), 1);
     // The settings files of the job site were written at the last view change and at the end.
     EXPECT_TRUE(QFile::exists(site + QStringLiteral("/Settings/WindowLeft.txt")));

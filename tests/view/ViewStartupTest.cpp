@@ -1,3 +1,5 @@
+#include "ViewTestSupport.h"
+
 #include "acquisition/SerialReceiver.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
@@ -10,7 +12,6 @@
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
-#include "tools/MeterSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -18,83 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
-#include <QTimer>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace Cmd;
+using namespace viewtest;
 
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-
-template <typename Pred>
-bool waitUntil(Pred done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-/** Writes a simulated roller's sentences to a serial device until stopped. */
-class MeterFeed
-{
-public:
-    explicit MeterFeed(const QString& device)
-        : mThread([this, device] {
-              QFile port(device);
-              if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                  return;
-              MeterSimulator sim;
-              while (!mStop.load()) {
-                  port.write(sim.nextBurst());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              }
-          })
-    {
-    }
-    ~MeterFeed()
-    {
-        mStop = true;
-        mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
-/** A started program: application object, main frame and view, shut down at the end. */
-class StartedProgram
-{
-public:
-    explicit StartedProgram(QStringList arguments = {QStringLiteral("Dorv")}) : app(std::move(arguments))
-    {
-        started = app.InitInstance();
-        // The start-up posted the open-project command; count it instead of opening the dialog.
-        if (view())
-            view()->SetCommandHandler(ID_FILE_OPEN, [this] { ++opens; });
-    }
-    CDorvView* view() const { return app.mainFrame() ? app.mainFrame()->view() : nullptr; }
-    //! The view's own timers stopped, so a test can tick by hand.
-    void stopTimers() const
-    {
-        for (QTimer* t : view()->findChildren<QTimer*>())
-            t->stop();
-    }
-
-    CDorvApp app;
-    bool started = false;
-    int opens = 0;
-};
 
 } // namespace
 

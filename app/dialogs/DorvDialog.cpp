@@ -1,0 +1,41 @@
+#include "app/dialogs/DorvDialog.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+CDorvDialog::CDorvDialog(QWidget* parent) : QDialog(parent) {}
+
+void CDorvDialog::OnInitDialog() {}
+
+void CDorvDialog::initialiseOnce()
+{
+    if (mInitialised)
+        return;
+    mInitialised = true;
+    OnInitDialog();
+}
+
+void CDorvDialog::showEvent(QShowEvent* event)
+{
+    initialiseOnce();
+    QDialog::showEvent(event);
+}
+
+CDorvDialog::OkCancelRow CDorvDialog::createOkCancelRow(OkClick okClick, const QString& okName)
+{
+    OkCancelRow row;
+    row.Ok = new QPushButton(this);
+    row.Ok->setObjectName(okName);
+    row.Ok->setDefault(true);
+    row.Cancel = new QPushButton(this);
+    row.Cancel->setObjectName(QStringLiteral("cancel"));
+    row.Cancel->setAutoDefault(false);
+    row.Layout = new QHBoxLayout;
+    row.Layout->addStretch();
+    row.Layout->addWidget(row.Ok);
+    row.Layout->addWidget(row.Cancel);
+    if (okClick == OkClick::Accepts)
+        connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QHBoxLayout;
+class QPushButton;
+
+/** \brief The base of the program's dialogs: fills the controls once, on the first show, and builds the OK/Cancel row.
+ *
+ * Callers set a dialog's public members between construction and `exec()`,
+ * so the controls are filled from them in `OnInitDialog`, which the first
+ * show runs (or a handler that can come before any show, through
+ * `initialiseOnce`). GUI thread.
+ */
+class CDorvDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDorvDialog(QWidget* parent = nullptr);
+
+protected:
+    /** \brief Fills the controls from the members the caller set; runs once. Does nothing by default. */
+    virtual void OnInitDialog();
+    /** \brief Runs `OnInitDialog` unless it ran before. */
+    void initialiseOnce();
+    void showEvent(QShowEvent* event) override;
+
+    //! What a click on OK does.
+    enum class OkClick
+    {
+        Accepts,   //!< runs `accept()` (an override included)
+        OwnHandler //!< nothing yet: the caller connects its own handler
+    };
+
+    //! The row of `createOkCancelRow`; the layout has no parent yet, the buttons belong to the dialog.
+    struct OkCancelRow
+    {
+        QHBoxLayout* Layout = nullptr;
+        QPushButton* Ok = nullptr;
+        QPushButton* Cancel = nullptr;
+    };
+
+    /** \brief Makes the OK and Cancel buttons (in that order) and a row of a stretch and the two.
+     *
+     * OK is the default button and named `okName`; Cancel ("cancel") is not
+     * an auto-default button and rejects the dialog. The caller sets the
+     * texts and places the layout.
+     */
+    OkCancelRow createOkCancelRow(OkClick okClick = OkClick::Accepts, const QString& okName = QStringLiteral("ok"));
+
+private:
+    bool mInitialised = false;
+};
