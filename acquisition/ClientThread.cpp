@@ -239,9 +239,9 @@ private:
                 }
                 mBuffer.remove(0, r.Consumed);
                 anyAnswer = true;
-                mOwner.mAnswersRead.fetch_add(1);
                 log += "OK;";
                 takeAnswer(answer, log);
+                mOwner.mAnswersRead.fetch_add(1); // counted once its records are queued
             }
         } while (mSocket && mSocket->bytesAvailable() > 0);
         if (!anyAnswer)
