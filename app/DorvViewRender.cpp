@@ -76,7 +76,9 @@ void CDorvView::wireRendering()
             Hooks.SaveSettings();
     };
 
-    Hooks.SetWindowView = [this](int w, const WindowView& view, int scale) { SetWindowView(w, view, scale, 0); };
+    Hooks.SetWindowView = [this](int w, const WindowView& view, int scale) {
+        SetWindowView(w, view, scale, 0);
+    };
     Hooks.PaintGrafikNew = [this](int w) { PaintGrafikNew(w); };
     Hooks.AllocateWindowBuffers = [this] { AllocateWindowBuffers(); };
     Hooks.DrawMapAxes = [this](int w) { DrawMapAxes(w); };
@@ -112,7 +114,8 @@ void CDorvView::AllocateWindowBuffers()
 void CDorvView::DrawMapAxes(int window)
 {
     if (!onGuiThread(this)) {
-        QMetaObject::invokeMethod(this, [this, window] { DrawMapAxes(window); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, window] { DrawMapAxes(window); }, Qt::QueuedConnection);
         return;
     }
     ViewRuntime& rt = viewRuntime();
@@ -139,10 +142,8 @@ void CDorvView::DrawMapAxes(int window)
         {
             std::lock_guard g2(axis->mutex());
             axis->RemoveAll();
-            for (const AxisBox& b : content.Boxes)
-                axis->m_rects.push_back({b.Left, b.Top, b.Right, b.Bottom, b.Colour});
-            for (const AxisText& t : content.Texts)
-                axis->m_labels.push_back({t.Left, t.Top, t.Right, t.Bottom, t.Text, t.Format});
+            axis->m_rects.insert(axis->m_rects.end(), content.Boxes.begin(), content.Boxes.end());
+            axis->m_labels.insert(axis->m_labels.end(), content.Texts.begin(), content.Texts.end());
             axis->m_liveLabel = content.CaptionIndex;
         }
         if (ws.WindowType == WindowTypes::Passes)
@@ -167,9 +168,10 @@ void CDorvView::DrawUeberfahrtMittelwert(int window)
                 type >= 0 && type <= 9
                     ? WindowTypeName(type, true, appTexts().current(TextEntry::FixedWindowTypes + type), {})
                     : QString();
-            const QString text = MeanPassCaption(
-                name, ws.CoveredCells.load(), ws.PassSum.load(),
-                globalData().SettingSlots.floatAt(ProjectSettings::MinPathDifference), Renderer->pixelsPerMetre(window));
+            const QString text =
+                MeanPassCaption(name, ws.CoveredCells.load(), ws.PassSum.load(),
+                                globalData().SettingSlots.floatAt(ProjectSettings::MinPathDifference),
+                                Renderer->pixelsPerMetre(window));
             bool changed = false;
             {
                 std::lock_guard g(axis->mutex());
@@ -216,7 +218,8 @@ void CDorvView::LoadSettings()
 
 void CDorvView::SaveSettings()
 {
-    ::SaveSettings(globalData(), ::windowState(0), ::windowState(1), ViewSettingValues{QualityLineWidth, MapBelowData});
+    ::SaveSettings(globalData(), ::windowState(0), ::windowState(1),
+                   ViewSettingValues{QualityLineWidth, MapBelowData});
 }
 
 void CDorvView::LoadPixelsPerMetre()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/controls/AxisItems.h"
+
 #include <QSize>
 #include <QString>
 
@@ -17,44 +19,24 @@
 /** \brief The ground length one scale-bar segment stands for, and the segment's width on the screen. */
 struct ScaleSegment
 {
-    int32_t Width = 0; //!< pixels
+    int32_t Width = 0;   //!< pixels
     double Length = 0.0; //!< in `Unit`
     enum class UnitKind
     {
-        Small, //!< mm or in
+        Small,  //!< mm or in
         Medium, //!< m or ft
         Large   //!< km or mile
     } Unit = UnitKind::Medium;
 };
 
-/** \brief One segment of the scale bar: 1 cm of screen in metric units (0.6 in, 0.05 ft or 2 cm for miles in US units).
+/** \brief One segment of the scale bar: 1 cm of screen in metric units (0.6 in, 0.05 ft or 2 cm for miles in
+ * US units).
  *
  * `displayPixelsPerMetre` is the screen's pixels per metre, `zoom` the N of
  * 1:N. The US lengths are the segment's nominal ground length, as the
  * metric branch labels N x 1 cm.
  */
 ScaleSegment MapScaleSegment(double displayPixelsPerMetre, int32_t zoom, bool usUnits);
-
-/** \brief A filled rectangle of the axis (colour 0x00BBGGRR), right and bottom exclusive. */
-struct AxisBox
-{
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    uint32_t Colour = 0;
-};
-
-/** \brief A text of the axis in its box, with a layout format of the owner-drawn controls. */
-struct AxisText
-{
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    QString Text;
-    uint32_t Format = 0;
-};
 
 /** \brief What the axis of a map window is built from. */
 struct MapAxesInput
@@ -73,11 +55,12 @@ struct MapAxesInput
     std::function<int(const QString&)> TextWidth;
 };
 
-/** \brief The axis elements: four segments, five texts (unit, 2L, 4L, scale, caption) and the caption's index. */
+/** \brief The axis elements: four segments, five texts (unit, 2L, 4L, scale, caption) and the caption's
+ * index. */
 struct MapAxesContent
 {
-    std::vector<AxisBox> Boxes;
-    std::vector<AxisText> Texts;
+    std::vector<AxisRect> Boxes;
+    std::vector<AxisLabel> Texts;
     int32_t CaptionIndex = -1; //!< index of the caption in `Texts`
 };
 

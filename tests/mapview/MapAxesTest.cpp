@@ -37,12 +37,12 @@ TEST(MapAxesTest, MetricScaleBarPicksItsUnitByTheSegmentLength)
         SCOPED_TRACE(c.zoom);
         const MapAxesContent a = ComputeMapAxes(metricInput(c.zoom));
         ASSERT_EQ(a.Texts.size(), 5u);
-        EXPECT_EQ(a.Texts[0].Text, QString::fromLatin1(c.unit));
-        EXPECT_EQ(a.Texts[1].Text, QString::fromLatin1(c.two));
-        EXPECT_EQ(a.Texts[2].Text, QString::fromLatin1(c.four));
-        EXPECT_TRUE(a.Texts[3].Text.endsWith(QStringLiteral("1:%1").arg(c.zoom)));
+        EXPECT_EQ(a.Texts[0].text, QString::fromLatin1(c.unit));
+        EXPECT_EQ(a.Texts[1].text, QString::fromLatin1(c.two));
+        EXPECT_EQ(a.Texts[2].text, QString::fromLatin1(c.four));
+        EXPECT_TRUE(a.Texts[3].text.endsWith(QStringLiteral("1:%1").arg(c.zoom)));
         EXPECT_EQ(a.CaptionIndex, 4);
-        EXPECT_EQ(a.Texts[4].Text, QStringLiteral("Überfahrten (Male)"));
+        EXPECT_EQ(a.Texts[4].text, QStringLiteral("Überfahrten (Male)"));
     }
 }
 
@@ -54,20 +54,20 @@ TEST(MapAxesTest, SegmentsAlternateGreyAndWhiteOneCentimetreWide)
     const int hs = sw / 2;
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        const AxisBox& b = a.Boxes[static_cast<std::size_t>(k)];
-        EXPECT_EQ(b.Left, hs + k * sw);
-        EXPECT_EQ(b.Right, hs + (k + 1) * sw);
-        EXPECT_EQ(b.Top, 1);
-        EXPECT_EQ(b.Bottom, 15);
-        EXPECT_EQ(b.Colour, k % 2 == 0 ? 0x00DCDCDCu : 0x00FFFFFFu);
+        const AxisRect& b = a.Boxes[static_cast<std::size_t>(k)];
+        EXPECT_EQ(b.left, hs + k * sw);
+        EXPECT_EQ(b.right, hs + (k + 1) * sw);
+        EXPECT_EQ(b.top, 1);
+        EXPECT_EQ(b.bottom, 15);
+        EXPECT_EQ(b.color, k % 2 == 0 ? 0x00DCDCDCu : 0x00FFFFFFu);
     }
     // The scale text starts half a segment after the bar; the caption follows it and runs to the right edge.
-    const AxisText& scale = a.Texts[3];
-    EXPECT_EQ(scale.Text, QStringLiteral("M 1:200"));
-    EXPECT_EQ(scale.Left, hs + 4 * sw + sw / 2);
-    EXPECT_EQ(scale.Right, scale.Left + 7 * 7 + sw / 5);
-    EXPECT_EQ(a.Texts[4].Left, scale.Right);
-    EXPECT_EQ(a.Texts[4].Right, 600);
+    const AxisLabel& scale = a.Texts[3];
+    EXPECT_EQ(scale.text, QStringLiteral("M 1:200"));
+    EXPECT_EQ(scale.left, hs + 4 * sw + sw / 2);
+    EXPECT_EQ(scale.right, scale.left + 7 * 7 + sw / 5);
+    EXPECT_EQ(a.Texts[4].left, scale.right);
+    EXPECT_EQ(a.Texts[4].right, 600);
 }
 
 TEST(MapAxesTest, UsUnitsLabelTheNominalGroundLengthOfASegment)
