@@ -22,7 +22,6 @@ struct MachineEntry
     bool operator==(const MachineEntry&) const = default;
 };
 
-
 /** \brief Per-machine state: the newest record and the positions of its records in the record list. */
 struct MachineRow
 {

@@ -19,34 +19,34 @@ using PackedTime = int64_t;
  */
 struct MeasurementRecord
 {
-    PackedTime Time;                 //!< meter time of the measurement
-    double Latitude;                 //!< degrees
-    double Longitude;                //!< degrees
-    float Altitude;                  //!< metres above the geoid
-    uint16_t DatenStatus;            //!< GPS quality 0-4, compaction mode 5-7, direction 8, filter bits 9-12
-    uint8_t Maschine;                //!< index into the machine table
-    uint8_t Bodenart;                //!< soil type
-    uint8_t Schicht;                 //!< layer index
-    int16_t Geschwindigkeit;         //!< 0.1 km/h
-    int16_t ZSW;                     //!< 0.1
-    int16_t RMV;                     //!< 0.1
-    int16_t Frequenz;                //!< 0.1 Hz
-    int16_t Amplitude;               //!< 0.01 mm
-    int16_t Temperatur;              //!< 0.1 degrees Celsius
-    int16_t Bandagenbreite;          //!< mm
-    int16_t Texturtiefe;             //!< 0.01
-    int16_t Texturtaldurchmesser;    //!< 0.01
-    int16_t AkustischeDaempfung;     //!< 0.01
-    int16_t AkustischeFrequenz;      //!< 0.01
-    uint32_t QlmStatus;              //!< the meter's status word: store-refusal 0, jump 1, error 8-15, warnings 16-31
+    PackedTime Time;              //!< meter time of the measurement
+    double Latitude;              //!< degrees
+    double Longitude;             //!< degrees
+    float Altitude;               //!< metres above the geoid
+    uint16_t DatenStatus;         //!< GPS quality 0-4, compaction mode 5-7, direction 8, filter bits 9-12
+    uint8_t Maschine;             //!< index into the machine table
+    uint8_t Bodenart;             //!< soil type
+    uint8_t Schicht;              //!< layer index
+    int16_t Geschwindigkeit;      //!< 0.1 km/h
+    int16_t ZSW;                  //!< 0.1
+    int16_t RMV;                  //!< 0.1
+    int16_t Frequenz;             //!< 0.1 Hz
+    int16_t Amplitude;            //!< 0.01 mm
+    int16_t Temperatur;           //!< 0.1 degrees Celsius
+    int16_t Bandagenbreite;       //!< mm
+    int16_t Texturtiefe;          //!< 0.01
+    int16_t Texturtaldurchmesser; //!< 0.01
+    int16_t AkustischeDaempfung;  //!< 0.01
+    int16_t AkustischeFrequenz;   //!< 0.01
+    uint32_t QlmStatus; //!< the meter's status word: store-refusal 0, jump 1, error 8-15, warnings 16-31
 };
 
 /** \brief Element of the time-ordered record list: 67 bytes. */
 struct RecordListEntry
 {
     MeasurementRecord Record;
-    float Heading;             //!< radians, direction of the drum line used to paint the record
-    POSITION MachinePosition;  //!< this element's node in its machine's position list
+    float Heading;            //!< radians, direction of the drum line used to paint the record
+    POSITION MachinePosition; //!< this element's node in its machine's position list
 };
 #pragma pack(pop)
 

@@ -184,8 +184,8 @@ void OpenDiagnosticLogs(const DiagnosticLogTargets& targets, const QDateTime& ti
 
     if (targets.Communication) {
         if (QFile::exists(project + QStringLiteral("NetLog.txt")))
-            targets.Communication->networkLog().open(project + targets.SectionName + QLatin1Char('_') + stamp
-                                                     + QStringLiteral(".log"));
+            targets.Communication->networkLog().open(project + targets.SectionName + QLatin1Char('_') +
+                                                     stamp + QStringLiteral(".log"));
         targets.Communication->postStartControl();
     }
 
@@ -202,7 +202,8 @@ void OpenDiagnosticLogs(const DiagnosticLogTargets& targets, const QDateTime& ti
     }
 
     if (targets.OnlineExport && QFile::exists(project + QStringLiteral("OnlineExport.txt"))) {
-        const QString folder = platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("OnlineExport"));
+        const QString folder =
+            platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("OnlineExport"));
         targets.OnlineExport->open(folder, targets.SiteFolder, targets.SectionName, time);
     }
 }
@@ -217,7 +218,8 @@ void CloseDiagnosticLogs(const DiagnosticLogTargets& targets)
         targets.Communication->networkLog().close();
     }
 
-    for (TraceLog log : {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
+    for (TraceLog log :
+         {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
         CloseTraceLog(log);
 
     if (targets.OnlineExport)

@@ -57,14 +57,16 @@ public:
     NetworkLogFile(const NetworkLogFile&) = delete;
     NetworkLogFile& operator=(const NetworkLogFile&) = delete;
 
-    /** \brief Creates the file anew (an existing one is emptied) and writes FF FE; false (stays closed) on failure. */
+    /** \brief Creates the file anew (an existing one is emptied) and writes FF FE; false (stays closed) on
+     * failure. */
     bool open(const QString& path);
     void close();
     bool isOpen() const;
     QString path() const;
     /** \brief Appends the text as UTF-16LE when open; nothing when closed. */
     void write(QStringView text);
-    /** \brief Appends "hh:mm:ss - " (the given local time) and the text; the caller ends the text with CR LF. */
+    /** \brief Appends "hh:mm:ss - " (the given local time) and the text; the caller ends the text with CR LF.
+     */
     void writeStamped(QStringView text, const QTime& time);
 
 private:
@@ -93,7 +95,7 @@ public:
 /** \brief What the diagnostic logs of one opening belong to, and the objects that hold them. */
 struct DiagnosticLogTargets
 {
-    QString SiteFolder;  //!< job-site folder, no trailing separator; empty when none is open
+    QString SiteFolder; //!< job-site folder, no trailing separator; empty when none is open
     QString SectionName;
     CommunicationLogHost* Communication = nullptr; //!< null while the communication thread does not exist
     OnlineExportFile* OnlineExport = nullptr;      //!< the view's online-export file; null: none
@@ -119,7 +121,8 @@ void OpenDiagnosticLogs(const DiagnosticLogTargets& targets);
  */
 void CloseDiagnosticLogs(const DiagnosticLogTargets& targets);
 
-/** \brief Draws a text like QPainter::drawText with rectangle and flags; returns the drawn text's height, or -1.
+/** \brief Draws a text like QPainter::drawText with rectangle and flags; returns the drawn text's height, or
+ * -1.
  *
  * Text drawing is serialised program-wide by `DrawTextBusy`: the flag is
  * looked at up to 10 times without waiting, and when another thread still

@@ -53,7 +53,8 @@ bool CDorvApp::InitInstance()
     // Sockets and automation need no start-up here; the OLE flag keeps its meaning of "started".
     OleInitialized = 1;
 
-    platform::Profile::setRoot(QStringLiteral("Local Dorv Applications"), QStringLiteral("DORV XQV Software"));
+    platform::Profile::setRoot(QStringLiteral("Local Dorv Applications"),
+                               QStringLiteral("DORV XQV Software"));
     loadRecentFiles();
 
     VersionMajor = DORV_VERSION_MAJOR;
@@ -71,8 +72,8 @@ void CDorvApp::loadRecentFiles()
 {
     mRecentFiles.clear();
     for (int i = 1; i <= RecentFileCount; ++i) {
-        const QString file = platform::Profile::getString(QStringLiteral("Recent File List"),
-                                                          QStringLiteral("File%1").arg(i));
+        const QString file =
+            platform::Profile::getString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i));
         if (!file.isEmpty())
             mRecentFiles.append(file);
     }

@@ -78,8 +78,8 @@ public:
     void OnFehlerIcon();
 
     // --- Records ----------------------------------------------------------------------------
-    /** \brief The render thread's step for one taken record: insert it, append it to the open project file, move
-     * the filter's end time while recording, write its online-export sentences.
+    /** \brief The render thread's step for one taken record: insert it, append it to the open project file,
+     * move the filter's end time while recording, write its online-export sentences.
      *
      * Render thread; returns the new record-list position, or 0 when the
      * list refused the record (then nothing is stored or exported).
@@ -92,7 +92,8 @@ public:
     void LoadPixelsPerMetre();
 
     // --- Map windows (entries into `MapRenderer` and the settings files) ----------------------
-    /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread. */
+    /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread.
+     */
     void SetWindowView(int window, const WindowView& view, int drawScale, int printFlag = 0);
     /** \brief Shows a window's memory bitmap on its canvas: a queued repaint; any thread. */
     void PaintGrafikNew(int window);
@@ -198,7 +199,8 @@ public:
     std::array<QWidget*, 2> Legends{};                //!< 1031 right, 1030 left
     QWidget* RightCanvas = nullptr;
     QWidget* LeftCanvas = nullptr;
-    std::array<DorvGrafik*, 2> Grafik{}; //!< the two canvases (the same widgets as LeftCanvas and RightCanvas)
+    std::array<DorvGrafik*, 2>
+        Grafik{}; //!< the two canvases (the same widgets as LeftCanvas and RightCanvas)
 
     // --- State of the view that no other thread reads ---------------------------------------
     CDorvApp* App = nullptr;
@@ -215,20 +217,21 @@ public:
     int32_t MapRotateMode = 0;
     int32_t MapMoveMode = 0;
     int32_t MapOriginMode = 0;
-    int32_t MapBelowData = 0;      //!< background maps below the records (profile "Bitmap als unterster Layer")
-    int32_t QualityLineWidth = 1;  //!< 0 to 3 (profile "Strichbreite im Qualitaetsfenster")
+    int32_t MapBelowData = 0; //!< background maps below the records (profile "Bitmap als unterster Layer")
+    int32_t QualityLineWidth = 1; //!< 0 to 3 (profile "Strichbreite im Qualitaetsfenster")
     int32_t ImportedMapPending = 0;
     int32_t CurrentMap = -1;
     QString ToolTipText;              //!< the last tooltip of a form button
     int32_t PrintRange = 1;           //!< 1 the current window, 2 the whole project
     double DisplayPixelsPerMetre = 0; //!< screen pixels per metre
 
-    std::unique_ptr<ModelBinding> Model;       //!< the compaction model library, loaded by the constructor
-    std::unique_ptr<MapRenderer> Renderer;     //!< painting, background, view changes and recolouring of both windows
-    QString CustomerTag;                       //!< the customer tag of the online-export header
-    std::unique_ptr<GeoLibrary> GeoLib;        //!< the geodetic library, bound at start-up
-    OnlineRecording OnlineSwitches;            //!< the Online and recording switches
-    ::OnlineExportFile OnlineExportFile;       //!< the rolling online-export file
+    std::unique_ptr<ModelBinding> Model; //!< the compaction model library, loaded by the constructor
+    std::unique_ptr<MapRenderer>
+        Renderer;        //!< painting, background, view changes and recolouring of both windows
+    QString CustomerTag; //!< the customer tag of the online-export header
+    std::unique_ptr<GeoLibrary> GeoLib;         //!< the geodetic library, bound at start-up
+    OnlineRecording OnlineSwitches;             //!< the Online and recording switches
+    ::OnlineExportFile OnlineExportFile;        //!< the rolling online-export file
     CommunicationLogHost* CommThread = nullptr; //!< the peer exchange thread, while it runs
     std::unique_ptr<SerialReceiver> Receiver;
     std::unique_ptr<RenderThread> Render;

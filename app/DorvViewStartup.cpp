@@ -165,7 +165,9 @@ void CDorvView::wireSubsystems()
 
     InstallProjectCommands(*this);
     const QPointer<CDorvView> self(this);
-    projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* { return self ? &self->Filter : nullptr; };
+    projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
+        return self ? &self->Filter : nullptr;
+    };
     Hooks.SetupDataFolders = [] { SetupDataFolders(projectCommandHooks().AskYesNo); };
     Hooks.ResetProjectDefaults = [] { ResetProjectDefaults(globalData(), projectCommandHooks()); };
     Hooks.WriteProjectInfo = [this] { WriteProjectInfo(globalData(), &Filter); };
@@ -186,8 +188,9 @@ void CDorvView::wireSubsystems()
 
 void CDorvView::showMessage(const QString& text)
 {
-    QMessageBox::warning(this, QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv")
-                                                                          : QApplication::applicationName(),
+    QMessageBox::warning(this,
+                         QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv")
+                                                                   : QApplication::applicationName(),
                          text);
 }
 

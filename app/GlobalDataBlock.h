@@ -30,9 +30,9 @@ struct RecordStore
     double MaxLatitude = 0.0;
     double MinLongitude = 0.0;
     double MaxLongitude = 0.0;
-    int32_t ExtentValid = 0;             //!< 1 once the bounds hold a record's position
-    std::atomic<int32_t> ReplayActive{0}; //!< non-zero while the replay dialog runs
-    std::atomic<int32_t> ReplayCursor{0}; //!< index limit of the replay
+    int32_t ExtentValid = 0;                //!< 1 once the bounds hold a record's position
+    std::atomic<int32_t> ReplayActive{0};   //!< non-zero while the replay dialog runs
+    std::atomic<int32_t> ReplayCursor{0};   //!< index limit of the replay
     MyListForData<RecordListEntry> Records; //!< every record of the project, ordered by time
 
     /** \brief The record-list lock: guards `Records` and the machines' position lists.
@@ -80,17 +80,17 @@ struct GlobalDataBlock
     static constexpr int MaxMachines = 256;
     static constexpr int MaxLayers = 256;
 
-    QString SiteFolder;      //!< full path of the open job site, no trailing separator; empty when none
-    QString SectionName;     //!< project file name without extension
+    QString SiteFolder;  //!< full path of the open job site, no trailing separator; empty when none
+    QString SectionName; //!< project file name without extension
     QString ProjectComment;
     QString ProjectVersion;
     QString ReceiverMachine; //!< chassis number the serial receiver currently hears
     std::array<QString, 3> PrintFooterLines;
-    ::UnitTexts UnitTexts;   //!< unit abbreviations
-    ::UnitFlags UnitFlags;   //!< unit systems per quantity
-    QString ExportHost;      //!< target host of the online-export feed
+    ::UnitTexts UnitTexts; //!< unit abbreviations
+    ::UnitFlags UnitFlags; //!< unit systems per quantity
+    QString ExportHost;    //!< target host of the online-export feed
     int32_t ExportPort = 0;
-    QString ProjectKey;      //!< 32 upper-case hexadecimal digits
+    QString ProjectKey; //!< 32 upper-case hexadecimal digits
     std::array<AlternativeValue, 10> AlternativeValues;
     std::array<LegendPalette, 20> LegendPalettes{};
     uint32_t UnknownValueColour = 0; //!< 0x00RRGGBB
@@ -98,7 +98,7 @@ struct GlobalDataBlock
     QStringList PartnerAddresses;
     std::atomic<uint8_t> MachineCount{0}; //!< used entries of Machines (entry 0 is the default machine)
     std::array<MachineEntry, MaxMachines> Machines;
-    uint8_t LayerCount = 0;               //!< used entries of Layers (entry 0 is the default layer)
+    uint8_t LayerCount = 0; //!< used entries of Layers (entry 0 is the default layer)
     std::array<LayerEntry, MaxLayers> Layers;
     std::array<MachineRow, MaxMachines> MachineRows;
     QList<MeasuringPoint> MeasuringPoints;

@@ -22,8 +22,7 @@ using POSITION = uint32_t;
  * A position is a handle, not an address: block number and index in the
  * block, plus one. Not thread-safe: the owner serialises all use.
  */
-template <typename T>
-class MyListForData
+template <typename T> class MyListForData
 {
     static_assert(std::is_trivially_copyable_v<T>, "elements are copied and stored raw");
 

@@ -8,7 +8,8 @@ namespace {
 
 QString siteName(const QString& siteFolder)
 {
-    const qsizetype cut = std::max(siteFolder.lastIndexOf(QLatin1Char('/')), siteFolder.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(siteFolder.lastIndexOf(QLatin1Char('/')), siteFolder.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? siteFolder : siteFolder.sliced(cut + 1);
 }
 
@@ -21,14 +22,14 @@ OnlineExportFile::~OnlineExportFile()
     close();
 }
 
-QString OnlineExportFile::FileNameFor(const QString& folder, const QString& siteFolder, const QString& sectionName,
-                                      const QDateTime& time)
+QString OnlineExportFile::FileNameFor(const QString& folder, const QString& siteFolder,
+                                      const QString& sectionName, const QDateTime& time)
 {
     QString prefix = folder;
     if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')) && !prefix.endsWith(QLatin1Char('\\')))
         prefix += QLatin1Char('/');
-    return prefix + siteName(siteFolder) + QLatin1Char('_') + sectionName + QStringLiteral("_OE_")
-           + time.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral(".txt");
+    return prefix + siteName(siteFolder) + QLatin1Char('_') + sectionName + QStringLiteral("_OE_") +
+           time.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral(".txt");
 }
 
 bool OnlineExportFile::open(const QString& folder, const QString& siteFolder, const QString& sectionName,

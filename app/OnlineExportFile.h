@@ -10,7 +10,8 @@
 
 class QFile;
 
-/** \brief The rolling online-export file: UTF-16LE sentences without byte-order mark, with its row and second counters.
+/** \brief The rolling online-export file: UTF-16LE sentences without byte-order mark, with its row and second
+ * counters.
  *
  * Owned by the main view. The render thread writes rows; the GUI thread
  * opens, rolls (every 600 s) and closes it. Every operation takes the
@@ -31,7 +32,8 @@ public:
     OnlineExportFile(const OnlineExportFile&) = delete;
     OnlineExportFile& operator=(const OnlineExportFile&) = delete;
 
-    /** \brief The name a file opened at `time` gets: folder, job-site folder name, "_", section, "_OE_", yyMMddhhmmss, ".txt".
+    /** \brief The name a file opened at `time` gets: folder, job-site folder name, "_", section, "_OE_",
+     * yyMMddhhmmss, ".txt".
      *
      * `folder` is the online-export folder (empty: the current directory); a
      * separator is added when it lacks one.
@@ -39,7 +41,8 @@ public:
     static QString FileNameFor(const QString& folder, const QString& siteFolder, const QString& sectionName,
                                const QDateTime& time);
 
-    /** \brief Closes any open file and creates a new one; counters to 0. False (file stays closed) when it cannot be created. */
+    /** \brief Closes any open file and creates a new one; counters to 0. False (file stays closed) when it
+     * cannot be created. */
     bool open(const QString& folder, const QString& siteFolder, const QString& sectionName,
               const QDateTime& time = QDateTime::currentDateTime());
     /** \brief Closes the file, deleting it when it holds no rows. */

@@ -75,8 +75,9 @@ QString FormatPackedTime(PackedTime t, bool toLocal, double localOffsetDays)
     unsigned cc = part(1), ss = part(100), mi = part(10000), hh = part(1000000), dd = part(100000000),
              mm = part(10000000000LL), yy = part(1000000000000LL);
     if (toLocal) {
-        const platform::OleDateTime stamp(2000 + static_cast<int>(yy), static_cast<int>(mm), static_cast<int>(dd),
-                                          static_cast<int>(hh), static_cast<int>(mi), static_cast<int>(ss));
+        const platform::OleDateTime stamp(2000 + static_cast<int>(yy), static_cast<int>(mm),
+                                          static_cast<int>(dd), static_cast<int>(hh), static_cast<int>(mi),
+                                          static_cast<int>(ss));
         const platform::OleDateTime local = stamp + localOffsetDays;
         if (stamp.isValid() && local.isValid()) {
             yy = static_cast<unsigned>(local.year() % 100);

@@ -43,7 +43,6 @@ QStringList LayerChoiceItems(const GlobalDataBlock& block);
  * there. */
 bool ApplyLayerChoice(GlobalDataBlock& block, int selection);
 
-
 /** \brief Starts the desktop's on-screen keyboard when it is installed; false when it is not or did not
  * start. */
 bool StartScreenKeyboard();

@@ -107,7 +107,8 @@ bool WatchdogBudget(uint32_t seconds, int replyTimeoutMs)
         return false;
 
     if (!waitFor(socket.fd(), POLLIN, replyTimeoutMs)) {
-        qWarning("WatchdogBudget: no answer from the watchdog within %d ms (budget %u s)", replyTimeoutMs, seconds);
+        qWarning("WatchdogBudget: no answer from the watchdog within %d ms (budget %u s)", replyTimeoutMs,
+                 seconds);
         return false;
     }
     char reply = 0;
@@ -123,8 +124,8 @@ void RunEndlessLoop(double seconds)
 {
     if (!(seconds > 0.0))
         return;
-    const auto end = std::chrono::steady_clock::now()
-                     + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0));
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0));
     while (std::chrono::steady_clock::now() <= end) {
     }
 }

@@ -28,7 +28,8 @@ void ApplyStartOptions(const QStringList& arguments);
 /** \brief The same with the running application's command line. */
 void ApplyStartOptions();
 
-/** \brief Sends a budget in seconds to the watchdog as decimal text and waits a bounded time for its one reply byte.
+/** \brief Sends a budget in seconds to the watchdog as decimal text and waits a bounded time for its one
+ * reply byte.
  *
  * True when the client is off (no socket is made), or when a byte arrived
  * or the watchdog closed the connection in order; false when the watchdog
@@ -39,5 +40,6 @@ bool WatchdogBudget(uint32_t seconds);
 /** \brief The same with an explicit bound for the reply, in milliseconds. */
 bool WatchdogBudget(uint32_t seconds, int replyTimeoutMs);
 
-/** \brief Keeps the calling thread busy, handling nothing, for `seconds` (the watchdog test); 0 or less returns at once. */
+/** \brief Keeps the calling thread busy, handling nothing, for `seconds` (the watchdog test); 0 or less
+ * returns at once. */
 void RunEndlessLoop(double seconds);

@@ -4,7 +4,8 @@
 #include <functional>
 #include <thread>
 
-/** \brief Owns one worker thread with its stop request and running flag; thread owners hold one and forward to it.
+/** \brief Owns one worker thread with its stop request and running flag; thread owners hold one and forward
+ * to it.
  *
  * `start` clears the stop request, sets the running flag and runs the body
  * on a new thread; the running flag falls when the body returns. The body

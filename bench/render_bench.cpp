@@ -194,9 +194,15 @@ void BM_Render_LiveRecordLatency(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
     }
     state.counters["median_ms"] = median(latencies);
-    state.counters["max_ms"] = latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
+    state.counters["max_ms"] =
+        latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
 }
-BENCHMARK(BM_Render_LiveRecordLatency)->Arg(0)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Render_LiveRecordLatency)
+    ->Arg(0)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // Both windows rebuilt from the first of 1,000,000 records after a view change, until both are shown.
 void BM_Render_FullRebuildBothWindows(benchmark::State& state)
@@ -215,8 +221,9 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
         const std::array<int64_t, 2> before = {p.shown[0].load(), p.shown[1].load()};
         zoom = zoom == 500 ? 510 : 500;
         p.setViews(zoom);
-        if (!Pipeline::spin(
-                [&] { return p.caughtUp() && p.shown[0].load() > before[0] && p.shown[1].load() > before[1]; })) {
+        if (!Pipeline::spin([&] {
+                return p.caughtUp() && p.shown[0].load() > before[0] && p.shown[1].load() > before[1];
+            })) {
             state.SkipWithError("the rebuild did not finish");
             return;
         }
@@ -224,7 +231,11 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * static_cast<int64_t>(n));
     state.counters["restarts_left"] = static_cast<double>(p.renderer->stats().Restarts[0].load());
 }
-BENCHMARK(BM_Render_FullRebuildBothWindows)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Render_FullRebuildBothWindows)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

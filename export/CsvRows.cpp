@@ -6,10 +6,11 @@
 QString WriteCsvRow(const MeasurementRecord* record)
 {
     if (!record)
-        return QStringLiteral("TT.MM.JJ;SS:MM:ss.hh;Latitude;Longitude;Altitude;DatenStatus;Maschine;Bodenart;"
-                              "Schicht;Geschwindigkeit;ZSW;RMV;Frequenz;Amplitude;Temperatur;Bandagenbreite;"
-                              "Texturtiefe;Texturtaldurchmesser;AkustischeDaempfung;AkustischeFrequenz;QlmStatus;"
-                              "\r\n");
+        return QStringLiteral(
+            "TT.MM.JJ;SS:MM:ss.hh;Latitude;Longitude;Altitude;DatenStatus;Maschine;Bodenart;"
+            "Schicht;Geschwindigkeit;ZSW;RMV;Frequenz;Amplitude;Temperatur;Bandagenbreite;"
+            "Texturtiefe;Texturtaldurchmesser;AkustischeDaempfung;AkustischeFrequenz;QlmStatus;"
+            "\r\n");
     const MeasurementRecord r = *record;
     const SentenceFields::PackedParts t = SentenceFields::SplitPackedTime(r.Time);
     QString line;

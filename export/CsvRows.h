@@ -4,7 +4,8 @@
 
 struct MeasurementRecord;
 
-/** \brief One line of the data section of the project text export: the column header, or a record's raw fields.
+/** \brief One line of the data section of the project text export: the column header, or a record's raw
+ * fields.
  *
  * Without a record the header line comes back; with one, its line: date and
  * time from the packed time, position as "%.15G", altitude with three

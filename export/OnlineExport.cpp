@@ -104,8 +104,8 @@ int TemperatureLegendIndex(const GlobalDataBlock& data)
 QString ProjectSettingsSentence(const GlobalDataBlock& data)
 {
     const auto flag = [&](int slot) { return QString::number(data.SettingSlots.raw(slot)); };
-    return QStringLiteral("$POPRS,") + data.ProjectKey + QLatin1Char(',') + flag(ProjectSettings::AsphaltProject) +
-           QLatin1Char(',') + flag(ProjectSettings::HalvePassCount);
+    return QStringLiteral("$POPRS,") + data.ProjectKey + QLatin1Char(',') +
+           flag(ProjectSettings::AsphaltProject) + QLatin1Char(',') + flag(ProjectSettings::HalvePassCount);
 }
 
 QStringList HeaderSentences(const GlobalDataBlock& data, const QString& customerTag)
@@ -113,7 +113,8 @@ QStringList HeaderSentences(const GlobalDataBlock& data, const QString& customer
     const auto& p = data.LegendPalettes;
     return {ProjectHeaderSentence(data, customerTag), PaletteSentence(data.ProjectKey, u"ZSW", p[1], 10),
             PaletteSentence(data.ProjectKey, u"CRS", p[0], 1),
-            PaletteSentence(data.ProjectKey, u"TMP", p[static_cast<std::size_t>(TemperatureLegendIndex(data))], 10),
+            PaletteSentence(data.ProjectKey, u"TMP",
+                            p[static_cast<std::size_t>(TemperatureLegendIndex(data))], 10),
             ProjectSettingsSentence(data)};
 }
 

@@ -38,14 +38,16 @@ QString ReadCustomerTag();
 /** \brief "$POHPR": project key, then the escaped job-site folder name, section name and customer tag. */
 QString ProjectHeaderSentence(const GlobalDataBlock& data, const QString& customerTag);
 
-/** \brief A "$POPAL" sentence: key, tag, 18 background and 18 text colours as signed ARGB, minimum and maximum.
+/** \brief A "$POPAL" sentence: key, tag, 18 background and 18 text colours as signed ARGB, minimum and
+ * maximum.
  *
  * The limits are the palette's float limits times `scale` (10 or 1),
  * truncated toward zero and taken as signed 16-bit numbers.
  */
 QString PaletteSentence(const QString& projectKey, QStringView tag, const LegendPalette& palette, int scale);
 
-/** \brief Index of the legend of the temperature palette: 10 + the first end value fed by channel 5 (10 without one). */
+/** \brief Index of the legend of the temperature palette: 10 + the first end value fed by channel 5 (10
+ * without one). */
 int TemperatureLegendIndex(const GlobalDataBlock& data);
 
 /** \brief "$POPRS": key, asphalt-project flag (slot 24), halve-pass-count flag (slot 25). */
@@ -54,8 +56,8 @@ QString ProjectSettingsSentence(const GlobalDataBlock& data);
 /** \brief The five header sentences of a new file, in their order (without checksums). */
 QStringList HeaderSentences(const GlobalDataBlock& data, const QString& customerTag);
 
-/** \brief "$POHVE" of one record: key, machine name, date, time, position, altitude, status, soil, layer name,
- * the eleven measured values and the meter status word.
+/** \brief "$POHVE" of one record: key, machine name, date, time, position, altitude, status, soil, layer
+ * name, the eleven measured values and the meter status word.
  *
  * A machine or layer index beyond its table gives an empty name.
  */
@@ -64,8 +66,8 @@ QString RecordSentence(const GlobalDataBlock& data, const MeasurementRecord& rec
 /** \brief Appends the checksum and writes the sentence's UTF-16LE bytes to the file; false when it failed. */
 bool WriteSentence(OnlineExportFile& file, QStringView sentence);
 
-/** \brief Writes one record to the online-export file when it is open: the header before the file's first record,
- * the record's sentence, then the row count (which rolls the file after its 101st record).
+/** \brief Writes one record to the online-export file when it is open: the header before the file's first
+ * record, the record's sentence, then the row count (which rolls the file after its 101st record).
  *
  * Holds the file's lock for the whole step, so a record lands whole in one
  * file. A failed write is logged ("WriteSentence-Exception") and changes

@@ -35,7 +35,8 @@ QString Degrees(double value)
 QString Fixed3(float value)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 3);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 3);
     if (res.ec != std::errc())
         return QStringLiteral("0.000");
     return QString::fromLatin1(buf, res.ptr - buf);
@@ -43,9 +44,17 @@ QString Fixed3(float value)
 
 std::array<int16_t, 11> MeasuredValues(const MeasurementRecord& r)
 {
-    return {r.Geschwindigkeit, r.ZSW,      r.RMV,         r.Frequenz,
-            r.Amplitude,       r.Temperatur, r.Bandagenbreite, r.Texturtiefe,
-            r.Texturtaldurchmesser, r.AkustischeDaempfung, r.AkustischeFrequenz};
+    return {r.Geschwindigkeit,
+            r.ZSW,
+            r.RMV,
+            r.Frequenz,
+            r.Amplitude,
+            r.Temperatur,
+            r.Bandagenbreite,
+            r.Texturtiefe,
+            r.Texturtaldurchmesser,
+            r.AkustischeDaempfung,
+            r.AkustischeFrequenz};
 }
 
 } // namespace SentenceFields

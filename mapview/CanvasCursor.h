@@ -2,7 +2,8 @@
 
 #include <QPoint>
 
-/** \brief Which cursor a map canvas shows: the resource number of its picture, by window type, mouse tool and drag.
+/** \brief Which cursor a map canvas shows: the resource number of its picture, by window type, mouse tool and
+ * drag.
  *
  * Section charts show the hand (the magnifier in the zoom tool), histograms
  * the binoculars; map windows the picture of the mouse tool (0 move, 1

@@ -116,7 +116,8 @@ CellModel::CellModel()
     : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
       CalibratedValue([](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
           return ::CalibratedValue(d, r, j, v);
-      }), DesignHeightAt([](const RecordListEntry&) { return 0.0; })
+      }),
+      DesignHeightAt([](const RecordListEntry&) { return 0.0; })
 {
     ClassCounts = {&mOwnCounts[0], &mOwnCounts[1]};
 }

@@ -7,8 +7,10 @@ namespace {
 
 constexpr uint32_t kGrey = 0x00DCDCDC; // RGB(220, 220, 220)
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr uint32_t kCentred = DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
-constexpr uint32_t kLeft = DrawFormat::Left | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
+constexpr uint32_t kCentred =
+    DrawFormat::Center | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
+constexpr uint32_t kLeft =
+    DrawFormat::Left | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
 
 int32_t roundPixels(double v)
 {
@@ -60,14 +62,15 @@ MapAxesContent ComputeMapAxes(const MapAxesInput& in)
     for (int k = 0; k < 4; ++k)
         out.Boxes.push_back({hs + k * sw, 1, hs + (k + 1) * sw, ch - 1, k % 2 == 0 ? kGrey : kWhite});
 
-    const QString unit = seg.Unit == ScaleSegment::UnitKind::Small    ? in.SmallUnit
+    const QString unit = seg.Unit == ScaleSegment::UnitKind::Small   ? in.SmallUnit
                          : seg.Unit == ScaleSegment::UnitKind::Large ? in.LargeUnit
-                                                                      : in.MediumUnit;
+                                                                     : in.MediumUnit;
     out.Texts.push_back({0, ch - 1, 2 * hs, xh, unit, kCentred});
     out.Texts.push_back({hs + sw, ch - 1, hs + 3 * sw, xh, FormatDouble(2.0 * seg.Length), kCentred});
     out.Texts.push_back({hs + 3 * sw, ch - 1, hs + 5 * sw, xh, FormatDouble(4.0 * seg.Length), kCentred});
 
-    const QString scale = in.ScaleWord + QStringLiteral(" 1:") + QString::number(static_cast<uint32_t>(in.ZoomValue));
+    const QString scale =
+        in.ScaleWord + QStringLiteral(" 1:") + QString::number(static_cast<uint32_t>(in.ZoomValue));
     const int32_t xs = hs + 4 * sw + sw / 2;
     const int32_t width = in.TextWidth ? in.TextWidth(scale) : 0;
     const int32_t xe = xs + width + sw / 5;
@@ -84,6 +87,7 @@ QString MeanPassCaption(const QString& typeNameWithUnit, int64_t coveredCells, i
     const double minimumPixels = minPathDifferenceMm * pixelsPerMetre * 0.001;
     if (!(minimumPixels >= 0.8))
         return typeNameWithUnit + QStringLiteral(" \u00D8= --- ");
-    const double mean = coveredCells > 0 ? static_cast<double>(passSum) / static_cast<double>(coveredCells) : 0.0;
+    const double mean =
+        coveredCells > 0 ? static_cast<double>(passSum) / static_cast<double>(coveredCells) : 0.0;
     return typeNameWithUnit + QStringLiteral(" \u00D8=") + QString::number(mean, 'f', 1);
 }

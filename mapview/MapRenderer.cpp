@@ -29,8 +29,8 @@ bool mapWindow(int type)
     return type != WindowTypes::SectionChart && type != WindowTypes::Histogram;
 }
 
-// The side a label takes for the stored side (0 right, 1 left, 2 above, 3 below, north up) in a view turned by
-// `rotation`.
+// The side a label takes for the stored side (0 right, 1 left, 2 above, 3 below, north up) in a view turned
+// by `rotation`.
 int labelSide(int stored, double rotation)
 {
     constexpr double pi = std::numbers::pi;
@@ -38,25 +38,37 @@ int labelSide(int stored, double rotation)
         return stored;
     if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4) {
         switch (stored) {
-        case 1: return 3;
-        case 2: return 1;
-        case 3: return 0;
-        default: return 2;
+        case 1:
+            return 3;
+        case 2:
+            return 1;
+        case 3:
+            return 0;
+        default:
+            return 2;
         }
     }
     if (rotation > pi / 4 && rotation < 3 * pi / 4) {
         switch (stored) {
-        case 1: return 0;
-        case 2: return 3;
-        case 3: return 2;
-        default: return 1;
+        case 1:
+            return 0;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        default:
+            return 1;
         }
     }
     switch (stored) {
-    case 1: return 2;
-    case 2: return 0;
-    case 3: return 1;
-    default: return 3;
+    case 1:
+        return 2;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    default:
+        return 3;
     }
 }
 
@@ -124,7 +136,8 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
             if (s.WindowType == WindowTypes::Histogram)
                 legend = WindowTypes::FirstEndValue + std::clamp(s.HistogramKind, 0, 9);
             if (legend >= 0 && legend < WindowTypes::Count)
-                s.ClassColours = ClassColoursFromLegend(mData.LegendPalettes[static_cast<std::size_t>(legend)]);
+                s.ClassColours =
+                    ClassColoursFromLegend(mData.LegendPalettes[static_cast<std::size_t>(legend)]);
             DeriveWindowView(s, view, mDisplayPixelsPerMetre.load());
             mWindowType[static_cast<std::size_t>(window == 1 ? 1 : 0)].store(s.WindowType);
             mPixelsPerMetre[static_cast<std::size_t>(window == 1 ? 1 : 0)].store(s.View.PixelsPerMetre);
@@ -141,9 +154,10 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
             b.Points = mData.MeasuringPoints;
             b.CurrentLayer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);
             const int type = s.WindowType;
-            b.RecolourWanted = type >= WindowTypes::FirstEndValue && type < WindowTypes::Count &&
-                               mData.AlternativeValues[static_cast<std::size_t>(type - WindowTypes::FirstEndValue)]
-                                       .Prognosis != 0;
+            b.RecolourWanted =
+                type >= WindowTypes::FirstEndValue && type < WindowTypes::Count &&
+                mData.AlternativeValues[static_cast<std::size_t>(type - WindowTypes::FirstEndValue)]
+                        .Prognosis != 0;
             mSiteOpen.store(!mData.SiteFolder.isEmpty());
             done = true;
         } else {
@@ -357,10 +371,10 @@ void MapRenderer::DrawPositionMarker(int window, QPainter& painter, int scale)
         const int x = p.x();
         const int y = p.y();
         static constexpr int outline[][2] = {
-            {-2, 1},   {-5, 1},   {-5, -1},  {-2, -1},  {-1, -2},  {-1, -21}, {1, -21},  {2, -20},  {3, -21},
-            {4, -21},  {6, -19},  {7, -20},  {8, -20},  {9, -19},  {10, -19}, {12, -17}, {12, -11}, {11, -10},
-            {10, -10}, {8, -12},  {6, -12},  {5, -11},  {4, -11},  {3, -10},  {2, -10},  {1, -11},  {1, -2},
-            {2, -1},   {5, -1},   {5, 1},    {2, 1},    {1, 2},    {1, 5},    {-1, 5},   {-1, 2}};
+            {-2, 1},   {-5, 1},  {-5, -1}, {-2, -1}, {-1, -2}, {-1, -21}, {1, -21},  {2, -20},  {3, -21},
+            {4, -21},  {6, -19}, {7, -20}, {8, -20}, {9, -19}, {10, -19}, {12, -17}, {12, -11}, {11, -10},
+            {10, -10}, {8, -12}, {6, -12}, {5, -11}, {4, -11}, {3, -10},  {2, -10},  {1, -11},  {1, -2},
+            {2, -1},   {5, -1},  {5, 1},   {2, 1},   {1, 2},   {1, 5},    {-1, 5},   {-1, 2}};
         QPolygon line;
         for (const auto& o : outline)
             line << QPoint(x + o[0], y + o[1]);
@@ -371,8 +385,9 @@ void MapRenderer::DrawPositionMarker(int window, QPainter& painter, int scale)
         painter.drawLine(x - 4, y, x - 2, y);
         painter.drawLine(x + 2, y, x + 4, y);
         painter.drawLine(x, y - 20, x, y - 2);
-        static constexpr int flag[11][2] = {{-20, -12}, {-19, -11}, {-20, -11}, {-20, -12}, {-19, -12}, {-18, -13},
-                                            {-19, -13}, {-19, -13}, {-18, -12}, {-18, -11}, {-17, -11}};
+        static constexpr int flag[11][2] = {{-20, -12}, {-19, -11}, {-20, -11}, {-20, -12},
+                                            {-19, -12}, {-18, -13}, {-19, -13}, {-19, -13},
+                                            {-18, -12}, {-18, -11}, {-17, -11}};
         painter.setPen(QPen(Qt::red, 1));
         for (int k = 1; k <= 11; ++k)
             painter.drawLine(x + k, y + flag[k - 1][0], x + k, y + flag[k - 1][1]);

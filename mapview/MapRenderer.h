@@ -18,7 +18,8 @@ class QPainter;
 struct GlobalDataBlock;
 struct ViewRuntime;
 
-/** \brief What the overlay of a map window shows besides the bitmap: the point-analysis flag and the section line. */
+/** \brief What the overlay of a map window shows besides the bitmap: the point-analysis flag and the section
+ * line. */
 struct PositionMarkerState
 {
     bool PointAnalysis = false; //!< the point-analysis request is active
@@ -50,17 +51,18 @@ struct RenderHooks
     std::function<void(int window)> DrawSectionChart;
     //! A histogram is computed and drawn at once on a redraw request. GUI thread.
     std::function<void(int window)> ComputeAndDrawHistogram;
-    //! A chart window's new view: the section axes, the histogram backdrop, the histogram counts set to 0. GUI
-    //! thread.
+    //! A chart window's new view: the section axes, the histogram backdrop, the histogram counts set to 0.
+    //! GUI thread.
     std::function<void(int window)> DrawSectionAxes;
     std::function<void(int window)> DrawHistogramBackdrop;
     std::function<void(int window)> ResetHistogramBlock;
     //! Rewrites the job site's settings files after every view change. GUI thread.
     std::function<void()> SaveSettings;
-    //! Draws the job site's background maps (the last one first) into the window's DIB; false when there are none.
-    //! Render thread, drawing lock held.
+    //! Draws the job site's background maps (the last one first) into the window's DIB; false when there are
+    //! none. Render thread, drawing lock held.
     std::function<bool(int window, GraphicWindowState& state)> DrawBackgroundMaps;
-    //! Station names and geolines into the window's memory bitmap (scale b). Render thread, drawing lock held.
+    //! Station names and geolines into the window's memory bitmap (scale b). Render thread, drawing lock
+    //! held.
     std::function<void(int window, QPainter& painter, int scale)> DrawStationNames;
     std::function<void(int window, QPainter& painter, int scale)> DrawGeolines;
     //! The overlay's state for a window. GUI thread.
@@ -71,16 +73,16 @@ struct RenderHooks
  */
 struct RenderStats
 {
-    std::array<std::atomic<int64_t>, 2> Restarts{};    //!< cell layers cleared for a walk from the first record
-    std::array<std::atomic<int64_t>, 2> Walked{};      //!< records walked in catch-up walks
+    std::array<std::atomic<int64_t>, 2> Restarts{}; //!< cell layers cleared for a walk from the first record
+    std::array<std::atomic<int64_t>, 2> Walked{};   //!< records walked in catch-up walks
     std::array<std::atomic<int64_t>, 2> LivePainted{}; //!< live records painted
     std::array<std::atomic<int64_t>, 2> Backgrounds{}; //!< background rebuilds
     std::array<std::atomic<int64_t>, 2> Shown{};       //!< bitmaps copied and handed to the canvas
     std::array<std::atomic<int64_t>, 2> Recoloured{};  //!< recolouring passes completed
 };
 
-/** \brief The two map windows' rendering: painting records into cells, the background, the copy into the memory
- * bitmap, view changes and the recolouring of time-dependent values.
+/** \brief The two map windows' rendering: painting records into cells, the background, the copy into the
+ * memory bitmap, view changes and the recolouring of time-dependent values.
  *
  * One instance belongs to the main view; the render thread, the recolouring
  * thread and the GUI thread share it. The window states, the DIB and the
@@ -111,7 +113,8 @@ public:
     /** \brief Screen pixels per metre at scale 1:1; the view sets it once at start-up. GUI thread. */
     void setDisplayPixelsPerMetre(double value) { mDisplayPixelsPerMetre.store(value); }
     double displayPixelsPerMetre() const { return mDisplayPixelsPerMetre.load(); }
-    /** \brief 1 when background maps lie below the records (the profile value "Bitmap als unterster Layer"). */
+    /** \brief 1 when background maps lie below the records (the profile value "Bitmap als unterster Layer").
+     */
     void setMapBelowData(int32_t value) { mMapBelowData.store(value); }
 
     /** \brief Gives a window a new view and redraws it.
@@ -128,14 +131,16 @@ public:
      */
     bool SetWindowView(int window, const WindowView& view, int drawScale, int printFlag);
 
-    /** \brief Asks for a window's rebuild: charts at once through their hooks, map windows by the render thread. */
+    /** \brief Asks for a window's rebuild: charts at once through their hooks, map windows by the render
+     * thread. */
     void RequestRedraw(int window);
 
-    /** \brief Paints the record at `pos` into a window: 1 when it painted an area. Caller holds the drawing lock
-     * and the record-list lock. */
+    /** \brief Paints the record at `pos` into a window: 1 when it painted an area. Caller holds the drawing
+     * lock and the record-list lock. */
     int PaintRecord(int window, POSITION pos);
 
-    /** \brief Copies part of the window's DIB into its memory bitmap; false when the drawing lock was busy. */
+    /** \brief Copies part of the window's DIB into its memory bitmap; false when the drawing lock was busy.
+     */
     bool BlitWindow(int window, QRect area);
     /** \brief The same, for a caller that holds the drawing lock. */
     void BlitWindowLocked(int window, QRect area);
@@ -151,7 +156,8 @@ public:
     /** \brief The same with the window's own drawing scale, read under the drawing lock. Render thread. */
     bool PrepareWindowBackground(int window);
 
-    /** \brief The window type as of the window's last view change; what the render thread goes by. Any thread. */
+    /** \brief The window type as of the window's last view change; what the render thread goes by. Any
+     * thread. */
     int windowType(int window) const { return mWindowType[window == 1 ? 1 : 0].load(); }
     /** \brief The window's pixels per metre as of its last view change. Any thread. */
     double pixelsPerMetre(int window) const { return mPixelsPerMetre[window == 1 ? 1 : 0].load(); }
@@ -197,7 +203,8 @@ private:
     std::atomic<int32_t> mMapBelowData{1};
     std::atomic<int32_t> mSetWindowViewBusy{0};
     std::atomic<bool> mSiteOpen{false};
-    std::array<BackgroundData, 2> mBackground; //!< written by the GUI thread and read by workers under the lock
+    std::array<BackgroundData, 2>
+        mBackground; //!< written by the GUI thread and read by workers under the lock
     std::array<std::atomic<int32_t>, 2> mWindowType{};
     std::array<std::atomic<double>, 2> mPixelsPerMetre{};
 };
@@ -218,7 +225,8 @@ private:
     bool mOwns = false;
 };
 
-/** \brief Pauses rendering and holds the drawing lock for a scope, so the GUI thread may change window states.
+/** \brief Pauses rendering and holds the drawing lock for a scope, so the GUI thread may change window
+ * states.
  *
  * The pause flag gets its earlier value back at the end (a later view
  * change clears it). `owns()` is false when the lock stayed busy for the

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-/** \brief The stored display scale (profile value "Pixel pro Meter", "%u"): nullopt when it is absent, 0 or no number.
+/** \brief The stored display scale (profile value "Pixel pro Meter", "%u"): nullopt when it is absent, 0 or
+ * no number.
  *
  * Such a value is treated as absent, so the display is measured again.
  */

@@ -25,7 +25,9 @@ void RecolourThread::threadMain()
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
 
     ViewRuntime& rt = viewRuntime();
-    const std::function<bool()> stopped = [&] { return rt.RecolourStop.load() != 0 || mWorker.stopRequested(); };
+    const std::function<bool()> stopped = [&] {
+        return rt.RecolourStop.load() != 0 || mWorker.stopRequested();
+    };
     bool logged = false;
     while (!stopped()) {
         if (mPass) {

@@ -7,7 +7,8 @@
 
 class MapRenderer;
 
-/** \brief Recolours, once a second, the windows whose end value changes with time, until `RecolourStop` is set.
+/** \brief Recolours, once a second, the windows whose end value changes with time, until `RecolourStop` is
+ * set.
  *
  * Each round runs the pass, then waits 50 times 20 ms, looking at
  * `RecolourStop` (and its own stop request) before each pause; the pass is
@@ -27,7 +28,10 @@ public:
     RecolourThread& operator=(const RecolourThread&) = delete;
 
     /** \brief Starts the thread; false when it was started before. */
-    bool start() { return mWorker.start([this] { threadMain(); }); }
+    bool start()
+    {
+        return mWorker.start([this] { threadMain(); });
+    }
     /** \brief Asks the loop to end; does not wait. */
     void requestStop() { mWorker.requestStop(); }
     /** \brief Asks the loop to end and joins the thread. */

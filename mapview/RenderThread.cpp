@@ -275,7 +275,8 @@ bool RenderThread::livePaint()
         for (int i = 0; i < 2; ++i) {
             const std::size_t wi = static_cast<std::size_t>(i);
             const POSITION last = mLastPainted[wi];
-            // The mark moves only forward in the list: a record older than the mark is painted but not walked past.
+            // The mark moves only forward in the list: a record older than the mark is painted but not walked
+            // past.
             if (last == 0 || (records.isLinked(last) && records.GetAt(last).Record.Time <= t))
                 mLastPainted[wi] = p;
             rt.PaintedCount[wi].fetch_add(1);

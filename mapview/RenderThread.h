@@ -46,7 +46,10 @@ public:
     RenderThread& operator=(const RenderThread&) = delete;
 
     /** \brief Starts the thread; false when it was started before. */
-    bool start() { return mWorker.start([this] { threadMain(); }); }
+    bool start()
+    {
+        return mWorker.start([this] { threadMain(); });
+    }
     /** \brief Asks the loop to end; does not wait. */
     void requestStop() { mWorker.requestStop(); }
     /** \brief Asks the loop to end and joins the thread. */

@@ -23,7 +23,8 @@ QString WindowTypeName(int type, bool withUnit, const QString& fixedText,
 
 QString GetWindowTypeName(int type, bool withUnit)
 {
-    const QString fixed = type >= 0 && type <= 9 ? appTexts().current(TextEntry::FixedWindowTypes + type) : QString();
+    const QString fixed =
+        type >= 0 && type <= 9 ? appTexts().current(TextEntry::FixedWindowTypes + type) : QString();
     return WindowTypeName(type, withUnit, fixed, globalData().AlternativeValues);
 }
 

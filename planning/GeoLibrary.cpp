@@ -47,7 +47,8 @@ bool GeoLibrary::Load(const QString& folder)
     mSetCoordArea = reinterpret_cast<SetCoordAreaFn>(::dlsym(mModule, "setcoordarea"));
     if (!mSetCoordArea) {
         mAvailable.store(false);
-        show(QStringLiteral("Funktion \"SetCoordArea\" konnte nicht geladen werden. Fehlerkode = %1.").arg(2));
+        show(
+            QStringLiteral("Funktion \"SetCoordArea\" konnte nicht geladen werden. Fehlerkode = %1.").arg(2));
         return false;
     }
     mCoordTrans = reinterpret_cast<CoordTransFn>(::dlsym(mModule, "coordtrans"));
@@ -92,13 +93,14 @@ bool GeoLibrary::CoordTrans(double sourceX, double sourceY, uint16_t sourceSyste
     double x = targetX;
     double y = targetY;
     char* text = nullptr;
-    const bool ok = mCoordTrans(sourceX, sourceY, nullptr, sourceSystem, sourceDatum, &x, &y, &text, targetSystem,
-                                targetDatum, 0) != 0;
+    const bool ok = mCoordTrans(sourceX, sourceY, nullptr, sourceSystem, sourceDatum, &x, &y, &text,
+                                targetSystem, targetDatum, 0) != 0;
     if (!ok)
         return false;
     targetX = x;
     targetY = y;
     if (text) // the library keeps the text; copy it at once
-        targetText = platform::fromWindows1252(QByteArrayView(text, static_cast<qsizetype>(std::strlen(text))));
+        targetText =
+            platform::fromWindows1252(QByteArrayView(text, static_cast<qsizetype>(std::strlen(text))));
     return true;
 }

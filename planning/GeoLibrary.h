@@ -44,16 +44,17 @@ public:
      *
      * A text answer is copied (Windows-1252) into `targetText`; empty when none.
      */
-    bool CoordTrans(double sourceX, double sourceY, uint16_t sourceSystem, uint16_t sourceDatum, double& targetX,
-                    double& targetY, QString& targetText, uint16_t targetSystem, uint16_t targetDatum);
+    bool CoordTrans(double sourceX, double sourceY, uint16_t sourceSystem, uint16_t sourceDatum,
+                    double& targetX, double& targetY, QString& targetText, uint16_t targetSystem,
+                    uint16_t targetDatum);
 
     bool available() const { return mAvailable.load(); }
     bool bound() const { return mSetCoordArea != nullptr && mCoordTrans != nullptr; }
 
 private:
     using SetCoordAreaFn = int32_t (*)(int32_t);
-    using CoordTransFn = int32_t (*)(double, double, const char*, uint16_t, uint16_t, double*, double*, char**,
-                                     uint16_t, uint16_t, int32_t);
+    using CoordTransFn = int32_t (*)(double, double, const char*, uint16_t, uint16_t, double*, double*,
+                                     char**, uint16_t, uint16_t, int32_t);
 
     void show(const QString& message) const;
 

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kMinDays = -657434.0; // 1 January 100
+constexpr double kMinDays = -657434.0;       // 1 January 100
 constexpr double kMaxDays = 2958465.9999999; // 31 December 9999, end of day
 
 // Days from 1 January 1970 for a proleptic Gregorian date (H. Hinnant's algorithm).
@@ -64,7 +64,7 @@ double OleDateTime::fromLinear(double linear)
         return linear;
     const double whole = std::floor(linear);
     const double frac = linear - whole; // 0 <= frac < 1
-    return whole - frac; // -0.75 -> -1.25: day -1, six hours
+    return whole - frac;                // -0.75 -> -1.25: day -1, six hours
 }
 
 OleDateTime::OleDateTime(double days) : mDays(days)
@@ -85,10 +85,12 @@ bool OleDateTime::setDateTime(int year, int month, int day, int hour, int minute
         mStatus = Invalid;
         return false;
     }
-    const int64_t dayNumber = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
+    const int64_t dayNumber =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
     const double fraction = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     // Before the epoch the fraction is added to the magnitude.
-    mDays = dayNumber >= 0 ? static_cast<double>(dayNumber) + fraction : static_cast<double>(dayNumber) - fraction;
+    mDays = dayNumber >= 0 ? static_cast<double>(dayNumber) + fraction
+                           : static_cast<double>(dayNumber) - fraction;
     mStatus = Valid;
     return true;
 }

@@ -16,8 +16,8 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<const char*, 5> kRoots = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
-                                               "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr std::array<const char*, 5> kRoots = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG",
+                                               "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
 // Text values are read into fixed buffers that hold the terminator too.
 constexpr qsizetype kKeyDefaultBufferBytes = 520;
@@ -76,9 +76,9 @@ void Registry::seed()
 {
     for (const char* r : kRoots)
         mKeys.insert(norm(QLatin1String(r)), Key{QLatin1String(r), {}});
-    for (const char* k : {"HKEY_LOCAL_MACHINE\\SOFTWARE", "HKEY_CURRENT_USER\\Software",
-                          "HKEY_LOCAL_MACHINE\\HARDWARE", "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP",
-                          "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"})
+    for (const char* k :
+         {"HKEY_LOCAL_MACHINE\\SOFTWARE", "HKEY_CURRENT_USER\\Software", "HKEY_LOCAL_MACHINE\\HARDWARE",
+          "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP", "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"})
         mKeys.insert(norm(QLatin1String(k)), Key{QLatin1String(k), {}});
 }
 
@@ -100,7 +100,8 @@ void Registry::load()
             Entry e;
             e.name = vo.value(QStringLiteral("name")).toString();
             if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD"))
-                e.value = RegValue::fromNumber(static_cast<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
+                e.value =
+                    RegValue::fromNumber(static_cast<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
             else
                 e.value = RegValue::fromText(vo.value(QStringLiteral("data")).toString());
             key.values.append(e);

@@ -124,7 +124,8 @@ private:
             out.Integer = static_cast<int64_t>(u);
         } else {
             const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-            const int64_t magnitude = overflow || v > static_cast<uint64_t>(limit) ? limit : static_cast<int64_t>(v);
+            const int64_t magnitude =
+                overflow || v > static_cast<uint64_t>(limit) ? limit : static_cast<int64_t>(v);
             out.Integer = negative ? -magnitude : magnitude;
         }
         return true;
@@ -211,7 +212,8 @@ const WindowFields& rightDefaults()
 QString formatWindowFields(const WindowFields& w)
 {
     QStringList f;
-    f << QString::number(static_cast<uint32_t>(w.WindowType)) << QString::number(static_cast<uint32_t>(w.Selector))
+    f << QString::number(static_cast<uint32_t>(w.WindowType))
+      << QString::number(static_cast<uint32_t>(w.Selector))
       << QString::number(static_cast<uint32_t>(w.HistogramKind))
       << QString::number(static_cast<uint32_t>(w.ZoomValue)) << FormatDouble(w.CentreLongitude)
       << FormatDouble(w.CentreLatitude);
@@ -363,14 +365,16 @@ QString FormatWindowLeft(const LeftWindowSettings& s)
         f << QString::number(v);
     for (const int32_t v : s.RightKeyTypes)
         f << QString::number(v);
-    for (const uint32_t v : {s.IcExportVibrationOnly, s.JumpModeColourOn, s.JumpModeColour, s.MarshallEnabled})
+    for (const uint32_t v :
+         {s.IcExportVibrationOnly, s.JumpModeColourOn, s.JumpModeColour, s.MarshallEnabled})
         f << QString::number(v);
     return f.join(QLatin1Char(','));
 }
 
 QString FormatWindowRight(const RightWindowSettings& s)
 {
-    return formatWindowFields(s.Window) + QLatin1Char(',') + QString::number(s.ShowOutlierMessage != 0 ? 1 : 0);
+    return formatWindowFields(s.Window) + QLatin1Char(',') +
+           QString::number(s.ShowOutlierMessage != 0 ? 1 : 0);
 }
 
 // --- DORV-Net.txt -------------------------------------------------------------------------------
@@ -394,7 +398,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             ++recordsOf[records.GetNext(p).Record.Maschine];
         auto hasRecords = [&](int current) {
             for (int o = 0; o < kSlots; ++o)
-                if (target[static_cast<std::size_t>(o)] == current && recordsOf[static_cast<std::size_t>(o)] > 0)
+                if (target[static_cast<std::size_t>(o)] == current &&
+                    recordsOf[static_cast<std::size_t>(o)] > 0)
                     return true;
             return false;
         };
@@ -437,7 +442,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
         }
         for (int i = 1; i < static_cast<int>(entries.size()); ++i)
             for (int j = i + 1; j < static_cast<int>(entries.size());) {
-                if (entries[static_cast<std::size_t>(j)].DrumName == entries[static_cast<std::size_t>(i)].DrumName) {
+                if (entries[static_cast<std::size_t>(j)].DrumName ==
+                    entries[static_cast<std::size_t>(i)].DrumName) {
                     remove(j, i);
                     ++change.Merged;
                 } else {
@@ -558,8 +564,11 @@ QualityLineSetting ParseQualityLine(QStringView text, int32_t currentWidth)
 
 QString FormatQualityLine(const QualityLineSetting& setting)
 {
-    return QString::number(static_cast<uint32_t>(std::clamp(setting.LineWidth, 0, 3))) + QStringLiteral(",0x") +
-           QStringLiteral("%1").arg(setting.UnknownValueColour & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+    return QString::number(static_cast<uint32_t>(std::clamp(setting.LineWidth, 0, 3))) +
+           QStringLiteral(",0x") +
+           QStringLiteral("%1")
+               .arg(setting.UnknownValueColour & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+               .toUpper();
 }
 
 std::optional<int32_t> ParseMapBelowData(QStringView text)
@@ -663,7 +672,8 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
     storeWindow(right, r.Window);
 
     if (siteOpen) {
-        const std::optional<QString> net = ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
+        const std::optional<QString> net =
+            ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
         const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
         data.PartnerAddresses = lists.Addresses;
         SynchroniseMachineTable(data, lists.Machines);
@@ -673,9 +683,8 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
         data.ExportPort = static_cast<int32_t>(target.Port);
     }
 
-    const QualityLineSetting quality =
-        ParseQualityLine(platform::Profile::getString(kSettings, kQualityLine, QStringLiteral("1")),
-                         view.QualityLineWidth);
+    const QualityLineSetting quality = ParseQualityLine(
+        platform::Profile::getString(kSettings, kQualityLine, QStringLiteral("1")), view.QualityLineWidth);
     view.QualityLineWidth = quality.LineWidth;
     data.UnknownValueColour = quality.UnknownValueColour;
     if (const std::optional<int32_t> below =
@@ -683,8 +692,8 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
         view.MapBelowData = *below;
 }
 
-void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left, const GraphicWindowState& right,
-                  const ViewSettingValues& view)
+void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
+                  const GraphicWindowState& right, const ViewSettingValues& view)
 {
     const ProjectSettings& slots = data.SettingSlots;
     if (!data.SiteFolder.isEmpty()) {
@@ -718,7 +727,8 @@ void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left, c
         r.ShowOutlierMessage = slots.intAt(ProjectSettings::ShowOutlierMessage) != 0 ? 1 : 0;
         WriteSettingsText(SettingsFilePath(site, WindowRightFile), FormatWindowRight(r));
 
-        WriteSettingsText(SettingsFilePath(site, SiteNetworkFile), DorvNetSettingsText(SiteMachineNames(data), data.PartnerAddresses));
+        WriteSettingsText(SettingsFilePath(site, SiteNetworkFile),
+                          DorvNetSettingsText(SiteMachineNames(data), data.PartnerAddresses));
 
         ExportTarget target;
         target.Host = data.ExportHost;

@@ -50,7 +50,8 @@ QString SettingsFilePath(const QString& siteFolder, QStringView fileName);
  */
 std::optional<QString> ReadSettingsText(const QString& path);
 
-/** \brief Writes the mark FF FE and the text as UTF-16LE, whole (temporary file and rename); false on failure.
+/** \brief Writes the mark FF FE and the text as UTF-16LE, whole (temporary file and rename); false on
+ * failure.
  *
  * The folder is not created: a job site without its "Settings" folder gets no file.
  */
@@ -65,11 +66,13 @@ struct LocalTimeSettings
     bool operator==(const LocalTimeSettings&) const = default;
 };
 
-/** \brief "%u,%lf"; nullopt unless both fields parse. Hours that are not finite or beyond +-1000 read as 0. */
+/** \brief "%u,%lf"; nullopt unless both fields parse. Hours that are not finite or beyond +-1000 read as 0.
+ */
 std::optional<LocalTimeSettings> ParseLocalTime(QStringView text);
 /** \brief "%u,%.15G" without line end. */
 QString FormatLocalTime(const LocalTimeSettings& settings);
-/** \brief The offset in days: mode 1 the PC's local minus UTC time (whole seconds), mode 2 hours / 24, else 0.
+/** \brief The offset in days: mode 1 the PC's local minus UTC time (whole seconds), mode 2 hours / 24, else
+ * 0.
  *
  * `utcOffsetSeconds` is the PC zone's offset now.
  */
@@ -84,7 +87,7 @@ struct WindowFields
     int32_t ZoomValue = 250;
     double CentreLongitude = 12.0;
     double CentreLatitude = 52.0;
-    std::array<double, 4> SectionRange{0.0, 1.0, 0.0, 1.0};   //!< x min, x max, y min, y max
+    std::array<double, 4> SectionRange{0.0, 1.0, 0.0, 1.0};    //!< x min, x max, y min, y max
     std::array<double, 4> HistogramRange{0.0, 1.0, 0.0, 50.0}; //!< x min, x max, y min, y max
 
     bool operator==(const WindowFields&) const = default;
@@ -94,13 +97,13 @@ struct WindowFields
 struct LeftWindowSettings
 {
     WindowFields Window;
-    int32_t CurrentLayer = 0;   //!< slot 22
-    int32_t CurrentMachine = 0; //!< slot 23
-    int32_t AsphaltProject = 0; //!< slot 24
-    int32_t HalvePassCount = 0; //!< slot 25
-    int32_t VibrationOnly = 0;  //!< slot 26
-    int32_t SplitScreen = 1;    //!< slot 31
-    int32_t ZoomSynchron = 1;   //!< slot 32
+    int32_t CurrentLayer = 0;               //!< slot 22
+    int32_t CurrentMachine = 0;             //!< slot 23
+    int32_t AsphaltProject = 0;             //!< slot 24
+    int32_t HalvePassCount = 0;             //!< slot 25
+    int32_t VibrationOnly = 0;              //!< slot 26
+    int32_t SplitScreen = 1;                //!< slot 31
+    int32_t ZoomSynchron = 1;               //!< slot 32
     std::array<int32_t, 5> LeftKeyTypes{};  //!< slots 33 to 37
     std::array<int32_t, 5> RightKeyTypes{}; //!< slots 38 to 42
     uint32_t IcExportVibrationOnly = 0;     //!< slot 27
@@ -216,5 +219,5 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
 
 /** \brief Writes every settings file of the open job site (none without one) and, always, the profile values.
  * GUI thread. */
-void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left, const GraphicWindowState& right,
-                  const ViewSettingValues& view);
+void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
+                  const GraphicWindowState& right, const ViewSettingValues& view);

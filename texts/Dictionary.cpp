@@ -12,7 +12,8 @@ const QString kLanguageComment = QStringLiteral("Deutsch");
 
 QString DecodeDictionaryBytes(QByteArrayView bytes)
 {
-    if (bytes.size() <= 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
+    if (bytes.size() <= 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xFE)
         return {};
     QString text = platform::fromUtf16Le(bytes.sliced(2));
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
@@ -37,7 +38,8 @@ QString DictionaryText(const TextTable& current, const TextTable& defaults)
         text += FormatDictionaryLine(header, {}, {}, 0, 0);
         if (section == &sections::Woerterbuch) {
             const DictionaryEntry& language = section->entries[0];
-            text += FormatDictionaryLine(QStringView(language.key), current[section->first], kLanguageComment, 1, 1);
+            text += FormatDictionaryLine(QStringView(language.key), current[section->first], kLanguageComment,
+                                         1, 1);
         } else {
             text += WriteSection(*section, current, defaults);
         }

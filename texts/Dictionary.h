@@ -15,17 +15,20 @@
  * spare entries are never touched.
  */
 
-/** \brief The text of a dictionary file's bytes: UTF-16LE after FF FE, up to the first NUL; empty for anything else.
+/** \brief The text of a dictionary file's bytes: UTF-16LE after FF FE, up to the first NUL; empty for
+ * anything else.
  *
  * Files of 2 bytes or fewer, without the mark, or with only the mark give an
  * empty text (so every entry takes its German text). An odd last byte is ignored.
  */
 QString DecodeDictionaryBytes(QByteArrayView bytes);
 
-/** \brief Sets every keyed entry of `current` from a dictionary text (or its German text); spare entries stay. */
+/** \brief Sets every keyed entry of `current` from a dictionary text (or its German text); spare entries
+ * stay. */
 void ApplyDictionaryText(QStringView text, TextTable& current);
 
-/** \brief The whole dictionary text in file order: headers and key lines, values from `current`, comments from `defaults`.
+/** \brief The whole dictionary text in file order: headers and key lines, values from `current`, comments
+ * from `defaults`.
  *
  * The language line always carries the comment "Deutsch".
  */
@@ -34,7 +37,8 @@ QString DictionaryText(const TextTable& current, const TextTable& defaults);
 /** \brief The bytes of a dictionary file: FF FE and the text as UTF-16LE. */
 QByteArray DictionaryFileBytes(const TextTable& current, const TextTable& defaults);
 
-/** \brief Fills the application's current texts from a dictionary file; an empty path gives every German text.
+/** \brief Fills the application's current texts from a dictionary file; an empty path gives every German
+ * text.
  *
  * A missing, unreadable, empty or foreign file also gives the German texts;
  * nothing is reported. The file is read before the text lock is taken, and
@@ -51,6 +55,7 @@ void LoadDictionary(const QString& path);
 bool SaveDictionary(const QString& path);
 
 /** \brief Main-view text n (0 to 24) of the current language: with `firstPart` the part before the first '|'
- * (all of it without '|'), else the part after it (empty without '|'). Out of range gives an empty text. Any thread.
+ * (all of it without '|'), else the part after it (empty without '|'). Out of range gives an empty text. Any
+ * thread.
  */
 QString GetHauptansichtText(int n, bool firstPart);

@@ -19,6 +19,7 @@ QString DictionarySection::germanOf(int entry) const
 const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder()
 {
     using namespace sections;
+    // clang-format off
     static const std::array<const DictionarySection*, 50> order = {
         &Woerterbuch, &SchnittBerechnenDlg, &DateiExportDlg, &EinheitenDlg, &ExportFormatDlg,
         &KennworteingabeDlg, &FehlermeldungDlg, &DateienListeDlg, &Symbolleiste, &Sprachenauswahl,
@@ -31,6 +32,7 @@ const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder()
         &LadenDlg, &EditSchichtDlg, &FarbenEinstellungen, &Fensterauswahl, &Formatierungszeilen,
         &Hauptansicht, &Meldungen, &VoreingestellteZeilen, &QlmFehler, &QlmWarnungen,
     };
+    // clang-format on
     return order;
 }
 
@@ -47,7 +49,8 @@ void ReadSection(const DictionarySection& section, QStringView body, TextTable& 
     for (int i = 0; i < section.count(); ++i) {
         const DictionaryEntry& e = section.entries[static_cast<std::size_t>(i)];
         const QStringView key(e.key.data(), static_cast<qsizetype>(e.key.size()));
-        current[section.first + i] = ValueOrDefault(GetKeyValue(body, key), section.germanOf(section.first + i));
+        current[section.first + i] =
+            ValueOrDefault(GetKeyValue(body, key), section.germanOf(section.first + i));
     }
 }
 

@@ -90,10 +90,12 @@ extern const DictionarySection QlmWarnungen;
 /** \brief All 50 sections in the order a dictionary file holds them ([Wörterbuch] first). */
 const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder();
 
-/** \brief The section whose block holds table entry `entry`, or nullptr for entry 395, 596 to 599 and out of range. */
+/** \brief The section whose block holds table entry `entry`, or nullptr for entry 395, 596 to 599 and out of
+ * range. */
 const DictionarySection* SectionOfEntry(int entry);
 
-/** \brief Reads a section body into its block: each entry gets its key's value or, when that is empty, its German text.
+/** \brief Reads a section body into its block: each entry gets its key's value or, when that is empty, its
+ * German text.
  *
  * Every key is sought from the start of the body (the first occurrence
  * counts); only the section's own entries change. GUI thread, caller holds
@@ -101,21 +103,22 @@ const DictionarySection* SectionOfEntry(int entry);
  */
 void ReadSection(const DictionarySection& section, QStringView body, TextTable& current);
 
-/** \brief The section's key lines (no header): TAB key TAB current text, then TAB TAB "//: " default when the default is not empty, CR LF. */
+/** \brief The section's key lines (no header): TAB key TAB current text, then TAB TAB "//: " default when the
+ * default is not empty, CR LF. */
 QString WriteSection(const DictionarySection& section, const TextTable& current, const TextTable& defaults);
 
 // One reader and one writer per section, named after the section. The
 // sections of the language name, the main view, the preset and formatting
 // lines, the messages and the meter texts are read and written by the
 // dictionary loader and writer themselves (ReadSection, WriteSection).
-#define DORV_SECTION_READER_WRITER(Name)                                                            \
-    inline void Read##Name(QStringView body, TextTable& current)                                    \
-    {                                                                                               \
-        ReadSection(sections::Name, body, current);                                                 \
-    }                                                                                               \
-    inline QString Write##Name(const TextTable& current, const TextTable& defaults)                 \
-    {                                                                                               \
-        return WriteSection(sections::Name, current, defaults);                                     \
+#define DORV_SECTION_READER_WRITER(Name)                                                                     \
+    inline void Read##Name(QStringView body, TextTable& current)                                             \
+    {                                                                                                        \
+        ReadSection(sections::Name, body, current);                                                          \
+    }                                                                                                        \
+    inline QString Write##Name(const TextTable& current, const TextTable& defaults)                          \
+    {                                                                                                        \
+        return WriteSection(sections::Name, current, defaults);                                              \
     }
 
 DORV_SECTION_READER_WRITER(FixierteAnsichten)

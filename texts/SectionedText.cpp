@@ -28,8 +28,8 @@ QString GetKeyValue(QStringView text, QStringView key)
     if (at < 0)
         return {};
     QStringView value = text.sliced(at + key.size());
-    const auto lineEnd = std::find_if(value.begin(), value.end(),
-                                      [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+    const auto lineEnd = std::find_if(
+        value.begin(), value.end(), [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
     value = value.first(lineEnd - value.begin());
     if (const qsizetype comment = value.indexOf(u"//:"); comment >= 0)
         value = value.first(comment);
@@ -60,7 +60,8 @@ QString ValueOrDefault(const QString& value, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-QString FormatDictionaryLine(QStringView key, QStringView value, QStringView comment, int tabsBefore, int tabsBetween)
+QString FormatDictionaryLine(QStringView key, QStringView value, QStringView comment, int tabsBefore,
+                             int tabsBetween)
 {
     QString line;
     line.reserve(key.size() + value.size() + comment.size() + 12);
@@ -80,20 +81,23 @@ QStringList ListDictionaryFiles(const QString& folderPrefix)
 {
     // The prefix is a folder text followed directly by the pattern, so its
     // last part (after the last separator) is the start of the file names.
-    const qsizetype cut = std::max(folderPrefix.lastIndexOf(QLatin1Char('/')), folderPrefix.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(folderPrefix.lastIndexOf(QLatin1Char('/')), folderPrefix.lastIndexOf(QLatin1Char('\\')));
     const QString folder = cut < 0 ? QStringLiteral(".") : folderPrefix.first(cut + 1);
     const QString namePrefix = cut < 0 ? folderPrefix : folderPrefix.sliced(cut + 1);
     QDir dir(folder);
     if (!dir.exists())
         return {};
-    const QStringList found = dir.entryList({namePrefix + QStringLiteral("*.txt")},
-                                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const QStringList found =
+        dir.entryList({namePrefix + QStringLiteral("*.txt")},
+                      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     return found;
 }
 
 QStringList ListDictionaries()
 {
-    const QString folder = platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("Dictionary"));
+    const QString folder =
+        platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("Dictionary"));
     const QStringList files = ListDictionaryFiles(folder);
     AppTexts& texts = appTexts();
     std::lock_guard g(texts.lock);

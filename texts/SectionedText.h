@@ -14,10 +14,12 @@
  * section's body; files rely on that. Pure functions, any thread.
  */
 
-/** \brief The body of section `name`: after the first "[name]" up to the next '[' (or the end), trimmed; empty when missing. */
+/** \brief The body of section `name`: after the first "[name]" up to the next '[' (or the end), trimmed;
+ * empty when missing. */
 QString GetSection(QStringView text, QStringView name);
 
-/** \brief The value after the first occurrence of `key` (colon included) up to the line end, cut at "//:" and trimmed.
+/** \brief The value after the first occurrence of `key` (colon included) up to the line end, cut at "//:" and
+ * trimmed.
  *
  * A CR or an LF ends the line, so files with LF line ends read like CR LF
  * files. Empty when the key does not occur.
@@ -35,12 +37,14 @@ QString GetTagValue(QString& text, QStringView name);
 /** \brief `value` when it is not empty, else `fallback` (no trimming). */
 QString ValueOrDefault(const QString& value, const QString& fallback);
 
-/** \brief One finished line: TABs, key, TABs, value, then TAB TAB "//: " comment when the comment is not empty, then CR LF.
+/** \brief One finished line: TABs, key, TABs, value, then TAB TAB "//: " comment when the comment is not
+ * empty, then CR LF.
  *
  * A count of 0 or less writes no TAB. Section headers are written as
  * (header, empty, empty, 0, 0), key lines as (key, text, German text, 1, 1).
  */
-QString FormatDictionaryLine(QStringView key, QStringView value, QStringView comment, int tabsBefore, int tabsBetween);
+QString FormatDictionaryLine(QStringView key, QStringView value, QStringView comment, int tabsBefore,
+                             int tabsBetween);
 
 /** \brief Names of the "*.txt" entries whose path starts with `folderPrefix`, sorted by name.
  *
@@ -51,7 +55,8 @@ QString FormatDictionaryLine(QStringView key, QStringView value, QStringView com
  */
 QStringList ListDictionaryFiles(const QString& folderPrefix);
 
-/** \brief Refills the application's list of dictionary files from the profile value "Dictionary" of "Settings".
+/** \brief Refills the application's list of dictionary files from the profile value "Dictionary" of
+ * "Settings".
  *
  * GUI thread. Returns the new list (also stored in `appTexts().DictionaryFiles`).
  */

@@ -46,17 +46,17 @@ extern const std::array<TextBlock, 50> TextBlocks;
 
 namespace TextEntry {
 constexpr int LanguageName = 0;
-constexpr int FixedWindowTypes = 1;     //!< + window type 0 to 9
-constexpr int DrivingDirections = 11;   //!< + direction
-constexpr int GpsQualityNames = 30;     //!< + quality 0 to 9
-constexpr int ChannelNames = 42;        //!< + channel 0 to 10
-constexpr int ChannelUnits = 53;        //!< + channel 0 to 10
-constexpr int MainMenu = 64;            //!< + top-level menu position 0 to 7
-constexpr int Symbolleiste = 441;       //!< + command position 0 to 61
-constexpr int EinheitenDlg = 503;       //!< + units dialog text
-constexpr int Hauptansicht = 539;       //!< + main view text 0 to 24
-constexpr int MeterErrors = 624;        //!< + error number 0 to 255
-constexpr int MeterWarnings = 880;      //!< + warning bit 0 to 15
+constexpr int FixedWindowTypes = 1;   //!< + window type 0 to 9
+constexpr int DrivingDirections = 11; //!< + direction
+constexpr int GpsQualityNames = 30;   //!< + quality 0 to 9
+constexpr int ChannelNames = 42;      //!< + channel 0 to 10
+constexpr int ChannelUnits = 53;      //!< + channel 0 to 10
+constexpr int MainMenu = 64;          //!< + top-level menu position 0 to 7
+constexpr int Symbolleiste = 441;     //!< + command position 0 to 61
+constexpr int EinheitenDlg = 503;     //!< + units dialog text
+constexpr int Hauptansicht = 539;     //!< + main view text 0 to 24
+constexpr int MeterErrors = 624;      //!< + error number 0 to 255
+constexpr int MeterWarnings = 880;    //!< + warning bit 0 to 15
 } // namespace TextEntry
 
 /** \brief The application's two tables and the list of dictionary files, with the program-wide text lock.

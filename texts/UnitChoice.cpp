@@ -49,8 +49,8 @@ QString GetEinheitText(int n, int item, bool abbreviations)
 
 QString GetEinheitAuswahlText(const TextTable& texts, int n)
 {
-    return GetEinheitText(texts, n, 0, false) + QStringLiteral(" (") + GetEinheitText(texts, n, 0, true)
-           + QLatin1Char(')');
+    return GetEinheitText(texts, n, 0, false) + QStringLiteral(" (") + GetEinheitText(texts, n, 0, true) +
+           QLatin1Char(')');
 }
 
 UnitState DeriveUnitState(const UnitChoice& choice, const TextTable& texts)

@@ -10,7 +10,8 @@
 
 struct GlobalDataBlock;
 
-/** \brief The project's unit choice per quantity (length, speed, temperature, weight): 0 metric, 1 US; any value may be stored. */
+/** \brief The project's unit choice per quantity (length, speed, temperature, weight): 0 metric, 1 US; any
+ * value may be stored. */
 using UnitChoice = std::array<int32_t, 4>;
 
 /** \brief The unit flags and unit texts as one copy, taken under the text lock. */
@@ -50,7 +51,8 @@ void SetEinheitenTexte(const UnitChoice& choice, UnitFlags& flags, UnitTexts& te
 /** \brief The project's unit choice (slots 10 to 13) of a data block. */
 UnitChoice UnitChoiceOf(const GlobalDataBlock& data);
 
-/** \brief Rewrites the data block's unit flags and unit texts from its unit choice and the current texts. GUI thread. */
+/** \brief Rewrites the data block's unit flags and unit texts from its unit choice and the current texts. GUI
+ * thread. */
 void SetEinheitenTexte(GlobalDataBlock& data);
 
 /** \brief A copy of the data block's unit flags and texts, taken under the text lock. Any thread. */

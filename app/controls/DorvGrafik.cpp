@@ -12,8 +12,8 @@
 
 namespace {
 
-// A 32 x 32 picture of a cursor: a small symbol of its tool with the cross at the hot spot, black when idle and
-// red while dragging.
+// A 32 x 32 picture of a cursor: a small symbol of its tool with the cross at the hot spot, black when idle
+// and red while dragging.
 QCursor makeCursor(int id)
 {
     QPixmap pixmap(32, 32);

@@ -27,7 +27,8 @@ CAboutDlg::CAboutDlg(const CDorvApp& app, QWidget* parent) : QDialog(parent)
 
     mVersion = new QLabel(this);
     mVersion->setObjectName(QStringLiteral("version"));
-    mVersion->setText(QString::asprintf("Version: %u.%u.%u", app.VersionMajor, app.VersionMinor, app.VersionBuild));
+    mVersion->setText(
+        QString::asprintf("Version: %u.%u.%u", app.VersionMajor, app.VersionMinor, app.VersionBuild));
     layout->addWidget(mVersion);
     layout->addWidget(new QLabel(QStringLiteral("Dorv PC Software"), this));
 

@@ -11,8 +11,7 @@ namespace {
 constexpr int kAutoRestartMessage = 622; // [Meldungen] MELDUNG_AUTO_RESTART
 }
 
-CAutoRestartDlg::CAutoRestartDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+CAutoRestartDlg::CAutoRestartDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setFont(QFont(QStringLiteral("Arial"), 10));
     auto* layout = new QVBoxLayout(this);

@@ -5,7 +5,8 @@
 class QLabel;
 class QTimer;
 
-/** \brief The two-second "Auto Restart" notice shown when a program restarted by the watchdog resumes recording.
+/** \brief The two-second "Auto Restart" notice shown when a program restarted by the watchdog resumes
+ * recording.
  *
  * A captionless popup with one centred text; it closes itself (as Cancel)
  * after 2 s. The caller sets the text before running it. GUI thread.
@@ -31,5 +32,6 @@ private:
     QTimer* mTimer = nullptr;
 };
 
-/** \brief The auto-restart command: shows the notice with the current text of the auto-restart message. GUI thread. */
+/** \brief The auto-restart command: shows the notice with the current text of the auto-restart message. GUI
+ * thread. */
 void OnAutoRestart(QWidget* parent);

@@ -6,7 +6,8 @@
 class QHBoxLayout;
 class QPushButton;
 
-/** \brief The base of the program's dialogs: fills the controls once, on the first show, and builds the OK/Cancel row.
+/** \brief The base of the program's dialogs: fills the controls once, on the first show, and builds the
+ * OK/Cancel row.
  *
  * Callers set a dialog's public members between construction and `exec()`,
  * so the controls are filled from them in `OnInitDialog`, which the first
@@ -47,7 +48,8 @@ protected:
      * an auto-default button and rejects the dialog. The caller sets the
      * texts and places the layout.
      */
-    OkCancelRow createOkCancelRow(OkClick okClick = OkClick::Accepts, const QString& okName = QStringLiteral("ok"));
+    OkCancelRow createOkCancelRow(OkClick okClick = OkClick::Accepts,
+                                  const QString& okName = QStringLiteral("ok"));
 
 private:
     bool mInitialised = false;

@@ -43,7 +43,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-
     std::array<QComboBox*, 4> mLists{};
     std::array<QLabel*, 4> mLabels{};
     QPushButton* mOk = nullptr;

@@ -20,10 +20,11 @@ CEndlosschleifeDlg::CEndlosschleifeDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Endlosschleife"));
     setFont(QFont(QStringLiteral("Arial"), 9));
     auto* layout = new QGridLayout(this);
-    auto* info = new QLabel(QStringLiteral("Hiermit können Sie eine Endlosschleife innerhalb der ausgewählten Dauer "
-                                           "ausführen, um den Talvorun zu testen. Drucken Sie die Taste \"Ausführen\", "
-                                           "um fortzufahren, oder \"Abbrechen\", um den Vorgang zu überspringen."),
-                            this);
+    auto* info = new QLabel(
+        QStringLiteral("Hiermit können Sie eine Endlosschleife innerhalb der ausgewählten Dauer "
+                       "ausführen, um den Talvorun zu testen. Drucken Sie die Taste \"Ausführen\", "
+                       "um fortzufahren, oder \"Abbrechen\", um den Vorgang zu überspringen."),
+        this);
     info->setWordWrap(true);
     layout->addWidget(info, 0, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Dauer in Sekunden:"), this), 1, 0);
@@ -48,8 +49,8 @@ std::optional<double> CEndlosschleifeDlg::ParseDuration(const QString& text)
     double value = 0.0;
     const char* end = bytes.constData() + bytes.size();
     const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0
-        || value > MaxDuration)
+    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 ||
+        value > MaxDuration)
         return std::nullopt;
     return value;
 }
@@ -64,7 +65,8 @@ void CEndlosschleifeDlg::accept()
 {
     const std::optional<double> value = ParseDuration(mEdit->text());
     if (!value) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie eine Zahl zwischen 0 und 86400 ein."));
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Geben Sie eine Zahl zwischen 0 und 86400 ein."));
         mEdit->setFocus();
         mEdit->selectAll();
         return;

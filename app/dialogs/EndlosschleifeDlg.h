@@ -37,5 +37,6 @@ private:
     QLineEdit* mEdit = nullptr;
 };
 
-/** \brief The endless-loop command: runs the dialog and, after OK, blocks the calling (GUI) thread for the duration. */
+/** \brief The endless-loop command: runs the dialog and, after OK, blocks the calling (GUI) thread for the
+ * duration. */
 void OnEndlosschleife(QWidget* parent);

@@ -48,7 +48,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-
     QLabel* mSiteLabel = nullptr;
     QLineEdit* mSite = nullptr;
     QGroupBox* mTypeGroup = nullptr;

@@ -39,7 +39,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-
     QListWidget* mList = nullptr;
     QPushButton* mSave = nullptr;
     QPushButton* mSet = nullptr;

@@ -43,7 +43,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-
     const GlobalDataBlock& mData;
     std::array<QLineEdit*, 24> mEdits{};
     QComboBox* mMachine = nullptr;

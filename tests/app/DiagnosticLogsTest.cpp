@@ -100,7 +100,8 @@ TEST_F(DiagnosticLogsTest, MarkersOpenTheFiveTraceLogsWithOneStampTheNetworkLogA
     for (const char* prefix : {"Except_", "Empfang_", "Draw_", "Server_", "Client_"})
         EXPECT_EQ(projectFiles(QLatin1String(prefix) + QStringLiteral("*")),
                   QStringList{QLatin1String(prefix) + stamp + QStringLiteral(".txt")});
-    for (TraceLog log : {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
+    for (TraceLog log :
+         {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
         EXPECT_TRUE(IsTraceLogOpen(log));
 
     // The network log is named after the section and starts with FF FE.
@@ -109,7 +110,8 @@ TEST_F(DiagnosticLogsTest, MarkersOpenTheFiveTraceLogsWithOneStampTheNetworkLogA
     mComm.networkLog().writeStamped(u"TryToStartControl - Beginn\r\n", QTime(9, 5, 3));
     EXPECT_EQ(mComm.starts, 1);
 
-    const QString online = mExportFolder + QStringLiteral("Musterstrasse_Abschnitt-01_OE_") + stamp + QStringLiteral(".txt");
+    const QString online =
+        mExportFolder + QStringLiteral("Musterstrasse_Abschnitt-01_OE_") + stamp + QStringLiteral(".txt");
     EXPECT_EQ(mOnline.path(), online);
     EXPECT_EQ(mOnline.rows(), 0);
 
@@ -121,19 +123,22 @@ TEST_F(DiagnosticLogsTest, MarkersOpenTheFiveTraceLogsWithOneStampTheNetworkLogA
     EXPECT_EQ(mComm.stops, 1);
     EXPECT_EQ(mComm.waits, 1);
     EXPECT_FALSE(mComm.networkLog().isOpen());
-    for (TraceLog log : {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
+    for (TraceLog log :
+         {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
         EXPECT_FALSE(IsTraceLogOpen(log));
 
     const QByteArray net = readAll(netLog);
     ASSERT_GE(net.size(), 2);
     EXPECT_EQ(net.left(2), QByteArray("\xFF\xFE", 2));
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(net.constData() + 2), (net.size() - 2) / 2),
-              QStringLiteral("09:05:03 - TryToStartControl - Beginn\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(net.constData() + 2), (net.size() - 2) / 2),
+        QStringLiteral("09:05:03 - TryToStartControl - Beginn\r\n"));
     EXPECT_EQ(readAll(mSite + QStringLiteral("/Project/Except_") + stamp + QStringLiteral(".txt")),
               QByteArray("CreatePen-Exception-3\r\n"));
     EXPECT_EQ(readAll(mSite + QStringLiteral("/Project/Empfang_") + stamp + QStringLiteral(".txt")),
               QByteArray("\xE4$MDAT", 6));
-    EXPECT_TRUE(readAll(mSite + QStringLiteral("/Project/Server_") + stamp + QStringLiteral(".txt")).isEmpty());
+    EXPECT_TRUE(
+        readAll(mSite + QStringLiteral("/Project/Server_") + stamp + QStringLiteral(".txt")).isEmpty());
     // The online-export file had no rows: it is gone.
     EXPECT_FALSE(QFile::exists(online));
 }
@@ -144,7 +149,8 @@ TEST_F(DiagnosticLogsTest, WithoutMarkersNoFileIsMadeButThePeerExchangeStillStar
     EXPECT_EQ(mComm.starts, 1);
     EXPECT_FALSE(mComm.networkLog().isOpen());
     EXPECT_FALSE(mOnline.isOpen());
-    for (TraceLog log : {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
+    for (TraceLog log :
+         {TraceLog::Except, TraceLog::Empfang, TraceLog::Draw, TraceLog::Server, TraceLog::Client})
         EXPECT_FALSE(IsTraceLogOpen(log));
     WriteExceptLog("lost\r\n"); // closed: nothing happens
     EXPECT_TRUE(projectFiles(QStringLiteral("*")).isEmpty());
@@ -169,8 +175,7 @@ TEST_F(DiagnosticLogsTest, ReopeningStartsNewFilesAndLeavesNoOldLogOpen)
     OpenDiagnosticLogs(mTargets, kSecond);
     WriteClientLog("second\r\n");
     EXPECT_EQ(projectFiles(QStringLiteral("*.txt")).size(), 11); // two sets of five and the marker
-    EXPECT_EQ(TraceLogPath(TraceLog::Client),
-              mSite + QStringLiteral("/Project/Client_240307090640.txt"));
+    EXPECT_EQ(TraceLogPath(TraceLog::Client), mSite + QStringLiteral("/Project/Client_240307090640.txt"));
     CloseDiagnosticLogs(mTargets);
     EXPECT_EQ(readAll(mSite + QStringLiteral("/Project/Client_240307090502.txt")), QByteArray("first\r\n"));
     EXPECT_EQ(readAll(mSite + QStringLiteral("/Project/Client_240307090640.txt")), QByteArray("second\r\n"));
@@ -202,7 +207,8 @@ TEST(DrawTextGlbTest, DrawsUnlessAnotherThreadIsDrawing)
     QImage image(200, 50, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const int height = DrawTextGlb(painter, QStringLiteral("Bereit"), QRect(0, 0, 200, 50), Qt::AlignLeft | Qt::AlignTop);
+    const int height =
+        DrawTextGlb(painter, QStringLiteral("Bereit"), QRect(0, 0, 200, 50), Qt::AlignLeft | Qt::AlignTop);
     EXPECT_GT(height, 0);
     EXPECT_EQ(viewRuntime().DrawTextBusy.load(), 0);
 

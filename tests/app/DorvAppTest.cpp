@@ -97,7 +97,8 @@ TEST(DorvAppTest, StartsMaximisedAsSingleInstance)
         // A second start while the first runs ends at once with status 0.
         QProcess second;
         second.start(dorvProgram(), {});
-        ASSERT_TRUE(second.waitForFinished(30000)) << second.errorString().toStdString() << " " << dorvProgram().toStdString();
+        ASSERT_TRUE(second.waitForFinished(30000))
+            << second.errorString().toStdString() << " " << dorvProgram().toStdString();
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
 
@@ -112,6 +113,7 @@ TEST(DorvAppTest, StartsMaximisedAsSingleInstance)
 
 TEST(DorvAppTest, OptionsAreTheArgumentsThatBeginWithADash)
 {
-    CDorvApp app(QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0"), QStringLiteral("file")});
+    CDorvApp app(
+        QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0"), QStringLiteral("file")});
     EXPECT_EQ(app.options(), QStringList{QStringLiteral("-Watchdog=ON0")});
 }

@@ -38,9 +38,11 @@ protected:
 
 TEST_F(OnlineExportFileTest, NamesTheFileAfterSiteSectionAndTime)
 {
-    EXPECT_EQ(OnlineExportFile::FileNameFor(QStringLiteral("/x/OE/"), QStringLiteral("/data/B27"), QStringLiteral("S"), kTime),
+    EXPECT_EQ(OnlineExportFile::FileNameFor(QStringLiteral("/x/OE/"), QStringLiteral("/data/B27"),
+                                            QStringLiteral("S"), kTime),
               QStringLiteral("/x/OE/B27_S_OE_251130235958.txt"));
-    EXPECT_EQ(OnlineExportFile::FileNameFor(QStringLiteral("/x/OE"), QStringLiteral("/data/B27"), QStringLiteral("S"), kTime),
+    EXPECT_EQ(OnlineExportFile::FileNameFor(QStringLiteral("/x/OE"), QStringLiteral("/data/B27"),
+                                            QStringLiteral("S"), kTime),
               QStringLiteral("/x/OE/B27_S_OE_251130235958.txt"));
     EXPECT_EQ(OnlineExportFile::FileNameFor(QString(), QStringLiteral("B27"), QStringLiteral("S"), kTime),
               QStringLiteral("B27_S_OE_251130235958.txt"));
@@ -110,7 +112,8 @@ TEST_F(OnlineExportFileTest, TheSecondTickRollsAfterSixHundredSeconds)
 
 TEST_F(OnlineExportFileTest, AFileThatCannotBeCreatedStaysClosed)
 {
-    EXPECT_FALSE(mFile.open(mHome.file(QStringLiteral("missing/")), QStringLiteral("B27"), QStringLiteral("S"), kTime));
+    EXPECT_FALSE(mFile.open(mHome.file(QStringLiteral("missing/")), QStringLiteral("B27"),
+                            QStringLiteral("S"), kTime));
     EXPECT_FALSE(mFile.isOpen());
     EXPECT_FALSE(mFile.tick(kTime));
     EXPECT_FALSE(mFile.countRow(kTime));

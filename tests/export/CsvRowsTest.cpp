@@ -45,8 +45,9 @@ TEST(CsvRowsTest, HeaderNamesEveryColumnAndEndsWithASemicolonAndLineEnd)
 TEST(CsvRowsTest, RecordLineCarriesTheRawFieldsInColumnOrder)
 {
     const MeasurementRecord r = sampleRecord();
-    EXPECT_EQ(WriteCsvRow(&r), QStringLiteral("05.03.21;07:08:09.10;50.123456789012;11.5;302.250;516;3;2;1;41;1234;"
-                                              "56;300;85;-125;2130;1;2;-3;4;1A2B\r\n"));
+    EXPECT_EQ(WriteCsvRow(&r),
+              QStringLiteral("05.03.21;07:08:09.10;50.123456789012;11.5;302.250;516;3;2;1;41;1234;"
+                             "56;300;85;-125;2130;1;2;-3;4;1A2B\r\n"));
 }
 
 TEST(CsvRowsTest, EdgeValuesFormatAsTheColumnsSay)
@@ -65,7 +66,8 @@ TEST(CsvRowsTest, EdgeValuesFormatAsTheColumnsSay)
         {"exponent form for tiny numbers", [](MeasurementRecord& r) { r.Longitude = 1e-7; }, ";1E-07;"},
         {"negative altitude", [](MeasurementRecord& r) { r.Altitude = -0.5f; }, ";-0.500;"},
         {"extreme short values", [](MeasurementRecord& r) { r.ZSW = -32768; }, ";-32768;"},
-        {"midnight on the first", [](MeasurementRecord& r) { r.Time = EncodeRecordTime(1, 1, 2000, 0, 0, 0, 0); },
+        {"midnight on the first",
+         [](MeasurementRecord& r) { r.Time = EncodeRecordTime(1, 1, 2000, 0, 0, 0, 0); },
          "01.01.00;00:00:00.00;"},
     };
     for (const Case& c : cases) {

@@ -77,7 +77,8 @@ QStringList sentencesOf(const QString& text)
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const qsizetype star = line.lastIndexOf(QLatin1Char('*'));
-        EXPECT_TRUE(line.startsWith(QLatin1Char('$')) && star > 0 && star == line.size() - 3) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QLatin1Char('$')) && star > 0 && star == line.size() - 3)
+            << line.toStdString();
         const QString body = line.left(star);
         bool ok = false;
         const int sum = line.mid(star + 1).toInt(&ok, 16);
@@ -111,8 +112,8 @@ TEST(OnlineExportTest, HeaderSentencesCarryKeyNamesPalettesAndFlags)
     const QStringList zsw = h[1].split(QLatin1Char(','));
     ASSERT_EQ(zsw.size(), 3 + 36 + 2);
     EXPECT_EQ(zsw[2], QStringLiteral("ZSW"));
-    EXPECT_EQ(zsw[3], QStringLiteral("-65536")); // pure red as 0xFFFF0000
-    EXPECT_EQ(zsw[4], QStringLiteral("-1"));     // white
+    EXPECT_EQ(zsw[3], QStringLiteral("-65536"));     // pure red as 0xFFFF0000
+    EXPECT_EQ(zsw[4], QStringLiteral("-1"));         // white
     EXPECT_EQ(zsw[21], QStringLiteral("-16777216")); // black text
     EXPECT_EQ(zsw[39], QStringLiteral("10"));        // 1.0 x 10
     EXPECT_EQ(zsw[40], QStringLiteral("175"));       // 17.5 x 10, truncated

@@ -10,7 +10,8 @@ TEST(CanvasCursorTest, EachToolHasItsIdleAndDraggingPicture)
         SCOPED_TRACE(tool);
         EXPECT_EQ(CanvasCursorId(1, tool, false), idle[tool]);
         EXPECT_EQ(CanvasCursorId(1, tool, true), drag[tool]);
-        // A histogram shows the binoculars whatever the tool; a section chart the hand, the magnifier when zooming.
+        // A histogram shows the binoculars whatever the tool; a section chart the hand, the magnifier when
+        // zooming.
         EXPECT_EQ(CanvasCursorId(9, tool, false), 157);
         EXPECT_EQ(CanvasCursorId(9, tool, true), 158);
         EXPECT_EQ(CanvasCursorId(8, tool, false), tool == 2 ? 159 : 155);

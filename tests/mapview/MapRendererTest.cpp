@@ -72,8 +72,8 @@ TEST_F(MapRendererTest, ChartViewsGetMinimalRangesTheirLegendAndAreDrawnAtOnce)
     EXPECT_DOUBLE_EQ(left.View.SectionRange[1], 5.01);
     EXPECT_DOUBLE_EQ(left.View.SectionRange[3], 2.01);
     EXPECT_NEAR(left.View.SectionRange[4], kWidth / 0.01, 1e-6);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("axes0"), QStringLiteral("backdrop0"), QStringLiteral("chart0"),
-                                  QStringLiteral("paint0")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("axes0"), QStringLiteral("backdrop0"),
+                                  QStringLiteral("chart0"), QStringLiteral("paint0")}));
 
     calls.clear();
     right.WindowType = WindowTypes::Histogram;
@@ -82,8 +82,8 @@ TEST_F(MapRendererTest, ChartViewsGetMinimalRangesTheirLegendAndAreDrawnAtOnce)
     ASSERT_TRUE(renderer->SetWindowView(1, v, 1, 0));
     EXPECT_EQ(right.View.HistogramRange[2], 0.0);
     EXPECT_EQ(right.ClassColours[5], maptest::pixelOf(maptest::kSeriesD, 5)) << "legend 10 + kind";
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("backdrop1"), QStringLiteral("reset1"), QStringLiteral("histogram1"),
-                                  QStringLiteral("paint1")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("backdrop1"), QStringLiteral("reset1"),
+                                  QStringLiteral("histogram1"), QStringLiteral("paint1")}));
     EXPECT_EQ(viewRuntime().RedrawRequest[0].load() + viewRuntime().RedrawRequest[1].load(), 0);
 }
 
@@ -111,7 +111,8 @@ TEST_F(MapRendererTest, MeasuringPointsAreDrawnByTheirDisplayModeAndMaskTheirCel
 {
     data->MeasuringPoints = {point(QStringLiteral("A"), 2, 0, 0x00FFFFFF, 0x000000FF)};
     ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
-    EXPECT_EQ(data->MeasuringPoints[0].BackColour, 0x00FFFFFEu) << "the point keeps the colour it is drawn in";
+    EXPECT_EQ(data->MeasuringPoints[0].BackColour, 0x00FFFFFEu)
+        << "the point keeps the colour it is drawn in";
     ASSERT_TRUE(renderer->PrepareWindowBackground(0, 1, false));
     const QPoint c = LatLonToPixel(left, maptest::kLon0, maptest::kLat0);
     // The circle of radius 7 around the point: its pen is red (text colour 0x000000FF).

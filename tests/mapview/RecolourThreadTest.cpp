@@ -116,7 +116,8 @@ TEST_F(RecolourThreadTest, CellsGetTheirClassColourAtTheCurrentTimeExceptMaskedO
         }
     EXPECT_EQ(renderer->stats().Recoloured[0].load(), 1);
     EXPECT_EQ(shown[0].load(), 1);
-    EXPECT_NE(left.MemoryBitmap.pixel(masked.x(), masked.y()) & 0xFFFFFFu, 0xFFFFFFu) << "copied to the bitmap";
+    EXPECT_NE(left.MemoryBitmap.pixel(masked.x(), masked.y()) & 0xFFFFFFu, 0xFFFFFFu)
+        << "copied to the bitmap";
 }
 
 TEST_F(RecolourThreadTest, NothingIsRecolouredWhilePausedLockedRebuildingOrAfterRecordsWent)
@@ -134,7 +135,8 @@ TEST_F(RecolourThreadTest, NothingIsRecolouredWhilePausedLockedRebuildingOrAfter
         {"drawing lock held", [&] { rt.DrawingLock = 1; }, [&] { rt.DrawingLock = 0; }},
         {"redraw pending", [&] { rt.RedrawRequest[0] = 1; }, [&] { rt.RedrawRequest[0] = 0; }},
         {"restart pending", [&] { rt.PaintedCount[0] = -1; }, [&] { rt.PaintedCount[0] = count; }},
-        {"no job site", [&] {
+        {"no job site",
+         [&] {
              data->SiteFolder.clear();
              ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
              rt.RedrawRequest[0] = 0;

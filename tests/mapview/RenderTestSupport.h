@@ -25,8 +25,7 @@ namespace rendertest {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-template <typename Pred>
-bool waitFor(Pred done, int limitMs = 5000)
+template <typename Pred> bool waitFor(Pred done, int limitMs = 5000)
 {
     QElapsedTimer t;
     t.start();
@@ -71,7 +70,8 @@ protected:
         maptest::setupWindow(left, kWidth, kHeight, WindowTypes::Passes);
         maptest::setupWindow(right, kWidth, kHeight, WindowTypes::Zsw);
         for (GraphicWindowState* s : {&left, &right})
-            s->ClassColours = ClassColoursFromLegend(data->LegendPalettes[static_cast<std::size_t>(s->WindowType)]);
+            s->ClassColours =
+                ClassColoursFromLegend(data->LegendPalettes[static_cast<std::size_t>(s->WindowType)]);
         renderer = std::make_unique<MapRenderer>(*data, left, right);
         renderer->setDisplayPixelsPerMetre(maptest::kDisplayPixelsPerMetre);
         renderer->hooks().PaintGrafikNew = [this](int w) { shown[static_cast<std::size_t>(w)].fetch_add(1); };

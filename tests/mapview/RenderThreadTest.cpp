@@ -82,7 +82,8 @@ TEST_F(RenderThreadTest, AViewChangeRebuildsEachMapWindowOnceFromTheFirstRecord)
     zoomed = right.View;
     zoomed.ZoomValue = 500;
     ASSERT_TRUE(renderer->SetWindowView(1, zoomed, 1, 0));
-    ASSERT_TRUE(waitFor([&] { return st.Restarts[0].load() == 2 && st.Restarts[1].load() == 2 && caughtUp(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return st.Restarts[0].load() == 2 && st.Restarts[1].load() == 2 && caughtUp(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a second rebuild would show by now
     for (int w = 0; w < 2; ++w) {
         SCOPED_TRACE(w);
@@ -160,7 +161,8 @@ TEST_F(RenderThreadTest, ARecordTakenWhilePausedBehindTheMarkRestartsTheWindow)
     viewRuntime().RenderPause = 0;
     ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() == 1; }));
     // The old record's cells are painted now.
-    const QPoint p = LatLonToPixel(left, driveRecord(1, 0.0, 5.0, 2).Longitude, driveRecord(1, 0.0, 5.0, 2).Latitude);
+    const QPoint p =
+        LatLonToPixel(left, driveRecord(1, 0.0, 5.0, 2).Longitude, driveRecord(1, 0.0, 5.0, 2).Latitude);
     EXPECT_NE(CellLayer(left, 0, p.x(), p.y()), 0u);
 }
 
@@ -180,7 +182,8 @@ TEST_F(RenderThreadTest, RemovedRecordsRestartBothWindows)
     }
     put(driveRecord(30, 4.0)); // the render thread notices on its next round
     ASSERT_TRUE(waitFor([&] {
-        return renderer->stats().Restarts[0].load() == 1 && renderer->stats().Restarts[1].load() == 1 && caughtUp();
+        return renderer->stats().Restarts[0].load() == 1 && renderer->stats().Restarts[1].load() == 1 &&
+               caughtUp();
     }));
     EXPECT_EQ(recordCount(), 1);
     EXPECT_EQ(viewRuntime().PaintedCount[0].load(), 1);
@@ -213,7 +216,9 @@ TEST_F(RenderThreadTest, DuringAReplayTheWindowsShowExactlyTheFirstRecordsAndNoL
     data->RecordStore.ReplayCursor = 7;
     data->RecordStore.ReplayActive = 1;
     redrawBoth();
-    ASSERT_TRUE(waitFor([&] { return viewRuntime().PaintedCount[0].load() == 7 && viewRuntime().PaintedCount[1].load() == 7; }));
+    ASSERT_TRUE(waitFor([&] {
+        return viewRuntime().PaintedCount[0].load() == 7 && viewRuntime().PaintedCount[1].load() == 7;
+    }));
     put(driveRecord(50, 5.0));
     ASSERT_TRUE(waitFor([&] { return processed.load() == 21; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -283,12 +288,10 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
     }
     stop = true;
     producer.join();
-    ASSERT_TRUE(waitFor([&] { return caughtUp(); })) << "painted " << viewRuntime().PaintedCount[0].load() << " "
-                                                     << viewRuntime().PaintedCount[1].load() << " of " << recordCount()
-                                                     << ", queued " << queue.count() << ", pause "
-                                                     << viewRuntime().RenderPause.load() << ", redraw "
-                                                     << viewRuntime().RedrawRequest[0].load()
-                                                     << viewRuntime().RedrawRequest[1].load() << ", lock "
-                                                     << viewRuntime().DrawingLock.load();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }))
+        << "painted " << viewRuntime().PaintedCount[0].load() << " " << viewRuntime().PaintedCount[1].load()
+        << " of " << recordCount() << ", queued " << queue.count() << ", pause "
+        << viewRuntime().RenderPause.load() << ", redraw " << viewRuntime().RedrawRequest[0].load()
+        << viewRuntime().RedrawRequest[1].load() << ", lock " << viewRuntime().DrawingLock.load();
     EXPECT_GT(maptest::paintedCells(left), 0);
 }

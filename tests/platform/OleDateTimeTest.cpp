@@ -11,8 +11,9 @@ TEST(OleDateTimeTest, KnownDaysAndFields)
         int y, mo, d, h, mi, s;
         double days;
     } cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0},     {1900, 1, 1, 0, 0, 0, 2.0},    {1899, 12, 29, 6, 0, 0, -1.25},
-        {2024, 3, 15, 14, 30, 0, 45366.6041666667}, {2000, 2, 29, 12, 0, 0, 36585.5},
+        {1899, 12, 30, 0, 0, 0, 0.0},     {1900, 1, 1, 0, 0, 0, 2.0},
+        {1899, 12, 29, 6, 0, 0, -1.25},   {2024, 3, 15, 14, 30, 0, 45366.6041666667},
+        {2000, 2, 29, 12, 0, 0, 36585.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.days);
@@ -31,8 +32,12 @@ TEST(OleDateTimeTest, KnownDaysAndFields)
 
 TEST(OleDateTimeTest, InvalidDatesAndTheirFields)
 {
-    for (auto [y, mo, d, h] : {std::tuple{2023, 2, 29, 0}, {2024, 13, 1, 0}, {2024, 4, 31, 0}, {2024, 1, 1, 24},
-                               {99, 1, 1, 0}, {10000, 1, 1, 0}}) {
+    for (auto [y, mo, d, h] : {std::tuple{2023, 2, 29, 0},
+                               {2024, 13, 1, 0},
+                               {2024, 4, 31, 0},
+                               {2024, 1, 1, 24},
+                               {99, 1, 1, 0},
+                               {10000, 1, 1, 0}}) {
         const OleDateTime t(y, mo, d, h, 0, 0);
         EXPECT_FALSE(t.isValid()) << y << "-" << mo << "-" << d << " " << h;
         EXPECT_EQ(t.year(), -1);

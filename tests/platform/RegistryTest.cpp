@@ -41,7 +41,8 @@ TEST_F(RegistryTest, PathsWithBadRootsOrNoSeparatorGiveTheFallback)
 TEST_F(RegistryTest, KeyPathsAndValueNamesCompareWithoutCase)
 {
     RegWriteString(key + QStringLiteral("\\Name"), QStringLiteral("v"));
-    EXPECT_EQ(RegReadString(QStringLiteral("HKEY_LOCAL_MACHINE\\software\\PRG\\name"), {}), QStringLiteral("v"));
+    EXPECT_EQ(RegReadString(QStringLiteral("HKEY_LOCAL_MACHINE\\software\\PRG\\name"), {}),
+              QStringLiteral("v"));
 }
 
 TEST_F(RegistryTest, ValueDirectlyUnderTheRoot)
@@ -82,7 +83,8 @@ TEST_F(RegistryTest, BufferLimitsOfTheTextReaders)
 
 TEST_F(RegistryTest, TextEndsAtItsFirstNul)
 {
-    reg.setValue(key, QStringLiteral("Nul"), RegValue::fromText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")));
+    reg.setValue(key, QStringLiteral("Nul"),
+                 RegValue::fromText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")));
     EXPECT_EQ(RegReadString(key + QStringLiteral("\\Nul"), {}), QStringLiteral("ab"));
 }
 
@@ -106,11 +108,14 @@ TEST_F(RegistryTest, ValuesSurviveInTheStoreFile)
 
 TEST_F(RegistryTest, ProfileEntriesLiveUnderTheProgramsKey)
 {
-    EXPECT_EQ(Profile::getString(QStringLiteral("Settings"), QStringLiteral("Project"), QStringLiteral("none")),
-              QStringLiteral("none"));
-    ASSERT_TRUE(Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Project"), QStringLiteral("/p/")));
+    EXPECT_EQ(
+        Profile::getString(QStringLiteral("Settings"), QStringLiteral("Project"), QStringLiteral("none")),
+        QStringLiteral("none"));
+    ASSERT_TRUE(
+        Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Project"), QStringLiteral("/p/")));
     ASSERT_TRUE(Profile::writeInt(QStringLiteral("Settings"), QStringLiteral("Zahl"), -3));
-    EXPECT_EQ(Profile::getString(QStringLiteral("Settings"), QStringLiteral("Project")), QStringLiteral("/p/"));
+    EXPECT_EQ(Profile::getString(QStringLiteral("Settings"), QStringLiteral("Project")),
+              QStringLiteral("/p/"));
     EXPECT_EQ(Profile::getInt(QStringLiteral("Settings"), QStringLiteral("Zahl"), 0), -3);
     EXPECT_EQ(Profile::getInt(QStringLiteral("Settings"), QStringLiteral("Project"), 9), 9);
     EXPECT_EQ(RegReadString(QStringLiteral("HKEY_CURRENT_USER\\Software\\Local Dorv Applications\\DORV XQV "

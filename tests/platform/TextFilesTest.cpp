@@ -23,7 +23,10 @@ TEST(TextFilesTest, Utf16LittleEndianRoundTrip)
 
 TEST(TextFilesTest, DecodeTextFileGoesByTheByteOrderMark)
 {
-    EXPECT_EQ(decodeTextFile(QByteArray("\xFF\xFE" "A\0\xE4\0", 6)), QStringLiteral("Aä"));
+    EXPECT_EQ(decodeTextFile(QByteArray("\xFF\xFE"
+                                        "A\0\xE4\0",
+                                        6)),
+              QStringLiteral("Aä"));
     EXPECT_EQ(decodeTextFile(QByteArray("A\xE4")), QStringLiteral("Aä"));
     EXPECT_EQ(decodeTextFile(QByteArray()), QString());
 }
@@ -42,7 +45,8 @@ TEST(TextFilesTest, AtomicWriteKeepsTheOldFileWhenItFails)
 
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool failed = !writeFileAtomically(path, "second");
-    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (failed) { // root may write anyway
         ASSERT_TRUE(readWholeFile(path, read));
         EXPECT_EQ(read, "first");

@@ -444,7 +444,8 @@ TEST(ProjectFileCodecTest, MachineEntryHasFourIntegersAndTwoEndedTexts)
     e.DrumName = QStringLiteral("1F");
     SaveRecord r;
     EncodeMachineEntry(e, r);
-    const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()), static_cast<qsizetype>(r.bytes().size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(r.bytes().data()),
+                           static_cast<qsizetype>(r.bytes().size()));
     EXPECT_EQ(bytes.toHex(), QByteArray("50140000ffffffffe803000000000000480044000000310046000000"));
     const auto back = DecodeMachineEntry(r.bytes());
     ASSERT_TRUE(back.has_value());

@@ -117,7 +117,9 @@ protected:
             ++seen[e.Record.Maschine];
         }
         for (int m = 0; m < 256; ++m)
-            EXPECT_EQ(data->MachineRows[static_cast<std::size_t>(m)].PositionList.GetCount(), seen[static_cast<std::size_t>(m)]) << m;
+            EXPECT_EQ(data->MachineRows[static_cast<std::size_t>(m)].PositionList.GetCount(),
+                      seen[static_cast<std::size_t>(m)])
+                << m;
         return out;
     }
 
@@ -218,7 +220,8 @@ TEST(SettingsFilesTest, WindowLinesRoundTrip)
     r.ShowOutlierMessage = 1;
     EXPECT_EQ(FormatWindowRight(r).count(QLatin1Char(',')), 14);
     EXPECT_EQ(ParseWindowRight(FormatWindowRight(r)), r);
-    EXPECT_TRUE(FormatWindowLeft(LeftWindowSettings{}).startsWith(QStringLiteral("0,0,0,250,12,52,0,1,0,1,0,1,0,50,")));
+    EXPECT_TRUE(FormatWindowLeft(LeftWindowSettings{})
+                    .startsWith(QStringLiteral("0,0,0,250,12,52,0,1,0,1,0,1,0,50,")));
 }
 
 TEST(SettingsFilesTest, RightFileFallsBackTo14FieldsAndThenItsDefault)
@@ -260,9 +263,10 @@ TEST(SettingsFilesTest, HostileWindowValuesFallBackToTheirDefaults)
         {"centre off the globe", QStringLiteral("0,0,0,250,12,95,0,1,0,1,0,1,0,50"), d},
         {"overflowing double", QStringLiteral("0,0,0,250,12,52,1e999,1,0,1,0,1,0,50"), d},
         {"NaN histogram range", QStringLiteral("0,0,0,250,12,52,0,2,0,2,0,1,nan,50"),
-         with([](WindowFields& w) { w.SectionRange = {0, 2, 0, 2}; })},
-        {"good values stay", QStringLiteral("19,4,9,25,-180,90,0,2,0,3,0,4,0,5"),
          with([](WindowFields& w) {
+             w.SectionRange = {0, 2, 0, 2};
+         })},
+        {"good values stay", QStringLiteral("19,4,9,25,-180,90,0,2,0,3,0,4,0,5"), with([](WindowFields& w) {
              w = {19, 4, 9, 25, -180.0, 90.0, {0, 2, 0, 3}, {0, 4, 0, 5}};
          })},
     };
@@ -345,7 +349,8 @@ TEST(SettingsFilesTest, ExportTargetTakesLaterLinesAndKeepsThePortOnBadNumbers)
               (ExportTarget{QStringLiteral("feed.example"), 4001}));
     EXPECT_EQ(ParseExportTarget(u"Port Nr.:\t4001\nPort Nr.:\tabc\nPort Nr.:\t70000\nPort Nr.:\t-1\n"),
               (ExportTarget{QStringLiteral("0.0.0.0"), 4001}));
-    EXPECT_EQ(ParseExportTarget(u"IP/URL:\ta\r\nip/url:\tb\r\nIP/URL:\tc\td\r\n").Host, QStringLiteral("c\td"));
+    EXPECT_EQ(ParseExportTarget(u"IP/URL:\ta\r\nip/url:\tb\r\nIP/URL:\tc\td\r\n").Host,
+              QStringLiteral("c\td"));
     const ExportTarget t{QStringLiteral("10.0.0.9"), 5000};
     EXPECT_EQ(FormatExportTarget(t), QStringLiteral("IP/URL:\t10.0.0.9\r\nPort Nr.:\t5000\r\n"));
     EXPECT_EQ(ParseExportTarget(FormatExportTarget(t)), t);
@@ -371,15 +376,18 @@ TEST(SettingsFilesTest, SiteNetworkReadsBothFormsAlike)
                                 {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}};
     const QString settingsForm = DorvNetSettingsText(expected.Machines, expected.Addresses);
     EXPECT_EQ(ParseDorvNetText(settingsForm), expected);
-    const QString dialogForm = QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
-                                              "[Liste der im Projekt beteiligten Rechner-IP]\r\n 10.0.0.5 \r\n"
-                                              "10.0.0.7\r\n10.0.0.5\r\n\r\n");
+    const QString dialogForm =
+        QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n123F\r\n123R\r\n\r\n"
+                       "[Liste der im Projekt beteiligten Rechner-IP]\r\n 10.0.0.5 \r\n"
+                       "10.0.0.7\r\n10.0.0.5\r\n\r\n");
     EXPECT_EQ(ParseDorvNetText(dialogForm), expected);
-    EXPECT_EQ(ParseDorvNetText(QString(dialogForm).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))), expected);
+    EXPECT_EQ(ParseDorvNetText(QString(dialogForm).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+              expected);
     EXPECT_EQ(ParseDorvNetText(u"garbage"), DorvNetLists{});
-    EXPECT_EQ(settingsForm,
-              QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\t123F\r\n\t123R\r\n"
-                             "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n\t10.0.0.7\r\n"));
+    EXPECT_EQ(
+        settingsForm,
+        QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\t123F\r\n\t123R\r\n"
+                       "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n\t10.0.0.7\r\n"));
 }
 
 TEST_F(SettingsSiteTest, UnlistedMachinesWithoutRecordsGoAndLaterRecordsMoveDown)
@@ -409,7 +417,8 @@ TEST_F(SettingsSiteTest, ListedNamesAreAddedOnceAndRepeatedEntriesMergeWithTheir
         *data, {QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("NEW"), QStringLiteral("NEW")});
     EXPECT_EQ(c.Added, 1);
     EXPECT_EQ(c.Merged, 1);
-    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("NEW")}));
+    EXPECT_EQ(machineNames(),
+              (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("NEW")}));
     EXPECT_EQ(recordMachines(), (QList<int>{1, 2, 1}));
     EXPECT_EQ(data->Machines[3].AxleLoad, 1000);
     EXPECT_EQ(data->Machines[3].DrumDiameter, 1000);
@@ -424,7 +433,8 @@ TEST_F(SettingsSiteTest, AFullTableRefusesFurtherNames)
         names << QStringLiteral("M%1").arg(i);
     setMachines(names);
     ASSERT_EQ(data->MachineCount.load(), 255);
-    const MachineTableChange c = SynchroniseMachineTable(*data, names + QStringList{QStringLiteral("ONE MORE")});
+    const MachineTableChange c =
+        SynchroniseMachineTable(*data, names + QStringList{QStringLiteral("ONE MORE")});
     EXPECT_EQ(c.Refused, 1);
     EXPECT_EQ(data->MachineCount.load(), 255);
 }
@@ -458,7 +468,8 @@ TEST_F(SettingsSiteTest, SavedSettingsLoadBackIntoTheSameState)
     view.MapBelowData = 0;
     SaveSettings(*data, left, right, view);
 
-    for (QStringView f : {LocalTimeFile, WindowLeftFile, WindowRightFile, SiteNetworkFile, ExportTargetFile}) {
+    for (QStringView f :
+         {LocalTimeFile, WindowLeftFile, WindowRightFile, SiteNetworkFile, ExportTargetFile}) {
         QFile file(path(f));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toString().toStdString();
         EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2));
@@ -527,7 +538,9 @@ TEST_F(SettingsSiteTest, EightBitFilesReadAsWellAndLayerAndMachineStayInTheirTab
     f[15] = QStringLiteral("7");   // machine beyond the table
     ASSERT_TRUE(writeRaw(path(WindowLeftFile), utf16File(f.join(QLatin1Char(',')))));
     setMachines({QStringLiteral("AF")});
-    ASSERT_TRUE(writeRaw(path(SiteNetworkFile), utf16File(QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\tAF\r\n"))));
+    ASSERT_TRUE(
+        writeRaw(path(SiteNetworkFile),
+                 utf16File(QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n\tAF\r\n"))));
     LoadSettings(*data, left, right, view);
     EXPECT_EQ(data->SettingSlots.doubleAt(ProjectSettings::LocalTimeOffset), 0.0625);
     EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentLayer), 2);
@@ -542,7 +555,8 @@ TEST_F(SettingsSiteTest, WithoutAJobSiteOnlyTheProfileValuesAreReadAndWritten)
     data->PartnerAddresses = {QStringLiteral("1.2.3.4")};
     ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Strichbreite im Qualitaetsfenster"),
                                                QStringLiteral("3,0x0000FF")));
-    ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Bitmap als unterster Layer"), QStringLiteral("0")));
+    ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Bitmap als unterster Layer"),
+                                               QStringLiteral("0")));
     LoadSettings(*data, left, right, view);
     EXPECT_EQ(data->MachineCount.load(), 2);
     EXPECT_EQ(data->PartnerAddresses.size(), 1);

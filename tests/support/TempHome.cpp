@@ -10,7 +10,8 @@ TempHome::TempHome() : mDir(QDir::tempPath() + QStringLiteral("/dorv-test-XXXXXX
     mHadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     mOldRuntime = qgetenv("XDG_RUNTIME_DIR");
     QDir().mkpath(runtimePath());
-    QFile::setPermissions(runtimePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("DORV_HOME", mDir.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtimePath().toLocal8Bit());
 }

@@ -50,7 +50,8 @@ TEST(DictionarySectionsTest, EntriesHaveTheirKeysAndGermanTexts)
         {581, "DZ_UNBENANNT:", "Unbenannt"},
         {592, "FMTZ_AMP_RMV_GES_TM:", "Amp|RMV|Gsw|TM|nicht |erreicht|Übf"},
         {595, "FMTZ_MITTELWERT_STUFE_FLAECHE:", "(Mittelwert)|Stufe|Fläche|von|m²"},
-        {602, "MELDUNG_DATEI_EXISTIERT:", "Die o.g. Datei besteht bereis.|Soll diese Datei überschrieben werden?"},
+        {602,
+         "MELDUNG_DATEI_EXISTIERT:", "Die o.g. Datei besteht bereis.|Soll diese Datei überschrieben werden?"},
         {622, "MELDUNG_AUTO_RESTART:", "Auto Restart"},
         {631, "QLM_FEHLER_007:", "QLM Fehler Nr.7"},
         {879, "QLM_FEHLER_255:", "QLM Fehler Nr.255"},
@@ -61,7 +62,8 @@ TEST(DictionarySectionsTest, EntriesHaveTheirKeysAndGermanTexts)
         {10, "STATISTIK:", "Statistik"},
         {18, "SPRUNGBETRIEB_LABEL:", "QLM - Sprungbetrieb Bit 1:"},
         {20, "KOPFZEILEN:",
-         "Zur Sicherstellung der Meßgenauigkeit gemäß der eingestellten Kalibrierung ist der Verdichtungsprozeß mit "
+         "Zur Sicherstellung der Meßgenauigkeit gemäß der eingestellten Kalibrierung ist der "
+         "Verdichtungsprozeß mit "
          "folgender Einstellung durchzuführen :"},
         {39, "GPS_QUALITAT_9:", "GPS Mode 9"},
         // measured values, units, terms, end values
@@ -176,7 +178,8 @@ TEST(DictionarySectionsTest, AShortKeyIsFoundInsideALongerKeyThatComesFirst)
         const char* vibration;
         const char* exportVibration;
     } cases[] = {
-        {"writer's order", "\tVIBRATION:\tVib\r\n\tIDC_EXPORT_VIBRATION:\tExport only\r\n", "Vib", "Export only"},
+        {"writer's order", "\tVIBRATION:\tVib\r\n\tIDC_EXPORT_VIBRATION:\tExport only\r\n", "Vib",
+         "Export only"},
         {"export line first", "\tIDC_EXPORT_VIBRATION:\tExport only\r\n\tVIBRATION:\tVib\r\n", "Export only",
          "Export only"},
         {"no vibration line", "\tIDC_EXPORT_VIBRATION:\tExport only\r\n", "Export only", "Export only"},
@@ -231,7 +234,9 @@ TEST(DictionarySectionsTest, WritersWriteTheirKeysInEntryOrderWithTheGermanTextA
     const QString lines = WriteFarbenEinstellungen(english, german);
     const QStringList parts = lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(parts.size(), 6);
-    EXPECT_EQ(parts.first(), QStringLiteral("\tFN_FARBENENSTELLUNG:\tColours\t\t//: Einstellung der Hintergrund- und Textfarben"));
+    EXPECT_EQ(
+        parts.first(),
+        QStringLiteral("\tFN_FARBENENSTELLUNG:\tColours\t\t//: Einstellung der Hintergrund- und Textfarben"));
     EXPECT_EQ(parts.last(), QStringLiteral("\tTASTE_ABBRECHEN:\tCancel\t\t//: Abbrechen"));
 
     // Every section reads back what it writes (texts without blanks at their ends, '[', CR or "//:").
@@ -256,7 +261,10 @@ TEST(DictionarySectionsTest, TheCommandTextsSplitIntoPromptAndShortText)
     ReadSymbolleiste(QStringLiteral("\tID_APP_EXIT:\tQuits.|Exit\r\n\tAFX_IDS_IDLEMESSAGE:\tReady\r\n"), t);
     EXPECT_EQ(t[447], QStringLiteral("Quits.|Exit"));
     EXPECT_EQ(t[483], QStringLiteral("Ready"));
-    EXPECT_EQ(t[482], QStringLiteral("Zeigt Programm-Informationen, Versionsnummer und Copyright an.|Info über DORV PC Software"));
+    EXPECT_EQ(
+        t[482],
+        QStringLiteral(
+            "Zeigt Programm-Informationen, Versionsnummer und Copyright an.|Info über DORV PC Software"));
     for (int i = 441; i <= 502; ++i)
         EXPECT_EQ(t[i].contains(QLatin1Char('|')), i != 483) << i;
 }

@@ -69,7 +69,8 @@ TEST_F(DictionaryTest, TheSectionsCoverEveryKeyedEntryOfTheTable)
     EXPECT_EQ(names.size(), 50u);
     EXPECT_EQ(keyed, 891);
     for (const TextBlock& block : TextBlocks) {
-        const QString name = QString::fromUtf16(block.section.data(), static_cast<qsizetype>(block.section.size()));
+        const QString name =
+            QString::fromUtf16(block.section.data(), static_cast<qsizetype>(block.section.size()));
         SCOPED_TRACE(name.toStdString());
         const DictionarySection* s = SectionOfEntry(block.first);
         ASSERT_NE(s, nullptr);
@@ -253,7 +254,8 @@ TEST_F(DictionaryTest, AFailedSaveReportsFailureAndLeavesWhatWasThere)
     EXPECT_FALSE(SaveDictionary(folder));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/keep")).isDir());
     // No temporary file is left beside it.
-    EXPECT_TRUE(QDir(mHome.path()).entryList({QStringLiteral("Dictionary.txt?*")}, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(
+        QDir(mHome.path()).entryList({QStringLiteral("Dictionary.txt?*")}, QDir::AllEntries).isEmpty());
 
     // Over an existing file the old content is replaced whole.
     const QString path = mHome.file(QStringLiteral("old.txt"));

@@ -46,22 +46,26 @@ TEST(SectionedTextTest, GetKeyValueFindsTheFirstOccurrenceAndCutsTheComment)
         QString key;
         QString expected;
     } cases[] = {
-        {"plain", QStringLiteral("\tA:\tone\t\t//: eins\r\n\tB:\ttwo\r\n"), QStringLiteral("B:"), QStringLiteral("two")},
-        {"comment cut", QStringLiteral("\tA:\tone\t\t//: eins\r\n"), QStringLiteral("A:"), QStringLiteral("one")},
+        {"plain", QStringLiteral("\tA:\tone\t\t//: eins\r\n\tB:\ttwo\r\n"), QStringLiteral("B:"),
+         QStringLiteral("two")},
+        {"comment cut", QStringLiteral("\tA:\tone\t\t//: eins\r\n"), QStringLiteral("A:"),
+         QStringLiteral("one")},
         {"tail of a longer key", QStringLiteral("\tIDC_EXPORT_VIBRATION:\texport\r\n\tVIBRATION:\tvib\r\n"),
          QStringLiteral("VIBRATION:"), QStringLiteral("export")},
         {"own line first", QStringLiteral("\tVIBRATION:\tvib\r\n\tIDC_EXPORT_VIBRATION:\texport\r\n"),
          QStringLiteral("VIBRATION:"), QStringLiteral("vib")},
-        {"key inside an earlier comment", QStringLiteral("\tA:\tx\t\t//: B: y\r\n\tB:\tz\r\n"), QStringLiteral("B:"),
-         QStringLiteral("y")},
+        {"key inside an earlier comment", QStringLiteral("\tA:\tx\t\t//: B: y\r\n\tB:\tz\r\n"),
+         QStringLiteral("B:"), QStringLiteral("y")},
         {"missing", QStringLiteral("\tA:\tx\r\n"), QStringLiteral("C:"), QString()},
         {"blank value", QStringLiteral("\tA:\t \t \r\n"), QStringLiteral("A:"), QString()},
         {"value with marker loses the rest", QStringLiteral("\tA:\tx //: y //: z\r\n"), QStringLiteral("A:"),
          QStringLiteral("x")},
-        {"LF line ends", QStringLiteral("\tA:\tone\n\tB:\ttwo\n"), QStringLiteral("A:"), QStringLiteral("one")},
+        {"LF line ends", QStringLiteral("\tA:\tone\n\tB:\ttwo\n"), QStringLiteral("A:"),
+         QStringLiteral("one")},
         {"last line without line end", QStringLiteral("\tA:\tone\r\n\tB:\t two "), QStringLiteral("B:"),
          QStringLiteral("two")},
-        {"inner blanks stay", QStringLiteral("\tA:\tSoll  die\r\n"), QStringLiteral("A:"), QStringLiteral("Soll  die")},
+        {"inner blanks stay", QStringLiteral("\tA:\tSoll  die\r\n"), QStringLiteral("A:"),
+         QStringLiteral("Soll  die")},
         {"case counts", QStringLiteral("\ta:\tx\r\n"), QStringLiteral("A:"), QString()},
     };
     for (const auto& c : cases) {
@@ -124,7 +128,8 @@ TEST(SectionedTextTest, ListDictionariesRefillsTheApplicationListFromTheProfileF
     touch(dir + QStringLiteral("Deutsch.txt"));
     appTexts().DictionaryFiles = {QStringLiteral("stale.txt")};
 
-    ASSERT_TRUE(platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"), dir));
+    ASSERT_TRUE(
+        platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"), dir));
     EXPECT_EQ(ListDictionaries(), QStringList{QStringLiteral("Deutsch.txt")});
     EXPECT_EQ(appTexts().DictionaryFiles, QStringList{QStringLiteral("Deutsch.txt")});
 

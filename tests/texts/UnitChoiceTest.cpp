@@ -41,9 +41,9 @@ TEST_F(UnitChoiceTest, GetEinheitTextTakesOnePieceOfAUnitEntry)
         {7, 0, true, "km,m,mm"},
         {11, 1, true, "°C"},
         {12, 1, false, "Grad Fahrenheit"},
-        {0, 1, true, ""},              // no '|': no abbreviations
+        {0, 1, true, ""}, // no '|': no abbreviations
         {0, 0, false, "Einheitenauswahl"},
-        {15, 0, false, ""},            // outside the section
+        {15, 0, false, ""}, // outside the section
         {-1, 0, false, ""},
     };
     for (const auto& c : cases) {

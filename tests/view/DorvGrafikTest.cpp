@@ -29,11 +29,15 @@ protected:
             return lockBusy ? QImage() : bitmap;
         };
         h.DrawOverlay = [this](int, QPainter& p) { p.fillRect(QRect(100, 60, 2, 2), Qt::black); };
-        h.LButtonDown = [this](int w, QPoint p) { calls << QStringLiteral("down %1 %2,%3").arg(w).arg(p.x()).arg(p.y()); };
+        h.LButtonDown = [this](int w, QPoint p) {
+            calls << QStringLiteral("down %1 %2,%3").arg(w).arg(p.x()).arg(p.y());
+        };
         h.LButtonUp = [this](int w, QPoint a, QPoint b) {
             calls << QStringLiteral("up %1 %2,%3 %4,%5").arg(w).arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
         };
-        h.DragMove = [this](int, QPoint, QPoint p) { calls << QStringLiteral("drag %1,%2").arg(p.x()).arg(p.y()); };
+        h.DragMove = [this](int, QPoint, QPoint p) {
+            calls << QStringLiteral("drag %1,%2").arg(p.x()).arg(p.y());
+        };
         h.CursorPositionText = [this](int, QPoint) { ++positionTexts; };
         h.ContextMenu = [this](int w, QPoint) { calls << QStringLiteral("menu %1").arg(w); };
         h.RedrawView = [this] { calls << QStringLiteral("redraw"); };

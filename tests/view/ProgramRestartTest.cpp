@@ -74,7 +74,8 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
         EXPECT_EQ(g.SiteFolder, site);
         EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
         EXPECT_EQ(viewRuntime().Online.load(), 1);
-        EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), QStringLiteral("1"));
+        EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")),
+                  QStringLiteral("1"));
 
         ASSERT_TRUE(waitUntil([&] { return storedRecords(file) >= 10; }, 30000, 20))
             << "no records reached the section's file: " << storedRecords(file);

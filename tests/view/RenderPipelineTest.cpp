@@ -67,7 +67,8 @@ QStringList exportedSentences(const QString& folder)
             continue;
         const QByteArray bytes = f.readAll();
         EXPECT_FALSE(bytes.startsWith("\xFF\xFE")) << "no byte-order mark";
-        for (const QString& line : platform::fromUtf16Le(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             platform::fromUtf16Le(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
             const qsizetype star = line.lastIndexOf(QLatin1Char('*'));
             if (star < 0 || star != line.size() - 3) {
                 ADD_FAILURE() << "not a sentence: " << line.toStdString();
@@ -158,7 +159,8 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(waitUntil([] { return recordCount() >= 30; }, 30000)) << "records: " << recordCount();
     ASSERT_TRUE(waitUntil(
         [] {
-            return inkedPixels(::windowState(0).MemoryBitmap) > 50 && inkedPixels(::windowState(1).MemoryBitmap) > 50;
+            return inkedPixels(::windowState(0).MemoryBitmap) > 50 &&
+                   inkedPixels(::windowState(1).MemoryBitmap) > 50;
         },
         10000));
     const QImage seen = view->Grafik[0]->grab().toImage();
@@ -186,7 +188,8 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     view->CloseDiagnosticLogs();
     const QStringList sentences = exportedSentences(exportFolder);
     ASSERT_FALSE(sentences.isEmpty());
-    EXPECT_TRUE(sentences[0].startsWith(QStringLiteral("$POHPR,00112233445566778899AABBCCDDEEFF,Site A,Abschnitt-01,")));
+    EXPECT_TRUE(sentences[0].startsWith(
+        QStringLiteral("$POHPR,00112233445566778899AABBCCDDEEFF,Site A,Abschnitt-01,")));
     EXPECT_EQ(sentences.filter(QRegularExpression(QStringLiteral("^\\$POHVE,"))).size(), records);
     EXPECT_EQ(sentences.filter(QRegularExpression(QStringLiteral("^\\$POPAL,"))).size() % 3, 0);
 
@@ -213,14 +216,16 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(waitUntil(
         [&] {
             return st.Restarts[0].load() > restarts[0] && st.Restarts[1].load() > restarts[1] &&
-                   viewRuntime().PaintedCount[0].load() == records && viewRuntime().PaintedCount[1].load() == records;
+                   viewRuntime().PaintedCount[0].load() == records &&
+                   viewRuntime().PaintedCount[1].load() == records;
         },
         5000));
     QTest::qWait(100);
     for (int w = 0; w < 2; ++w) {
         SCOPED_TRACE(w);
         EXPECT_EQ(st.Restarts[static_cast<std::size_t>(w)].load(), restarts[static_cast<std::size_t>(w)] + 1);
-        EXPECT_EQ(st.Walked[static_cast<std::size_t>(w)].load(), walked[static_cast<std::size_t>(w)] + records);
+        EXPECT_EQ(st.Walked[static_cast<std::size_t>(w)].load(),
+                  walked[static_cast<std::size_t>(w)] + records);
     }
     EXPECT_GT(inkedPixels(::windowState(0).MemoryBitmap), 50);
 

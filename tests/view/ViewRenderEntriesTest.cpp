@@ -110,7 +110,9 @@ TEST_F(ViewRenderEntriesTest, TheViewsHooksReachTheRendererAndTheSettingsFiles)
     EXPECT_GT(::windowState(0).View.PixelsPerMetre, 0.0);
     QFile left(site + QStringLiteral("/Settings/WindowLeft.txt"));
     ASSERT_TRUE(left.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(left.readAll().startsWith(QByteArray("\xFF\xFE""0\0,\0", 6)));
+    EXPECT_TRUE(left.readAll().startsWith(QByteArray("\xFF\xFE"
+                                                     "0\0,\0",
+                                                     6)));
 
     // The file reads back into the window after another view.
     ::windowState(0).View.CentreLatitude = 10.0;
@@ -146,7 +148,8 @@ TEST_F(ViewRenderEntriesTest, TheMapAxisShowsTheScaleAndAPassesWindowItsMeanPass
     ASSERT_EQ(axis->m_labels.size(), 5u);
     EXPECT_TRUE(axis->m_labels[3].text.endsWith(QStringLiteral(" 1:200")));
     ASSERT_GE(axis->m_liveLabel, 0);
-    EXPECT_TRUE(axis->m_labels[static_cast<std::size_t>(axis->m_liveLabel)].text.contains(QStringLiteral("Ø=")));
+    EXPECT_TRUE(
+        axis->m_labels[static_cast<std::size_t>(axis->m_liveLabel)].text.contains(QStringLiteral("Ø=")));
     EXPECT_EQ(viewRuntime().MapAxesBusy.load(), 0);
     EXPECT_EQ(viewRuntime().MeanPassBusy.load(), 0);
 }

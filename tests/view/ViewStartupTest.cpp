@@ -164,14 +164,17 @@ TEST_F(ViewStartupTest, LastSaveModeIsKeptOnlyAfterAWatchdogRestart)
         QStringList arguments;
         QString expected;
     } cases[] = {
-        {"restart by the watchdog", {QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")}, QStringLiteral("1")},
+        {"restart by the watchdog",
+         {QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")},
+         QStringLiteral("1")},
         {"watchdog on", {QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON")}, QStringLiteral("0")},
         {"plain start", {QStringLiteral("Dorv")}, QStringLiteral("0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
         TempHome caseHome;
-        ASSERT_TRUE(platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1")));
+        ASSERT_TRUE(
+            platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1")));
         StartedProgram program(c.arguments);
         ASSERT_TRUE(program.started);
         EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), c.expected);

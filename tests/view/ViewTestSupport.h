@@ -23,8 +23,7 @@
 namespace viewtest {
 
 /** Runs the event loop in steps of `stepMs` until `done` holds; false after `limitMs`. */
-template <typename Pred>
-bool waitUntil(Pred done, int limitMs, int stepMs = 10)
+template <typename Pred> bool waitUntil(Pred done, int limitMs, int stepMs = 10)
 {
     QElapsedTimer t;
     t.start();

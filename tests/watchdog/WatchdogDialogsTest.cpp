@@ -19,7 +19,8 @@ TEST(AutoRestartDlgTest, ShowsItsTextAndClosesItselfAfterTwoSeconds)
     QTimer::singleShot(100, &dlg, [&] { shown = dlg.shownText(); });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(CAutoRestartDlg::ShowMs - 50));
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(CAutoRestartDlg::ShowMs - 50));
     EXPECT_EQ(shown, QStringLiteral("Neustart"));
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
@@ -32,7 +33,7 @@ TEST(EndlosschleifeDlgTest, ParseDurationAcceptsNumbersFromZeroToOneDay)
         double expected; // NaN: rejected
     } cases[] = {
         {"0.5", 0.5}, {"0", 0.0}, {" 2 ", 2.0}, {"86400", 86400.0}, {"86400.1", NAN}, {"-1", NAN},
-        {"abc", NAN}, {"", NAN},    {"1,5", NAN}, {"nan", NAN},     {"inf", NAN},      {"1e3", 1000.0},
+        {"abc", NAN}, {"", NAN},  {"1,5", NAN}, {"nan", NAN},       {"inf", NAN},     {"1e3", 1000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -44,8 +44,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(Watchdog::Port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        mListening = ::bind(mListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0
-                     && ::listen(mListen, 8) == 0;
+        mListening = ::bind(mListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::listen(mListen, 8) == 0;
         if (mListening && mMode != Mode::Passive)
             mThread = std::thread([this] { serve(); });
     }
@@ -130,7 +130,10 @@ protected:
         viewRuntime().WatchdogOff.store(1);
         viewRuntime().WatchdogRestart.store(0);
     }
-    static void switchOn() { ApplyStartOptions({QStringLiteral("/opt/dorv/Dorv"), QStringLiteral("-Watchdog=ON")}); }
+    static void switchOn()
+    {
+        ApplyStartOptions({QStringLiteral("/opt/dorv/Dorv"), QStringLiteral("-Watchdog=ON")});
+    }
 
     QString mOldDir;
 };

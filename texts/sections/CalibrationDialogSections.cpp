@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -61,3 +63,4 @@ constexpr DictionaryEntry kMesspunktManuellDlg[] = {
 constinit const DictionarySection MesspunktManuellDlg{u"MesspunktManuellDlg", 330, kMesspunktManuellDlg};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -51,3 +53,4 @@ constexpr DictionaryEntry kDateienListeDlg[] = {
 constinit const DictionarySection DateienListeDlg{u"DateienListeDlg", 119, kDateienListeDlg};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -55,3 +57,4 @@ constexpr DictionaryEntry kGeoDllErweitertDlg[] = {
 constinit const DictionarySection GeoDllErweitertDlg{u"GeoDllErweitertDlg", 184, kGeoDllErweitertDlg};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -67,3 +69,4 @@ constexpr DictionaryEntry kUeberfahrtenlegende[] = {
 constinit const DictionarySection Ueberfahrtenlegende{u"Fenster Ueberfahrtenlegende", 308, kUeberfahrtenlegende};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -81,3 +83,4 @@ constexpr DictionaryEntry kGeolinieneinstellungen[] = {
 constinit const DictionarySection Geolinieneinstellungen{u"Geolinieneinstellungen", 245, kGeolinieneinstellungen};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -71,3 +73,4 @@ constexpr DictionaryEntry kFenstereinstellung[] = {
 constinit const DictionarySection Fenstereinstellung{u"Fenstereinstellung", 159, kFenstereinstellung};
 
 } // namespace sections
+// clang-format on

@@ -1,7 +1,9 @@
-// Dictionary keys and German texts of the language name, the main view, preset words, word lists, messages and the meter's error and warning texts.
-// One {key, German text} row per keyed entry, in entry order.
+// Dictionary keys and German texts of the language name, the main view, preset words, word lists, messages
+// and the meter's error and warning texts. One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -408,3 +410,4 @@ constexpr DictionaryEntry kQlmWarnungen[] = {
 constinit const DictionarySection QlmWarnungen{u"QLM Warnungen bitweise codiert", 880, kQlmWarnungen};
 
 } // namespace sections
+// clang-format on

@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -82,3 +84,4 @@ constexpr DictionaryEntry kEinstellbareMesswerte[] = {
 constinit const DictionarySection EinstellbareMesswerte{u"Einstellbare Messwerte", 86, kEinstellbareMesswerte};
 
 } // namespace sections
+// clang-format on

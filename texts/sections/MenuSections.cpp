@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -60,3 +62,4 @@ constexpr DictionaryEntry kGrundeinstellungen[] = {
 constinit const DictionarySection Grundeinstellungen{u"Grundeinstellungen", 255, kGrundeinstellungen};
 
 } // namespace sections
+// clang-format on

@@ -1,7 +1,9 @@
-// Dictionary keys and German texts of the print, language, meter-error, password, export-format, units, export and cross-section dialogs.
-// One {key, German text} row per keyed entry, in entry order.
+// Dictionary keys and German texts of the print, language, meter-error, password, export-format, units,
+// export and cross-section dialogs. One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -125,3 +127,4 @@ constexpr DictionaryEntry kSchnittBerechnenDlg[] = {
 constinit const DictionarySection SchnittBerechnenDlg{u"SchnittBerechnenDlg", 535, kSchnittBerechnenDlg};
 
 } // namespace sections
+// clang-format on

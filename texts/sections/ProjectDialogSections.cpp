@@ -1,7 +1,9 @@
-// Dictionary keys and German texts of the new-project, unit-factor, capture, point-analysis, section-legend and measuring-point dialogs.
-// One {key, German text} row per keyed entry, in entry order.
+// Dictionary keys and German texts of the new-project, unit-factor, capture, point-analysis, section-legend
+// and measuring-point dialogs. One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -104,3 +106,4 @@ constexpr DictionaryEntry kPositionseingabe[] = {
 constinit const DictionarySection Positionseingabe{u"Fenster Positionseingabe", 396, kPositionseingabe};
 
 } // namespace sections
+// clang-format on

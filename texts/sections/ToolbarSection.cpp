@@ -2,6 +2,8 @@
 // One {key, German text} row per keyed entry, in entry order.
 #include "texts/DictionarySections.h"
 
+// The tables keep one row per entry, however long its text.
+// clang-format off
 namespace sections {
 
 namespace {
@@ -74,3 +76,4 @@ constexpr DictionaryEntry kSymbolleiste[] = {
 constinit const DictionarySection Symbolleiste{u"Symbolleiste", 441, kSymbolleiste};
 
 } // namespace sections
+// clang-format on
