@@ -2,6 +2,8 @@
 // footprints filled with QPainter into a QImage.
 // Budget: at least 1,000,000 records per second per window on one core
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
+#include "bench/BenchDrive.h"
+
 #include "app/GlobalDataBlock.h"
 #include "app/ViewRuntime.h"
 #include "mapview/CellModel.h"
@@ -26,49 +28,20 @@ constexpr int kRecords = 1'000'000;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kDisplayPixelsPerMetre = 3779.5; // a 96 dpi display
-constexpr double kLat0 = 50.0;
-constexpr double kLon0 = 11.0;
+using benchdrive::kLat0;
+using benchdrive::kLon0;
 
-// One roller driving 100 m lanes 1.8 m apart, back and forth, 0.25 m per
-// record, over a field of 30 lanes again and again.
+// The drive of a million records, in the record list with its end values.
 struct Drive
 {
     Drive()
     {
         data = std::make_unique<GlobalDataBlock>();
-        data->LayerCount = 2;
-        data->MachineCount.store(2);
-        data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-        for (int t = 0; t < 20; ++t) {
-            LegendPalette& p = data->LegendPalettes[static_cast<std::size_t>(t)];
-            p.WindowType = t;
-            p.MinValue = t == 0 ? 1.0f : 0.0f;
-            p.MaxValue = t == 0 ? 17.0f : 16.0f;
-            for (uint32_t k = 0; k < 18; ++k)
-                p.BackColor[k] = 0x00102030u * (k + 1);
-        }
+        benchdrive::SetUpProject(*data);
         const FilterSettings filter;
-        const double cosLat = std::cos(kLat0 * RadiansPerDegree);
-        const int perLane = 401;
-        const int lanes = 30;
         for (int i = 0; i < kRecords; ++i) {
-            const int step = i % (perLane * lanes);
-            const int lane = step / perLane;
-            const int along = step % perLane;
-            const double north = -50.0 + 0.25 * (lane % 2 == 0 ? along : perLane - 1 - along);
-            const double east = -27.0 + 1.8 * lane + 0.02 * std::sin(i * 0.01);
             RecordListEntry e{};
-            MeasurementRecord& r = e.Record;
-            r.Time = 20240615100000LL + i;
-            r.Latitude = kLat0 + north * DegreesLatitudePerMetre;
-            r.Longitude = kLon0 + east / (cosLat * MetresPerDegreeLatitude);
-            r.Maschine = 1;
-            r.Schicht = 1;
-            r.Bandagenbreite = 2000;
-            r.Temperatur = static_cast<int16_t>(1200 + i % 300);
-            r.ZSW = static_cast<int16_t>(i % 160);
-            r.DatenStatus = static_cast<uint16_t>((1u << RecordStatus::CompactionModeShift) |
-                                                  (lane % 2 ? RecordStatus::Backward : 0));
+            e.Record = benchdrive::DriveRecord(i);
             const POSITION p = data->RecordStore.Records.AddTail(e);
             data->RecordStore.Records.GetAt(p).MachinePosition = data->MachineRows[1].PositionList.AddTail(p);
             EndWerteUmrechnen(*data, filter, p);

@@ -3,6 +3,8 @@
 // first of 1,000,000 records after a view change.
 // Budgets: a live record is painted into both bitmaps within 20 ms (median);
 // a full rebuild runs at the cell model's speed plus one copy per window.
+#include "bench/BenchDrive.h"
+
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/RecordQueue.h"
@@ -32,33 +34,10 @@ namespace {
 constexpr int kWidth = 960; // each window of a split 1920 x 1080 screen
 constexpr int kHeight = 1000;
 constexpr double kDisplayPixelsPerMetre = 3780.0;
-constexpr double kLat0 = 50.0;
-constexpr double kLon0 = 11.0;
 
-// One roller driving 100 m lanes 1.8 m apart, back and forth, 0.25 m per record.
-MeasurementRecord driveRecord(int i)
-{
-    const int perLane = 401;
-    const int lanes = 30;
-    const int step = i % (perLane * lanes);
-    const int lane = step / perLane;
-    const int along = step % perLane;
-    const double north = -50.0 + 0.25 * (lane % 2 == 0 ? along : perLane - 1 - along);
-    const double east = -27.0 + 1.8 * lane + 0.02 * std::sin(i * 0.01);
-    const double cosLat = std::cos(kLat0 * RadiansPerDegree);
-    MeasurementRecord r{};
-    r.Time = 20240615100000LL + i;
-    r.Latitude = kLat0 + north * DegreesLatitudePerMetre;
-    r.Longitude = kLon0 + east / (cosLat * MetresPerDegreeLatitude);
-    r.Maschine = 1;
-    r.Schicht = 1;
-    r.Bandagenbreite = 2000;
-    r.Temperatur = static_cast<int16_t>(1200 + i % 300);
-    r.ZSW = static_cast<int16_t>(i % 160);
-    r.DatenStatus = static_cast<uint16_t>((1u << RecordStatus::CompactionModeShift) |
-                                          (lane % 2 ? RecordStatus::Backward : 0));
-    return r;
-}
+using benchdrive::DriveRecord;
+using benchdrive::kLat0;
+using benchdrive::kLon0;
 
 /** A project, two windows, a queue and a running render thread; the canvas hook counts what is shown. */
 struct Pipeline
@@ -66,18 +45,8 @@ struct Pipeline
     Pipeline()
     {
         data = std::make_unique<GlobalDataBlock>();
-        data->LayerCount = 2;
-        data->MachineCount.store(2);
-        data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        benchdrive::SetUpProject(*data);
         data->SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
-        for (int t = 0; t < 20; ++t) {
-            LegendPalette& p = data->LegendPalettes[static_cast<std::size_t>(t)];
-            p.WindowType = t;
-            p.MinValue = t == 0 ? 1.0f : 0.0f;
-            p.MaxValue = t == 0 ? 17.0f : 16.0f;
-            for (uint32_t k = 0; k < 18; ++k)
-                p.BackColor[k] = 0x00102030u * (k + 1);
-        }
         acquisitionHooks().setEndWerteUmrechnen(
             [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
         left.WindowType = WindowTypes::Passes;
@@ -170,7 +139,7 @@ void BM_Render_LiveRecordLatency(benchmark::State& state)
     Pipeline p;
     const int preload = static_cast<int>(state.range(0));
     for (int i = 0; i < preload; ++i)
-        p.queue.PutRecord(*p.data, driveRecord(i));
+        p.queue.PutRecord(*p.data, DriveRecord(i));
     if (!Pipeline::spin([&] { return p.count() == preload && p.caughtUp(); })) {
         state.SkipWithError("the preload was not painted");
         return;
@@ -182,7 +151,7 @@ void BM_Render_LiveRecordLatency(benchmark::State& state)
     for (auto _ : state) {
         const std::array<int64_t, 2> before = {p.shown[0].load(), p.shown[1].load()};
         const auto t0 = std::chrono::steady_clock::now();
-        p.queue.PutRecord(*p.data, driveRecord(next++));
+        p.queue.PutRecord(*p.data, DriveRecord(next++));
         if (!Pipeline::spin([&] { return p.shown[0].load() > before[0] && p.shown[1].load() > before[1]; })) {
             state.SkipWithError("a live record was not shown");
             return;
@@ -211,7 +180,7 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     viewRuntime().RenderPause = 1;
     for (int i = 0; i < n; ++i)
-        p.queue.PutRecord(*p.data, driveRecord(i));
+        p.queue.PutRecord(*p.data, DriveRecord(i));
     if (!Pipeline::spin([&] { return p.count() == n; })) {
         state.SkipWithError("the records were not inserted");
         return;
