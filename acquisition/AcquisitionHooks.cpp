@@ -1,6 +1,6 @@
 #include "acquisition/AcquisitionHooks.h"
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 
 namespace {
 

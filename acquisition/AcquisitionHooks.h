@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/MachineTable.h"
-#include "acquisition/MeasurementRecord.h"
+#include "core/MachineTable.h"
+#include "core/MeasurementRecord.h"
 
 #include <QString>
 

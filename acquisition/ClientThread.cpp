@@ -1,10 +1,10 @@
 #include "acquisition/ClientThread.h"
 
 #include "acquisition/ArchiveCodec.h"
-#include "acquisition/RecordQueue.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -173,7 +173,7 @@ private:
 
     bool SendRequest()
     {
-        const ViewRuntime& rt = viewRuntime();
+        const SharedRuntimeState& rt = sharedRuntime();
         if (rt.Recording.load() == 0 && rt.ExpertMode.load() == 0)
             return false;
         const uint32_t number = mOwner.mRequestNumber.fetch_add(1) + 1;

@@ -1,9 +1,9 @@
 #include "acquisition/CommunicationThread.h"
 
 #include "acquisition/ClientThread.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "texts/TextTable.h"
 
 #include <QDeadlineTimer>
@@ -238,7 +238,7 @@ private:
             c->PeerPort = socket->peerPort();
             c->PartnerIndex = GetPartnerIndex(c->PeerIp);
             const bool accepted = c->PartnerIndex >= 0;
-            if (viewRuntime().BarsShown.load() != 0)
+            if (sharedRuntime().BarsShown.load() != 0)
                 mOwner.mHooks.statusText(
                     QStringLiteral("Peer IP=\"%1:%2\" %3 (PartnerIndex %4)")
                         .arg(c->PeerIp)
@@ -442,7 +442,7 @@ protected:
             mOwner.mStopsHandled = mOwner.mStopsPosted;
         }
         mOwner.mStopCv.notify_all();
-        viewRuntime().CommThreadEnded.store(1);
+        sharedRuntime().CommThreadEnded.store(1);
     }
 
 private:
@@ -481,7 +481,7 @@ bool CCommunicationThread::start()
 {
     if (mThread)
         return false;
-    viewRuntime().CommThreadEnded.store(0);
+    sharedRuntime().CommThreadEnded.store(0);
     mThread = std::make_unique<Thread>(*this);
     mThread->start();
     if (mThread->waitReady(mOptions.ReadyWait) && isRunning())

@@ -2,7 +2,7 @@
 
 #include "acquisition/ArchiveCodec.h"
 #include "acquisition/PeerNetwork.h"
-#include "app/DiagnosticLogs.h"
+#include "core/DiagnosticLogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +33,7 @@ class RecordQueue;
  * The main view creates one at start-up, calls `start()` (which returns once
  * the thread runs), hands it to the diagnostic logs as their
  * `CommunicationLogHost` (they post the start and stop commands), and at
- * shutdown calls `requestStop()` and waits for `viewRuntime().CommThreadEnded`
+ * shutdown calls `requestStop()` and waits for `sharedRuntime().CommThreadEnded`
  * or calls `stopAndWait()`. GUI thread for all members but the observers.
  */
 class CCommunicationThread : public CommunicationLogHost
@@ -55,7 +55,7 @@ public:
 
     /** \brief Starts the thread and waits (at most `ReadyWait`) until it reports that it runs.
      *
-     * Clears `viewRuntime().CommThreadEnded`; the thread sets it again as
+     * Clears `sharedRuntime().CommThreadEnded`; the thread sets it again as
      * its last act. False when it did not report in time or was started before.
      */
     bool start();

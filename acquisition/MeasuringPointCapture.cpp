@@ -1,6 +1,6 @@
 #include "acquisition/MeasuringPointCapture.h"
 
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 
 #include <chrono>
 #include <thread>
@@ -25,7 +25,7 @@ CapturePointStore& CapturePoint()
 
 std::optional<MeasuringPoint> RequestCapture(int steps, int stepMs)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (rt.Online.load() == 0)
         return std::nullopt;
     rt.CaptureRequest.store(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/MeasuringPoint.h"
+#include "core/MeasuringPoint.h"
 
 #include <mutex>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "acquisition/MeterStatus.h"
 
 #include "acquisition/AcquisitionHooks.h"
-#include "acquisition/MeasurementRecord.h"
 #include "acquisition/ReceiverStatus.h"
-#include "app/DiagnosticLogs.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/MeasurementRecord.h"
+#include "core/SharedRuntimeState.h"
 #include "texts/TextTable.h"
 
 namespace {
@@ -47,7 +47,7 @@ QString MeterWarningLines(uint32_t word)
 
 bool QlmStatusAuswerten(uint32_t word, StatusBlock& block)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (rt.Online.load() == 0)
         return true;
     bool mayStore = true;
@@ -98,7 +98,7 @@ bool QlmStatusAuswerten(uint32_t word)
 
 void OnFehlerIcon(const std::function<void(uint32_t statusWord)>& runDialog)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.ErrorDialogPending.store(1);
     if (runDialog)
         runDialog(rt.MeterStatusWord.load());

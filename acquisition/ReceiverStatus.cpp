@@ -1,7 +1,7 @@
 #include "acquisition/ReceiverStatus.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/SharedRuntimeState.h"
 
 void StatusBlock::update(const std::function<void(ReceiverStatus&)>& change)
 {
@@ -86,5 +86,5 @@ void OnQlmStatus(const StatusBlock& block, StatusControls& controls)
         WriteExceptLog("OnQlmStatus-Exception\r\n");
     }
     WriteExceptLog("E\r\n");
-    viewRuntime().StatusRefreshPending.store(0);
+    sharedRuntime().StatusRefreshPending.store(0);
 }

@@ -1,7 +1,7 @@
 #include "acquisition/RecordChannels.h"
 
-#include "app/GlobalDataBlock.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "platform/OleDateTime.h"
 
 #include <cmath>

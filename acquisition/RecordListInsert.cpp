@@ -1,8 +1,8 @@
 #include "acquisition/RecordListInsert.h"
 
 #include "acquisition/AcquisitionHooks.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 
 struct GlobalDataBlock;
 class RecordQueue;

@@ -1,6 +1,6 @@
 #include "acquisition/SentenceFraming.h"
 
-#include "app/DiagnosticLogs.h"
+#include "core/DiagnosticLogs.h"
 
 #include <algorithm>
 #include <charconv>

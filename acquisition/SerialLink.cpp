@@ -1,6 +1,6 @@
 #include "acquisition/SerialLink.h"
 
-#include "app/DiagnosticLogs.h"
+#include "core/DiagnosticLogs.h"
 
 SerialLink::SerialLink() : SerialLink(Timing{}) {}
 

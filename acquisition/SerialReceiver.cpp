@@ -4,12 +4,12 @@
 #include "acquisition/MeasuringPointCapture.h"
 #include "acquisition/MeterStatus.h"
 #include "acquisition/ReceiverStatus.h"
-#include "acquisition/RecordQueue.h"
 #include "acquisition/StorageConditions.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "platform/TextFiles.h"
 #include "texts/TextTable.h"
 #include "texts/Units.h"
@@ -127,7 +127,7 @@ UnitView unitView(const GlobalDataBlock& data)
 
 bool refreshPending()
 {
-    return viewRuntime().StatusRefreshPending.load() != 0;
+    return sharedRuntime().StatusRefreshPending.load() != 0;
 }
 
 void setGpsIcons(StatusBlock& status, int quality)
@@ -236,7 +236,7 @@ platform::OleDateTime SerialReceiver::now() const
 
 void SerialReceiver::threadMain()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.SerialEnded.store(0);
     mIdentityValid = false;
     mIdentity.ChassisNumber.clear();
@@ -269,7 +269,7 @@ void SerialReceiver::resetMachineState()
         const QString text = machineResetText();
         mStatus.update([&](ReceiverStatus& s) { s.MachineText = text; });
     }
-    viewRuntime().GpsQuality.store(0);
+    sharedRuntime().GpsQuality.store(0);
     setGpsIcons(mStatus, 0);
     mLink.CloseSerialPort();
     mMissedSentences = 0;
@@ -314,7 +314,7 @@ void SerialReceiver::handleSentence(const SentenceBuffer& s)
 
 void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.TelegramSeen.store(1);
     const char* chassisField = s.field(2);
     if (TextLength(chassisField) == 0)
@@ -417,7 +417,7 @@ void SerialReceiver::buildRecord(const SentenceBuffer& s, bool front, Measuremen
 {
     const int d = front ? 0 : 1;
     r = MeasurementRecord{};
-    r.Time = viewRuntime().LastRecordTime.load();
+    r.Time = sharedRuntime().LastRecordTime.load();
     r.Maschine = static_cast<uint8_t>((front ? mFrontIndex : mRearIndex) - 1);
     r.Latitude = ParseFloat(s.field(Mdat::Latitude + d));
     r.Longitude = ParseFloat(s.field(Mdat::Longitude + d));
@@ -482,7 +482,7 @@ void SerialReceiver::prepareDrumStatus(const SentenceBuffer& s, bool front)
 
 void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (!IsPlausibleMdat(s))
         return;
     WriteEmpfangLog(" MDAT");

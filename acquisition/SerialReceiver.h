@@ -1,9 +1,9 @@
 #pragma once
 
-#include "acquisition/MachineTable.h"
-#include "acquisition/MeasurementRecord.h"
 #include "acquisition/SerialLink.h"
-#include "analysis/MeasuringPoint.h"
+#include "core/MachineTable.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeasuringPoint.h"
 #include "platform/OleDateTime.h"
 
 #include <QByteArray>

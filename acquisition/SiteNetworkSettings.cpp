@@ -1,6 +1,6 @@
 #include "acquisition/SiteNetworkSettings.h"
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 

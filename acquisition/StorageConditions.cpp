@@ -1,9 +1,9 @@
 #include "acquisition/StorageConditions.h"
 
 #include "acquisition/AcquisitionHooks.h"
-#include "acquisition/RecordQueue.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
 
 #include <cmath>
 #include <exception>

@@ -1,11 +1,11 @@
 #include "acquisition/TestRecordGenerator.h"
 
-#include "acquisition/RecordQueue.h"
 #include "acquisition/StorageConditions.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
-#include "mapview/WindowTransform.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -142,5 +142,5 @@ TestRecordResult MakeTestRecord(int window, int /*x0*/, int /*y0*/, int x1, int 
     place.Longitude = longitude;
     return MakeTestRecord(
         globalData(), InsertListe(), minimum, maximum, place, QDateTime::currentDateTime(),
-        [] { return std::rand() & 0x7FFF; }, viewRuntime().BarsShown.load() != 0);
+        [] { return std::rand() & 0x7FFF; }, sharedRuntime().BarsShown.load() != 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/MeasurementRecord.h"
-#include "app/TestValueSet.h"
+#include "core/MeasurementRecord.h"
+#include "core/TestValueSet.h"
 
 #include <QDateTime>
 #include <QString>

@@ -7,17 +7,17 @@
 #include "app/CommandTexts.h"
 #include "app/DorvApp.h"
 #include "app/ExpertMode.h"
-#include "app/GlobalDataBlock.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
 #include "app/ViewCommands.h"
-#include "app/ViewRuntime.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
 #include "app/dialogs/AuswahlDlg.h"
 #include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/PasswortDlg.h"
 #include "app/dialogs/SpracheDlg.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/RecolourThread.h"
@@ -261,7 +261,7 @@ bool CDorvView::HasCommandHandler(int command) const
 
 CommandInputs CDorvView::commandInputs() const
 {
-    const ViewRuntime& rt = viewRuntime();
+    const SharedRuntimeState& rt = sharedRuntime();
     const GlobalDataBlock& g = globalData();
     CommandInputs in;
     in.BarsShown = rt.BarsShown.load() != 0;
@@ -350,7 +350,7 @@ void CDorvView::LayoutView(int width, int height)
     }
     {
         // The render threads read the raster sizes while painting: change them only while they stand still.
-        PausedDrawing paused(viewRuntime());
+        PausedDrawing paused(sharedRuntime());
         for (int w = 0; w < 2; ++w) {
             ::windowState(w).RasterWidth = LayoutRects[static_cast<std::size_t>(2 * w + 1)].width();
             ::windowState(w).RasterHeight = LayoutRects[static_cast<std::size_t>(2 * w + 1)].height();
@@ -412,7 +412,7 @@ void CDorvView::applyPanel(int window, const PanelSetup& p)
 
 void CDorvView::PlaceActiveFrame()
 {
-    const int active = viewRuntime().ActiveWindow.load() == 1 ? 1 : 0;
+    const int active = sharedRuntime().ActiveWindow.load() == 1 ? 1 : 0;
     const std::array<QRect, 4> strips = ActiveFrameRects(LayoutRects[static_cast<std::size_t>(2 * active)]);
     const std::array<int, 4> ids = {1022, 1024, 1023, 1025}; // left, top, right, bottom
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -453,22 +453,22 @@ void CDorvView::ReapplyBothViews()
 
 void CDorvView::OnShowBars()
 {
-    viewRuntime().BarsShown = 1;
+    sharedRuntime().BarsShown = 1;
     if (MainFrame)
         MainFrame->ShowBars(true);
 }
 
 void CDorvView::OnHideBars()
 {
-    viewRuntime().MouseTool = 0;
-    viewRuntime().BarsShown = 0;
+    sharedRuntime().MouseTool = 0;
+    sharedRuntime().BarsShown = 0;
     if (MainFrame)
         MainFrame->ShowBars(false);
 }
 
 void CDorvView::setMouseTool(int tool)
 {
-    viewRuntime().MouseTool = NextMouseTool(viewRuntime().MouseTool.load(), tool);
+    sharedRuntime().MouseTool = NextMouseTool(sharedRuntime().MouseTool.load(), tool);
 }
 
 void CDorvView::OnEditHand()
@@ -504,7 +504,7 @@ void CDorvView::OnEditLineal()
 void CDorvView::OnEditPosition()
 {
     setMouseTool(5);
-    if (viewRuntime().MouseTool.load() != 0)
+    if (sharedRuntime().MouseTool.load() != 0)
         return;
     PointAnalysisMarkShown = 0;
     if (Hooks.PaintGrafikNew) {
@@ -523,7 +523,7 @@ void CDorvView::OnTestFrei()
 
 void CDorvView::OnMenuAusBtn()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.BarsShown = rt.BarsShown.load() != 0 ? 0 : 1;
     const bool shown = rt.BarsShown.load() != 0;
     static_cast<QPushButton*>(control(IDC_MENU_AUS_BTN))->setIcon(ButtonIcon(shown ? 223 : 279));
@@ -552,7 +552,7 @@ void CDorvView::SelectLayer()
 void CDorvView::OnPunkteLoeschen()
 {
     const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
-    const int w = DeleteTargetWindow(viewRuntime().ActiveWindow.load(), split);
+    const int w = DeleteTargetWindow(sharedRuntime().ActiveWindow.load(), split);
     const int type = ::windowState(w).WindowType;
     if (type == 8 || type == 9)
         return;
@@ -567,12 +567,12 @@ void CDorvView::OnSynchronisieren()
     ProjectSettings& slots = globalData().SettingSlots;
     slots.setInt(ProjectSettings::ZoomSynchron, slots.intAt(ProjectSettings::ZoomSynchron) != 0 ? 0 : 1);
     if (Hooks.SyncPartnerWindow)
-        Hooks.SyncPartnerWindow(viewRuntime().ActiveWindow.load());
+        Hooks.SyncPartnerWindow(sharedRuntime().ActiveWindow.load());
 }
 
 void CDorvView::OnTestModus()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (rt.TestMode.load() != 0) {
         rt.TestMode = 0;
         return;
@@ -615,7 +615,7 @@ void CDorvView::OnProjektGrundeinstellungen()
 
 void CDorvView::OnAnalyseReplay()
 {
-    if (viewRuntime().Online.load() != 0)
+    if (sharedRuntime().Online.load() != 0)
         return;
     RecordStore& store = globalData().RecordStore;
     store.ReplayCursor = INT_MAX;
@@ -630,7 +630,7 @@ void CDorvView::OnAnalyseReplay()
 void CDorvView::OnAnalyseFilter()
 {
     // Holds the position-redraw mark while the dialog runs; gives up waiting after 100 looks.
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     TryTakeBusyFlag(rt.PositionRedrawPending, 100, 1);
     const bool ok = Hooks.RunFilterDialog && Hooks.RunFilterDialog();
     Filter.FilterActive = ok ? 1 : 0;
@@ -647,7 +647,7 @@ void CDorvView::OnKommunikationDorv()
          {&Hooks.CloseDiagnosticLogs, &Hooks.SaveSettings, &Hooks.LoadSettings, &Hooks.OpenDiagnosticLogs})
         if (*step)
             (*step)();
-    viewRuntime().RenderPause = 0;
+    sharedRuntime().RenderPause = 0;
 }
 
 void CDorvView::OnZoomGesamtansicht()
@@ -678,8 +678,8 @@ void CDorvView::ApplyLanguage()
 {
     ApplyLanguageTexts(globalData().SiteFolder);
     if (MainFrame)
-        MainFrame->TranslateMenu(viewRuntime().BarsShown.load() != 0);
-    const int quality = viewRuntime().GpsQuality.load();
+        MainFrame->TranslateMenu(sharedRuntime().BarsShown.load() != 0);
+    const int quality = sharedRuntime().GpsQuality.load();
     const QString gps =
         appTexts().current(TextEntry::GpsQualityNames + (quality >= 0 && quality <= 9 ? quality : 0));
     static_cast<QLabel*>(control(1020))->setText(gps);

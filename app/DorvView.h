@@ -1,13 +1,13 @@
 #pragma once
 
-#include "acquisition/OnlineRecording.h"
 #include "app/CommandRouting.h"
-#include "app/DiagnosticLogs.h"
 #include "app/FormLayout.h"
-#include "app/OnlineExportFile.h"
-#include "app/TestValueSet.h"
-#include "app/ViewHooks.h"
+#include "core/DiagnosticLogs.h"
+#include "core/OnlineExportFile.h"
+#include "core/TestValueSet.h"
+#include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
+#include "project/OnlineRecording.h"
 
 #include <QHash>
 #include <QRect>
@@ -50,7 +50,7 @@ struct WindowView;
  * one-line entries into plain code (`FormLayout`, `CommandRouting`,
  * `ViewCommands`, `ExpertMode`, `Language`); work of later subsystems is
  * reached through `Hooks` and `SetCommandHandler`. Flags that threads share
- * live in `viewRuntime()`. GUI thread only, except `PostCommand`.
+ * live in `sharedRuntime()`. GUI thread only, except `PostCommand`.
  */
 class CDorvView : public QWidget
 {

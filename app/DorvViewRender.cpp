@@ -3,17 +3,17 @@
 // `SettingsFiles`, and the wiring of the canvases and the render hooks.
 #include "app/DorvView.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "app/ViewRuntime.h"
 #include "app/controls/Achse.h"
 #include "app/controls/DorvGrafik.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
+#include "core/WindowTransform.h"
 #include "export/OnlineExport.h"
 #include "mapview/MapAxes.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/PixelsPerMetre.h"
-#include "mapview/WindowTransform.h"
 #include "mapview/WindowTypeNames.h"
 #include "platform/Profile.h"
 #include "project/SettingsFiles.h"
@@ -45,13 +45,13 @@ void CDorvView::installCanvases()
         auto* canvas = new DorvGrafik(w, this);
         DorvGrafik::Handlers h;
         h.Bitmap = [](int window) {
-            DrawingLockGuard lock(viewRuntime(), 10);
+            DrawingLockGuard lock(sharedRuntime(), 10);
             return lock.owns() ? ::windowState(window).MemoryBitmap : QImage();
         };
         h.DrawOverlay = [this](int window, QPainter& painter) { DrawPositionMarker(window, painter, 1); };
         h.RedrawView = [this] { repaint(); };
         h.WindowType = [](int window) { return ::windowState(window).WindowType; };
-        h.MouseTool = [] { return viewRuntime().MouseTool.load(); };
+        h.MouseTool = [] { return sharedRuntime().MouseTool.load(); };
         canvas->setHandlers(std::move(h));
         InstallCanvas(w, canvas);
         Grafik[static_cast<std::size_t>(w)] = canvas;
@@ -97,7 +97,7 @@ void CDorvView::SetWindowView(int window, const WindowView& view, int drawScale,
 
 void CDorvView::PaintGrafikNew(int window)
 {
-    if (viewRuntime().Printing.load() != 0)
+    if (sharedRuntime().Printing.load() != 0)
         return;
     if (DorvGrafik* canvas = Grafik[static_cast<std::size_t>(window == 1 ? 1 : 0)])
         canvas->requestRepaint();
@@ -118,7 +118,7 @@ void CDorvView::DrawMapAxes(int window)
             this, [this, window] { DrawMapAxes(window); }, Qt::QueuedConnection);
         return;
     }
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     int32_t idle = 0;
     if (!rt.MapAxesBusy.compare_exchange_strong(idle, 1))
         return;
@@ -155,7 +155,7 @@ void CDorvView::DrawMapAxes(int window)
 
 void CDorvView::DrawUeberfahrtMittelwert(int window)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     int32_t idle = 0;
     if (!rt.MeanPassBusy.compare_exchange_strong(idle, 1))
         return;
@@ -208,7 +208,7 @@ void CDorvView::LoadSettings()
 {
     ViewSettingValues values{QualityLineWidth, MapBelowData};
     {
-        PausedDrawing paused(viewRuntime());
+        PausedDrawing paused(sharedRuntime());
         ::LoadSettings(globalData(), ::windowState(0), ::windowState(1), values);
     }
     QualityLineWidth = values.QualityLineWidth;

@@ -7,24 +7,25 @@
 #include "acquisition/MeterStatus.h"
 #include "acquisition/ReceiverStatus.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
 #include "acquisition/SerialReceiver.h"
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
-#include "app/DiagnosticLogs.h"
 #include "app/DorvApp.h"
-#include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
-#include "app/ViewRuntime.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
 #include "app/dialogs/FehlertextDlg.h"
 #include "app/dialogs/FilterDlg.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/ProjectUnits.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "export/OnlineExport.h"
-#include "mapview/GraphicWindowState.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/RecolourThread.h"
@@ -40,7 +41,6 @@
 #include "project/ProjectKey.h"
 #include "texts/SectionedText.h"
 #include "texts/TextTable.h"
-#include "texts/UnitChoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,7 +137,7 @@ void CDorvView::wireSubsystems()
     Hooks.CloseDiagnosticLogs = [this] { CloseDiagnosticLogs(); };
     Hooks.OpenDiagnosticLogs = [this] { OpenDiagnosticLogs(); };
     Hooks.RunFilterDialog = [this] {
-        CFilterDlg dlg(Filter, globalData(), viewRuntime().ExpertMode.load() != 0, this);
+        CFilterDlg dlg(Filter, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
         return dlg.exec() == QDialog::Accepted;
     };
     Hooks.ResetPreparedStatusTexts = [](const QString& gps) {
@@ -213,7 +213,7 @@ void CDorvView::OnInitialUpdate()
     if (mStarted)
         return;
     mStarted = true;
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     GlobalDataBlock& g = globalData();
     const QStringList arguments = App ? App->arguments() : QCoreApplication::arguments();
 
@@ -338,7 +338,7 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
     if (pos == 0)
         return 0;
     OnlineRecording::SaveZeile(record);
-    if (Filter.FilterActive != 0 && viewRuntime().Recording.load() != 0)
+    if (Filter.FilterActive != 0 && sharedRuntime().Recording.load() != 0)
         ExtendFilterEndTime(Filter, record.Time);
     OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
@@ -346,7 +346,7 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
 
 void CDorvView::ApplyFilterToAll()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.RenderPause = 1;
     WatchdogBudget(120);
     ::ApplyFilterToAll(globalData(), Filter);
@@ -379,7 +379,7 @@ void CDorvView::CloseDiagnosticLogs()
 
 void CDorvView::OnTimer100()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     const uint16_t countdown = rt.RotationCountdown.load();
     if (countdown != 0) {
         rt.RotationCountdown = static_cast<uint16_t>(countdown - 1);
@@ -393,7 +393,7 @@ void CDorvView::OnTimer100()
 
 void CDorvView::OnTimer1s()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     OnlineExportFile.tick();
     if (rt.StatusCountdown.load() == 0) {
         if (rt.Online.load() == 0 && rt.StatusRefreshPending.load() == 0) {
@@ -411,7 +411,7 @@ void CDorvView::OnQlmStatus()
 {
     ViewStatusControls controls(*this);
     ::OnQlmStatus(receiverStatus(), controls);
-    viewRuntime().StatusRefreshPending = 0;
+    sharedRuntime().StatusRefreshPending = 0;
 }
 
 void CDorvView::OnFehlerIcon()
@@ -429,7 +429,7 @@ void CDorvView::OnDestroy()
     if (mDestroyed || !mStarted)
         return;
     mDestroyed = true;
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (mTimer100)
         mTimer100->stop();
     if (mTimer1s)

@@ -1,6 +1,6 @@
 #include "app/ExpertMode.h"
 
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/Registry.h"
 
 #include <QPasswordDigestor>
@@ -120,7 +120,7 @@ void ResetToDefault()
 
 int ToggleExpertMode(const std::function<bool()>& askPassword)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     if (rt.ExpertMode.load() != 0)
         rt.ExpertMode = 0;
     else if (askPassword && askPassword())

@@ -45,6 +45,6 @@ bool ConstantTimeEquals(const QByteArray& a, const QByteArray& b);
  * On: switches it off. Off: asks for the password through `askPassword`
  * (true = the right password was typed) and switches it on when it says so.
  * Whenever the mode ends up off, the test mode is switched off. Returns the
- * new mode. Works on the run-time flags of `viewRuntime()`.
+ * new mode. Works on the run-time flags of `sharedRuntime()`.
  */
 int ToggleExpertMode(const std::function<bool()>& askPassword);

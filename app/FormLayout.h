@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/LegendPalette.h"
+#include "core/LegendPalette.h"
 
 #include <QRect>
 #include <QSize>

@@ -4,10 +4,10 @@
 #include "acquisition/SiteNetworkSettings.h"
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
 #include "app/dialogs/DorvNetzDlg.h"
 #include "app/dialogs/TestDlg.h"
+#include "core/GlobalDataBlock.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

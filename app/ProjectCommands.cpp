@@ -1,15 +1,15 @@
 #include "app/ProjectCommands.h"
 
 #include "app/CommandIds.h"
-#include "app/DiagnosticLogs.h"
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
 #include "app/Watchdog.h"
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
 #include "project/NewProject.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"
@@ -94,7 +94,7 @@ void InstallProjectCommands(CDorvView& view)
             OpenDiagnosticLogs(logTargets());
     };
     h.EndInteractionModes = [v] {
-        viewRuntime().MouseTool = 0;
+        sharedRuntime().MouseTool = 0;
         if (!v)
             return;
         v->PointAnalysisMarkShown = 0;

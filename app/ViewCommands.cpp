@@ -1,6 +1,6 @@
 #include "app/ViewCommands.h"
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "texts/TextTable.h"
 
 #include <QProcess>

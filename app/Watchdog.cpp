@@ -1,6 +1,6 @@
 #include "app/Watchdog.h"
 
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/DorvHome.h"
 
 #include <QCoreApplication>
@@ -73,7 +73,7 @@ bool connectBounded(int fd, int timeoutMs)
 void ApplyStartOptions(const QStringList& arguments)
 {
     const QString line = arguments.join(QLatin1Char(' '));
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.WatchdogOff.store(line.contains(QStringLiteral("-Watchdog=ON")) ? 0 : 1);
     rt.WatchdogRestart.store(line.contains(QStringLiteral("-Watchdog=ON0")) ? 1 : 0);
     const QString folder = platform::programFolder();
@@ -93,7 +93,7 @@ bool WatchdogBudget(uint32_t seconds)
 
 bool WatchdogBudget(uint32_t seconds, int replyTimeoutMs)
 {
-    if (viewRuntime().WatchdogOff.load() != 0)
+    if (sharedRuntime().WatchdogOff.load() != 0)
         return true;
     Socket socket;
     if (socket.fd() < 0)

@@ -4,9 +4,9 @@
 // roller driving 100 m lanes 1.8 m apart, back and forth, 0.25 m per record,
 // over a field of 30 lanes again and again.
 
-#include "acquisition/MeasurementRecord.h"
-#include "app/GlobalDataBlock.h"
-#include "mapview/WindowTransform.h"
+#include "core/GlobalDataBlock.h"
+#include "core/MeasurementRecord.h"
+#include "core/WindowTransform.h"
 
 #include <cmath>
 #include <cstddef>

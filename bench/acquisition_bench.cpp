@@ -2,12 +2,12 @@
 // Budget: at least 1000 times the line rate of 115200 baud (11520 bytes/s with
 // 8N1), that is sentences per second >= 1000 x 11520 / sentence length; the
 // counter LineRateMultiple reports the factor reached.
-#include "acquisition/RecordQueue.h"
 #include "acquisition/ReceiverStatus.h"
 #include "acquisition/SentenceFraming.h"
 #include "acquisition/SerialReceiver.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +84,8 @@ void BM_MeterSentences_FrameAndParse(benchmark::State& state)
     block->Machines[1].VehicleType = block->Machines[2].VehicleType = QStringLiteral("HD+ 90 VV");
     RecordQueue queue;
     StatusBlock status;
-    viewRuntime().Online = 1;
-    viewRuntime().Recording = recording ? 1 : 0;
+    sharedRuntime().Online = 1;
+    sharedRuntime().Recording = recording ? 1 : 0;
     SerialReceiver receiver(*block, queue, status);
 
     int64_t sentences = 0;
@@ -104,8 +104,8 @@ void BM_MeterSentences_FrameAndParse(benchmark::State& state)
     }
     if (recording && queue.count() < state.range(0))
         state.SkipWithError("the sentences did not all become records");
-    viewRuntime().Online = 0;
-    viewRuntime().Recording = 0;
+    sharedRuntime().Online = 0;
+    sharedRuntime().Recording = 0;
     state.SetItemsProcessed(sentences);
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["LineRateMultiple"] =

@@ -4,13 +4,13 @@
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
 #include "bench/BenchDrive.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 #include "mapview/CellModel.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
-#include "mapview/GraphicWindowState.h"
-#include "mapview/WindowTransform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +63,7 @@ void setupWindow(GraphicWindowState& s, const GlobalDataBlock& data, int type)
     s.RasterHeight = kHeight;
     GraphicWindowState unused;
     AllocateWindowBuffers(s, unused);
-    viewRuntime().RenderPause.store(0);
+    sharedRuntime().RenderPause.store(0);
     WindowView v;
     v.ZoomValue = 250;
     v.CentreLatitude = kLat0;

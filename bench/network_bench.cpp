@@ -6,9 +6,9 @@
 // sockets allow when the interval does not limit).
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +75,7 @@ bool startControl(Pc& pc)
 void BM_PeerCatchUp_Loopback(benchmark::State& state)
 {
     const int interval = static_cast<int>(state.range(0));
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     auto a = std::make_unique<Pc>(interval);
     for (int i = 0; i < kRecords; ++i) {
         RecordListEntry e{};
@@ -106,7 +106,7 @@ void BM_PeerCatchUp_Loopback(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
-    viewRuntime().Recording = 0;
+    sharedRuntime().Recording = 0;
 }
 BENCHMARK(BM_PeerCatchUp_Loopback)
     ->Arg(1)

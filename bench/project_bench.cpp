@@ -1,6 +1,6 @@
 // Writing and reading a project file of 1,000,000 measurement records, beside a plain write and read of the
 // same bytes in the same run. Budget: the codec stays within 2x of the plain I/O.
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "project/ProjectFile.h"
 
 #include <benchmark/benchmark.h>

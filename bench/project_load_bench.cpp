@@ -2,7 +2,7 @@
 // the insertion checks, the list insert and the display filter step of every record. Budget: at least
 // 3,000,000 records per second. A plain read of the same file runs beside it in the same run.
 #include "acquisition/AcquisitionHooks.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "mapview/DisplayFilter.h"
 #include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"

@@ -7,14 +7,14 @@
 
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 #include "mapview/DisplayFilter.h"
-#include "mapview/GraphicWindowState.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/RenderThread.h"
-#include "mapview/WindowTransform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ struct Pipeline
         renderer = std::make_unique<MapRenderer>(*data, left, right);
         renderer->setDisplayPixelsPerMetre(kDisplayPixelsPerMetre);
         renderer->hooks().PaintGrafikNew = [this](int w) { shown[static_cast<std::size_t>(w)].fetch_add(1); };
-        viewRuntime().ThreadsRun = 1;
+        sharedRuntime().ThreadsRun = 1;
         thread = std::make_unique<RenderThread>(
             queue,
             [this](const MeasurementRecord& r) {
@@ -74,7 +74,7 @@ struct Pipeline
     ~Pipeline()
     {
         thread.reset();
-        viewRuntime().ThreadsRun = 0;
+        sharedRuntime().ThreadsRun = 0;
         acquisitionHooks().reset();
     }
 
@@ -99,8 +99,8 @@ struct Pipeline
     bool caughtUp() const
     {
         const int n = count();
-        return queue.count() == 0 && viewRuntime().PaintedCount[0].load() == n &&
-               viewRuntime().PaintedCount[1].load() == n;
+        return queue.count() == 0 && sharedRuntime().PaintedCount[0].load() == n &&
+               sharedRuntime().PaintedCount[1].load() == n;
     }
 
     //! Waits for a condition; false after 60 s.
@@ -178,7 +178,7 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
 {
     Pipeline p;
     const int n = static_cast<int>(state.range(0));
-    viewRuntime().RenderPause = 1;
+    sharedRuntime().RenderPause = 1;
     for (int i = 0; i < n; ++i)
         p.queue.PutRecord(*p.data, DriveRecord(i));
     if (!Pipeline::spin([&] { return p.count() == n; })) {

@@ -1,6 +1,6 @@
 #include "export/CsvRows.h"
 
-#include "acquisition/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 #include "export/SentenceFields.h"
 
 QString WriteCsvRow(const MeasurementRecord* record)

@@ -1,10 +1,10 @@
 #include "export/OnlineExport.h"
 
-#include "acquisition/MeasurementRecord.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/OnlineExportFile.h"
-#include "app/TextHelpers.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/MeasurementRecord.h"
+#include "core/OnlineExportFile.h"
+#include "core/TextHelpers.h"
 #include "export/SentenceFields.h"
 #include "platform/Registry.h"
 

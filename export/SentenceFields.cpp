@@ -1,7 +1,7 @@
 #include "export/SentenceFields.h"
 
-#include "acquisition/MeasurementRecord.h"
-#include "app/TextHelpers.h"
+#include "core/MeasurementRecord.h"
+#include "core/TextHelpers.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include "mapview/CanvasCursor.h"
 
-#include "mapview/GraphicWindowState.h"
+#include "core/GraphicWindowState.h"
 
 #include <array>
 #include <utility>

@@ -2,11 +2,11 @@
 
 #include "acquisition/RecordChannels.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/TextHelpers.h"
 #include "mapview/Footprint.h"
-#include "mapview/GraphicWindowState.h"
 
 #include <algorithm>
 #include <bit>

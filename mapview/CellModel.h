@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/MeasurementRecord.h"
-#include "mapview/ModelRecord.h"
+#include "core/MeasurementRecord.h"
+#include "core/ModelRecord.h"
 #include "mapview/PriorityTable.h"
 
 #include <array>

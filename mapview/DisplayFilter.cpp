@@ -1,35 +1,18 @@
 #include "mapview/DisplayFilter.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
 #include "mapview/Footprint.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-FilterSettings FilterSettings::defaults(const platform::OleDateTime& start)
-{
-    FilterSettings f;
-    f.TimeFrom = start - 100.0;
-    f.TimeTo = start + 10.0;
-    return f;
-}
-
-bool FilterSettings::modeShown(int mode) const
-{
-    if (mode == 0)
-        return VibrationShownMode0 != 0;
-    if (mode >= 1 && mode <= 4)
-        return VibrationShown[static_cast<std::size_t>(mode - 1)] != 0;
-    return false;
-}
-
 FilterContext CurrentFilterContext(const GlobalDataBlock& data)
 {
     FilterContext c;
-    c.BarsShown = viewRuntime().BarsShown.load() != 0;
-    c.Recording = viewRuntime().Recording.load() != 0;
+    c.BarsShown = sharedRuntime().BarsShown.load() != 0;
+    c.Recording = sharedRuntime().Recording.load() != 0;
     c.CurrentLayer = data.SettingSlots.intAt(ProjectSettings::CurrentLayer);
     c.LayerCount = data.LayerCount;
     c.MachineCount = data.MachineCount.load(std::memory_order_relaxed);
@@ -113,7 +96,7 @@ void EndWerteUmrechnen(GlobalDataBlock& data, const FilterSettings& filter, POSI
 
 void ApplyFilterToAll(GlobalDataBlock& data, const FilterSettings& filter)
 {
-    viewRuntime().RenderPause.store(1);
+    sharedRuntime().RenderPause.store(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard lock(data.RecordStore.Lock);
     data.RecordStore.ExtentValid = 0;

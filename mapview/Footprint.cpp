@@ -1,9 +1,9 @@
 #include "mapview/Footprint.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "mapview/GraphicWindowState.h"
-#include "mapview/WindowTransform.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/WindowTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/MeasurementRecord.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GraphicWindowState.h"
+#include "core/MeasurementRecord.h"
 
 #include <QPoint>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "mapview/MapAxes.h"
 
-#include "app/TextHelpers.h"
-#include "app/controls/DrawTextFormat.h"
+#include "core/DrawTextFormat.h"
+#include "core/TextHelpers.h"
 
 namespace {
 

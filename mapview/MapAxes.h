@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisItems.h"
+#include "core/AxisItems.h"
 
 #include <QSize>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "mapview/MapRenderer.h"
 
 #include "acquisition/RecordChannels.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
-#include "app/controls/DrawTextFormat.h"
-#include "mapview/WindowTransform.h"
+#include "core/DiagnosticLogs.h"
+#include "core/DrawTextFormat.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -76,7 +76,7 @@ int labelSide(int stored, double rotation)
 
 // --- locks ---------------------------------------------------------------------------------------
 
-DrawingLockGuard::DrawingLockGuard(ViewRuntime& runtime, int tries) : mRuntime(runtime)
+DrawingLockGuard::DrawingLockGuard(SharedRuntimeState& runtime, int tries) : mRuntime(runtime)
 {
     mOwns = TryTakeBusyFlag(runtime.DrawingLock, std::max(tries, 1), 1);
 }
@@ -93,7 +93,7 @@ void DrawingLockGuard::release()
     mOwns = false;
 }
 
-PausedDrawing::PausedDrawing(ViewRuntime& runtime, int waitMs)
+PausedDrawing::PausedDrawing(SharedRuntimeState& runtime, int waitMs)
     : mRuntime(runtime), mPauseBefore(runtime.RenderPause.exchange(1)), mLock(runtime, waitMs)
 {
     if (!mLock.owns())
@@ -111,7 +111,7 @@ PausedDrawing::~PausedDrawing()
 MapRenderer::MapRenderer() : MapRenderer(globalData(), windowState(0), windowState(1)) {}
 
 MapRenderer::MapRenderer(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindowState& right)
-    : mData(data), mLeft(left), mRight(right), mRuntime(viewRuntime())
+    : mData(data), mLeft(left), mRight(right), mRuntime(sharedRuntime())
 {
     for (int w = 0; w < 2; ++w) {
         mWindowType[static_cast<std::size_t>(w)].store(state(w).WindowType);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/MeasuringPoint.h"
-#include "app/MyListForData.h"
+#include "core/GraphicWindowState.h"
+#include "core/MeasuringPoint.h"
+#include "core/MyListForData.h"
 #include "mapview/CellModel.h"
-#include "mapview/GraphicWindowState.h"
 
 #include <QList>
 #include <QPointF>
@@ -16,7 +16,7 @@
 
 class QPainter;
 struct GlobalDataBlock;
-struct ViewRuntime;
+struct SharedRuntimeState;
 
 /** \brief What the overlay of a map window shows besides the bitmap: the point-analysis flag and the section
  * line. */
@@ -195,7 +195,7 @@ private:
     GlobalDataBlock& mData;
     GraphicWindowState& mLeft;
     GraphicWindowState& mRight;
-    ViewRuntime& mRuntime;
+    SharedRuntimeState& mRuntime;
     CellModel mModel;
     RenderHooks mHooks;
     RenderStats mStats;
@@ -213,7 +213,7 @@ private:
 class DrawingLockGuard
 {
 public:
-    DrawingLockGuard(ViewRuntime& runtime, int tries);
+    DrawingLockGuard(SharedRuntimeState& runtime, int tries);
     ~DrawingLockGuard();
     DrawingLockGuard(const DrawingLockGuard&) = delete;
     DrawingLockGuard& operator=(const DrawingLockGuard&) = delete;
@@ -221,7 +221,7 @@ public:
     void release();
 
 private:
-    ViewRuntime& mRuntime;
+    SharedRuntimeState& mRuntime;
     bool mOwns = false;
 };
 
@@ -235,14 +235,14 @@ private:
 class PausedDrawing
 {
 public:
-    explicit PausedDrawing(ViewRuntime& runtime, int waitMs = 2000);
+    explicit PausedDrawing(SharedRuntimeState& runtime, int waitMs = 2000);
     ~PausedDrawing();
     PausedDrawing(const PausedDrawing&) = delete;
     PausedDrawing& operator=(const PausedDrawing&) = delete;
     bool owns() const { return mLock.owns(); }
 
 private:
-    ViewRuntime& mRuntime;
+    SharedRuntimeState& mRuntime;
     int32_t mPauseBefore = 0;
     DrawingLockGuard mLock;
 };

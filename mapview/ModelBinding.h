@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/ModelRecord.h"
+#include "core/ModelRecord.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "mapview/RecolourThread.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 
 #include <chrono>
@@ -24,7 +24,7 @@ void RecolourThread::threadMain()
     sched_param param{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
 
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     const std::function<bool()> stopped = [&] {
         return rt.RecolourStop.load() != 0 || mWorker.stopRequested();
     };

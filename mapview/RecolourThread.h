@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WorkerThread.h"
+#include "core/WorkerThread.h"
 
 #include <atomic>
 #include <functional>

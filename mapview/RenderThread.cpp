@@ -1,9 +1,9 @@
 #include "mapview/RenderThread.h"
 
-#include "acquisition/RecordQueue.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 
 #include <chrono>
@@ -31,12 +31,12 @@ RenderThread::RenderThread(RecordQueue& queue, ProcessRecord process, MapRendere
 
 bool RenderThread::running() const
 {
-    return viewRuntime().ThreadsRun.load() != 0 && !mWorker.stopRequested();
+    return sharedRuntime().ThreadsRun.load() != 0 && !mWorker.stopRequested();
 }
 
 void RenderThread::threadMain()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.PaintedCount[0].store(0);
     rt.PaintedCount[1].store(0);
     rt.RenderEnded.store(0);
@@ -79,7 +79,7 @@ void RenderThread::drain()
 
 void RenderThread::rebuildRequested()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     GlobalDataBlock& data = mRenderer.data();
     int count = 0;
     {
@@ -104,7 +104,7 @@ void RenderThread::rebuildRequested()
 bool RenderThread::catchUp()
 {
     bool progress = false;
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     GlobalDataBlock& data = mRenderer.data();
     for (int i = 0; i < 2; ++i) {
         const std::size_t wi = static_cast<std::size_t>(i);
@@ -154,7 +154,7 @@ bool RenderThread::catchUp()
 int RenderThread::walk(int window)
 {
     int walked = 0;
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     const std::size_t wi = static_cast<std::size_t>(window);
     GlobalDataBlock& data = mRenderer.data();
     RecordStore& store = data.RecordStore;
@@ -202,7 +202,7 @@ int RenderThread::walk(int window)
 
 void RenderThread::show(int window)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     const int type = mRenderer.windowType(window);
     if (!mapWindow(type))
         return;
@@ -228,7 +228,7 @@ void RenderThread::show(int window)
 
 bool RenderThread::livePaint()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     RecordStore& store = mRenderer.data().RecordStore;
     auto quiet = [&] {
         return rt.RenderPause.load() == 0 && running() && rt.RedrawRequest[0].load() == 0 &&

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MyListForData.h"
-#include "app/WorkerThread.h"
+#include "core/MyListForData.h"
+#include "core/WorkerThread.h"
 
 #include <array>
 #include <functional>

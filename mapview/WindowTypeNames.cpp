@@ -1,8 +1,8 @@
 #include "mapview/WindowTypeNames.h"
 
-#include "analysis/AlternativeValue.h"
-#include "app/GlobalDataBlock.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/AlternativeValue.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "texts/TextTable.h"
 
 QString WindowTypeName(int type, bool withUnit, const QString& fixedText,

@@ -1,6 +1,6 @@
 #include "project/AppendFile.h"
 
-#include "project/SaveRecord.h"
+#include "core/SaveRecord.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "project/DataFolders.h"
 
-#include "app/TextHelpers.h"
+#include "core/TextHelpers.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"

@@ -1,7 +1,7 @@
 #include "project/LayerTableEditor.h"
 
-#include "analysis/CalibrationRecord.h"
-#include "app/GlobalDataBlock.h"
+#include "core/CalibrationRecord.h"
+#include "core/GlobalDataBlock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/LayerEntry.h"
+#include "core/LayerEntry.h"
 
 #include <QString>
 #include <QStringList>

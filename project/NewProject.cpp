@@ -1,10 +1,10 @@
 #include "project/NewProject.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "project/DataFolders.h"
 #include "project/ProjectDefaults.h"
@@ -42,7 +42,7 @@ QString sectionPath(const QString& siteFolder, const QString& section)
 
 bool recording()
 {
-    return viewRuntime().Recording.load() != 0;
+    return sharedRuntime().Recording.load() != 0;
 }
 
 } // namespace

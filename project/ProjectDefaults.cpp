@@ -1,10 +1,10 @@
 #include "project/ProjectDefaults.h"
 
-#include "acquisition/RecordQueue.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "project/ProjectCommandHooks.h"
 #include "texts/TextTable.h"
 
@@ -77,7 +77,7 @@ void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hoo
         line.clear();
 
     block.AlternativeValues = DefaultAlternativeValues();
-    viewRuntime().ActiveWindow.store(0);
+    sharedRuntime().ActiveWindow.store(0);
     block.LegendPalettes = DefaultLegendPalettes();
     windowState(0).WindowType = WindowTypes::Passes;
     windowState(1).WindowType = WindowTypes::Altitude;

@@ -1,9 +1,9 @@
 #include "project/ProjectFile.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "project/AppendFile.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
 #include "platform/LittleEndian.h"
+#include "project/AppendFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/SaveRecord.h"
 #include "project/ProjectFileCodec.h"
-#include "project/SaveRecord.h"
 
 #include <QString>
 

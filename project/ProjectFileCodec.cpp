@@ -1,8 +1,8 @@
 #include "project/ProjectFileCodec.h"
 
-#include "platform/OleDateTime.h"
+#include "core/ProjectSettings.h"
 #include "platform/LittleEndian.h"
-#include "project/ProjectSettings.h"
+#include "platform/OleDateTime.h"
 
 #include <algorithm>
 #include <bit>

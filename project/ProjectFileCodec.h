@@ -1,12 +1,12 @@
 #pragma once
 
-#include "acquisition/MachineTable.h"
-#include "acquisition/MeasurementRecord.h"
-#include "analysis/AlternativeValue.h"
-#include "analysis/MeasuringPoint.h"
-#include "mapview/LegendPalette.h"
-#include "project/LayerEntry.h"
-#include "project/SaveRecord.h"
+#include "core/AlternativeValue.h"
+#include "core/LayerEntry.h"
+#include "core/LegendPalette.h"
+#include "core/MachineTable.h"
+#include "core/MeasurementRecord.h"
+#include "core/MeasuringPoint.h"
+#include "core/SaveRecord.h"
 
 #include <QList>
 #include <QString>

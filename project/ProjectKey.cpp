@@ -1,8 +1,8 @@
 #include "project/ProjectKey.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "mapview/DisplayFilter.h"
+#include "core/FilterSettings.h"
+#include "core/GlobalDataBlock.h"
+#include "core/TextHelpers.h"
 #include "platform/OleDateTime.h"
 #include "platform/Registry.h"
 #include "platform/TextFiles.h"

@@ -1,11 +1,11 @@
 #include "project/ProjectLoader.h"
 
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "analysis/CalibrationRecord.h"
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/CalibrationRecord.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
@@ -379,7 +379,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
                             const ProjectCommandHooks& hooks)
 {
     LoadOutcome outcome;
-    if (viewRuntime().Recording.load() != 0) {
+    if (sharedRuntime().Recording.load() != 0) {
         outcome.Status = LoadStatus::Recording;
         return outcome;
     }
@@ -469,7 +469,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
 
 bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHooks& hooks)
 {
-    if (viewRuntime().Recording.load() != 0)
+    if (sharedRuntime().Recording.load() != 0)
         return false;
     SectionChoice choice{block.SiteFolder, block.SectionName};
     if (!namesGiven) {

@@ -1,10 +1,10 @@
 #include "project/ProjectOpening.h"
 
-#include "app/DiagnosticLogs.h"
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
@@ -420,7 +420,7 @@ void OnLaden(const ProjectCommandHooks& hooks)
     GlobalDataBlock& g = globalData();
     WriteProjectInfo(g, hooks.displayFilter());
     hooks.call(hooks.SaveSettings);
-    if (viewRuntime().Recording.load() != 0) {
+    if (sharedRuntime().Recording.load() != 0) {
         hooks.showMessage(QStringLiteral("Daten- Aufname und Speichern aktiv!"),
                           QStringLiteral("Fehlermeldung OnLaden()"));
         return;
@@ -430,7 +430,7 @@ void OnLaden(const ProjectCommandHooks& hooks)
     if (!LoadProject(g, false, hooks)) {
         // Closing the logs stopped the peer exchange and paused rendering: both go on as before.
         hooks.call(hooks.OpenDiagnosticLogs);
-        viewRuntime().RenderPause.store(0);
+        sharedRuntime().RenderPause.store(0);
         hooks.call(hooks.ApplyFilterToAll);
         return;
     }

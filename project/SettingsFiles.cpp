@@ -2,10 +2,10 @@
 
 #include "acquisition/SiteNetworkSettings.h"
 
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "project/ProjectFile.h"

@@ -1,8 +1,5 @@
 #include "texts/UnitChoice.h"
 
-// The unit state lives in the program's data block; this is the one place
-// that writes it, so the block's header is needed here.
-#include "app/GlobalDataBlock.h"
 #include "texts/DictionarySections.h"
 
 #include <algorithm>
@@ -77,23 +74,4 @@ void SetEinheitenTexte(const UnitChoice& choice, UnitFlags& flags, UnitTexts& te
     UnitState s = DeriveUnitState(choice, app.CurrentTexts);
     flags = s.Flags;
     texts = std::move(s.Texts);
-}
-
-UnitChoice UnitChoiceOf(const GlobalDataBlock& data)
-{
-    UnitChoice choice{};
-    for (int i = 0; i < 4; ++i)
-        choice[static_cast<std::size_t>(i)] = data.SettingSlots.intAt(ProjectSettings::UnitChoice + i);
-    return choice;
-}
-
-void SetEinheitenTexte(GlobalDataBlock& data)
-{
-    SetEinheitenTexte(UnitChoiceOf(data), data.UnitFlags, data.UnitTexts);
-}
-
-UnitState ReadUnitState(const GlobalDataBlock& data)
-{
-    std::lock_guard g(appTexts().lock);
-    return UnitState{data.UnitFlags, data.UnitTexts};
 }

@@ -8,8 +8,6 @@
 #include <array>
 #include <cstdint>
 
-struct GlobalDataBlock;
-
 /** \brief The project's unit choice per quantity (length, speed, temperature, weight): 0 metric, 1 US; any
  * value may be stored. */
 using UnitChoice = std::array<int32_t, 4>;
@@ -47,13 +45,3 @@ UnitState DeriveUnitState(const UnitChoice& choice, const TextTable& texts);
  * text (`ReadUnitState`). GUI thread.
  */
 void SetEinheitenTexte(const UnitChoice& choice, UnitFlags& flags, UnitTexts& texts);
-
-/** \brief The project's unit choice (slots 10 to 13) of a data block. */
-UnitChoice UnitChoiceOf(const GlobalDataBlock& data);
-
-/** \brief Rewrites the data block's unit flags and unit texts from its unit choice and the current texts. GUI
- * thread. */
-void SetEinheitenTexte(GlobalDataBlock& data);
-
-/** \brief A copy of the data block's unit flags and texts, taken under the text lock. Any thread. */
-UnitState ReadUnitState(const GlobalDataBlock& data);

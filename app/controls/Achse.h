@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/AxisItems.h"
+#include "core/AxisItems.h"
 
 #include <QFont>
 #include <QString>

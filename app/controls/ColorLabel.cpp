@@ -1,6 +1,6 @@
 #include "app/controls/ColorLabel.h"
 
-#include "app/controls/DrawTextFormat.h"
+#include "core/DrawTextFormat.h"
 
 #include <QPainter>
 

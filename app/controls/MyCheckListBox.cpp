@@ -1,6 +1,6 @@
 #include "app/controls/MyCheckListBox.h"
 
-#include "app/controls/DrawTextFormat.h"
+#include "core/DrawTextFormat.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "app/controls/Rahmen.h"
 
-#include "app/controls/DrawTextFormat.h"
+#include "core/DrawTextFormat.h"
 
 #include <QFontMetrics>
 #include <QPainter>

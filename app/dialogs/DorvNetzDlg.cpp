@@ -1,7 +1,7 @@
 #include "app/dialogs/DorvNetzDlg.h"
 
 #include "acquisition/SiteNetworkSettings.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "texts/TextTable.h"
 
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "app/dialogs/EditSchichtDlg.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "project/ProjectFile.h"
 #include "texts/TextTable.h"
 
@@ -35,7 +35,8 @@ QString text(int entry)
 
 } // namespace
 
-CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, ViewRuntime& runtime, Hooks hooks)
+CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, SharedRuntimeState& runtime,
+                                 Hooks hooks)
     : QDialog(parent), mData(data), mRuntime(runtime), mHooks(std::move(hooks)), mEditor(data)
 {
     if (!mHooks.askText)
@@ -55,7 +56,7 @@ CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, ViewRun
     fillList(mEditor.selection());
 }
 
-CEditSchichtDlg::CEditSchichtDlg(QWidget* parent) : CEditSchichtDlg(parent, globalData(), viewRuntime()) {}
+CEditSchichtDlg::CEditSchichtDlg(QWidget* parent) : CEditSchichtDlg(parent, globalData(), sharedRuntime()) {}
 
 void CEditSchichtDlg::build()
 {

@@ -9,7 +9,7 @@
 #include <optional>
 
 struct GlobalDataBlock;
-struct ViewRuntime;
+struct SharedRuntimeState;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -39,7 +39,7 @@ public:
         std::function<void(GlobalDataBlock& data)> saveProject;
     };
 
-    CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, ViewRuntime& runtime, Hooks hooks = {});
+    CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, SharedRuntimeState& runtime, Hooks hooks = {});
     //! The program-wide data block and run-time state.
     explicit CEditSchichtDlg(QWidget* parent = nullptr);
 
@@ -81,7 +81,7 @@ private:
     bool transferFields();
 
     GlobalDataBlock& mData;
-    ViewRuntime& mRuntime;
+    SharedRuntimeState& mRuntime;
     Hooks mHooks;
     LayerTableEditor mEditor;
     bool mRefreshing = false;

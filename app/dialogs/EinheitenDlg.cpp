@@ -1,8 +1,8 @@
 #include "app/dialogs/EinheitenDlg.h"
 
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
 #include "texts/TextTable.h"
 
 #include <QComboBox>
@@ -72,7 +72,7 @@ void CEinheitenDlg::OnInitDialog()
         const int choice = slots.intAt(ProjectSettings::UnitChoice + q);
         box->setCurrentIndex(choice == 0 || choice == 1 ? choice : -1);
     }
-    const bool expert = viewRuntime().ExpertMode.load() != 0;
+    const bool expert = sharedRuntime().ExpertMode.load() != 0;
     for (int q : {2, 3}) {
         mLabels[static_cast<std::size_t>(q)]->setVisible(expert);
         mLists[static_cast<std::size_t>(q)]->setVisible(expert);

@@ -1,6 +1,6 @@
 #include "app/dialogs/EinstellbareEndwerteDlg.h"
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "project/ProjectFile.h"
 #include "texts/TextTable.h"
 

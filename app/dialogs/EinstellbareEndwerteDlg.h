@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/AlternativeValue.h"
+#include "core/AlternativeValue.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "app/dialogs/FilterDlg.h"
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "texts/TextTable.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "app/CommandIcons.h"
 #include "app/controls/ColorLabel.h"
-#include "app/controls/DrawTextFormat.h"
-#include "app/GlobalDataBlock.h"
+#include "core/DrawTextFormat.h"
+#include "core/GlobalDataBlock.h"
 #include "platform/Profile.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"

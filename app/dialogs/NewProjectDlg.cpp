@@ -1,7 +1,7 @@
 #include "app/dialogs/NewProjectDlg.h"
 
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "project/NewProject.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectOpening.h"

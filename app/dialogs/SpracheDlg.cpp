@@ -1,7 +1,7 @@
 #include "app/dialogs/SpracheDlg.h"
 
 #include "app/Language.h"
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "texts/TextTable.h"
 
@@ -59,7 +59,7 @@ void CSpracheDlg::OnInitDialog()
     mSave->setText(appTexts().current(kSaveText));
     mSet->setText(appTexts().current(kSetText));
     mCancel->setText(appTexts().current(kCancelText));
-    mSave->setVisible(viewRuntime().ExpertMode.load() != 0);
+    mSave->setVisible(sharedRuntime().ExpertMode.load() != 0);
 
     const QString chosen =
         platform::Profile::getString(kSettings, QStringLiteral("Woerterbuch"), QStringLiteral("Deutsch.txt"));

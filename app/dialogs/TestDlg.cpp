@@ -1,7 +1,7 @@
 #include "app/dialogs/TestDlg.h"
 
-#include "app/GlobalDataBlock.h"
-#include "app/TextHelpers.h"
+#include "core/GlobalDataBlock.h"
+#include "core/TextHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>

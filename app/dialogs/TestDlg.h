@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/TestValueSet.h"
 #include "app/dialogs/DorvDialog.h"
+#include "core/TestValueSet.h"
 
 #include <array>
 

@@ -4,12 +4,12 @@
 // with the drums 123F and 123R, and a fixture that gives every test a fresh
 // project block and clean program-wide acquisition state.
 #include "MeterSimulator.h"
-#include "support/TempHome.h"
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/ReceiverStatus.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "support/TempHome.h"
 #include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ protected:
         queue().clear();
         receiverStatus().reset();
         acquisitionHooks().reset();
-        ViewRuntime& rt = viewRuntime();
+        SharedRuntimeState& rt = sharedRuntime();
         rt.Online = 1;
         rt.Recording = 1;
         rt.ThreadsRun = 1;
@@ -164,7 +164,7 @@ protected:
 
     void TearDown() override
     {
-        ViewRuntime& rt = viewRuntime();
+        SharedRuntimeState& rt = sharedRuntime();
         rt.Online = 0;
         rt.Recording = 0;
         queue().clear();

@@ -1,10 +1,7 @@
 #include "AcquisitionTestSupport.h"
 #include "acquisition/MeterStatus.h"
-#include "app/dialogs/FehlertextDlg.h"
 
 #include <gtest/gtest.h>
-
-#include <QTimer>
 
 #include <map>
 #include <set>
@@ -107,17 +104,17 @@ TEST_F(MeterStatusTest, AnErrorHidesTheWarningsFromTheStatusLine)
 
 TEST_F(MeterStatusTest, OfflineWordsAreNotEvaluated)
 {
-    viewRuntime().Online = 0;
+    sharedRuntime().Online = 0;
     EXPECT_TRUE(QlmStatusAuswerten(0x501));
     EXPECT_TRUE(mPosted.empty());
     EXPECT_EQ(receiverStatus().snapshot(), ReceiverStatus{});
-    EXPECT_EQ(viewRuntime().MeterStatusWord.load(), 0u);
+    EXPECT_EQ(sharedRuntime().MeterStatusWord.load(), 0u);
 }
 
 TEST_F(MeterStatusTest, APendingRefreshKeepsTheOldStatusTextButUpdatesTheIcons)
 {
     QlmStatusAuswerten(0x500);
-    viewRuntime().StatusRefreshPending = 1;
+    sharedRuntime().StatusRefreshPending = 1;
     QlmStatusAuswerten(0x10000);
     const ReceiverStatus s = receiverStatus().snapshot();
     EXPECT_TRUE(s.WarningIcon);
@@ -130,12 +127,6 @@ TEST_F(MeterStatusTest, DialogTextsListTheErrorAndEachWarning)
     EXPECT_EQ(MeterWarningLines(0x50000), QStringLiteral("1: Warnung 1\r\n3: Warnung 3\r\n"));
     EXPECT_EQ(MeterWarningLines(0x80000000u), QStringLiteral("16: Warnung 16\r\n"));
     EXPECT_TRUE(MeterWarningLines(0xFFFF).isEmpty());
-
-    CFehlertextDlg dlg(0x50000);
-    EXPECT_EQ(dlg.errorText(), QStringLiteral("QLM Fehler Nr.0"));
-    EXPECT_EQ(dlg.warningText(), QStringLiteral("1: Warnung 1\n3: Warnung 3\n"));
-    QTimer::singleShot(0, &dlg, &QDialog::accept);
-    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
 }
 
 TEST_F(MeterStatusTest, TheStatusCommandAppliesIconsAndTextsThenClearsTheRefreshMark)
@@ -154,7 +145,7 @@ TEST_F(MeterStatusTest, TheStatusCommandAppliesIconsAndTextsThenClearsTheRefresh
     FakeControls c;
     c.mShown[StatusControl::MachineText] = true;
     c.mShown[StatusControl::StatusText] = true;
-    viewRuntime().StatusRefreshPending = 1;
+    sharedRuntime().StatusRefreshPending = 1;
     OnQlmStatus(receiverStatus(), c);
 
     EXPECT_TRUE(c.isControlShown(1552));  // GPS quality 4 (1549 is quality 1)
@@ -167,7 +158,7 @@ TEST_F(MeterStatusTest, TheStatusCommandAppliesIconsAndTextsThenClearsTheRefresh
     EXPECT_EQ(c.mText.count(StatusControl::RearValueText), 0u) << "texts go only into visible controls";
     EXPECT_EQ(c.mText[StatusControl::MachineText], QStringLiteral("HD - 123"));
     EXPECT_FALSE(c.isControlShown(StatusControl::StatusText)) << "an empty status text hides its control";
-    EXPECT_EQ(viewRuntime().StatusRefreshPending.load(), 0);
+    EXPECT_EQ(sharedRuntime().StatusRefreshPending.load(), 0);
 
     receiverStatus().update([](ReceiverStatus& s) { s.StatusText = QStringLiteral("QLM Fehler Nr.5"); });
     OnQlmStatus(receiverStatus(), c);

@@ -1,8 +1,8 @@
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/PeerNetwork.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
 
 #include <gtest/gtest.h>
 

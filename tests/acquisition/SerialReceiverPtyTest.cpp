@@ -1,10 +1,10 @@
 // The serial receiver thread on a real serial link: socat pseudo-terminals
 // carrying fixed sentences, recorded logs and the meter simulator program.
 #include "AcquisitionTestSupport.h"
-#include "support/PtyPair.h"
-#include "support/SentenceLog.h"
 #include "acquisition/SerialReceiver.h"
 #include "platform/SerialPort.h"
+#include "support/PtyPair.h"
+#include "support/SentenceLog.h"
 
 #include <gtest/gtest.h>
 
@@ -293,14 +293,14 @@ TEST_F(SerialReceiverPtyTest, APortThatVanishesDoesNotStopTheReceiver)
         startSimulator(*pair, {QStringLiteral("--rate"), QStringLiteral("20"), QStringLiteral("--start"),
                                QStringLiteral("2024-03-01T10:00:00")});
     ASSERT_TRUE(waitFor([&] { return queue().count() >= 2; }, 10000));
-    ASSERT_EQ(viewRuntime().GpsQuality.load(), 4);
+    ASSERT_EQ(sharedRuntime().GpsQuality.load(), 4);
 
     // Unplugged: the simulator and both pseudo-terminals go away.
     stopSimulator(first);
     pair->stop();
     ASSERT_TRUE(waitFor([&] { return mReceiver->openPortNumber() == 0; }));
     // Four passes without a sentence forget the machine.
-    EXPECT_TRUE(waitFor([&] { return viewRuntime().GpsQuality.load() == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return sharedRuntime().GpsQuality.load() == 0; }, 10000));
     EXPECT_EQ(receiverStatus().snapshot().MachineText, QStringLiteral("FZ: Nr. ???;Typ ???"));
     EXPECT_TRUE(mReceiver->isRunning());
     drain();

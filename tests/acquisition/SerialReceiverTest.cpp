@@ -1,7 +1,7 @@
 #include "AcquisitionTestSupport.h"
 #include "acquisition/MeasuringPointCapture.h"
 #include "acquisition/SerialReceiver.h"
-#include "app/DiagnosticLogs.h"
+#include "core/DiagnosticLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +85,13 @@ TEST_F(SerialReceiverTest, TheExampleSentencesGiveTheFrontAndRearRecordsByteForB
               EncodeMeasurementRecord(acqtest::exampleRecord(false)).toHex());
 
     EXPECT_EQ(mData->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
-    EXPECT_EQ(viewRuntime().LastRecordTime.load(), 2024030110203045LL);
+    EXPECT_EQ(sharedRuntime().LastRecordTime.load(), 2024030110203045LL);
     // PC 11:20:30 against meter 10:20:30: one hour ahead.
     EXPECT_NEAR(mData->SettingSlots.doubleAt(ProjectSettings::MeterClockOffset), 1.0 / 24.0, 1e-9);
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 4);
-    EXPECT_EQ(viewRuntime().TelegramSeen.load(), 1);
-    EXPECT_EQ(viewRuntime().MachineLatitude.load(), 50.00003);
-    EXPECT_EQ(viewRuntime().MachineLongitude.load(), 11.00001);
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 4);
+    EXPECT_EQ(sharedRuntime().TelegramSeen.load(), 1);
+    EXPECT_EQ(sharedRuntime().MachineLatitude.load(), 50.00003);
+    EXPECT_EQ(sharedRuntime().MachineLongitude.load(), 11.00001);
     EXPECT_EQ(mPosted, (std::vector<int>{AcquisitionCommand::DrawKreuz}));
 
     const ReceiverStatus s = receiverStatus().snapshot();
@@ -155,7 +155,7 @@ TEST_F(SerialReceiverTest, UnitsAndCoordinatesComeFromTheProjectAndTheTransforma
 
 TEST_F(SerialReceiverTest, OnlineWithoutRecordingShowsTheDrumsButStoresNothing)
 {
-    viewRuntime().Recording = 0;
+    sharedRuntime().Recording = 0;
     feedBody(maschBody());
     feedBody(mdatBody());
     EXPECT_TRUE(queue().isEmpty());
@@ -166,11 +166,11 @@ TEST_F(SerialReceiverTest, OnlineWithoutRecordingShowsTheDrumsButStoresNothing)
 
 TEST_F(SerialReceiverTest, OfflineOnlyTheGpsQualityAndTheTelegramMarkChange)
 {
-    viewRuntime().Online = 0;
-    viewRuntime().Recording = 0;
+    sharedRuntime().Online = 0;
+    sharedRuntime().Recording = 0;
     feedBody(maschBody());
     feedBody(mdatBody({{7, "6"}}));
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 6);
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 6);
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_TRUE(mPosted.empty());
     EXPECT_TRUE(receiverStatus().snapshot().FrontValueText.isEmpty());
@@ -231,7 +231,7 @@ TEST_F(SerialReceiverTest, MeasurementsOfAnotherMachineOrBeforeAMachineSentenceA
 {
     feedBody(mdatBody());
     EXPECT_TRUE(queue().isEmpty());
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 4) << "the GPS quality is still taken";
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 4) << "the GPS quality is still taken";
     feedBody(maschBody());
     feedBody(mdatBody({{27, "124"}}));
     EXPECT_TRUE(queue().isEmpty());
@@ -299,9 +299,9 @@ TEST_F(SerialReceiverTest, ImplausibleSentencesAreDroppedBeforeAnyStatusChange)
     };
     for (const auto& [legend, change] : cases) {
         SCOPED_TRACE(legend);
-        viewRuntime().GpsQuality = 0;
+        sharedRuntime().GpsQuality = 0;
         feedBody(mdatBody(change));
-        EXPECT_EQ(viewRuntime().GpsQuality.load(), 0);
+        EXPECT_EQ(sharedRuntime().GpsQuality.load(), 0);
         EXPECT_TRUE(queue().isEmpty());
     }
 }
@@ -318,7 +318,7 @@ TEST_F(SerialReceiverTest, ADateThatDoesNotExistUpdatesTheStatusButStoresNothing
         feedBody(mdatBody({{1, "112030.45"}, {2, date}, {5, "50.1"}}));
         EXPECT_FALSE(mReceiver->dateValid());
         EXPECT_TRUE(queue().isEmpty());
-        EXPECT_EQ(viewRuntime().LastRecordTime.load(), 2024020110203045LL) << "the last good time stays";
+        EXPECT_EQ(sharedRuntime().LastRecordTime.load(), 2024020110203045LL) << "the last good time stays";
         EXPECT_EQ(mData->SettingSlots.doubleAt(ProjectSettings::MeterClockOffset), offset);
         EXPECT_FALSE(receiverStatus().snapshot().FrontValueText.isEmpty());
     }
@@ -331,7 +331,7 @@ TEST_F(SerialReceiverTest, BitFieldsAreMaskedToTheirWidth)
     feedBody(maschBody());
     feedBody(mdatBody({{7, "44"}, {8, "12"}, {19, "9"}, {20, "-7"}, {26, "3"}}));
     // Quality 44 shows as 9; the record keeps 44 & 31 = 12. Mode 9 & 7 = 1, -7 & 7 = 1, direction 3 & 1 = 1.
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 9);
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 9);
     const auto q = drain();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(int(q[0].DatenStatus), 0xFE00 | 12 | (1 << 5) | 0x100);
@@ -342,7 +342,7 @@ TEST_F(SerialReceiverTest, GpsQualityTwelveShowsNineAndKeepsTwelve)
 {
     feedBody(maschBody());
     feedBody(mdatBody({{7, "12"}}));
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 9);
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 9);
     EXPECT_TRUE(receiverStatus().snapshot().GpsIcons[9]);
     const auto q = drain();
     ASSERT_EQ(q.size(), 2u);
@@ -388,7 +388,7 @@ TEST_F(SerialReceiverTest, OnlyOnePositionRedrawIsPendingAtATime)
     feedBody(mdatBody());
     feedBody(mdatBody({{1, "102031.45"}}));
     EXPECT_EQ(mPosted.size(), 1u);
-    viewRuntime().PositionRedrawPending = 0; // the view handled it
+    sharedRuntime().PositionRedrawPending = 0; // the view handled it
     feedBody(mdatBody({{1, "102032.45"}}));
     EXPECT_EQ(mPosted.size(), 2u);
 }
@@ -400,11 +400,11 @@ TEST_F(SerialReceiverTest, ACaptureTakesTwoSentencesAndAveragesThePositions)
     mData->AlternativeValues[2].Source = 11; // no channel
     mData->MeasuringPoints.append(MeasuringPoint{});
     feedBody(maschBody());
-    viewRuntime().CaptureRequest = 1;
+    sharedRuntime().CaptureRequest = 1;
     feedBody(mdatBody());
-    EXPECT_EQ(viewRuntime().CaptureRequest.load(), 2);
+    EXPECT_EQ(sharedRuntime().CaptureRequest.load(), 2);
     feedBody(mdatBody({{1, "102031.45"}, {5, "50.0000500"}, {9, "302.50"}}));
-    EXPECT_EQ(viewRuntime().CaptureRequest.load(), 0);
+    EXPECT_EQ(sharedRuntime().CaptureRequest.load(), 0);
 
     const MeasuringPoint p = CapturePoint().get();
     EXPECT_EQ(p.Name, QStringLiteral("MP2"));
@@ -426,7 +426,7 @@ TEST_F(SerialReceiverTest, ACaptureTakesTwoSentencesAndAveragesThePositions)
 TEST_F(SerialReceiverTest, ACaptureWhileStandingStillIsDelayedThirtySeconds)
 {
     feedBody(maschBody());
-    viewRuntime().CaptureRequest = 1;
+    sharedRuntime().CaptureRequest = 1;
     feedBody(mdatBody({{25, "0"}}));
     feedBody(mdatBody({{1, "102031.45"}, {25, "0"}}));
     EXPECT_NEAR(CapturePoint().get().Time, platform::OleDateTime(2024, 3, 1, 10, 21, 1).days(), 1e-9);
@@ -442,7 +442,7 @@ TEST_F(SerialReceiverTest, TheFirstPassWithoutASentenceResetsTheMachine)
     EXPECT_EQ(mReceiver->missedSentences(), 0);
     EXPECT_FALSE(mReceiver->identityValid());
     EXPECT_EQ(mReceiver->frontIndex(), 0);
-    EXPECT_EQ(viewRuntime().GpsQuality.load(), 0);
+    EXPECT_EQ(sharedRuntime().GpsQuality.load(), 0);
     const ReceiverStatus s = receiverStatus().snapshot();
     EXPECT_EQ(s.MachineText, QStringLiteral("FZ: Nr. ???;Typ ???"));
     EXPECT_TRUE(s.GpsIcons[0]);
@@ -518,19 +518,19 @@ TEST_F(SerialReceiverTest, LifecycleStartStopAndDestroyAreSafe)
     idle.stopAndWait(); // never started
     EXPECT_FALSE(idle.isRunning());
 
-    viewRuntime().SerialEnded = 0;
+    sharedRuntime().SerialEnded = 0;
     EXPECT_TRUE(mReceiver->start());
     EXPECT_FALSE(mReceiver->start()) << "already running";
     EXPECT_TRUE(mReceiver->isRunning());
     mReceiver->stopAndWait();
     EXPECT_FALSE(mReceiver->isRunning());
-    EXPECT_EQ(viewRuntime().SerialEnded.load(), 1);
+    EXPECT_EQ(sharedRuntime().SerialEnded.load(), 1);
     mReceiver->stopAndWait(); // again
     EXPECT_TRUE(mReceiver->start()) << "restartable";
     // Clearing the shared run flag ends it as well.
-    viewRuntime().ThreadsRun = 0;
+    sharedRuntime().ThreadsRun = 0;
     EXPECT_TRUE(acqtest::waitFor([&] { return !mReceiver->isRunning(); }, 3000));
-    viewRuntime().ThreadsRun = 1;
+    sharedRuntime().ThreadsRun = 1;
     EXPECT_TRUE(mReceiver->start());
     mReceiver.reset(); // destroyed while running
 }

@@ -1,7 +1,7 @@
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
 #include "acquisition/TestRecordGenerator.h"
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
-#include "app/controls/DrawTextFormat.h"
 #include "app/controls/MyButton.h"
 #include "app/controls/MyCheckListBox.h"
 #include "app/controls/MyComboBox.h"
 #include "app/controls/MyEdit.h"
 #include "app/controls/Rahmen.h"
+#include "core/DrawTextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -84,7 +84,7 @@ TEST_F(ExpertModeTest, ConstantTimeEqualsComparesWholeStrings)
 
 TEST_F(ExpertModeTest, ToggleAsksOnlyWhenSwitchingOnAndEndsTheTestMode)
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     int asked = 0;
     EXPECT_EQ(ToggleExpertMode([&] {
                   ++asked;

@@ -193,7 +193,7 @@ TEST_F(EinheitenDlgTest, NormalModeShowsLengthAndSpeedAndOkStoresAllFour)
 
 TEST_F(EinheitenDlgTest, ExpertModeShowsEveryRowAndCancelChangesNothing)
 {
-    viewRuntime().ExpertMode = 1;
+    sharedRuntime().ExpertMode = 1;
     CDorvView view(nullptr, nullptr);
     int saves = 0;
     view.Hooks.SaveProject = [&](GlobalDataBlock&, bool, bool) { ++saves; };
@@ -264,7 +264,7 @@ TEST_F(SpracheDlgTest, PreselectsTheProfilesFileExactly)
 
 TEST_F(SpracheDlgTest, ExpertModeOffersSavingTheTextsInForce)
 {
-    viewRuntime().ExpertMode = 1;
+    sharedRuntime().ExpertMode = 1;
     platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Dictionary"),
                                    QStringLiteral("/dict/"));
     CSpracheDlg dlg;

@@ -4,7 +4,7 @@
 #include "app/Language.h"
 #include "app/MainFrm.h"
 #include "app/controls/Achse.h"
-#include "app/controls/DrawTextFormat.h"
+#include "core/DrawTextFormat.h"
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -216,7 +216,7 @@ TEST_F(MainFrameTest, ExpertKeyPasswordAndToolbarButtons)
         QTest::keyClick(d->passwordField(), Qt::Key_Return);
     });
     pressExpertKey();
-    EXPECT_EQ(viewRuntime().ExpertMode.load(), 1);
+    EXPECT_EQ(sharedRuntime().ExpertMode.load(), 1);
     std::set<int> expert = kNormalButtons;
     expert.insert(kExpertButtons.begin(), kExpertButtons.end());
     EXPECT_EQ(visibleToolbarButtons(*frame), expert);
@@ -224,15 +224,15 @@ TEST_F(MainFrameTest, ExpertKeyPasswordAndToolbarButtons)
     EXPECT_FALSE(frame->toolbarAction(ID_SPRACHE_AUSWAEHLEN)->isEnabled());
 
     // The key again switches off at once, without a dialog, and ends the test mode.
-    viewRuntime().TestMode = 1;
+    sharedRuntime().TestMode = 1;
     bool dialogSeen = false;
     QPointer<QTimer> watcher = whenModal<CPasswortDlg>([](CPasswortDlg* d) { d->reject(); }, &dialogSeen);
     pressExpertKey();
     QTest::qWait(50);
     EXPECT_FALSE(dialogSeen);
     delete watcher.data();
-    EXPECT_EQ(viewRuntime().ExpertMode.load(), 0);
-    EXPECT_EQ(viewRuntime().TestMode.load(), 0);
+    EXPECT_EQ(sharedRuntime().ExpertMode.load(), 0);
+    EXPECT_EQ(sharedRuntime().TestMode.load(), 0);
     EXPECT_EQ(visibleToolbarButtons(*frame), kNormalButtons);
 
     // A wrong password and Escape both leave the normal mode.
@@ -241,30 +241,30 @@ TEST_F(MainFrameTest, ExpertKeyPasswordAndToolbarButtons)
         QTest::mouseClick(d->okButton(), Qt::LeftButton);
     });
     pressExpertKey();
-    EXPECT_EQ(viewRuntime().ExpertMode.load(), 0);
+    EXPECT_EQ(sharedRuntime().ExpertMode.load(), 0);
     whenModal<CPasswortDlg>([](CPasswortDlg* d) { QTest::keyClick(d, Qt::Key_Escape); });
     pressExpertKey();
-    EXPECT_EQ(viewRuntime().ExpertMode.load(), 0);
+    EXPECT_EQ(sharedRuntime().ExpertMode.load(), 0);
     EXPECT_EQ(visibleToolbarButtons(*frame), kNormalButtons);
 }
 
 TEST_F(MainFrameTest, CommandStatesFollowRecordingAndTheFilter)
 {
     create();
-    viewRuntime().ExpertMode = 1;
+    sharedRuntime().ExpertMode = 1;
     globalData().SiteFolder = home.file(QStringLiteral("Site1"));
     view()->UpdateCommandStates();
     EXPECT_TRUE(frame->toolbarAction(ID_FILE_NEW)->isEnabled());
     EXPECT_TRUE(frame->menuAction(ID_PROJEKT_GRUNDEINSTELLUNGEN)->isEnabled());
     EXPECT_FALSE(frame->menuAction(ID_PRINT_WINDOW)->isEnabled()); // no records
 
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     view()->UpdateCommandStates();
     EXPECT_FALSE(frame->toolbarAction(ID_FILE_NEW)->isEnabled());
     EXPECT_FALSE(frame->menuAction(ID_FILE_NEW)->isEnabled());
     EXPECT_FALSE(frame->menuAction(ID_PROJEKT_GRUNDEINSTELLUNGEN)->isEnabled());
     EXPECT_TRUE(frame->menuAction(ID_PROJEKT_SCHICHT_WAEHLEN)->isEnabled());
-    viewRuntime().Recording = 0;
+    sharedRuntime().Recording = 0;
 
     // The filter dialog's OK switches the filter on; the filter buttons follow.
     view()->Hooks.RunFilterDialog = [] { return true; };
@@ -275,7 +275,7 @@ TEST_F(MainFrameTest, CommandStatesFollowRecordingAndTheFilter)
     EXPECT_EQ(refilters, 1);
     EXPECT_TRUE(frame->menuAction(ID_ANALYSE_FILTER)->isChecked());
     EXPECT_TRUE(frame->toolbarAction(ID_FILTER_BUTTON_1)->isVisible());
-    EXPECT_EQ(viewRuntime().PositionRedrawPending.load(), 0);
+    EXPECT_EQ(sharedRuntime().PositionRedrawPending.load(), 0);
     view()->Hooks.RunFilterDialog = [] { return false; };
     frame->menuAction(ID_ANALYSE_FILTER)->trigger();
     EXPECT_EQ(view()->Filter.FilterActive, 0);
@@ -286,11 +286,11 @@ TEST_F(MainFrameTest, MouseToolButtonsToggleAndCarryTheirChecks)
 {
     create();
     frame->toolbarAction(ID_EDIT_ZOOM)->trigger();
-    EXPECT_EQ(viewRuntime().MouseTool.load(), 2);
+    EXPECT_EQ(sharedRuntime().MouseTool.load(), 2);
     EXPECT_TRUE(frame->toolbarAction(ID_EDIT_ZOOM)->isChecked());
     EXPECT_TRUE(frame->menuAction(ID_ANSICHT_ZOOM_BEREICH)->isChecked());
     frame->menuAction(ID_ANALYSE_DISTANZMESSUNG)->trigger();
-    EXPECT_EQ(viewRuntime().MouseTool.load(), 4);
+    EXPECT_EQ(sharedRuntime().MouseTool.load(), 4);
     EXPECT_FALSE(frame->toolbarAction(ID_EDIT_ZOOM)->isChecked());
     EXPECT_TRUE(frame->toolbarAction(ID_EDIT_LINEAL)->isChecked());
 
@@ -300,7 +300,7 @@ TEST_F(MainFrameTest, MouseToolButtonsToggleAndCarryTheirChecks)
     frame->toolbarAction(ID_EDIT_POSITION)->trigger();
     EXPECT_EQ(repaints, 0); // switching the analysis tool on does not repaint
     frame->toolbarAction(ID_EDIT_POSITION)->trigger();
-    EXPECT_EQ(viewRuntime().MouseTool.load(), 0);
+    EXPECT_EQ(sharedRuntime().MouseTool.load(), 0);
     EXPECT_EQ(view()->PointAnalysisMarkShown, 0);
     EXPECT_EQ(repaints, 2);
 }
@@ -344,21 +344,21 @@ TEST_F(MainFrameTest, MenuButtonHidesAndShowsMenuAndBars)
     view()->Hooks.ApplyFilterToAll = [&] { ++refilters; };
     auto* menuButton = static_cast<QPushButton*>(view()->control(IDC_MENU_AUS_BTN));
     QTest::mouseClick(menuButton, Qt::LeftButton);
-    EXPECT_EQ(viewRuntime().BarsShown.load(), 0);
+    EXPECT_EQ(sharedRuntime().BarsShown.load(), 0);
     EXPECT_FALSE(frame->toolBar()->isVisible());
     EXPECT_FALSE(frame->statusBar()->isVisible());
     EXPECT_FALSE(frame->keptMenu()->isVisible());
     EXPECT_EQ(refilters, 1);
     QTest::mouseClick(menuButton, Qt::LeftButton);
-    EXPECT_EQ(viewRuntime().BarsShown.load(), 1);
+    EXPECT_EQ(sharedRuntime().BarsShown.load(), 1);
     EXPECT_TRUE(frame->toolBar()->isVisible());
     EXPECT_TRUE(frame->statusBar()->isVisible());
     EXPECT_TRUE(frame->keptMenu()->isVisible());
 
     // The hide-bars command also ends the mouse tool but leaves the menu.
-    viewRuntime().MouseTool = 3;
+    sharedRuntime().MouseTool = 3;
     view()->OnCommand(ID_HIDE_BARS);
-    EXPECT_EQ(viewRuntime().MouseTool.load(), 0);
+    EXPECT_EQ(sharedRuntime().MouseTool.load(), 0);
     EXPECT_FALSE(frame->toolBar()->isVisible());
     EXPECT_TRUE(frame->keptMenu()->isVisible());
     view()->OnCommand(ID_SHOW_BARS);
@@ -379,7 +379,7 @@ TEST_F(MainFrameTest, LayoutPlacesCanvasesAndFramesTheActiveWindow)
     EXPECT_EQ(v->control(1022)->geometry(), RectLTRB(1, 55, 4, 699));
     EXPECT_EQ(static_cast<CColorLabel*>(v->control(1025))->GetBackgroundColor(), 0x000000FFu);
 
-    viewRuntime().ActiveWindow = 1;
+    sharedRuntime().ActiveWindow = 1;
     v->PlaceActiveFrame();
     EXPECT_EQ(v->control(1022)->geometry(), RectLTRB(511, 55, 514, 699));
 
@@ -465,20 +465,20 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     CDorvView* v = view();
 
     // Test mode: on only after the test dialog's OK; off again without a dialog.
-    viewRuntime().ExpertMode = 1;
+    sharedRuntime().ExpertMode = 1;
     v->Hooks.RunTestDialog = [](TestValueSet& minimum, TestValueSet&) {
         minimum.Values[0] = 9.0;
         return true;
     };
     v->OnCommand(ID_TEST_MODUS);
-    EXPECT_EQ(viewRuntime().TestMode.load(), 1);
+    EXPECT_EQ(sharedRuntime().TestMode.load(), 1);
     EXPECT_EQ(v->TestMinimum.Values[0], 9.0);
     v->Hooks.RunTestDialog = [](TestValueSet&, TestValueSet&) -> bool {
         ADD_FAILURE() << "no dialog expected";
         return false;
     };
     v->OnCommand(ID_TEST_MODUS);
-    EXPECT_EQ(viewRuntime().TestMode.load(), 0);
+    EXPECT_EQ(sharedRuntime().TestMode.load(), 0);
 
     // Replay: nothing while Online; otherwise flags set while the dialog runs and restored after it.
     int replays = 0;
@@ -488,10 +488,10 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
         EXPECT_EQ(globalData().RecordStore.ReplayCursor.load(), INT_MAX);
         globalData().RecordStore.ReplayCursor = 5;
     };
-    viewRuntime().Online = 1;
+    sharedRuntime().Online = 1;
     v->OnCommand(ID_ANALYSE_REPLAY);
     EXPECT_EQ(replays, 0);
-    viewRuntime().Online = 0;
+    sharedRuntime().Online = 0;
     v->OnCommand(ID_ANALYSE_REPLAY);
     EXPECT_EQ(replays, 1);
     EXPECT_EQ(globalData().RecordStore.ReplayActive.load(), 0);
@@ -508,7 +508,7 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     v->Hooks.RunDorvNetzDialog = [] { return true; };
     v->Hooks.CloseDiagnosticLogs = [&] {
         steps << QStringLiteral("close");
-        viewRuntime().RenderPause = 1;
+        sharedRuntime().RenderPause = 1;
     };
     v->Hooks.SaveSettings = [&] { steps << QStringLiteral("save"); };
     v->Hooks.LoadSettings = [&] { steps << QStringLiteral("load"); };
@@ -516,7 +516,7 @@ TEST_F(MainFrameTest, DialogCommandsOfLaterSubsystemsGoThroughHooks)
     v->OnCommand(ID_KOMMUNIKATION_DORV);
     EXPECT_EQ(steps, (QStringList{QStringLiteral("close"), QStringLiteral("save"), QStringLiteral("load"),
                                   QStringLiteral("open")}));
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 0);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0);
 
     // A later subsystem installs its handler; until then the routed command does nothing.
     int exports = 0;

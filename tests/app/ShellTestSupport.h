@@ -3,9 +3,9 @@
 // Shared helpers of the shell's tests: the German texts and a guard that
 // puts the program-wide state back after a test.
 
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
 #include "texts/Dictionary.h"
 #include "texts/TextTable.h"
 
@@ -43,7 +43,7 @@ public:
 
     static void reset()
     {
-        ViewRuntime& rt = viewRuntime();
+        SharedRuntimeState& rt = sharedRuntime();
         rt.ExpertMode = 0;
         rt.TestMode = 0;
         rt.BarsShown = 1;

@@ -1,6 +1,6 @@
 #include "export/CsvRows.h"
 
-#include "acquisition/MeasurementRecord.h"
+#include "core/MeasurementRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "export/OnlineExport.h"
 
-#include "acquisition/MeasurementRecord.h"
-#include "app/GlobalDataBlock.h"
-#include "app/OnlineExportFile.h"
+#include "core/GlobalDataBlock.h"
+#include "core/MeasurementRecord.h"
+#include "core/OnlineExportFile.h"
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"
 

@@ -1,7 +1,7 @@
 #include "mapview/DisplayFilter.h"
 
 #include "MapTestSupport.h"
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ protected:
     }
     void TearDown() override
     {
-        viewRuntime().BarsShown.store(1);
-        viewRuntime().Recording.store(0);
-        viewRuntime().RenderPause.store(0);
+        sharedRuntime().BarsShown.store(1);
+        sharedRuntime().Recording.store(0);
+        sharedRuntime().RenderPause.store(0);
     }
 
     std::unique_ptr<GlobalDataBlock> data;
@@ -236,7 +236,7 @@ TEST_F(DisplayFilterTest, RefilterChangesOnlyTheShownBitAndTheExtent)
     // Switching the current layer shows the other layer.
     data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 0);
     ApplyFilterToAll(*data, off);
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 1);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 1);
     EXPECT_FALSE(entryAt(*data, p0).Record.DatenStatus & RecordStatus::Shown);
     EXPECT_FALSE(entryAt(*data, p1).Record.DatenStatus & RecordStatus::Shown);
     EXPECT_TRUE(entryAt(*data, p2).Record.DatenStatus & RecordStatus::Shown);
@@ -248,12 +248,12 @@ TEST_F(DisplayFilterTest, RefilterChangesOnlyTheShownBitAndTheExtent)
     // Hiding the bars turns the filter off without changing FilterActive.
     FilterSettings on = filter;
     on.LayerShown = {1, 1};
-    viewRuntime().BarsShown.store(0);
+    sharedRuntime().BarsShown.store(0);
     ApplyFilterToAll(*data, on);
     EXPECT_EQ(on.FilterActive, 1);
     EXPECT_TRUE(entryAt(*data, p2).Record.DatenStatus & RecordStatus::Shown);
     EXPECT_FALSE(entryAt(*data, p0).Record.DatenStatus & RecordStatus::Shown);
-    viewRuntime().BarsShown.store(1);
+    sharedRuntime().BarsShown.store(1);
     ApplyFilterToAll(*data, on);
     EXPECT_TRUE(entryAt(*data, p0).Record.DatenStatus & RecordStatus::Shown);
 

@@ -1,7 +1,7 @@
-#include "mapview/GraphicWindowState.h"
+#include "core/GraphicWindowState.h"
 
 #include "MapTestSupport.h"
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ class GraphicWindowStateTest : public testing::Test
 protected:
     void TearDown() override
     {
-        viewRuntime().RenderPause.store(0);
-        viewRuntime().DrawingLock.store(0);
+        sharedRuntime().RenderPause.store(0);
+        sharedRuntime().DrawingLock.store(0);
     }
     GraphicWindowState left;
     GraphicWindowState right;
@@ -31,8 +31,8 @@ TEST_F(GraphicWindowStateTest, AllocationGrowsArraysOnlyAndWhitensAFreshDib)
     ASSERT_TRUE(a.Done);
     EXPECT_FALSE(a.BitmapFailed[0]);
     EXPECT_FALSE(a.BitmapFailed[1]) << "a hidden window of size 0 is no failure";
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 1) << "the pause lasts until the next view change";
-    EXPECT_EQ(viewRuntime().DrawingLock.load(), 0);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 1) << "the pause lasts until the next view change";
+    EXPECT_EQ(sharedRuntime().DrawingLock.load(), 0);
     EXPECT_EQ(left.CellCount, 60000);
     EXPECT_EQ(left.MemoryBitmap.size(), QSize(300, 200));
     EXPECT_EQ(left.MemoryBitmap.format(), QImage::Format_RGB32);
@@ -84,12 +84,12 @@ TEST_F(GraphicWindowStateTest, BusyDrawingLockLeavesTheBuffersAlone)
 {
     left.RasterWidth = 10;
     left.RasterHeight = 10;
-    viewRuntime().DrawingLock.store(1);
+    sharedRuntime().DrawingLock.store(1);
     const WindowAllocation a = AllocateWindowBuffers(left, right);
     EXPECT_FALSE(a.Done);
     EXPECT_TRUE(left.DibPixels.empty());
     EXPECT_TRUE(left.MemoryBitmap.isNull());
-    EXPECT_EQ(viewRuntime().DrawingLock.load(), 1) << "somebody else's lock stays taken";
+    EXPECT_EQ(sharedRuntime().DrawingLock.load(), 1) << "somebody else's lock stays taken";
 }
 
 TEST_F(GraphicWindowStateTest, DibRowsRunBottomUpAndTheCopyTurnsThemOver)

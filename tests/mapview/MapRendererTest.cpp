@@ -41,7 +41,7 @@ TEST_F(MapRendererTest, AMapViewIsDerivedColouredAndRedrawnAndTheSettingsSaved)
 {
     WindowView v = right.View;
     v.ZoomValue = 10;
-    viewRuntime().RedrawRequest[1] = 0;
+    sharedRuntime().RedrawRequest[1] = 0;
     ASSERT_TRUE(renderer->SetWindowView(1, v, 1, 0));
     EXPECT_EQ(right.View.ZoomValue, 25);
     EXPECT_DOUBLE_EQ(right.View.PixelsPerMetre, maptest::kDisplayPixelsPerMetre / 25);
@@ -49,8 +49,8 @@ TEST_F(MapRendererTest, AMapViewIsDerivedColouredAndRedrawnAndTheSettingsSaved)
     EXPECT_LT(right.View.LatitudeMin, maptest::kLat0);
     EXPECT_GT(right.View.LatitudeMax, maptest::kLat0);
     EXPECT_EQ(right.ClassColours[1], maptest::pixelOf(maptest::kSeriesB, 1)) << "colours in pixel order";
-    EXPECT_EQ(viewRuntime().RedrawRequest[1].load(), 1);
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 0);
+    EXPECT_EQ(sharedRuntime().RedrawRequest[1].load(), 1);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0);
     EXPECT_EQ(saves, 1);
 }
 
@@ -84,7 +84,7 @@ TEST_F(MapRendererTest, ChartViewsGetMinimalRangesTheirLegendAndAreDrawnAtOnce)
     EXPECT_EQ(right.ClassColours[5], maptest::pixelOf(maptest::kSeriesD, 5)) << "legend 10 + kind";
     EXPECT_EQ(calls, (QStringList{QStringLiteral("backdrop1"), QStringLiteral("reset1"),
                                   QStringLiteral("histogram1"), QStringLiteral("paint1")}));
-    EXPECT_EQ(viewRuntime().RedrawRequest[0].load() + viewRuntime().RedrawRequest[1].load(), 0);
+    EXPECT_EQ(sharedRuntime().RedrawRequest[0].load() + sharedRuntime().RedrawRequest[1].load(), 0);
 }
 
 TEST_F(MapRendererTest, ANestedOrBlockedViewChangeHasNoEffect)
@@ -97,14 +97,14 @@ TEST_F(MapRendererTest, ANestedOrBlockedViewChangeHasNoEffect)
     ASSERT_TRUE(renderer->SetWindowView(0, v, 1, 0));
     EXPECT_EQ(left.View.ZoomValue, 300);
 
-    viewRuntime().DrawingLock = 1; // another thread draws for longer than the wait
+    sharedRuntime().DrawingLock = 1; // another thread draws for longer than the wait
     v.ZoomValue = 400;
     EXPECT_FALSE(renderer->SetWindowView(0, v, 1, 0));
     EXPECT_EQ(left.View.ZoomValue, 300);
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 0) << "the pause is not left behind";
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0) << "the pause is not left behind";
     EXPECT_FALSE(renderer->BlitWindow(0, QRect(0, 0, kWidth, kHeight)));
     EXPECT_FALSE(renderer->PrepareWindowBackground(0, 1, false));
-    viewRuntime().DrawingLock = 0;
+    sharedRuntime().DrawingLock = 0;
 }
 
 TEST_F(MapRendererTest, MeasuringPointsAreDrawnByTheirDisplayModeAndMaskTheirCells)
@@ -177,7 +177,7 @@ TEST_F(MapRendererTest, BlitCopiesTheBottomUpCellsIntoTheTopDownBitmap)
     ASSERT_TRUE(renderer->BlitWindow(0, QRect(0, 0, kWidth, kHeight)));
     EXPECT_EQ(rgb(left.MemoryBitmap, 3, 0), 0x00112233u);
     EXPECT_EQ(rgb(left.MemoryBitmap, 4, kHeight - 1), 0x00445566u);
-    EXPECT_EQ(viewRuntime().DrawingLock.load(), 0);
+    EXPECT_EQ(sharedRuntime().DrawingLock.load(), 0);
 }
 
 TEST_F(MapRendererTest, ThePositionMarkerIsARedFlagOnAPoleAtThePoint)

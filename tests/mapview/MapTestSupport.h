@@ -3,13 +3,13 @@
 // Small record sequences for the map window tests: a project with one layer
 // and machines, a window of 10 pixels per metre, and records appended to the
 // record list the way the insert does it.
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 #include "mapview/CellModel.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
-#include "mapview/GraphicWindowState.h"
-#include "mapview/WindowTransform.h"
 
 #include <array>
 #include <cmath>
@@ -96,7 +96,7 @@ inline void setupWindow(GraphicWindowState& s, int width, int height, int type, 
     s.RasterHeight = height;
     GraphicWindowState other;
     AllocateWindowBuffers(s, other);
-    viewRuntime().RenderPause.store(0);
+    sharedRuntime().RenderPause.store(0);
     WindowView v;
     v.ZoomValue = zoom;
     v.CentreLatitude = kLat0;

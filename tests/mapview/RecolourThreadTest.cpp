@@ -24,7 +24,7 @@ protected:
         data->Layers[1].Slope[4] = 1.0;
         left.WindowType = WindowTypes::FirstEndValue + 4;
         ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0)); // copies what recolouring needs
-        viewRuntime().RedrawRequest[0] = 0;
+        sharedRuntime().RedrawRequest[0] = 0;
 
         for (int i = 0; i < 8; ++i) {
             MeasurementRecord r = driveRecord(i, -2.0 + 0.5 * i);
@@ -38,7 +38,7 @@ protected:
             data->RecordStore.Records.GetNext(p);
             renderer->model().PaintRecord(left, *data, at);
         }
-        viewRuntime().PaintedCount[0] = recordCount();
+        sharedRuntime().PaintedCount[0] = recordCount();
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 if (CellLayer(left, 0, x, y) != 0)
@@ -88,13 +88,13 @@ TEST_F(RecolourThreadTest, LifecycleStopsWithoutStartStartsOnceAndEndsSoonAfterT
     ASSERT_TRUE(thread.start());
     EXPECT_FALSE(thread.start());
     ASSERT_TRUE(waitFor([&] { return passes.load() >= 1; }));
-    viewRuntime().RecolourStop = 1;
+    sharedRuntime().RecolourStop = 1;
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(waitFor([&] { return !thread.isRunning(); }, 1000));
     EXPECT_LT(t.elapsed(), 200);
     thread.stopAndWait();
-    viewRuntime().RecolourStop = 0;
+    sharedRuntime().RecolourStop = 0;
 
     RecolourThread running(*renderer);
     ASSERT_TRUE(running.start()); // destroyed while running
@@ -128,7 +128,7 @@ TEST_F(RecolourThreadTest, NothingIsRecolouredWhilePausedLockedRebuildingOrAfter
         std::function<void()> arrange;
         std::function<void()> restore;
     };
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     const int32_t count = recordCount();
     const Case cases[] = {
         {"paused", [&] { rt.RenderPause = 1; }, [&] { rt.RenderPause = 0; }},
@@ -176,7 +176,7 @@ TEST_F(RecolourThreadTest, TheRunningThreadRecoloursOncePerSecond)
     ASSERT_TRUE(thread.start());
     ASSERT_TRUE(waitFor(
         [&] {
-            DrawingLockGuard lock(viewRuntime(), 10); // the cells are the thread's while it holds the lock
+            DrawingLockGuard lock(sharedRuntime(), 10); // the cells are the thread's while it holds the lock
             return lock.owns() && stalePixels() == 1;
         },
         5000));

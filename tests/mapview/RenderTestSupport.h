@@ -7,7 +7,7 @@
 
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
+#include "core/RecordQueue.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/RenderThread.h"
 
@@ -59,7 +59,7 @@ class RenderFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ViewRuntime& rt = viewRuntime();
+        SharedRuntimeState& rt = sharedRuntime();
         rt.ThreadsRun = 1;
         rt.RenderPause = 0;
         rt.RedrawRequest[0] = 0;
@@ -84,7 +84,7 @@ protected:
     void TearDown() override
     {
         thread.reset();
-        ViewRuntime& rt = viewRuntime();
+        SharedRuntimeState& rt = sharedRuntime();
         rt.ThreadsRun = 0;
         rt.RenderPause = 0;
         rt.RedrawRequest[0] = 0;
@@ -118,10 +118,10 @@ protected:
     //! Starts the thread and pauses it once it has cleared the pause at its start.
     void startPaused()
     {
-        viewRuntime().PaintedCount[0] = 99;
+        sharedRuntime().PaintedCount[0] = 99;
         start();
-        ASSERT_TRUE(waitFor([] { return viewRuntime().PaintedCount[0].load() != 99; }));
-        viewRuntime().RenderPause = 1;
+        ASSERT_TRUE(waitFor([] { return sharedRuntime().PaintedCount[0].load() != 99; }));
+        sharedRuntime().RenderPause = 1;
     }
 
     int recordCount() const
@@ -134,8 +134,8 @@ protected:
     bool caughtUp() const
     {
         const int n = recordCount();
-        return queue.count() == 0 && viewRuntime().PaintedCount[0].load() == n &&
-               viewRuntime().PaintedCount[1].load() == n;
+        return queue.count() == 0 && sharedRuntime().PaintedCount[0].load() == n &&
+               sharedRuntime().PaintedCount[1].load() == n;
     }
 
     //! A record of machine m, `second` seconds into the drive, `north` metres north of the centre.

@@ -22,11 +22,11 @@ TEST_F(RenderThreadTest, LifecycleStopsWithoutStartStartsOnceAndEndsWhenTheRunFl
     start();
     EXPECT_FALSE(thread->start()) << "a second start is refused";
     ASSERT_TRUE(waitFor([&] { return thread->isRunning(); }));
-    viewRuntime().ThreadsRun = 0; // the shutdown's way
-    ASSERT_TRUE(waitFor([&] { return viewRuntime().RenderEnded.load() == 1; }));
+    sharedRuntime().ThreadsRun = 0; // the shutdown's way
+    ASSERT_TRUE(waitFor([&] { return sharedRuntime().RenderEnded.load() == 1; }));
     EXPECT_TRUE(waitFor([&] { return !thread->isRunning(); }));
     thread->stopAndWait(); // after the end: joins at once
-    viewRuntime().ThreadsRun = 1;
+    sharedRuntime().ThreadsRun = 1;
 
     {
         RenderThread running(queue, {}, *renderer);
@@ -132,11 +132,11 @@ TEST_F(RenderThreadTest, ALiveRecordInTheMiddleOfTheListIsNeverPaintedTwice)
     const int64_t walkedBefore = renderer->stats().Walked[0].load();
 
     // Records taken while paused (no redraw follows) are painted by the catch-up after the pause.
-    viewRuntime().RenderPause = 1;
+    sharedRuntime().RenderPause = 1;
     put(driveRecord(20, 2.0));
     put(driveRecord(21, 2.5));
     ASSERT_TRUE(waitFor([&] { return processed.load() == 8; }));
-    viewRuntime().RenderPause = 0;
+    sharedRuntime().RenderPause = 0;
     ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
     EXPECT_EQ(renderer->stats().Walked[0].load() - walkedBefore, 2) << "only the two new records were walked";
     EXPECT_EQ(renderer->stats().Restarts[0].load(), 0);
@@ -155,10 +155,10 @@ TEST_F(RenderThreadTest, ARecordTakenWhilePausedBehindTheMarkRestartsTheWindow)
     for (int i = 10; i < 14; ++i)
         put(driveRecord(i, i * 0.5 - 6.0));
     ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 4; }));
-    viewRuntime().RenderPause = 1;
+    sharedRuntime().RenderPause = 1;
     put(driveRecord(1, 0.0, 5.0, 2)); // older: before the mark
     ASSERT_TRUE(waitFor([&] { return processed.load() == 5; }));
-    viewRuntime().RenderPause = 0;
+    sharedRuntime().RenderPause = 0;
     ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() == 1; }));
     // The old record's cells are painted now.
     const QPoint p =
@@ -186,7 +186,7 @@ TEST_F(RenderThreadTest, RemovedRecordsRestartBothWindows)
                caughtUp();
     }));
     EXPECT_EQ(recordCount(), 1);
-    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), 1);
+    EXPECT_EQ(sharedRuntime().PaintedCount[0].load(), 1);
 }
 
 TEST_F(RenderThreadTest, WithSplitScreenOffTheRightWindowIsNotWalkedButGetsLiveRecords)
@@ -217,12 +217,12 @@ TEST_F(RenderThreadTest, DuringAReplayTheWindowsShowExactlyTheFirstRecordsAndNoL
     data->RecordStore.ReplayActive = 1;
     redrawBoth();
     ASSERT_TRUE(waitFor([&] {
-        return viewRuntime().PaintedCount[0].load() == 7 && viewRuntime().PaintedCount[1].load() == 7;
+        return sharedRuntime().PaintedCount[0].load() == 7 && sharedRuntime().PaintedCount[1].load() == 7;
     }));
     put(driveRecord(50, 5.0));
     ASSERT_TRUE(waitFor([&] { return processed.load() == 21; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), 7);
+    EXPECT_EQ(sharedRuntime().PaintedCount[0].load(), 7);
     EXPECT_EQ(renderer->stats().LivePainted[0].load(), 0);
     EXPECT_EQ(renderer->stats().Walked[0].load(), 7);
 }
@@ -260,7 +260,7 @@ TEST_F(RenderThreadTest, ARedrawRequestDuringALongWalkRestartsTheWindow)
     ASSERT_TRUE(waitFor([&] { return renderer->stats().Walked[0].load() > 0; }));
     renderer->RequestRedraw(0);
     ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 2; }, 20000));
-    EXPECT_EQ(viewRuntime().PaintedCount[0].load(), n);
+    EXPECT_EQ(sharedRuntime().PaintedCount[0].load(), n);
 }
 
 TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersConsistent)
@@ -275,7 +275,7 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
     });
     for (int round = 0; round < 30; ++round) {
         {
-            PausedDrawing paused(viewRuntime());
+            PausedDrawing paused(sharedRuntime());
             ASSERT_TRUE(paused.owns());
             for (GraphicWindowState* s : {&left, &right}) {
                 s->RasterWidth = kWidth + (round % 3) * 20;
@@ -289,9 +289,10 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
     stop = true;
     producer.join();
     ASSERT_TRUE(waitFor([&] { return caughtUp(); }))
-        << "painted " << viewRuntime().PaintedCount[0].load() << " " << viewRuntime().PaintedCount[1].load()
-        << " of " << recordCount() << ", queued " << queue.count() << ", pause "
-        << viewRuntime().RenderPause.load() << ", redraw " << viewRuntime().RedrawRequest[0].load()
-        << viewRuntime().RedrawRequest[1].load() << ", lock " << viewRuntime().DrawingLock.load();
+        << "painted " << sharedRuntime().PaintedCount[0].load() << " "
+        << sharedRuntime().PaintedCount[1].load() << " of " << recordCount() << ", queued " << queue.count()
+        << ", pause " << sharedRuntime().RenderPause.load() << ", redraw "
+        << sharedRuntime().RedrawRequest[0].load() << sharedRuntime().RedrawRequest[1].load() << ", lock "
+        << sharedRuntime().DrawingLock.load();
     EXPECT_GT(maptest::paintedCells(left), 0);
 }

@@ -1,4 +1,4 @@
-#include "mapview/WindowTransform.h"
+#include "core/WindowTransform.h"
 
 #include "MapTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "mapview/WindowTypeNames.h"
 
-#include "analysis/AlternativeValue.h"
+#include "core/AlternativeValue.h"
 
 #include <gtest/gtest.h>
 

@@ -59,11 +59,11 @@ TEST_F(CommunicationThreadTest, LifecycleCallsAreSafeInAnyOrder)
         SitePc pc({QStringLiteral("unbekannt")});
         ASSERT_TRUE(pc.thread().start());
         EXPECT_TRUE(pc.thread().isRunning());
-        EXPECT_EQ(viewRuntime().CommThreadEnded.load(), 0);
+        EXPECT_EQ(sharedRuntime().CommThreadEnded.load(), 0);
         EXPECT_FALSE(pc.thread().start());
         EXPECT_TRUE(pc.thread().stopAndWait());
         EXPECT_FALSE(pc.thread().isRunning());
-        EXPECT_EQ(viewRuntime().CommThreadEnded.load(), 1);
+        EXPECT_EQ(sharedRuntime().CommThreadEnded.load(), 1);
         EXPECT_TRUE(pc.thread().stopAndWait());
         pc.thread().postStartControl(QStringList{kPcA}); // after the end: dropped
     }
@@ -194,7 +194,7 @@ TEST_F(CommunicationThreadTest, RecordsOfADrumReachThePartnerUnderItsOwnMachineI
 
 TEST_F(CommunicationThreadTest, NoRequestsWhileNeitherRecordingNorInExpertMode)
 {
-    viewRuntime().Recording = 0;
+    sharedRuntime().Recording = 0;
     SitePc a({QStringLiteral("unbekannt"), QStringLiteral("123F")});
     SitePc b({QStringLiteral("unbekannt"), QStringLiteral("123F")});
     a.insert(recordAt(1, 5));
@@ -206,7 +206,7 @@ TEST_F(CommunicationThreadTest, NoRequestsWhileNeitherRecordingNorInExpertMode)
     EXPECT_EQ(a.thread().answersSent(), 0);
     EXPECT_TRUE(b.queue().isEmpty());
 
-    viewRuntime().ExpertMode = 1;
+    sharedRuntime().ExpertMode = 1;
     EXPECT_TRUE(waitFor([&] { return b.queue().count() == 1; }));
 }
 

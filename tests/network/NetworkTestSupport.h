@@ -3,13 +3,13 @@
 // Shared helpers of the site-network tests: one "PC" (its own project block,
 // record queue and communication thread), loopback addresses, bounded waits
 // that keep the test thread's event loop running, and raw peers.
-#include "support/TempHome.h"
 #include "acquisition/ArchiveCodec.h"
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "support/TempHome.h"
 #include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
@@ -178,17 +178,17 @@ class NetworkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        viewRuntime().Recording = 1;
-        viewRuntime().ExpertMode = 0;
-        viewRuntime().BarsShown = 1;
+        sharedRuntime().Recording = 1;
+        sharedRuntime().ExpertMode = 0;
+        sharedRuntime().BarsShown = 1;
         std::lock_guard g(appTexts().lock);
         mSavedText = appTexts().CurrentTexts[616];
         appTexts().CurrentTexts[616] = QStringLiteral("Server nicht gestartet.|Adressen pruefen.");
     }
     void TearDown() override
     {
-        viewRuntime().Recording = 0;
-        viewRuntime().ExpertMode = 0;
+        sharedRuntime().Recording = 0;
+        sharedRuntime().ExpertMode = 0;
         std::lock_guard g(appTexts().lock);
         appTexts().CurrentTexts[616] = mSavedText;
     }

@@ -1,7 +1,7 @@
 // Appends numbered records to a project file until it is killed: a measurement record for each number,
 // and for every fifth number a measuring point whose name grows with it, so records differ in length.
 // After each append returns it prints the number, so the parent knows what reached the file.
-#include "analysis/MeasuringPoint.h"
+#include "core/MeasuringPoint.h"
 #include "project/AppendFile.h"
 #include "project/ProjectFileCodec.h"
 

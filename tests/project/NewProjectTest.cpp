@@ -133,7 +133,7 @@ TEST_F(NewProjectTest, ANewJobSiteNeverTakesOverAnExistingOne)
 
 TEST_F(NewProjectTest, NothingHappensWhileRecording)
 {
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     answerNewProject(QStringLiteral("X"), QString(), false, false);
     OnNeu(projectCommandHooks());
     EXPECT_FALSE(QFileInfo::exists(projectFolder + QStringLiteral("X")));
@@ -211,7 +211,7 @@ TEST_F(NewProjectTest, ANewSectionAsksBeforeReplacingAFileAndNeverReplacesTheOpe
     g.SiteFolder.clear();
     EXPECT_FALSE(OnUpdateNewSection());
     g.SiteFolder = site;
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     EXPECT_FALSE(OnUpdateNewSection());
 }
 

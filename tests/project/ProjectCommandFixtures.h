@@ -8,10 +8,10 @@
 #include "support/TempHome.h"
 
 #include "acquisition/AcquisitionHooks.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "app/ViewRuntime.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "project/AppendFile.h"
 #include "project/ProjectCommandHooks.h"
@@ -51,7 +51,7 @@ inline MeasurementRecord recordAt(int machine, double seconds, double metres, in
 /** Puts every program-wide object a project command touches back to its start. */
 inline void resetProgramState()
 {
-    ViewRuntime& rt = viewRuntime();
+    SharedRuntimeState& rt = sharedRuntime();
     rt.Online = 0;
     rt.Recording = 0;
     rt.RenderPause = 0;

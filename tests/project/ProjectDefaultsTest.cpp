@@ -23,7 +23,7 @@ TEST_F(ProjectDefaultsTest, TheResetGivesAProjectWithoutJobSiteInTheStepsOrder)
     g.SettingSlots.setInt(ProjectSettings::UnitChoice + 2, 1);
     g.SettingSlots.setInt(ProjectSettings::AsphaltProject, 1);
     g.SettingSlots.setInt(ProjectSettings::IcTileSize, 77);
-    viewRuntime().ActiveWindow = 1;
+    sharedRuntime().ActiveWindow = 1;
     windowState(0).WindowType = 3;
     windowState(1).WindowType = 3;
     {
@@ -57,7 +57,7 @@ TEST_F(ProjectDefaultsTest, TheResetGivesAProjectWithoutJobSiteInTheStepsOrder)
     EXPECT_TRUE(g.PrintFooterLines[1].isEmpty());
     EXPECT_EQ(g.AlternativeValues, DefaultAlternativeValues());
     EXPECT_TRUE(g.AlternativeValues[8].Name.isEmpty());
-    EXPECT_EQ(viewRuntime().ActiveWindow.load(), 0);
+    EXPECT_EQ(sharedRuntime().ActiveWindow.load(), 0);
     EXPECT_EQ(windowState(0).WindowType, 0);
     EXPECT_EQ(windowState(1).WindowType, 5);
     EXPECT_EQ(

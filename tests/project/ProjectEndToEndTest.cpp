@@ -4,11 +4,11 @@
 // render-thread stand-in that inserts and appends them, and a reload of the section that finds them.
 #include "ProjectCommandFixtures.h"
 
-#include "acquisition/OnlineRecording.h"
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/StorageConditions.h"
 #include "project/DataFolders.h"
 #include "project/NewProject.h"
+#include "project/OnlineRecording.h"
 #include "project/ProjectLoader.h"
 #include "project/ProjectOpening.h"
 

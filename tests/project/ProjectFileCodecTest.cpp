@@ -1,9 +1,9 @@
 #include "project/ProjectFileCodec.h"
 
 #include "ProjectFixtures.h"
-#include "support/TempHome.h"
+#include "core/ProjectSettings.h"
 #include "project/AppendFile.h"
-#include "project/ProjectSettings.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GlobalDataBlock.h"
+#include "core/GlobalDataBlock.h"
 #include "project/ProjectFile.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "ProjectCommandFixtures.h"
 
-#include "mapview/DisplayFilter.h"
+#include "core/FilterSettings.h"
 #include "platform/Registry.h"
 #include "platform/TextFiles.h"
 

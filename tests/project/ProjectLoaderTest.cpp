@@ -3,8 +3,7 @@
 #include "ProjectCommandFixtures.h"
 
 #include "acquisition/RecordListInsert.h"
-#include "analysis/CalibrationRecord.h"
-#include "mapview/DisplayFilter.h"
+#include "core/CalibrationRecord.h"
 #include "platform/TextFiles.h"
 #include "project/ProjectFileCodec.h"
 
@@ -237,33 +236,6 @@ TEST_F(ProjectLoaderTest, ATruncatedTailLoadsEverythingBeforeIt)
     EXPECT_EQ(globalData().MachineCount.load(), 3);
 }
 
-TEST_F(ProjectLoaderTest, RecordsWithIndicesBeyondTheTablesAreKeptButNeverShown)
-{
-    MeasurementRecord strayMachine = recordAt(200, 0, 0.0);
-    MeasurementRecord strayLayer = recordAt(1, 0, 0.0, 99);
-    const std::vector<MeasurementRecord> records = {strayMachine, strayLayer, recordAt(1, 1, 2.0)};
-    writeSection(site, QStringLiteral("Abschnitt-01"), records);
-    FilterSettings filter;
-    acquisitionHooks().setEndWerteUmrechnen(
-        [&filter](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
-    const LoadOutcome outcome = load();
-    EXPECT_EQ(outcome.Statistics.Inserted, 3);
-    GlobalDataBlock& g = globalData();
-    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-    ApplyFilterToAll(g, filter);
-    std::lock_guard lock(g.RecordStore.Lock);
-    int shown = 0;
-    for (POSITION p = g.RecordStore.Records.GetHeadPosition(); p != 0;) {
-        const MeasurementRecord& r = g.RecordStore.Records.GetNext(p).Record;
-        if (r.DatenStatus & RecordStatus::Shown) {
-            ++shown;
-            EXPECT_EQ(int(r.Maschine), 1);
-            EXPECT_EQ(int(r.Schicht), 1);
-        }
-    }
-    EXPECT_EQ(shown, 1);
-}
-
 TEST_F(ProjectLoaderTest, HostileNamesAndTablesNeitherEscapeTheJobSiteNorOverflow)
 {
     // Names that would point elsewhere are refused before anything changes.
@@ -381,11 +353,11 @@ TEST_F(ProjectLoaderTest, NothingChangesWhileRecordingOrWhenTheDialogIsCancelled
 {
     GlobalDataBlock& g = globalData();
     g.SiteFolder = QStringLiteral("/old");
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     script.choices.push_back(SectionChoice{site, QStringLiteral("Abschnitt-01")});
     EXPECT_FALSE(LoadProject(g, false, projectCommandHooks()));
     EXPECT_EQ(script.choices.size(), 1u) << "no dialog while recording";
-    viewRuntime().Recording = 0;
+    sharedRuntime().Recording = 0;
     script.choices.clear();
     script.choices.push_back(std::nullopt);
     EXPECT_FALSE(LoadProject(g, false, projectCommandHooks()));

@@ -259,7 +259,7 @@ TEST_F(ProjectOpeningTest, OpeningWhileRecordingOnlySavesTheOpenProjectsFilesAnd
     GlobalDataBlock& g = globalData();
     g.SiteFolder = makeSite(QStringLiteral("Open"));
     g.SectionName = QStringLiteral("S");
-    viewRuntime().Recording = 1;
+    sharedRuntime().Recording = 1;
     script.choices.push_back(SectionChoice{g.SiteFolder, QStringLiteral("S")});
     OnLaden(projectCommandHooks());
     EXPECT_EQ(script.calls, QStringList{QStringLiteral("SaveSettings")});
@@ -272,10 +272,10 @@ TEST_F(ProjectOpeningTest, ACancelledOpenLeavesTheProjectAndRestartsLogsAndRende
 {
     GlobalDataBlock& g = globalData();
     g.SiteFolder = QStringLiteral("/kept");
-    viewRuntime().RenderPause = 1;
+    sharedRuntime().RenderPause = 1;
     OnLaden(projectCommandHooks());
     EXPECT_EQ(g.SiteFolder, QStringLiteral("/kept"));
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 0);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0);
     EXPECT_EQ(script.calls,
               (QStringList{QStringLiteral("SaveSettings"), QStringLiteral("CloseDiagnosticLogs"),
                            QStringLiteral("EndInteractionModes"), QStringLiteral("OpenDiagnosticLogs"),

@@ -2,9 +2,9 @@
 #include "project/SettingsFiles.h"
 
 #include "acquisition/RecordListInsert.h"
-#include "acquisition/RecordQueue.h"
-#include "app/GlobalDataBlock.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"

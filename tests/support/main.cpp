@@ -1,11 +1,18 @@
-// The one test main: a QApplication on the offscreen platform (unless the
-// environment asks for another), the C numeric locale and a temporary home
-// folder, so no test ever touches the user's own files.
+// The one test main: a QGuiApplication (a QApplication for the GUI's tests)
+// on the offscreen platform (unless the environment asks for another), the C
+// numeric locale and a temporary home folder, so no test ever touches the
+// user's own files.
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#ifdef DORV_TEST_GUI
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <clocale>
 
@@ -34,7 +41,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DORV_SOURCE_DIR"))
         qputenv("DORV_SOURCE_DIR", DORV_SOURCE_DIR);
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TempHome processHome; // fixtures that need a fresh one make their own
     return RUN_ALL_TESTS();

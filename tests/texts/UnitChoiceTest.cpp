@@ -1,11 +1,8 @@
 #include "texts/UnitChoice.h"
 
-#include "app/GlobalDataBlock.h"
 #include "texts/Dictionary.h"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace {
 
@@ -81,26 +78,4 @@ TEST_F(UnitChoiceTest, ChoicesAreClampedAndPickTheMetricOrUsAbbreviations)
     EXPECT_EQ(us.Texts.Speed, QStringLiteral("mph"));
     EXPECT_EQ(us.Texts.Temperature, QStringLiteral("°F"));
     EXPECT_EQ(us.Texts.Weight, QStringLiteral("kg"));
-}
-
-TEST_F(UnitChoiceTest, SetEinheitenTexteRewritesTheDataBlockFromItsChoiceAndTheCurrentTexts)
-{
-    GlobalDataBlock data;
-    for (int i = 0; i < 4; ++i)
-        data.SettingSlots.setInt(ProjectSettings::UnitChoice + i, i == 0 ? 1 : 0);
-    {
-        std::lock_guard g(appTexts().lock);
-        appTexts().CurrentTexts[512] = QStringLiteral("Kilometres per hour|kph");
-    }
-    SetEinheitenTexte(data);
-    const UnitState s = ReadUnitState(data);
-    EXPECT_EQ(int(s.Flags.Length), 1);
-    EXPECT_EQ(s.Texts.SmallLength, QStringLiteral("in"));
-    EXPECT_EQ(s.Texts.Speed, QStringLiteral("kph"));
-    // The stored choice is not touched.
-    data.SettingSlots.setInt(ProjectSettings::UnitChoice, 2);
-    SetEinheitenTexte(data);
-    EXPECT_EQ(data.SettingSlots.intAt(ProjectSettings::UnitChoice), 2);
-    EXPECT_EQ(int(data.UnitFlags.Length), 1);
-    EXPECT_EQ((UnitChoiceOf(data)), (UnitChoice{2, 0, 0, 0}));
 }

@@ -6,9 +6,9 @@
 #include "acquisition/SerialReceiver.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
-#include "app/ViewRuntime.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
 #include "project/DataFolders.h"
@@ -69,11 +69,11 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
     {
         CDorvApp app(QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")});
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(waitUntil([] { return viewRuntime().Recording.load() != 0; }, 30000, 20))
+        ASSERT_TRUE(waitUntil([] { return sharedRuntime().Recording.load() != 0; }, 30000, 20))
             << "recording did not resume";
         EXPECT_EQ(g.SiteFolder, site);
         EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
-        EXPECT_EQ(viewRuntime().Online.load(), 1);
+        EXPECT_EQ(sharedRuntime().Online.load(), 1);
         EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")),
                   QStringLiteral("1"));
 
@@ -86,6 +86,6 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
     const int64_t records = storedRecords(file);
     EXPECT_GE(records, 10);
     // Closing the program stopped recording; the file loads cleanly with every record in it.
-    EXPECT_EQ(viewRuntime().Recording.load(), 0);
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
     EXPECT_GT(QFileInfo(file).size(), 62 * records);
 }

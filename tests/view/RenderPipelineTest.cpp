@@ -3,18 +3,18 @@
 // online-export file and as painted cells in both map windows.
 #include "ViewTestSupport.h"
 
-#include "acquisition/RecordQueue.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
-#include "app/ViewRuntime.h"
 #include "app/controls/DorvGrafik.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 #include "export/OnlineExport.h"
-#include "mapview/GraphicWindowState.h"
 #include "mapview/MapRenderer.h"
-#include "mapview/WindowTransform.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
 #include "platform/TextFiles.h"
@@ -152,8 +152,8 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
         view->SetWindowView(w, v, 1);
     }
     view->OnCommand(ID_RECORDING);
-    ASSERT_EQ(viewRuntime().Recording.load(), 1) << "recording could not start";
-    ASSERT_EQ(viewRuntime().Online.load(), 1);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 1) << "recording could not start";
+    ASSERT_EQ(sharedRuntime().Online.load(), 1);
 
     // Records arrive and are painted into both windows.
     ASSERT_TRUE(waitUntil([] { return recordCount() >= 30; }, 30000)) << "records: " << recordCount();
@@ -167,13 +167,13 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     EXPECT_GT(inkedPixels(seen), 50) << "the canvas shows the painted bitmap";
 
     view->OnCommand(ID_RECORDING); // stops: the queue drains and the files close
-    ASSERT_EQ(viewRuntime().Recording.load(), 0);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 0);
     view->OnCommand(ID_ONLINE);
     ASSERT_TRUE(waitUntil([] { return InsertListe().count() == 0; }, 5000));
     ASSERT_TRUE(waitUntil(
         [] {
             const int n = recordCount();
-            return viewRuntime().PaintedCount[0].load() == n && viewRuntime().PaintedCount[1].load() == n;
+            return sharedRuntime().PaintedCount[0].load() == n && sharedRuntime().PaintedCount[1].load() == n;
         },
         5000));
     const int records = recordCount();
@@ -216,8 +216,8 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(waitUntil(
         [&] {
             return st.Restarts[0].load() > restarts[0] && st.Restarts[1].load() > restarts[1] &&
-                   viewRuntime().PaintedCount[0].load() == records &&
-                   viewRuntime().PaintedCount[1].load() == records;
+                   sharedRuntime().PaintedCount[0].load() == records &&
+                   sharedRuntime().PaintedCount[1].load() == records;
         },
         5000));
     QTest::qWait(100);
@@ -230,7 +230,7 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     EXPECT_GT(inkedPixels(::windowState(0).MemoryBitmap), 50);
 
     program.app.mainFrame()->close();
-    EXPECT_EQ(viewRuntime().RenderEnded.load(), 1);
+    EXPECT_EQ(sharedRuntime().RenderEnded.load(), 1);
     // The settings files of the job site were written at the last view change and at the end.
     EXPECT_TRUE(QFile::exists(site + QStringLiteral("/Settings/WindowLeft.txt")));
 }

@@ -3,14 +3,14 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
-#include "app/GlobalDataBlock.h"
 #include "app/MainFrm.h"
-#include "app/ViewRuntime.h"
 #include "app/controls/Achse.h"
 #include "app/controls/DorvGrafik.h"
-#include "mapview/GraphicWindowState.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
 #include "mapview/MapRenderer.h"
-#include "mapview/WindowTransform.h"
 #include "platform/Profile.h"
 #include "support/TempHome.h"
 
@@ -119,7 +119,7 @@ TEST_F(ViewRenderEntriesTest, TheViewsHooksReachTheRendererAndTheSettingsFiles)
     view->Hooks.LoadSettings();
     EXPECT_EQ(::windowState(0).View.CentreLatitude, 50.5);
     EXPECT_EQ(::windowState(0).View.ZoomValue, 25);
-    EXPECT_EQ(viewRuntime().RenderPause.load(), 0) << "the pause of the load is given back";
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0) << "the pause of the load is given back";
 
     // A record at the centre lies inside the window; one 10 km away does not.
     RecordListEntry e{};
@@ -150,6 +150,6 @@ TEST_F(ViewRenderEntriesTest, TheMapAxisShowsTheScaleAndAPassesWindowItsMeanPass
     ASSERT_GE(axis->m_liveLabel, 0);
     EXPECT_TRUE(
         axis->m_labels[static_cast<std::size_t>(axis->m_liveLabel)].text.contains(QStringLiteral("Ø=")));
-    EXPECT_EQ(viewRuntime().MapAxesBusy.load(), 0);
-    EXPECT_EQ(viewRuntime().MeanPassBusy.load(), 0);
+    EXPECT_EQ(sharedRuntime().MapAxesBusy.load(), 0);
+    EXPECT_EQ(sharedRuntime().MeanPassBusy.load(), 0);
 }

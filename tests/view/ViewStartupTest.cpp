@@ -5,7 +5,7 @@
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "platform/Profile.h"
@@ -33,7 +33,7 @@ class ViewStartupTest : public ::testing::Test
 {
 protected:
     TempHome home;
-    void TearDown() override { viewRuntime().RotationCountdown = 0; }
+    void TearDown() override { sharedRuntime().RotationCountdown = 0; }
 };
 
 TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnlineOffFirst)
@@ -50,30 +50,30 @@ TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnl
     CDorvView* view = program.view();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000)); // the posted open-project request
-    EXPECT_EQ(viewRuntime().ThreadsRun.load(), 1);
+    EXPECT_EQ(sharedRuntime().ThreadsRun.load(), 1);
     ASSERT_TRUE(view->Receiver && view->Render && view->Recolour);
     EXPECT_TRUE(view->Receiver->isRunning());
     EXPECT_TRUE(view->Render->isRunning());
     EXPECT_TRUE(view->Recolour->isRunning());
 
     // The serial receiver hears the meter.
-    ASSERT_TRUE(waitUntil([] { return viewRuntime().LastRecordTime.load() != 0; }, 20000))
+    ASSERT_TRUE(waitUntil([] { return sharedRuntime().LastRecordTime.load() != 0; }, 20000))
         << "no measurement sentence accepted";
 
     view->OnCommand(ID_ONLINE);
-    ASSERT_EQ(viewRuntime().Online.load(), 1);
+    ASSERT_EQ(sharedRuntime().Online.load(), 1);
     auto* onlineButton = static_cast<QPushButton*>(view->control(IDC_ONLINE_BTN));
     EXPECT_TRUE(onlineButton->isChecked());
 
     program.app.mainFrame()->close();
-    EXPECT_EQ(viewRuntime().Online.load(), 0);
+    EXPECT_EQ(sharedRuntime().Online.load(), 0);
     EXPECT_FALSE(onlineButton->isChecked()); // switched off through the Online switch, not just cleared
-    EXPECT_EQ(viewRuntime().ThreadsRun.load(), 0);
+    EXPECT_EQ(sharedRuntime().ThreadsRun.load(), 0);
     EXPECT_FALSE(view->Receiver->isRunning());
     EXPECT_FALSE(view->Render->isRunning());
     EXPECT_FALSE(view->Recolour->isRunning());
-    EXPECT_EQ(viewRuntime().SerialEnded.load(), 1);
-    EXPECT_EQ(viewRuntime().RenderEnded.load(), 1);
+    EXPECT_EQ(sharedRuntime().SerialEnded.load(), 1);
+    EXPECT_EQ(sharedRuntime().RenderEnded.load(), 1);
 }
 
 TEST_F(ViewStartupTest, CompassCountdownRotatesOnTheThirdTickOnce)
@@ -86,7 +86,7 @@ TEST_F(ViewStartupTest, CompassCountdownRotatesOnTheThirdTickOnce)
     view->SetCommandHandler(IDC_BILDROTATION, [&] { ++rotations; });
     QCoreApplication::processEvents();
 
-    viewRuntime().RotationCountdown = 3; // a compass click
+    sharedRuntime().RotationCountdown = 3; // a compass click
     for (int tick = 1; tick <= 5; ++tick) {
         view->OnTimer100();
         QCoreApplication::processEvents();
@@ -103,7 +103,7 @@ TEST_F(ViewStartupTest, StatusRefreshIsPostedAtMostOnceWhilePending)
     int refreshes = 0;
     view->SetCommandHandler(IDC_QLM_STATUS, [&] { ++refreshes; }); // does not clear the mark
     QCoreApplication::processEvents();
-    viewRuntime().StatusRefreshPending = 0;
+    sharedRuntime().StatusRefreshPending = 0;
     refreshes = 0;
 
     for (int tick = 0; tick < 4; ++tick) {
@@ -111,10 +111,10 @@ TEST_F(ViewStartupTest, StatusRefreshIsPostedAtMostOnceWhilePending)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(viewRuntime().StatusRefreshPending.load(), 1);
+    EXPECT_EQ(sharedRuntime().StatusRefreshPending.load(), 1);
 
     view->OnQlmStatus(); // the real refresh clears the mark
-    EXPECT_EQ(viewRuntime().StatusRefreshPending.load(), 0);
+    EXPECT_EQ(sharedRuntime().StatusRefreshPending.load(), 0);
     view->OnTimer100();
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 2);

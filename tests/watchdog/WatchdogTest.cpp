@@ -1,6 +1,6 @@
 #include "app/Watchdog.h"
 
-#include "app/ViewRuntime.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/DorvHome.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +127,8 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(mOldDir);
-        viewRuntime().WatchdogOff.store(1);
-        viewRuntime().WatchdogRestart.store(0);
+        sharedRuntime().WatchdogOff.store(1);
+        sharedRuntime().WatchdogRestart.store(0);
     }
     static void switchOn()
     {
@@ -158,8 +158,8 @@ TEST_F(WatchdogTest, StartOptionsSetTheFlagsAndTheCurrentDirectory)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         QDir::setCurrent(QDir::tempPath());
         ApplyStartOptions(c.arguments);
-        EXPECT_EQ(viewRuntime().WatchdogOff.load(), c.off);
-        EXPECT_EQ(viewRuntime().WatchdogRestart.load(), c.restart);
+        EXPECT_EQ(sharedRuntime().WatchdogOff.load(), c.off);
+        EXPECT_EQ(sharedRuntime().WatchdogRestart.load(), c.restart);
         EXPECT_EQ(QDir::currentPath(), QDir(platform::programFolder()).canonicalPath());
     }
 }

@@ -1,0 +1,85 @@
+#include "core/RecordQueue.h"
+
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+
+RecordQueue::RecordQueue() : mList(10000) {}
+
+bool RecordQueue::lock(const char* caller)
+{
+    if (mSemaphore.try_lock_for(LockWait))
+        return true;
+    WriteExceptLog(QByteArray(caller) + ": wait for \"" + SemaphoreName + "\" timed out\r\n");
+    return false;
+}
+
+bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& record)
+{
+    if (!lock("PutRecord"))
+        return false;
+    mList.AddTail(record);
+    mCount.store(mList.GetCount(), std::memory_order_release);
+    data.MachineRows[record.Maschine].NewestRecord = record;
+    mSemaphore.unlock();
+    return true;
+}
+
+bool RecordQueue::takeHead(MeasurementRecord& out)
+{
+    if (isEmpty())
+        return false;
+    if (!lock("TakeRecord"))
+        return false;
+    bool taken = false;
+    if (!mList.IsEmpty()) {
+        const POSITION head = mList.GetHeadPosition();
+        out = mList.GetAt(head);
+        mList.RemoveAt(head);
+        mCount.store(mList.GetCount(), std::memory_order_release);
+        taken = true;
+    }
+    mSemaphore.unlock();
+    return taken;
+}
+
+POSITION RecordQueue::TakeRecord(const std::function<POSITION(const MeasurementRecord&)>& process)
+{
+    MeasurementRecord record{};
+    if (!takeHead(record))
+        return 0;
+    if (record.Time > 0 && process)
+        return process(record);
+    return 0;
+}
+
+void RecordQueue::clear()
+{
+    std::lock_guard g(mSemaphore);
+    mList.RemoveAll();
+    mCount.store(0, std::memory_order_release);
+}
+
+MeasurementRecord RecordQueue::newestRecord(const GlobalDataBlock& data, int machine)
+{
+    MeasurementRecord r{};
+    if (machine < 0 || machine >= GlobalDataBlock::MaxMachines || !lock("NewestRecord"))
+        return r;
+    r = data.MachineRows[static_cast<std::size_t>(machine)].NewestRecord;
+    mSemaphore.unlock();
+    return r;
+}
+
+bool RecordQueue::setNewestRecord(GlobalDataBlock& data, const MeasurementRecord& record)
+{
+    if (!lock("NewestRecord"))
+        return false;
+    data.MachineRows[record.Maschine].NewestRecord = record;
+    mSemaphore.unlock();
+    return true;
+}
+
+RecordQueue& InsertListe()
+{
+    static RecordQueue queue;
+    return queue;
+}

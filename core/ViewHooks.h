@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/GraphicWindowState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CommunicationLogHost;
+struct GlobalDataBlock;
+struct LegendSetup;
+struct RecordListEntry;
+struct TestValueSet;
+
+/** \brief The places where the main view calls work of later subsystems.
+ *
+ * Each member stands for one operation of another subsystem; it starts
+ * with the simplest behaviour that keeps the shell sound (mostly nothing)
+ * and that subsystem installs the real one. GUI thread only.
+ */
+struct ViewHooks
+{
+    // Map windows (rendering and legends).
+    //! Re-applies the display filter to every record and rebuilds both windows.
+    std::function<void()> ApplyFilterToAll;
+    //! Takes over a window's view, recomputes it and redraws (window, view, drawing scale). Default: stores
+    //! the view.
+    std::function<void(int, const WindowView&, int)> SetWindowView;
+    //! After a window changed, brings its partner window along.
+    std::function<void(int)> SyncPartnerWindow;
+    //! Copies a window's bitmap to its canvas.
+    std::function<void(int)> PaintGrafikNew;
+    //! True when a record lies outside a window's raster. Default: every record counts as outside.
+    std::function<bool(int, const RecordListEntry&)> IsOutsideWindow;
+    //! Re-creates both windows' bitmaps at their raster sizes.
+    std::function<void()> AllocateWindowBuffers;
+    //! Draws a window's axes: section chart, histogram or map.
+    std::function<void(int)> DrawSectionAxes;
+    std::function<void(int)> DrawHistogramAxes;
+    std::function<void(int)> DrawMapAxes;
+    //! Sets up a window's legend bar (class colours, range or labels, marked class, switching).
+    std::function<void(const LegendSetup&)> SetupLegend;
+    //! The histogram reference value of a window.
+    std::function<double(int)> HistogramReference;
+    //! The four class names of the processing-priority legend.
+    std::function<QStringList()> PriorityClassNames;
+    //! Number of loaded geolines and background maps; whether the geodetic library is bound.
+    std::function<int()> GeolineCount;
+    std::function<int()> MapFileCount;
+    std::function<bool()> GeoLibAvailable;
+
+    // Dialogs of other subsystems; each returns true when it ended with OK.
+    std::function<bool(TestValueSet&, TestValueSet&)> RunTestDialog;
+    std::function<void()> RunEndwerteDialog;
+    std::function<void(const QString&)> RunArbeitsvorgabenDialog; //!< argument: meter software version text
+    std::function<bool()> RunEditSchichtDialog;
+    std::function<bool()> RunGrundEinstellungenDialog;
+    std::function<void()> RunPlayerDialog;
+    std::function<bool()> RunFilterDialog;
+    std::function<bool()> RunDorvNetzDialog;
+
+    // Start-up and shutdown.
+    //! Sets up the data folders and their profile values.
+    std::function<void()> SetupDataFolders;
+    //! Reads the job site's coordinate system into the geodetic binding (before its SetCoordArea).
+    std::function<void()> ReadCoordinateSystem;
+    //! Resets the global data block to the project defaults (reading the settings files).
+    std::function<void()> ResetProjectDefaults;
+    //! Writes the open project's information file.
+    std::function<void()> WriteProjectInfo;
+    //! Starts the communication thread and waits (bounded) for its ready flag; null when it did not start.
+    std::function<CommunicationLogHost*()> StartCommunicationThread;
+    //! Quits the communication thread and waits (bounded) until it has ended.
+    std::function<void()> QuitCommunicationThread;
+
+    // Project, settings, logs and status.
+    std::function<QString()> MeterSoftwareVersion;
+    std::function<void()> CloseDiagnosticLogs;
+    std::function<void()> OpenDiagnosticLogs;
+    std::function<void()> SaveSettings;
+    std::function<void()> LoadSettings;
+    //! Writes the project file (block, with records, with machines).
+    std::function<void(GlobalDataBlock&, bool, bool)> SaveProject;
+    //! Derives the unit flags and unit texts from the project's unit choice.
+    std::function<void()> SetEinheitenTexte;
+    //! The language was applied: sets the prepared GPS status text and empties the prepared vibration and
+    //! speed texts.
+    std::function<void(const QString&)> ResetPreparedStatusTexts;
+};

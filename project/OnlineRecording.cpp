@@ -1,0 +1,167 @@
+#include "project/OnlineRecording.h"
+
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "platform/Profile.h"
+#include "project/AppendFile.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <thread>
+
+OnlineRecording::OnlineRecording(GlobalDataBlock& data, SharedRuntimeState& runtime, AppendFile& projectFile,
+                                 AppendFile& rejectedFile)
+    : mData(data), mRuntime(runtime), mProjectFile(projectFile), mRejectedFile(rejectedFile)
+{
+}
+
+OnlineRecording::OnlineRecording()
+    : OnlineRecording(globalData(), sharedRuntime(), openProjectFile(), rejectedRecordsFile())
+{
+}
+
+void OnlineRecording::setHooks(Hooks hooks)
+{
+    mHooks = std::move(hooks);
+}
+
+bool OnlineRecording::online() const
+{
+    return mRuntime.Online.load() != 0;
+}
+
+bool OnlineRecording::recording() const
+{
+    return mRuntime.Recording.load() != 0;
+}
+
+void OnlineRecording::showState()
+{
+    if (mHooks.showState)
+        mHooks.showState(online(), recording());
+}
+
+void OnlineRecording::ToggleOnline()
+{
+    if (!TryTakeBusyFlag(mRuntime.OnlineToggleBusy, 1, 0))
+        return;
+    if (online()) {
+        if (recording())
+            ToggleRecording();
+        mRuntime.Online.store(0);
+        mRuntime.StatusCountdown.store(OfflineCountdownSeconds);
+    } else {
+        mRuntime.Online.store(1);
+        mRuntime.StatusCountdown.store(0);
+    }
+    showState();
+    ReleaseBusyFlag(mRuntime.OnlineToggleBusy);
+}
+
+bool OnlineRecording::waitForEmptyQueue()
+{
+    if (!mHooks.queueIsEmpty)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + mDrainTimeout;
+    while (!mHooks.queueIsEmpty()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            WriteExceptLog("ToggleRecording-QueueNotEmpty\r\n");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void OnlineRecording::closeFiles()
+{
+    mProjectFile.close();
+    mRejectedFile.close();
+}
+
+bool OnlineRecording::openFiles()
+{
+    const QString projectPath = ProjectFilePath(mData);
+    const QString rejectedPath = RejectedRecordsFilePath(mData);
+    if (projectPath.isEmpty() || rejectedPath.isEmpty())
+        return false;
+    if (!mProjectFile.open(projectPath, AppendFile::OpenMode::MustExist))
+        return false;
+
+    QDir().mkpath(QFileInfo(rejectedPath).absolutePath());
+    const QFileInfo rejected(rejectedPath);
+    // A file below the size of a header with machines has none yet: it gets one, written whole.
+    if (!rejected.exists() || rejected.size() < RejectedHeaderMinimum) {
+        if (WriteProject(mData, rejectedPath, false, true) != ProjectWriteResult::Written) {
+            closeFiles();
+            return false;
+        }
+    }
+    if (!mRejectedFile.open(rejectedPath, AppendFile::OpenMode::CreateIfMissing)) {
+        closeFiles();
+        return false;
+    }
+    return true;
+}
+
+void OnlineRecording::ToggleRecording()
+{
+    if (!TryTakeBusyFlag(mRuntime.RecordingToggleBusy, 1, 0))
+        return;
+    bool wanted = !recording();
+    // Cleared first, so the serial receiver stops storing while the files change.
+    mRuntime.Recording.store(0);
+    if (mData.SiteFolder.isEmpty())
+        wanted = false;
+    if (wanted && !online())
+        ToggleOnline();
+    wanted = wanted && online();
+
+    waitForEmptyQueue();
+    closeFiles();
+
+    const auto layerValid = [this] {
+        const int32_t layer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);
+        return layer >= 1 && layer < mData.LayerCount;
+    };
+    if (wanted && !layerValid()) {
+        if (mHooks.chooseLayer)
+            mHooks.chooseLayer();
+        wanted = layerValid();
+    }
+    if (wanted)
+        wanted = openFiles();
+
+    mRuntime.Recording.store(wanted ? 1 : 0);
+    showState();
+    ReleaseBusyFlag(mRuntime.RecordingToggleBusy);
+}
+
+void OnlineRecording::writeLastSaveMode()
+{
+    platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Last save mode"),
+                                   QString::number(mRuntime.Recording.load() ? 1 : 0));
+}
+
+void OnlineRecording::OnOnlineButton()
+{
+    ToggleOnline();
+    writeLastSaveMode();
+}
+
+void OnlineRecording::OnStartButton()
+{
+    ToggleRecording();
+    writeLastSaveMode();
+}
+
+void OnlineRecording::SaveZeile(const MeasurementRecord& record)
+{
+    if (!openProjectFile().isOpen())
+        return;
+    if (!AppendMeasurementToProjectFile(record))
+        WriteExceptLog("SaveZeile-Exception\r\n");
+}

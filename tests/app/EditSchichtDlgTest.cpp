@@ -1,0 +1,285 @@
+#include "app/dialogs/EditSchichtDlg.h"
+
+#include "core/CalibrationRecord.h"
+#include "core/SharedRuntimeState.h"
+#include "project/ProjectFixtures.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+class EditSchichtDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = sampleProject(0);
+        data->SiteFolder = home.file(QStringLiteral("Site"));
+        QDir().mkpath(data->SiteFolder + QStringLiteral("/Calibration"));
+        hooks.askText = [this](const QString& title, const QString& start) -> std::optional<QString> {
+            asked.emplace_back(title, start);
+            if (answers.empty())
+                return std::nullopt;
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        hooks.showMessage = [this](const QString& m) { messages.push_back(m); };
+        hooks.saveProject = [this](GlobalDataBlock&) { ++saves; };
+    }
+
+    void writeCalibration(const QString& title, qsizetype size, double slope0)
+    {
+        CalibrationRecord r{};
+        r.Slope[0] = slope0;
+        r.Offset[0] = 3.5;
+        r.Computed[0] = 1;
+        r.TargetSpeed = 2.5;
+        r.TargetDirection = 1;
+        QByteArray bytes(reinterpret_cast<const char*>(&r), sizeof r);
+        bytes.resize(size, '\0');
+        ASSERT_TRUE(writeAll(CalibrationFilePath(data->SiteFolder, title), bytes));
+    }
+
+    void addRecordOnLayer(uint8_t layer)
+    {
+        MeasurementRecord r = numberedRecord(1);
+        r.Schicht = layer;
+        data->RecordStore.Records.AddTail(RecordListEntry{r, 0.0f, 0});
+    }
+
+    TempHome home;
+    std::unique_ptr<GlobalDataBlock> data;
+    SharedRuntimeState runtime;
+    CEditSchichtDlg::Hooks hooks;
+    std::deque<std::optional<QString>> answers;
+    std::vector<std::pair<QString, QString>> asked;
+    std::vector<QString> messages;
+    int saves = 0;
+};
+
+} // namespace
+
+TEST_F(EditSchichtDlgTest, OkStoresTheWorkingCopyAndSavesCancelLeavesTheProjectAlone)
+{
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        auto project = sampleProject(0);
+        CEditSchichtDlg dlg(nullptr, *project, runtime, hooks);
+        ASSERT_EQ(dlg.layerList()->count(), 2);
+        EXPECT_EQ(dlg.layerList()->item(1)->text(), QStringLiteral("Deckschicht"));
+        dlg.layerList()->setCurrentRow(1);
+        EXPECT_EQ(dlg.thicknessEdit()->text(), QStringLiteral("100"));
+        dlg.soilEdit()->setText(QStringLiteral("Lehm"));
+        Q_EMIT dlg.soilEdit()->textEdited(QStringLiteral("Lehm"));
+        dlg.thicknessEdit()->setText(QStringLiteral("80"));
+        Q_EMIT dlg.thicknessEdit()->textEdited(QStringLiteral("80"));
+        dlg.commentEdit()->setPlainText(QStringLiteral("nass"));
+        answers = {QStringLiteral("Neu")};
+        dlg.insertButton()->click();
+        EXPECT_EQ(dlg.layerList()->count(), 3);
+        EXPECT_EQ(dlg.layerList()->currentRow(), 2);
+
+        QTimer::singleShot(0, &dlg, [&dlg, ok] { (ok ? dlg.okButton() : dlg.cancelButton())->click(); });
+        const int result = dlg.exec();
+        EXPECT_EQ(result, ok ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(saves, ok ? 1 : 0);
+        EXPECT_EQ(project->LayerCount, ok ? 4 : 3);
+        EXPECT_EQ(project->Layers[2].SoilType, ok ? QStringLiteral("Lehm") : QString());
+        EXPECT_EQ(project->Layers[2].Thickness, ok ? 80 : 100);
+        EXPECT_EQ(project->Layers[2].Comment, ok ? QStringLiteral("nass") : QString());
+        if (ok) {
+            EXPECT_EQ(project->Layers[3].Name, QStringLiteral("Neu"));
+        }
+        saves = 0;
+    }
+}
+
+TEST_F(EditSchichtDlgTest, ANumberThatDoesNotParseKeepsTheDialogOpenWithTheFrameworksMessage)
+{
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.show();
+    dlg.thicknessEdit()->setText(QStringLiteral("zehn"));
+    Q_EMIT dlg.thicknessEdit()->textEdited(QStringLiteral("zehn"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(dlg.editor().selected()->Thickness, 100);
+    dlg.okButton()->click();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(saves, 0);
+    dlg.thicknessEdit()->setText(QStringLiteral(" 120 "));
+    dlg.okButton()->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(data->Layers[1].Thickness, 120);
+}
+
+TEST_F(EditSchichtDlgTest, WhileRecordingTheDialogClosesAtOnceAsCancelled)
+{
+    runtime.Recording = 1;
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(EditSchichtDlgTest, OnlyTheDefaultLayerGivesAnEmptyListWhereRenameAndDeleteDoNothing)
+{
+    data->LayerCount = 1;
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    EXPECT_EQ(dlg.layerList()->count(), 0);
+    dlg.renameButton()->click();
+    dlg.deleteButton()->click();
+    EXPECT_TRUE(asked.empty());
+    answers = {QStringLiteral("Schicht 1")};
+    dlg.insertButton()->click();
+    ASSERT_EQ(dlg.layerList()->count(), 1);
+    EXPECT_EQ(dlg.editor().entries()[1].Name, QStringLiteral("Schicht 1"));
+    EXPECT_EQ(dlg.editor().entries()[1], [] {
+        LayerEntry e;
+        e.Name = QStringLiteral("Schicht 1");
+        return e;
+    }());
+}
+
+TEST_F(EditSchichtDlgTest, RenameAsksWithTheOldNameAndEmptyAnswersChangeNothing)
+{
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.layerList()->setCurrentRow(1);
+    answers = {QString(), QStringLiteral("Binder")};
+    dlg.renameButton()->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].second, QStringLiteral("Deckschicht"));
+    EXPECT_EQ(dlg.layerList()->item(1)->text(), QStringLiteral("Deckschicht"));
+    dlg.renameButton()->click();
+    EXPECT_EQ(dlg.layerList()->item(1)->text(), QStringLiteral("Binder"));
+    EXPECT_EQ(dlg.layerList()->currentRow(), 1);
+}
+
+TEST_F(EditSchichtDlgTest, DeleteIsOfferedOnlyWhileNoRecordLiesOnTheLayerOrALaterOne)
+{
+    LayerEntry extra;
+    extra.Name = QStringLiteral("L3");
+    data->Layers[3] = extra;
+    data->LayerCount = 4;
+    addRecordOnLayer(3);
+    {
+        CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+        dlg.layerList()->setCurrentRow(1); // layer 2
+        EXPECT_FALSE(dlg.deleteButton()->isEnabled());
+        dlg.layerList()->setCurrentRow(2); // layer 3
+        EXPECT_FALSE(dlg.deleteButton()->isEnabled());
+    }
+    data->RecordStore.Records.RemoveAll();
+    addRecordOnLayer(1);
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.layerList()->setCurrentRow(2);
+    EXPECT_TRUE(dlg.deleteButton()->isEnabled());
+    dlg.deleteButton()->click();
+    // The last layer was removed: the one before it is selected.
+    ASSERT_EQ(dlg.layerList()->count(), 2);
+    EXPECT_EQ(dlg.layerList()->currentRow(), 1);
+    dlg.layerList()->setCurrentRow(0);
+    EXPECT_FALSE(dlg.deleteButton()->isEnabled());
+}
+
+TEST_F(EditSchichtDlgTest, CalibrationChoiceListsTheSitesFilesAndRefreshesTheLineByTheExactLength)
+{
+    writeCalibration(QStringLiteral("b_good"), CalibrationRecord::Size, 2.0);
+    writeCalibration(QStringLiteral("a_short"), CalibrationRecord::Size - 1, 5.0);
+    writeCalibration(QStringLiteral("C_long"), CalibrationRecord::Size + 1, 5.0);
+    ASSERT_TRUE(writeAll(data->SiteFolder + QStringLiteral("/Calibration/notes.txt"), "x"));
+    data->Layers[1].Slope.fill(7.0);
+
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    QComboBox* combo = dlg.calibrationCombo();
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("-------------"), QStringLiteral("C_long"),
+                                  QStringLiteral("a_short"), QStringLiteral("b_good")}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    const auto choose = [&](const QString& title) {
+        combo->setCurrentIndex(combo->findText(title));
+        Q_EMIT combo->activated(combo->currentIndex());
+        return *dlg.editor().selected();
+    };
+    LayerEntry e = choose(QStringLiteral("b_good"));
+    EXPECT_EQ(e.CalibrationTitle, QStringLiteral("b_good"));
+    EXPECT_EQ(e.Slope[0], 2.0);
+    EXPECT_EQ(e.Offset[0], 3.5);
+    EXPECT_EQ(e.Calibrated[0], 1);
+    EXPECT_EQ(e.CalibrationSpeed, 2.5);
+    EXPECT_EQ(e.CalibrationDirection, 1);
+    EXPECT_EQ(e.Slope[1], 0.0) << "the file's own line";
+
+    e = choose(QStringLiteral("a_short"));
+    EXPECT_EQ(e.Slope, (std::array<double, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(e.Offset[0], 0.0);
+    EXPECT_EQ(e.CalibrationSpeed, 0.0);
+    EXPECT_EQ(e.CalibrationDirection, 0);
+
+    choose(QStringLiteral("b_good"));
+    e = choose(QStringLiteral("-------------"));
+    EXPECT_TRUE(e.CalibrationTitle.isEmpty());
+    EXPECT_EQ(e.Slope[0], 2.0) << "the dash item keeps the line";
+
+    // A layer's own title without a file is offered too; picking a title whose file is gone changes only the
+    // title.
+    dlg.layerList()->setCurrentRow(1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Deckschicht_a"));
+    e = choose(QStringLiteral("Deckschicht_a"));
+    EXPECT_EQ(e.Slope[3], 2.5);
+    EXPECT_EQ(e.Offset[3], -4.25);
+}
+
+TEST_F(EditSchichtDlgTest, AnAsphaltProjectShowsResistanceAndDegreeInsteadOfTheCalibration)
+{
+    data->SettingSlots.setInt(ProjectSettings::AsphaltProject, 1);
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.show();
+    EXPECT_FALSE(dlg.calibrationGroup()->isVisible());
+    EXPECT_TRUE(dlg.resistanceGroup()->isVisible());
+    dlg.resistanceSlider()->setValue(80);
+    Q_EMIT dlg.resistanceSlider()->sliderReleased();
+    dlg.degreeEdit()->setText(QStringLiteral("86.5"));
+    Q_EMIT dlg.degreeEdit()->textEdited(QStringLiteral("86.5"));
+    dlg.okButton()->click();
+    EXPECT_EQ(data->Layers[1].CompactionResistance, 80);
+    EXPECT_EQ(data->Layers[1].DegreeAfterPaver, 86.5);
+    EXPECT_EQ(data->Layers[2].CalibrationTitle, QStringLiteral("Deckschicht_a"));
+}
+
+TEST(LayerTableEditorTest, InsertStopsAtAFullTableAndApplyKeepsTheCurrentLayerInside)
+{
+    auto data = sampleProject(0);
+    LayerTableEditor editor(*data);
+    while (editor.insert(QStringLiteral("x"))) {
+    }
+    EXPECT_EQ(static_cast<int>(editor.entries().size()), LayerTableEditor::MaxEntries);
+    EXPECT_FALSE(editor.insert(QStringLiteral("one too many")));
+    editor.apply(*data);
+    EXPECT_EQ(data->LayerCount, 255);
+
+    LayerTableEditor shrink(*data);
+    data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 200);
+    while (shrink.entries().size() > 3) {
+        shrink.select(static_cast<int>(shrink.entries().size()) - 2);
+        ASSERT_TRUE(shrink.remove(*data));
+    }
+    shrink.apply(*data);
+    EXPECT_EQ(data->LayerCount, 3);
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentLayer), 2);
+}

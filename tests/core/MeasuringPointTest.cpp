@@ -1,0 +1,74 @@
+#include "core/MeasuringPoint.h"
+
+#include "core/SaveRecord.h"
+#include "platform/OleDateTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(MeasuringPointTest, APointRoundTripsAndItsRecordLengthFollowsItsTexts)
+{
+    MeasuringPoint p;
+    p.Name = QStringLiteral("MP12");
+    p.CalibrationPoint = 1;
+    p.Active = 0;
+    p.Latitude = 50.123456789;
+    p.Longitude = -8.5;
+    p.Altitude = 99.25;
+    p.BackColour = 0xFFFFFE;
+    p.TextColour = 0x0000FF;
+    p.TextAlignment = 3;
+    p.DisplayMode = 7;
+    for (int i = 0; i < 10; ++i)
+        p.ReferenceValues[static_cast<std::size_t>(i)] = i * 1.5;
+    p.Machine = 4;
+    p.Time = 45413.75;
+    for (int k = 0; k < MeasuringPoint::RollerValueCount; ++k)
+        p.RollerValues[static_cast<std::size_t>(k)] = static_cast<int16_t>(k * 100 - 1000);
+
+    SaveRecord r;
+    p.ToSaveRecord(r);
+    EXPECT_EQ(r.Type, 15);
+    EXPECT_EQ(r.Length, 2 * 4 + 182);
+    EXPECT_EQ(r.Length, 2 * 4 + 4 + MeasuringPoint::FixedPartSize);
+    // The fixed part follows the two strings: the calibration flag at 2(N + M) + 4.
+    EXPECT_EQ(r.Data[12], 1);
+    MeasuringPoint back;
+    back.FromSaveRecord(r);
+    EXPECT_EQ(back, p);
+
+    p.Comment = QStringLiteral("Ecke Süd");
+    p.ToSaveRecord(r);
+    EXPECT_EQ(r.Length, 2 * (4 + 8) + 182);
+    back.FromSaveRecord(r);
+    EXPECT_EQ(back, p);
+}
+
+TEST(MeasuringPointTest, ARecordOneByteShortKeepsTheTextsAndTakesTheDefaultsWithTimeNow)
+{
+    MeasuringPoint p;
+    p.Name = QStringLiteral("MP12");
+    p.Comment = QStringLiteral("c");
+    p.Active = 0;
+    p.BackColour = 0xFFFFFF;
+    p.Machine = 3;
+    p.RollerValues[12] = 2;
+    SaveRecord r;
+    p.ToSaveRecord(r);
+
+    const double before = platform::OleDateTime::currentLocal().days();
+    MeasuringPoint back;
+    back.FromSaveRecord(r.bytes().first(r.Length - 1u));
+    const double after = platform::OleDateTime::currentLocal().days();
+    EXPECT_EQ(back.Name, p.Name);
+    EXPECT_EQ(back.Comment, p.Comment);
+    EXPECT_EQ(back.Active, 1);
+    EXPECT_EQ(back.BackColour, 0u);
+    EXPECT_EQ(back.Machine, 0);
+    EXPECT_EQ(back.RollerValues[12], 0);
+    EXPECT_GE(back.Time, before - 1e-6);
+    EXPECT_LE(back.Time, after + 1e-6);
+
+    back.FromSaveRecord({}, 12.0);
+    EXPECT_TRUE(back.Name.isEmpty());
+    EXPECT_EQ(back.Time, 12.0);
+}

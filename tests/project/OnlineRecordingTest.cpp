@@ -1,0 +1,234 @@
+#include "project/OnlineRecording.h"
+
+#include "core/DiagnosticLogs.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "platform/Profile.h"
+#include "project/AppendFile.h"
+#include "project/ProjectFile.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+class OnlineRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = std::make_unique<GlobalDataBlock>();
+        data->SiteFolder = home.file(QStringLiteral("Baustelle"));
+        data->SectionName = QStringLiteral("Abschnitt-01");
+        data->AlternativeValues = DefaultAlternativeValues();
+        data->MachineCount = 2;
+        data->Machines[1].DrumName = QStringLiteral("H1F");
+        data->LayerCount = 2;
+        data->Layers[1].Name = QStringLiteral("Schicht 1");
+        for (int i = 0; i < 20; ++i)
+            data->LegendPalettes[static_cast<std::size_t>(i)].WindowType = i;
+        data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        QDir().mkpath(data->SiteFolder + QStringLiteral("/Project"));
+        ASSERT_EQ(SaveProject(*data), ProjectWriteResult::Written);
+        switches = std::make_unique<OnlineRecording>(*data, runtime, projectFile, rejectedFile);
+        OnlineRecording::Hooks hooks;
+        hooks.showState = [this](bool online, bool recording) { shown.emplace_back(online, recording); };
+        hooks.chooseLayer = [this] {
+            ++layerChoices;
+            if (layerToChoose >= 0)
+                data->SettingSlots.setInt(ProjectSettings::CurrentLayer, layerToChoose);
+        };
+        switches->setHooks(hooks);
+    }
+
+    QString lastSaveMode() const
+    {
+        return platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("Last save mode"));
+    }
+    QString rejectedPath() const { return RejectedRecordsFilePath(*data); }
+
+    TempHome home;
+    std::unique_ptr<GlobalDataBlock> data;
+    SharedRuntimeState runtime;
+    AppendFile projectFile;
+    AppendFile rejectedFile;
+    std::unique_ptr<OnlineRecording> switches;
+    std::vector<std::pair<bool, bool>> shown;
+    int layerChoices = 0;
+    int layerToChoose = -1;
+};
+
+} // namespace
+
+TEST_F(OnlineRecordingTest, StartingWhileOfflineGoesOnlineAndOpensBothFiles)
+{
+    switches->OnStartButton();
+    EXPECT_TRUE(switches->online());
+    EXPECT_TRUE(switches->recording());
+    EXPECT_EQ(lastSaveMode(), QStringLiteral("1"));
+    EXPECT_TRUE(projectFile.isOpen());
+    EXPECT_EQ(projectFile.size(), QFileInfo(ProjectFilePath(*data)).size());
+    EXPECT_TRUE(rejectedFile.isOpen());
+    EXPECT_EQ(ProbeFileKind(rejectedPath()), 2);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), std::make_pair(true, true));
+
+    // Stopping leaves Online on and closes the files; what was appended stays in the file.
+    SaveRecord rec;
+    rec.Type = 17;
+    rec.setLength(59);
+    ASSERT_TRUE(projectFile.append(rec));
+    const qint64 size = projectFile.size();
+    switches->OnStartButton();
+    EXPECT_TRUE(switches->online());
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(projectFile.isOpen());
+    EXPECT_FALSE(rejectedFile.isOpen());
+    EXPECT_EQ(QFileInfo(ProjectFilePath(*data)).size(), size);
+    EXPECT_EQ(lastSaveMode(), QStringLiteral("0"));
+}
+
+TEST_F(OnlineRecordingTest, WithoutAJobSiteRecordingStaysOffAndOnlineUnchanged)
+{
+    data->SiteFolder.clear();
+    switches->OnStartButton();
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(switches->online());
+    EXPECT_EQ(lastSaveMode(), QStringLiteral("0"));
+    EXPECT_FALSE(projectFile.isOpen());
+}
+
+TEST_F(OnlineRecordingTest, SwitchingOnlineOffWhileRecordingStopsRecordingFirst)
+{
+    switches->ToggleRecording();
+    ASSERT_TRUE(switches->recording());
+    switches->OnOnlineButton();
+    EXPECT_FALSE(switches->online());
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(projectFile.isOpen());
+    EXPECT_EQ(runtime.StatusCountdown.load(), OnlineRecording::OfflineCountdownSeconds);
+    switches->ToggleOnline();
+    EXPECT_EQ(runtime.StatusCountdown.load(), 0);
+    EXPECT_TRUE(switches->online());
+    EXPECT_FALSE(switches->recording());
+}
+
+TEST_F(OnlineRecordingTest, AShortRejectedRecordsFileGetsAHeaderALongOneIsAppendedTo)
+{
+    QDir().mkpath(QFileInfo(rejectedPath()).absolutePath());
+    for (qint64 size : {qint64{3999}, qint64{4000}}) {
+        SCOPED_TRACE(size);
+        QFile f(rejectedPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Whole records of an unknown type, so that appending keeps every byte.
+        QByteArray bytes;
+        while (bytes.size() < size) {
+            const int len = static_cast<int>(std::min<qint64>(size - bytes.size() - 3, 500));
+            bytes += QByteArray(1, '\x63') + QByteArray(1, static_cast<char>(len & 0xFF)) +
+                     QByteArray(1, static_cast<char>(len >> 8)) + QByteArray(len, 'r');
+        }
+        ASSERT_EQ(bytes.size(), size);
+        f.write(bytes);
+        f.close();
+
+        switches->ToggleRecording();
+        ASSERT_TRUE(switches->recording());
+        if (size < OnlineRecording::RejectedHeaderMinimum) {
+            EXPECT_EQ(ProbeFileKind(rejectedPath()), 2);
+            ProjectFileCodec::Content c;
+            ASSERT_TRUE(ReadProjectFile(rejectedPath(), c));
+            ASSERT_EQ(c.Machines.size(), 1u);
+            EXPECT_EQ(c.Machines[0].DrumName, QStringLiteral("H1F"));
+            EXPECT_TRUE(c.Records.empty());
+        } else {
+            EXPECT_EQ(rejectedFile.size(), size);
+            EXPECT_EQ(ProbeFileKind(rejectedPath()), 1);
+        }
+        switches->ToggleRecording();
+        ASSERT_FALSE(switches->recording());
+    }
+}
+
+TEST_F(OnlineRecordingTest, TheDefaultLayerAsksForALayerFirst)
+{
+    data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 0);
+    switches->ToggleRecording();
+    EXPECT_EQ(layerChoices, 1);
+    EXPECT_FALSE(switches->recording());
+    EXPECT_TRUE(switches->online()) << "Online went on before the layer was checked";
+
+    layerToChoose = 1;
+    data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 5);
+    switches->ToggleRecording();
+    EXPECT_EQ(layerChoices, 2);
+    EXPECT_TRUE(switches->recording());
+    switches->ToggleRecording();
+}
+
+TEST_F(OnlineRecordingTest, AMissingProjectFileKeepsRecordingOff)
+{
+    QFile::remove(ProjectFilePath(*data));
+    switches->ToggleRecording();
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(projectFile.isOpen());
+    EXPECT_FALSE(rejectedFile.isOpen());
+}
+
+TEST_F(OnlineRecordingTest, TheSwitchWaitsForTheQueueAndGivesUpAfterItsBound)
+{
+    int polls = 0;
+    OnlineRecording::Hooks hooks;
+    hooks.queueIsEmpty = [&polls] { return ++polls > 20; };
+    switches->setHooks(hooks);
+    switches->ToggleRecording();
+    EXPECT_EQ(polls, 21);
+    ASSERT_TRUE(switches->recording());
+
+    hooks.queueIsEmpty = [&polls] {
+        ++polls;
+        return false;
+    };
+    switches->setHooks(hooks);
+    switches->setDrainTimeout(std::chrono::milliseconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    switches->ToggleRecording();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(projectFile.isOpen());
+}
+
+TEST_F(OnlineRecordingTest, ASwitchThatIsAlreadyRunningIgnoresTheCall)
+{
+    runtime.RecordingToggleBusy = 1;
+    switches->ToggleRecording();
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(switches->online());
+    runtime.RecordingToggleBusy = 0;
+    runtime.OnlineToggleBusy = 1;
+    switches->ToggleOnline();
+    EXPECT_FALSE(switches->online());
+    runtime.OnlineToggleBusy = 0;
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(OnlineRecordingSaveZeileTest, SaveZeileAppendsOnlyWhileTheProjectFileIsOpen)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("p.xqvx"));
+    auto data = std::make_unique<GlobalDataBlock>();
+    ASSERT_EQ(WriteProject(*data, path, false, false), ProjectWriteResult::Written);
+    const qint64 before = QFileInfo(path).size();
+    MeasurementRecord r{};
+    OnlineRecording::SaveZeile(r); // closed: nothing
+    ASSERT_TRUE(openProjectFile().open(path, AppendFile::OpenMode::MustExist));
+    OnlineRecording::SaveZeile(r);
+    OnlineRecording::SaveZeile(r);
+    openProjectFile().close();
+    EXPECT_EQ(QFileInfo(path).size(), before + 2 * 62);
+}
