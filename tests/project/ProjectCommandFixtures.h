@@ -28,9 +28,24 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace projecttest {
+
+/** The next scripted answer, taken off the script; none when the script ran out.
+ *
+ * Swapped out rather than copied: GCC 12 at -O3 takes a copied optional for
+ * uninitialised in some of the programs that include this fixture. */
+template <typename T> std::optional<T> takeNext(std::deque<std::optional<T>>& script)
+{
+    std::optional<T> next;
+    if (!script.empty()) {
+        next.swap(script.front());
+        script.pop_front();
+    }
+    return next;
+}
 
 /** A record of machine `machine` at `seconds` after 1 May 2024 12:00, `metres` north of 50°N 8°E. */
 inline MeasurementRecord recordAt(int machine, double seconds, double metres, int layer = 1)
@@ -137,20 +152,10 @@ protected:
             script.calls.append(QStringLiteral("RenewWindowView%1").arg(w));
         };
         h.PostCommand = [this](int c) { script.posted.push_back(c); };
-        h.ChooseSection = [this]() -> std::optional<SectionChoice> {
-            if (script.choices.empty())
-                return std::nullopt;
-            auto c = script.choices.front();
-            script.choices.pop_front();
-            return c;
-        };
+        h.ChooseSection = [this]() -> std::optional<SectionChoice> { return takeNext(script.choices); };
         h.AskText = [this](const QString&, const QString& proposal) -> std::optional<QString> {
             script.calls.append(QStringLiteral("AskText:") + proposal);
-            if (script.texts.empty())
-                return std::nullopt;
-            auto t = script.texts.front();
-            script.texts.pop_front();
-            return t;
+            return takeNext(script.texts);
         };
         h.AskYesNo = [this](const QString& text, const QString&) {
             script.questions.append(text);
