@@ -1,6 +1,7 @@
 #include "core/CalibrationRecord.h"
 
 #include "core/LayerEntry.h"
+#include "core/SaveRecord.h"
 
 #include <QFile>
 
@@ -53,4 +54,20 @@ bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& laye
         return false;
     RefreshLayerFromCalibration(*record, layer);
     return true;
+}
+
+int FuzzCalibrationFile(const uint8_t* data, std::size_t size)
+{
+    const auto record = DecodeCalibrationRecord(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (!record)
+        return 0;
+    LayerEntry layer;
+    layer.CalibrationTitle = QStringLiteral("Kalibrierung");
+    RefreshLayerFromCalibration(*record, layer);
+    SaveRecord saved;
+    layer.ToSaveRecord(saved);
+    LayerEntry again;
+    again.FromSaveRecord(saved);
+    return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -56,3 +57,8 @@ void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& la
  * reported either way.
  */
 bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& layer);
+
+/** \brief Decodes arbitrary bytes as a calibration file and, when they are one, refreshes a layer from it and
+ *  encodes and decodes that layer as a project save would; for fuzzing. Returns 0.
+ */
+int FuzzCalibrationFile(const uint8_t* data, std::size_t size);

@@ -84,10 +84,17 @@ void Registry::seed()
 
 void Registry::load()
 {
+    if (mFile.isEmpty())
+        return;
     QFile f(mFile);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    loadJson(f.readAll());
+}
+
+void Registry::loadJson(const QByteArray& json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
     const QJsonArray keys = doc.object().value(QStringLiteral("keys")).toArray();
     for (const QJsonValue& kv : keys) {
         const QJsonObject ko = kv.toObject();
@@ -99,11 +106,16 @@ void Registry::load()
             const QJsonObject vo = vv.toObject();
             Entry e;
             e.name = vo.value(QStringLiteral("name")).toString();
-            if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD"))
-                e.value =
-                    RegValue::fromNumber(static_cast<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
-            else
+            if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD")) {
+                // A number no 32-bit value can hold (a hand-edited file) is left out: readers take their
+                // fallback.
+                const double number = vo.value(QStringLiteral("data")).toDouble();
+                if (!(number >= 0.0 && number <= 4294967295.0))
+                    continue;
+                e.value = RegValue::fromNumber(static_cast<uint32_t>(number));
+            } else {
                 e.value = RegValue::fromText(vo.value(QStringLiteral("data")).toString());
+            }
             key.values.append(e);
         }
         mKeys.insert(norm(path), key);
@@ -134,10 +146,13 @@ void Registry::save() const
     }
     QJsonObject root;
     root.insert(QStringLiteral("keys"), keys);
+    const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (mFile.isEmpty())
+        return; // a store without a file (fuzzing) only encodes
     QSaveFile f(mFile);
     if (!f.open(QIODevice::WriteOnly))
         return;
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    f.write(json);
     f.commit();
 }
 
@@ -299,6 +314,29 @@ void RegWriteString(const QString& path, const QString& text)
     if (!p)
         return;
     Registry::instance().setValue(p->fullKey(), p->valueName, RegValue::fromText(text));
+}
+
+int FuzzRegistryStore(const uint8_t* data, std::size_t size)
+{
+    Registry store{QString()}; // no file: nothing is read from disk, and saving writes nothing
+    store.loadJson(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    QStringList paths;
+    {
+        std::lock_guard lock(store.mMutex);
+        for (const Registry::Key& k : store.mKeys)
+            paths.append(k.path);
+    }
+    volatile qsizetype sink = 0;
+    for (const QString& path : paths) {
+        for (const QString& name : store.valueNames(path))
+            if (const auto v = store.value(path, name))
+                sink = sink + v->text.size() + static_cast<qsizetype>(v->number);
+        if (const auto p = splitRegistryPath(path + QStringLiteral("\\x"), true))
+            sink = sink + p->fullKey().size();
+    }
+    // A change encodes the whole store, as every change of the program does.
+    store.setValue(paths.value(paths.size() / 2), QStringLiteral("Wert"), RegValue::fromNumber(1));
+    return 0;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,8 @@ private:
     static QString norm(const QString& s) { return s.toCaseFolded(); }
     void seed();
     void load();
+    void loadJson(const QByteArray& json);
+    friend int FuzzRegistryStore(const uint8_t* data, std::size_t size);
     void save() const;
     Key* findKey(const QString& key);
     const Key* findKey(const QString& key) const;
@@ -113,5 +116,10 @@ QString RegReadString(const QString& path, const QString& fallback);
 uint32_t RegReadDword(const QString& path, uint32_t fallback);
 /** \brief Stores a text value in an existing key; a missing key or bad path does nothing. */
 void RegWriteString(const QString& path, const QString& text);
+
+/** \brief Reads arbitrary bytes as the store's file into a store without a file and reads, changes and
+ *  encodes what it got; for fuzzing. Writes no file. Returns 0.
+ */
+int FuzzRegistryStore(const uint8_t* data, std::size_t size);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
+#include "platform/DorvHome.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
@@ -14,12 +15,14 @@
 #include "project/ProjectFileCodec.h"
 #include "texts/TextTable.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <vector>
@@ -85,7 +88,9 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
         block.MachineCount.store(static_cast<uint8_t>(count + 1));
     });
 
-    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    // A chunk (no more than the file holds) plus the longest record that may straddle two chunks.
+    const auto chunk = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, ReadChunk));
+    std::vector<unsigned char> buffer(chunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
     std::size_t filled = 0;
     for (;;) {
         const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled),
@@ -481,4 +486,23 @@ bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHo
     }
     const LoadTarget target = &block == &globalData() ? LoadTarget::Global : LoadTarget::Temporary;
     return LoadProjectFile(block, choice, target, hooks).loaded();
+}
+
+int FuzzProjectLoad(const uint8_t* data, std::size_t size)
+{
+    const SectionChoice choice{platform::homeFolder() + QStringLiteral("/fuzz-load"),
+                               QStringLiteral("Abschnitt")};
+    static const bool folder = QDir().mkpath(choice.SiteFolder + QStringLiteral("/Project"));
+    if (!folder)
+        return 0;
+    {
+        QFile f(choice.SiteFolder + QStringLiteral("/Project/") + choice.Section + QStringLiteral(".xqvx"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    auto block = std::make_unique<GlobalDataBlock>();
+    ProjectCommandHooks hooks;
+    LoadProjectFile(*block, choice, LoadTarget::Global, hooks);
+    return 0;
 }

@@ -9,6 +9,7 @@ packages=(
   libproj-dev proj-bin proj-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation socat xvfb xauth locales
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

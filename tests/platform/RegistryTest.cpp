@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace platform;
 
 class RegistryTest : public ::testing::Test
@@ -104,6 +106,28 @@ TEST_F(RegistryTest, ValuesSurviveInTheStoreFile)
     Registry again(reg.fileName());
     EXPECT_EQ(again.value(key, QStringLiteral("Kept")), RegValue::fromText(QStringLiteral("Straße")));
     EXPECT_EQ(again.value(key, QStringLiteral("Count")), RegValue::fromNumber(0xFFFFFFFFu));
+}
+
+TEST_F(RegistryTest, NumbersNoDwordCanHoldAreLeftOutOfAHandEditedFile)
+{
+    const QString file = home.file(QStringLiteral("edited.json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"keys": [{"path": "HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg", "values": [
+        {"name": "Huge", "type": "REG_DWORD", "data": 8000000000},
+        {"name": "Negative", "type": "REG_DWORD", "data": -1},
+        {"name": "Enormous", "type": "REG_DWORD", "data": 1e308},
+        {"name": "Largest", "type": "REG_DWORD", "data": 4294967295},
+        {"name": "Fraction", "type": "REG_DWORD", "data": 7.9}]}]})");
+    f.close();
+
+    Registry edited(file);
+    for (const char* name : {"Huge", "Negative", "Enormous"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(edited.value(key, QString::fromLatin1(name)));
+    }
+    EXPECT_EQ(edited.value(key, QStringLiteral("Largest")), RegValue::fromNumber(0xFFFFFFFFu));
+    EXPECT_EQ(edited.value(key, QStringLiteral("Fraction")), RegValue::fromNumber(7u));
 }
 
 TEST_F(RegistryTest, ProfileEntriesLiveUnderTheProgramsKey)

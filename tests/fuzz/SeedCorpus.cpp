@@ -1,0 +1,233 @@
+// Writes the seed corpus of every harness from the test fixtures:
+//   fuzz_seed_corpus <folder>      (the committed corpus is tests/fuzz/corpus)
+// Run it again when a file format changes, and commit what it writes.
+#include "../acquisition/AcquisitionTestSupport.h"
+#include "../project/ProjectFixtures.h"
+
+#include "acquisition/ArchiveCodec.h"
+#include "acquisition/SiteNetworkSettings.h"
+#include "core/CalibrationRecord.h"
+#include "core/LegendPalette.h"
+#include "platform/Registry.h"
+#include "platform/TextFiles.h"
+#include "project/ProjectFile.h"
+#include "project/SettingsFiles.h"
+#include "support/TempHome.h"
+#include "texts/Dictionary.h"
+#include "texts/DictionarySections.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+QString gRoot;
+
+void put(const char* harness, const char* name, const QByteArray& bytes)
+{
+    const QString folder = gRoot + QLatin1Char('/') + QLatin1String(harness);
+    QDir().mkpath(folder);
+    QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s/%s\n", harness, name);
+        std::exit(1);
+    }
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray utf16File(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text);
+}
+
+void sentences()
+{
+    using namespace acqtest;
+    const QByteArray source = QStringLiteral(DORV_SOURCE_DIR).toUtf8();
+    const QByteArray example = fileBytes(QString::fromUtf8(source + "/tests/data/acquisition/example.log"));
+    const QByteArray framing = fileBytes(QString::fromUtf8(source + "/tests/data/acquisition/framing.log"));
+    const QByteArray pair = framed(maschBody()) + framed(mdatBody());
+    const QByteArray capture = framed(maschBody("77")) + framed(mdatBody({{27, "77"}})) +
+                               framed(mdatBody({{1, "102031.45"}, {27, "77"}}));
+    // The first byte is the harness's mode: bit 0 repairs checksums (framing); for the receiver bit 0 Online,
+    // bit 1 recording, bit 2 capture, bit 3 repair.
+    put("sentence_framing", "example", QByteArray(1, '\0') + example);
+    put("sentence_framing", "framing", QByteArray(1, '\0') + framing);
+    put("sentence_framing", "pair-repaired", QByteArray(1, '\1') + pair);
+    put("meter_sentences", "example-recording", QByteArray(1, '\x03') + example);
+    put("meter_sentences", "framing-online", QByteArray(1, '\x01') + framing);
+    put("meter_sentences", "pair-recording", QByteArray(1, '\x0B') + pair);
+    put("meter_sentences", "capture", QByteArray(1, '\x0F') + capture);
+}
+
+void peerMessages()
+{
+    Abfrage request;
+    request.RequestNumber = 7;
+    request.Items = {{QStringLiteral("123F"), 0}, {QStringLiteral("123R"), acqtest::record(2, 5).Time}};
+    QByteArray bytes;
+    EncodeAbfrage(request, bytes);
+    put("peer_messages", "request", bytes);
+
+    Antwort answer;
+    answer.RequestNumber = 7;
+    answer.Items.push_back({QStringLiteral("123F"), {acqtest::record(1, 0), acqtest::record(1, 10)}});
+    answer.Items.push_back({QStringLiteral("123R"), {}});
+    QByteArray answerBytes;
+    EncodeAntwort(answer, answerBytes);
+    put("peer_messages", "answer", answerBytes);
+    put("peer_messages", "answer-twice", answerBytes + answerBytes);
+}
+
+void projects(const TempHome& home)
+{
+    auto project = sampleProject(12);
+    const QString path = home.file(QStringLiteral("sample.xqvx"));
+    if (WriteProject(*project, path, true, true) != ProjectWriteResult::Written) {
+        std::fprintf(stderr, "cannot write the sample project\n");
+        std::exit(1);
+    }
+    const QByteArray sample = fileBytes(path);
+    auto empty = sampleProject(0);
+    WriteProject(*empty, path, false, false);
+    const QByteArray header = fileBytes(path);
+    for (const char* harness : {"project_file", "project_load"}) {
+        put(harness, "sample", sample);
+        put(harness, "without-records", header);
+    }
+}
+
+void settings()
+{
+    using namespace SettingsFiles;
+    LeftWindowSettings left;
+    left.CurrentLayer = 1;
+    left.LeftKeyTypes = {1, 2, 3, 4, 5};
+    RightWindowSettings right;
+    right.ShowOutlierMessage = 1;
+    ExportTarget target{QStringLiteral("192.168.0.10"), 5000};
+    const QString texts[][2] = {
+        {QStringLiteral("local-time"), FormatLocalTime({2, 1.5})},
+        {QStringLiteral("window-left"), FormatWindowLeft(left)},
+        {QStringLiteral("window-right"), FormatWindowRight(right)},
+        {QStringLiteral("site-network"),
+         DorvNetSettingsText({QStringLiteral("123F"), QStringLiteral("123R"), QStringLiteral("77F")},
+                             {QStringLiteral("192.168.0.2"), QStringLiteral("192.168.0.3")})},
+        {QStringLiteral("site-network-dialog"),
+         DorvNetDialogText(QStringLiteral("123F\r\n123R"), QStringLiteral("10.0.0.1\r\n10.0.0.2"))},
+        {QStringLiteral("export-target"), FormatExportTarget(target)},
+        {QStringLiteral("quality-line"), FormatQualityLine({2, 0x00FF00})},
+    };
+    for (const auto& [name, text] : texts) {
+        put("settings_files", qPrintable(name), utf16File(text));
+        put("settings_files", qPrintable(name + QStringLiteral("-8bit")), platform::toWindows1252(text));
+    }
+}
+
+void registry(const TempHome& home)
+{
+    const QString path = home.file(QStringLiteral("registry.json"));
+    {
+        platform::Registry store(path);
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Local Dorv Applications\\DORV XQV "
+                                           "Software\\Settings");
+        store.createKey(key);
+        store.setValue(key, QStringLiteral("Last project"),
+                       platform::RegValue::fromText(QStringLiteral("Baustelle")));
+        store.setValue(key, QStringLiteral("Last save mode"),
+                       platform::RegValue::fromText(QStringLiteral("1")));
+        store.setValue(key, QStringLiteral("Zahl"), platform::RegValue::fromNumber(4000000000u));
+        store.setValue(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+                       QStringLiteral("/dev/ttyUSB0"), platform::RegValue::fromText(QStringLiteral("COM3")));
+    }
+    put("registry_store", "store", fileBytes(path));
+}
+
+void dictionary()
+{
+    TextTable german;
+    ApplyDictionaryText(QString(), german);
+    const QString whole = DictionaryText(german, german);
+    // The whole file is large; a few sections keep the fuzzer fast, the language line and one section
+    // in English show a translated file.
+    const qsizetype cut = whole.indexOf(QLatin1Char('['), 2000);
+    put("dictionary_file", "german-start", utf16File(whole.left(cut > 0 ? cut : whole.size())));
+    TextTable english = german;
+    english[TextEntry::LanguageName] = QStringLiteral("English");
+    for (int i = TextEntry::Hauptansicht; i < TextEntry::Hauptansicht + 25; ++i)
+        english[i] = QStringLiteral("Text %1|part").arg(i);
+    const QString translated = DictionaryText(english, german);
+    const qsizetype main = translated.indexOf(QStringLiteral("[Hauptansicht]"));
+    const qsizetype next = translated.indexOf(QLatin1Char('['), main + 1);
+    const qsizetype language = translated.indexOf(QLatin1Char('['), 1);
+    put("dictionary_file", "english-main-view",
+        utf16File(translated.left(language) + translated.mid(main, next - main)));
+}
+
+void palettes()
+{
+    PaletteColours colours{};
+    for (int k = 0; k < 20; ++k)
+        colours[static_cast<std::size_t>(k)] = {static_cast<uint32_t>(0x10101u * k),
+                                                static_cast<uint32_t>(k)};
+    const QByteArray whole = FormatPaletteFile(colours);
+    put("palette_file", "twenty", whole);
+    const QString text = platform::fromUtf16Le(QByteArrayView(whole).sliced(2));
+    put("palette_file", "nineteen", utf16File(text.left(text.lastIndexOf(QLatin1Char(';'), -2) + 1)));
+    put("palette_file", "line-ends",
+        utf16File(QString(text).replace(QLatin1Char(';'), QStringLiteral(";\r\n "))));
+}
+
+void calibration()
+{
+    CalibrationRecord r{};
+    for (int k = 0; k < 10; ++k) {
+        r.ChangeDate[k] = 36526.0;
+        r.Slope[k] = 1.0 + k;
+        r.Offset[k] = -k;
+        r.Computed[k] = k % 2;
+        r.Correlation[k] = 0.9;
+    }
+    r.TargetSpeed = 2.5;
+    r.TargetAmplitude = 2.1;
+    r.TargetFrequency = 44.0;
+    r.SpeedTolerance = 1.5;
+    r.AmplitudeTolerance = 0.7;
+    r.FrequencyTolerance = 2.0;
+    r.TargetDirection = 1;
+    const char16_t comment[] = u"Kalibrierung Los 3";
+    std::copy(std::begin(comment), std::end(comment), r.Comment);
+    put("calibration_file", "record", QByteArray(reinterpret_cast<const char*>(&r), sizeof r));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    gRoot = QString::fromLocal8Bit(argv[1]);
+    TempHome home;
+    sentences();
+    peerMessages();
+    projects(home);
+    settings();
+    registry(home);
+    dictionary();
+    palettes();
+    calibration();
+    return 0;
+}
