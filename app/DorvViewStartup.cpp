@@ -14,6 +14,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/StorageMessages.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -164,6 +165,7 @@ void CDorvView::wireSubsystems()
     InstallNetworkCommands(*this);
 
     InstallProjectCommands(*this);
+    InstallStorageMessages(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
@@ -395,6 +397,7 @@ void CDorvView::OnTimer1s()
 {
     SharedRuntimeState& rt = sharedRuntime();
     OnlineExportFile.tick();
+    ShowAppendFailure(*this);
     if (rt.StatusCountdown.load() == 0) {
         if (rt.Online.load() == 0 && rt.StatusRefreshPending.load() == 0) {
             const int q = rt.GpsQuality.load();

@@ -150,9 +150,14 @@ void Registry::save() const
     if (mFile.isEmpty())
         return; // a store without a file (fuzzing) only encodes
     QSaveFile f(mFile);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered: a full disk fails the write, never the unchecked flush of the commit (which would put a
+    // short file in place of the store).
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
-    f.write(json);
+    if (f.write(json) != json.size()) {
+        f.cancelWriting(); // the store on disk stays as it was
+        return;
+    }
     f.commit();
 }
 

@@ -72,8 +72,8 @@ inline RecordKey keyOf(const MeasurementRecord& r)
 struct SectionOnDisk
 {
     bool readable = false;
-    int kind = 0;                       //!< ProbeFileKind: 2 for a project file
-    std::vector<RecordKey> records;     //!< in file order
+    int kind = 0;                   //!< ProbeFileKind: 2 for a project file
+    std::vector<RecordKey> records; //!< in file order
     std::set<RecordKey> distinct;
     int64_t completeBytes = 0;
     int64_t fileBytes = 0;

@@ -45,7 +45,7 @@ struct Lane
     QDateTime meterTime = QDateTime::currentDateTimeUtc().addSecs(-3600);
     std::unique_ptr<QProcess> program;
     QElapsedTimer started;
-    int killAfterMs = 0;     //!< a kill in the start-up, or
+    int killAfterMs = 0;           //!< a kill in the start-up, or
     bool killWhenAppended = false; //!< a kill once the file grew, after `killAfterMs` more
     qint64 grewAt = -1;
     SectionOnDisk before;

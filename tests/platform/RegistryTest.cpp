@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,23 @@ TEST_F(RegistryTest, NumbersNoDwordCanHoldAreLeftOutOfAHandEditedFile)
     }
     EXPECT_EQ(edited.value(key, QStringLiteral("Largest")), RegValue::fromNumber(0xFFFFFFFFu));
     EXPECT_EQ(edited.value(key, QStringLiteral("Fraction")), RegValue::fromNumber(7u));
+}
+
+TEST_F(RegistryTest, AChangeTheDiskCannotTakeLeavesTheStoreFileAsItWas)
+{
+    reg.setValue(key, QStringLiteral("Kept"), RegValue::fromText(QStringLiteral("vorher")));
+    QFile f(reg.fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        FileSizeLimit full(static_cast<rlim_t>(before.size() / 2));
+        reg.setValue(key, QStringLiteral("Kept"), RegValue::fromText(QStringLiteral("nachher")));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    Registry again(reg.fileName());
+    EXPECT_EQ(again.value(key, QStringLiteral("Kept")), RegValue::fromText(QStringLiteral("vorher")));
 }
 
 TEST_F(RegistryTest, ProfileEntriesLiveUnderTheProgramsKey)
