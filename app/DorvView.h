@@ -3,10 +3,12 @@
 #include "app/CommandRouting.h"
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
+#include "core/SectionState.h"
 #include "core/OnlineExportFile.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
+#include "mapview/Histogram.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -21,6 +23,7 @@
 
 class CAchse;
 class CColorLabel;
+class ColorScrollBar;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
@@ -117,6 +120,38 @@ public:
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
+
+    // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
+    /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
+    void SetupLegend(const LegendSetup& setup);
+    /** \brief Validates the section line drawn from (x1, y1) to (x2, y2) and computes its arrow head. */
+    void SectionArrow(int x1, int y1, int x2, int y2);
+    /** \brief Runs the cross-section computation along the section line in a window (not while recording).
+     */
+    void OpenSectionDialog(int window);
+    /** \brief The section chart's values, ranges and view after a computation or a window type change. */
+    void ComputeSectionData();
+    void DrawSectionAxes(int window);
+    void DrawSectionChart(int window);
+    /** \brief Counts a histogram window's classes over the partner's area or all records. */
+    void ComputeHistogram(int window, bool wholeData);
+    void DrawHistogram(int window);
+    void DrawHistogramBackdrop(int window);
+    void DrawHistogramAxes(int window);
+    /** \brief A scroll step of a histogram's reference bar (1140 left, 1143 right). */
+    void OnHScroll(int code, int scrollBar);
+    void StepHistogramReference(int window, int code);
+    /** \brief Both histograms' reference values from the legends of their value kinds. */
+    void SetHistogramReferencesFromLegends();
+    void OnFenstereinstellungen();
+    void OnFensterTyp();
+    /** \brief The "Zoom" box of a histogram: partner area or all records. */
+    void OnZoomCheck(int window);
+    /** \brief The colour scale under a window (1030 left, 1031 right). */
+    ColorScrollBar* colourScale(int window) const;
+
+    std::array<HistogramBlock, 2> Histograms; //!< the histogram of window 0 and window 1
+    SectionState Section;                     //!< the section line and its samples
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -250,6 +285,7 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCharts();
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);
