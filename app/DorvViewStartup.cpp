@@ -28,6 +28,7 @@
 #include "export/OnlineExport.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
@@ -221,7 +222,8 @@ void CDorvView::OnInitialUpdate()
         lamp->show();
     rt.AcknowledgedStatus = 0;
     rt.ErrorDialogPending = 0;
-    PointAnalysisMarkShown = 0;
+    PointAnalysis.Active = 0;
+    Section.SectionValid = 0;
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
