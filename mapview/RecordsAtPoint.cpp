@@ -182,21 +182,24 @@ void PointRecordIndex::add(const GlobalDataBlock& data, POSITION pos)
     // machine's previous position for a joined area. The erase rectangle reaches a diagonal further.
     const double metresPerPixel = kZoom / mPixelsPerMetre;
     const double margin = 3.0 * metresPerPixel;
-    const MeasurementRecord& r = e.Record;
-    double latMin = r.Latitude - (1.5 * drumReach(r, metresPerPixel) + margin) * DegreesLatitudePerMetre;
-    double latMax = r.Latitude + (1.5 * drumReach(r, metresPerPixel) + margin) * DegreesLatitudePerMetre;
-    double lonMin = r.Longitude;
-    double lonMax = r.Longitude;
-    double reach = 1.5 * drumReach(r, metresPerPixel) + margin;
+    // Fields are copied out: the packed record's doubles are not aligned.
+    const double reach = 1.5 * drumReach(e.Record, metresPerPixel) + margin;
+    const double latitude = e.Record.Latitude;
+    const double longitude = e.Record.Longitude;
+    double latMin = latitude - reach * DegreesLatitudePerMetre;
+    double latMax = latitude + reach * DegreesLatitudePerMetre;
+    double lonMin = longitude;
+    double lonMax = longitude;
     double reachPrev = 0.0;
-    const MeasurementRecord* prev = nullptr;
     if (const POSITION p = PreviousRecordPosition(data, e); p != 0) {
-        prev = &records.GetAt(p).Record;
-        reachPrev = drumReach(*prev, metresPerPixel) + margin;
-        latMin = std::min(latMin, prev->Latitude - reachPrev * DegreesLatitudePerMetre);
-        latMax = std::max(latMax, prev->Latitude + reachPrev * DegreesLatitudePerMetre);
-        lonMin = std::min(lonMin, prev->Longitude);
-        lonMax = std::max(lonMax, prev->Longitude);
+        const MeasurementRecord& prev = records.GetAt(p).Record;
+        const double prevLatitude = prev.Latitude;
+        const double prevLongitude = prev.Longitude;
+        reachPrev = drumReach(prev, metresPerPixel) + margin;
+        latMin = std::min(latMin, prevLatitude - reachPrev * DegreesLatitudePerMetre);
+        latMax = std::max(latMax, prevLatitude + reachPrev * DegreesLatitudePerMetre);
+        lonMin = std::min(lonMin, prevLongitude);
+        lonMax = std::max(lonMax, prevLongitude);
     }
     // A point inside the box has a latitude in [latMin, latMax]: the smallest cosine there bounds the
     // degrees of longitude that a metre of the scratch view's east axis can span.
@@ -207,7 +210,7 @@ void PointRecordIndex::add(const GlobalDataBlock& data, POSITION pos)
     lonMax += east;
 
     if (mCellLatitude == 0.0) {
-        const double cosRef = std::max(std::cos(r.Latitude * RadiansPerDegree), 0.01);
+        const double cosRef = std::max(std::cos(latitude * RadiansPerDegree), 0.01);
         mCellLatitude = kCellMetres * DegreesLatitudePerMetre;
         mCellLongitude = std::isfinite(cosRef) ? mCellLatitude / cosRef : mCellLatitude;
     }
