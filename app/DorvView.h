@@ -42,6 +42,7 @@ class QTimer;
 class RecolourThread;
 class RenderThread;
 class SerialReceiver;
+struct KSN;
 struct MeasurementRecord;
 struct PositionMarkerState;
 struct RecordListEntry;
@@ -133,6 +134,18 @@ public:
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
+
+    // --- Coordinate systems (entries into core/ProjectCoordinates and planning/) -------------
+    /** \brief A position (degrees) in the project's coordinate system; 0 when not transformed. Any thread. */
+    int32_t TransformToProject(double lon, double lat, double& east, double& north, QString& text) const;
+    /** \brief The text of one coordinate of a `TransformToProject` result ("***" when not transformed). */
+    QString FormatCoordinate(double value, int32_t transformed, const QString& text) const;
+    /** \brief Project coordinates of `ksn` back to longitude and latitude; 0 when not transformed. */
+    int32_t TransformToGeographic(double east, double north, const KSN& ksn, double& lon, double& lat) const;
+    /** \brief Binds the geodetic library from the program's folder and reads the job site's coordinate
+     * system.
+     */
+    void LoadGeoLibrary();
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -268,6 +281,8 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCoordinateSystems();
+    void unwireCoordinateSystems();
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

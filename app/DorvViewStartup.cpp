@@ -118,6 +118,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
+    wireCoordinateSystems();
 
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand([this](int id) { PostCommand(id); });
@@ -230,11 +231,7 @@ void CDorvView::OnInitialUpdate()
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);
-    if (GeoLib->Load(platform::programFolder())) {
-        if (Hooks.ReadCoordinateSystem)
-            Hooks.ReadCoordinateSystem();
-        GeoLib->SetCoordAreaAtStartup();
-    }
+    LoadGeoLibrary();
 
     g.SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
     g.SettingSlots.setInt(ProjectSettings::ZoomSynchron, 1);
@@ -501,4 +498,5 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    unwireCoordinateSystems();
 }
