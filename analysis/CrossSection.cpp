@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-CrossSection::CrossSection(SectionState& section, Input input) : mSection(section), mInput(std::move(input)) {}
+CrossSection::CrossSection(SectionData& section, Input input) : mSection(section), mInput(std::move(input)) {}
 
 std::vector<QPoint> CrossSection::LinePixels(QPoint a, QPoint b)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SectionState.h"
+#include "core/SectionData.h"
 
 #include <QPoint>
 
@@ -23,19 +23,20 @@ public:
     //! (latitude, longitude) of a pixel of the chosen window.
     using PixelToWorldFn = std::function<std::pair<double, double>(int x, int y)>;
     //! Record-list positions of the records covering a point, one per pass, newest first; layer < 0: all.
-    using RecordsAtPointFn = std::function<std::vector<uint32_t>(double longitude, double latitude, int layer)>;
+    using RecordsAtPointFn =
+        std::function<std::vector<uint32_t>(double longitude, double latitude, int layer)>;
 
     struct Input
     {
-        QPoint Start;                 //!< pixel of the line's start in the chosen window
-        QPoint End;                   //!< pixel of the line's end
-        double MetresPerPixel = 0.0;  //!< ground metres of one pixel: zoom N / display pixels per metre
-        int Layer = 0;                //!< only records of this layer count
+        QPoint Start;                //!< pixel of the line's start in the chosen window
+        QPoint End;                  //!< pixel of the line's end
+        double MetresPerPixel = 0.0; //!< ground metres of one pixel: zoom N / display pixels per metre
+        int Layer = 0;               //!< only records of this layer count
         PixelToWorldFn PixelToWorld;
         RecordsAtPointFn RecordsAtPoint;
     };
 
-    CrossSection(SectionState& section, Input input);
+    CrossSection(SectionData& section, Input input);
 
     /** \brief The pixels from a to b, both included, each once (Bresenham). */
     static std::vector<QPoint> LinePixels(QPoint a, QPoint b);
@@ -50,7 +51,7 @@ public:
     void finish(bool cancelled);
 
 private:
-    SectionState& mSection;
+    SectionData& mSection;
     Input mInput;
     std::vector<QPoint> mPixels;
 };

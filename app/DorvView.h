@@ -3,8 +3,10 @@
 #include "app/CommandRouting.h"
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
-#include "core/SectionState.h"
+#include "core/SectionData.h"
 #include "core/OnlineExportFile.h"
+#include "core/PointAnalysisRequest.h"
+#include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAchse;
 class CColorLabel;
@@ -33,6 +36,7 @@ class DorvGrafik;
 class GeoLibrary;
 class MapRenderer;
 class ModelBinding;
+class PointRecordIndex;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -41,7 +45,9 @@ class QTimer;
 class RecolourThread;
 class RenderThread;
 class SerialReceiver;
+struct KSN;
 struct MeasurementRecord;
+struct PositionMarkerState;
 struct RecordListEntry;
 struct WindowView;
 
@@ -110,6 +116,17 @@ public:
     void DrawPositionMarker(int window, QPainter& painter, int scale);
     /** \brief True when a record's pixel lies outside a map window's raster (never for charts). */
     bool IsOutsideWindow(int window, const RecordListEntry& entry) const;
+    /** \brief The overlay's state of a window: the point-analysis flag and the section line. GUI thread. */
+    PositionMarkerState MarkerState(int window) const;
+
+    // --- Points and tools of the map windows (DorvViewTools.cpp) -------------------------------
+    /** \brief The records whose swept area covers a position, one per pass, newest first.
+     *
+     * `layer` >= 0 keeps only records of that layer. Takes the record-list
+     * lock; the first call after a load or a deletion builds the look-up
+     * index (with the wait cursor). GUI thread.
+     */
+    void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
@@ -121,11 +138,21 @@ public:
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
 
+    // --- Coordinate systems (entries into core/ProjectCoordinates and planning/) -------------
+    /** \brief A position (degrees) in the project's coordinate system; 0 when not transformed. Any thread. */
+    int32_t TransformToProject(double lon, double lat, double& east, double& north, QString& text) const;
+    /** \brief The text of one coordinate of a `TransformToProject` result ("***" when not transformed). */
+    QString FormatCoordinate(double value, int32_t transformed, const QString& text) const;
+    /** \brief Project coordinates of `ksn` back to longitude and latitude; 0 when not transformed. */
+    int32_t TransformToGeographic(double east, double north, const KSN& ksn, double& lon, double& lat) const;
+    /** \brief Binds the geodetic library from the program's folder and reads the job site's coordinate
+     * system.
+     */
+    void LoadGeoLibrary();
+
     // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
     /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
     void SetupLegend(const LegendSetup& setup);
-    /** \brief Validates the section line drawn from (x1, y1) to (x2, y2) and computes its arrow head. */
-    void SectionArrow(int x1, int y1, int x2, int y2);
     /** \brief Runs the cross-section computation along the section line in a window (not while recording).
      */
     void OpenSectionDialog(int window);
@@ -151,7 +178,7 @@ public:
     ColorScrollBar* colourScale(int window) const;
 
     std::array<HistogramBlock, 2> Histograms; //!< the histogram of window 0 and window 1
-    SectionState Section;                     //!< the section line and its samples
+    SectionData SectionSamples;               //!< the samples along the section line and their totals
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -243,8 +270,9 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter; //!< the display filter
-    int32_t PointAnalysisMarkShown = 0;
+    FilterSettings Filter;                //!< the display filter
+    ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
+    SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;
     int32_t GeolineRotateMode = 0;
@@ -271,7 +299,8 @@ public:
     std::unique_ptr<SerialReceiver> Receiver;
     std::unique_ptr<RenderThread> Render;
     std::unique_ptr<RecolourThread> Recolour;
-    std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
+    std::unique_ptr<PointRecordIndex> PointIndex; //!< answers `RecordsAtPoint`
+    std::array<QRect, 4> LayoutRects;             //!< left outer, left canvas, right outer, right canvas
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -286,6 +315,8 @@ private:
     void wireSubsystems();
     void wireRendering();
     void wireCharts();
+    void wireCoordinateSystems();
+    void unwireCoordinateSystems();
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

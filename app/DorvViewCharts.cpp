@@ -18,7 +18,6 @@
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/SectionChart.h"
-#include "mapview/SectionRecords.h"
 #include "mapview/WindowTypeNames.h"
 #include "project/ProjectCommandHooks.h"
 #include "texts/Dictionary.h"
@@ -105,25 +104,14 @@ void CDorvView::wireCharts()
         ComputeHistogram(w, ZoomChecks[w == 1 ? 0 : 1]->isChecked());
         DrawHistogram(w);
     };
-    rh.MarkerState = [this](int w) {
-        PositionMarkerState m;
-        const int other = windowOf(w) == 1 ? 0 : 1;
-        m.SectionLine =
-            Section.SectionValid != 0 && ::windowState(other).WindowType == WindowTypes::SectionChart;
-        m.StartLongitude = Section.StartLongitude;
-        m.StartLatitude = Section.StartLatitude;
-        m.EndLongitude = Section.EndLongitude;
-        m.EndLatitude = Section.EndLatitude;
-        m.Wing1 = QPointF(Section.SectionArrowWings[0], Section.SectionArrowWings[1]);
-        m.Wing2 = QPointF(Section.SectionArrowWings[2], Section.SectionArrowWings[3]);
-        return m;
-    };
     Renderer->model().ClassCounts = {&Histograms[0].ClassCounts, &Histograms[1].ClassCounts};
 
     Hooks.DrawSectionAxes = [this](int w) { DrawSectionAxes(w); };
     Hooks.DrawHistogramAxes = [this](int w) { DrawHistogramAxes(w); };
     Hooks.SetupLegend = [this](const LegendSetup& s) { SetupLegend(s); };
-    Hooks.HistogramReference = [this](int w) { return Histograms[static_cast<std::size_t>(windowOf(w))].ReferenceValue; };
+    Hooks.HistogramReference = [this](int w) {
+        return Histograms[static_cast<std::size_t>(windowOf(w))].ReferenceValue;
+    };
     const QPointer<CDorvView> self(this);
     projectCommandHooks().SetHistogramReference = [self](int w, double value) {
         if (self)
@@ -140,7 +128,8 @@ void CDorvView::wireCharts()
         auto* bar = static_cast<QScrollBar*>(control(id));
         bar->setSingleStep(1);
         bar->setPageStep(2);
-        connect(bar, &QScrollBar::actionTriggered, this, [this, id](int action) { OnHScroll(scrollCode(action), id); });
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, id](int action) { OnHScroll(scrollCode(action), id); });
         if (ColorScrollBar* scale = colourScale(w)) {
             scale->OwnerView = this;
             scale->Scale.WindowIndex = w;
@@ -188,11 +177,6 @@ void CDorvView::SetupLegend(const LegendSetup& s)
 
 // --- Section chart ----------------------------------------------------------------------------------
 
-void CDorvView::SectionArrow(int x1, int y1, int x2, int y2)
-{
-    ::SectionArrow(Section, x1, y1, x2, y2);
-}
-
 void CDorvView::OpenSectionDialog(int window)
 {
     if (sharedRuntime().Recording.load() != 0 || Section.SectionValid == 0)
@@ -203,15 +187,16 @@ void CDorvView::OpenSectionDialog(int window)
     CSchnittBerechnungDlg dlg(this);
     dlg.WindowIndex = window;
     dlg.View = this;
-    dlg.Section = &Section;
-    dlg.Input.Start = LatLonToPixel(ws, Section.StartLongitude, Section.StartLatitude);
-    dlg.Input.End = LatLonToPixel(ws, Section.EndLongitude, Section.EndLatitude);
+    dlg.Section = &SectionSamples;
+    dlg.Input.Start = LatLonToPixel(ws, Section.SectionStart.Longitude, Section.SectionStart.Latitude);
+    dlg.Input.End = LatLonToPixel(ws, Section.SectionEnd.Longitude, Section.SectionEnd.Latitude);
     dlg.Input.MetresPerPixel = DisplayPixelsPerMetre > 0.0 ? ws.View.ZoomValue / DisplayPixelsPerMetre : 0.0;
     dlg.Input.Layer = globalData().SettingSlots.intAt(ProjectSettings::CurrentLayer);
     dlg.Input.PixelToWorld = [window](int x, int y) { return PixelToWorld(::windowState(window), x, y); };
     dlg.Input.RecordsAtPoint = [this](double longitude, double latitude, int layer) {
-        return SectionRecordsAtPoint(globalData(), ::windowState(0), DisplayPixelsPerMetre, longitude, latitude,
-                                     layer);
+        std::vector<POSITION> positions;
+        RecordsAtPoint(longitude, latitude, positions, layer);
+        return positions;
     };
     dlg.exec();
     QApplication::restoreOverrideCursor();
@@ -225,10 +210,10 @@ void CDorvView::ComputeSectionData()
     if (chart < 0)
         return;
     const int partnerType = ::windowState(chart == 0 ? 1 : 0).WindowType;
-    Section.SectionValueCaption = GetWindowTypeName(partnerType, false);
+    SectionSamples.SectionValueCaption = GetWindowTypeName(partnerType, false);
     WindowView view = ::windowState(chart).View;
     const ModelCallFn callModel = [this](ModelRecord& r) { return Model ? Model->CallModel(&r) : -1; };
-    ::ComputeSectionData(Section, globalData(), partnerType, callModel, view);
+    ::ComputeSectionData(SectionSamples, globalData(), partnerType, callModel, view);
     SetWindowView(chart, view, 1);
 }
 
@@ -248,7 +233,7 @@ void CDorvView::DrawSectionAxes(int window)
     in.LargeUnit = g.UnitTexts.LargeLength;
     in.MediumUnit = g.UnitTexts.MediumLength;
     in.SmallUnit = g.UnitTexts.SmallLength;
-    in.Caption = Section.SectionValueCaption;
+    in.Caption = SectionSamples.SectionValueCaption;
     const ChartAxesContent axes = ComputeSectionAxes(ws, in);
     fillAxis(horizontal, axes.Horizontal);
     fillAxis(vertical, axes.Vertical);
@@ -271,7 +256,7 @@ void CDorvView::DrawSectionChart(int window)
         }
     style.Printing = sharedRuntime().Printing.load() != 0;
     try {
-        ::DrawSectionChart(ws.MemoryBitmap, ws, Section, style);
+        ::DrawSectionChart(ws.MemoryBitmap, ws, SectionSamples, style);
     } catch (const std::exception&) {
         WriteExceptLog("DrawSectionChart-Exception\r\n");
     }
@@ -345,7 +330,8 @@ void CDorvView::StepHistogramReference(int window, int code)
     const GraphicWindowState& ws = ::windowState(window);
     const LegendPalette& legend = histogramLegend(ws);
     HistogramBlock& block = Histograms[static_cast<std::size_t>(window)];
-    block.ReferenceValue = ::StepHistogramReference(block.ReferenceValue, code, legend.MinValue, legend.MaxValue);
+    block.ReferenceValue =
+        ::StepHistogramReference(block.ReferenceValue, code, legend.MinValue, legend.MaxValue);
     // Other codes (the thumb) change nothing: the window is not computed again for them.
     if (code >= HistogramScroll::LineLeft && code <= HistogramScroll::PageRight)
         SetWindowView(window, WindowView(ws.View), 1);
@@ -362,7 +348,8 @@ void CDorvView::StepHistogramReference(int window, int code)
 void CDorvView::SetHistogramReferencesFromLegends()
 {
     for (int w = 0; w < 2; ++w)
-        Histograms[static_cast<std::size_t>(w)].ReferenceValue = histogramLegend(::windowState(w)).ReferenceValue;
+        Histograms[static_cast<std::size_t>(w)].ReferenceValue =
+            histogramLegend(::windowState(w)).ReferenceValue;
 }
 
 void CDorvView::OnZoomCheck(int window)

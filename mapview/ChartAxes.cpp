@@ -214,7 +214,8 @@ ChartAxesContent ComputeSectionAxes(const GraphicWindowState& chart, const Chart
     }
     const std::array<QString, 3> units = {in.LargeUnit, in.MediumUnit, in.SmallUnit};
     for (int k = 0; k < 3; ++k)
-        out.Horizontal.Labels.push_back(label(xw - 4 * cw, ch * (2 + k), xw, ch * (3 + k), units[k], kCentred));
+        out.Horizontal.Labels.push_back(
+            label(xw - 4 * cw, ch * (2 + k), xw, ch * (3 + k), units[k], kCentred));
 
     valueTicks(chart, in, "%.2f", true, out.Vertical);
     out.Vertical.Labels.push_back(label(0, 0, yw - 2, 2 * ch, in.Caption, kCentred));
@@ -241,8 +242,8 @@ ChartAxesContent ComputeHistogramAxes(const GraphicWindowState& chart, const Leg
         const int x = slotX(j);
         addLine(out.Horizontal.Lines, x, 0, x, ch);
         if (j < 33)
-            out.Horizontal.Labels.push_back(label(x, ch, slotX(j + 2), 2 * ch,
-                                                  QString::asprintf("%.0f", (j - 1) * d + min), kCentred));
+            out.Horizontal.Labels.push_back(
+                label(x, ch, slotX(j + 2), 2 * ch, QString::asprintf("%.0f", (j - 1) * d + min), kCentred));
     }
     out.Horizontal.Labels.push_back(label(yw, xh - ch - 2, xw, xh - 2, in.Caption, kCentred));
 

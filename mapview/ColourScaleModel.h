@@ -20,13 +20,13 @@
  */
 struct ColourScaleModel
 {
-    int32_t WindowIndex = 0;       //!< 0 left window, 1 right window
-    int32_t ClassesSwitchable = 0; //!< non-zero: boxes switch on and off by double click
-    int32_t MarkedClass = -1;      //!< the class the printout marks; -1 none
-    QStringList Labels;            //!< n + 2: before the scale, one per box, after the scale
-    int32_t BoxWidth = 0;          //!< 0 or less: lay the boxes out at the next paint
-    std::vector<uint8_t> ClassOn;  //!< n bytes, byte i for class i + 1
-    std::vector<QRect> BoxRects;   //!< n boxes in client coordinates
+    int32_t WindowIndex = 0;          //!< 0 left window, 1 right window
+    int32_t ClassesSwitchable = 0;    //!< non-zero: boxes switch on and off by double click
+    int32_t MarkedClass = -1;         //!< the class the printout marks; -1 none
+    QStringList Labels;               //!< n + 2: before the scale, one per box, after the scale
+    int32_t BoxWidth = 0;             //!< 0 or less: lay the boxes out at the next paint
+    std::vector<uint8_t> ClassOn;     //!< n bytes, byte i for class i + 1
+    std::vector<QRect> BoxRects;      //!< n boxes in client coordinates
     std::vector<uint32_t> BackColors; //!< n + 2 colours 0x00BBGGRR, index = class
     std::vector<uint32_t> TextColors; //!< n + 2 colours 0x00BBGGRR
     int32_t ClassCount = 0;           //!< n

@@ -140,7 +140,8 @@ WindowView tileView(const TileGrid& g, const HistogramArea& a, int64_t i, int64_
 }
 
 // Where a position lies in the area, in metres along the window's pixel directions from the area's corner.
-std::pair<double, double> areaOffset(const TileGrid& g, const HistogramArea& a, double latitude, double longitude)
+std::pair<double, double> areaOffset(const TileGrid& g, const HistogramArea& a, double latitude,
+                                     double longitude)
 {
     const double n = (latitude - a.CentreLatitude) * MetresPerDegreeLatitude;
     const double e = (longitude - a.CentreLongitude) * g.M;
@@ -353,7 +354,8 @@ void DrawHistogram(GraphicWindowState& s, const LegendPalette& legend, const His
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(210, 210, 210), 1, Qt::DotLine));
     for (int c = 17; c >= 0; --c) {
-        const double percent = static_cast<double>(block.ClassCounts[static_cast<std::size_t>(c)]) * 100.0 / total;
+        const double percent =
+            static_cast<double>(block.ClassCounts[static_cast<std::size_t>(c)]) * 100.0 / total;
         const int centre = static_cast<int>(RoundHalfAway(2.0 * c * slot));
         const int left = c == 0 ? 0 : centre - b;
         const int right = c == 17 ? w : centre + b;

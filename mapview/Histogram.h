@@ -21,7 +21,8 @@ struct LegendPalette;
 /** \brief The histogram of one window: its reference value and its last class counts. */
 struct HistogramBlock
 {
-    double ReferenceValue = 0.0; //!< centre of the bell curve, in the end value's unit; never below 0 after a step
+    double ReferenceValue =
+        0.0; //!< centre of the bell curve, in the end value's unit; never below 0 after a step
     std::array<int64_t, 18> ClassCounts{}; //!< 0.1 m cells per class: 0 below the legend, 1 to 16, 17 above
     int64_t TotalCount = 0;                //!< sum of the counts after a computation
 };

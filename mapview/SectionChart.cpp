@@ -46,22 +46,6 @@ double endValue(const GlobalDataBlock& data, const MeasurementRecord& r, int e)
 
 } // namespace
 
-void SectionArrow(SectionState& section, int x1, int y1, int x2, int y2)
-{
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    const double c = std::sqrt(dx * dx + dy * dy);
-    section.SectionValid = c > 6.0 ? 1 : 0;
-    if (section.SectionValid == 0)
-        return;
-    const double ux = dx / c;
-    const double uy = dy / c;
-    const double d = c - 10.0;
-    auto r = [](double v) { return static_cast<int32_t>(RoundHalfAway(v)); };
-    section.SectionArrowWings = {x1 - x2 + r(d * ux - 3.0 * uy), y1 - y2 + r(d * uy + 3.0 * ux),
-                                 x1 - x2 + r(d * ux + 3.0 * uy), y1 - y2 + r(d * uy - 3.0 * ux)};
-}
-
 int SectionChartWindow(int leftType, int rightType)
 {
     const bool left = leftType == WindowTypes::SectionChart;
@@ -82,7 +66,8 @@ uint16_t NextSectionDegree(uint16_t degree, int pass, const GlobalDataBlock& dat
     m[ModelRecord::Temp] = r.Temperatur;
     m[ModelRecord::Geschw] = r.Geschwindigkeit;
     m[ModelRecord::Frequenz] = r.Frequenz;
-    m[ModelRecord::Vost] = (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
+    m[ModelRecord::Vost] =
+        (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
     m[ModelRecord::Amplitude] = r.Amplitude;
     m[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
     m[ModelRecord::Zsw] = r.ZSW;
@@ -104,11 +89,12 @@ uint16_t NextSectionDegree(uint16_t degree, int pass, const GlobalDataBlock& dat
     return std::min(next, kDegreeLimit);
 }
 
-void ComputeSectionData(SectionState& section, const GlobalDataBlock& data, int partnerType,
+void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int partnerType,
                         const ModelCallFn& callModel, WindowView& view)
 {
     std::array<double, 6>& out = view.SectionRange;
-    const int count = std::min<int>(section.SectionSampleCount, static_cast<int>(section.SectionSamples.size()));
+    const int count =
+        std::min<int>(section.SectionSampleCount, static_cast<int>(section.SectionSamples.size()));
     if (count <= 0) {
         out[ChartRange::XMin] = 0.0;
         out[ChartRange::XMax] = 1.0;
@@ -180,7 +166,7 @@ void ComputeSectionData(SectionState& section, const GlobalDataBlock& data, int 
     out[ChartRange::YMax] = yr.Max;
 }
 
-void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const SectionState& section,
+void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const SectionData& section,
                       const SectionChartStyle& style)
 {
     QPainter p(&image);
@@ -191,9 +177,11 @@ void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const Sect
             for (const AxisLine& l : *grid)
                 p.drawLine(l.x1, l.y1, l.x2, l.y2);
     }
-    const int count = std::min<int>(section.SectionSampleCount, static_cast<int>(section.SectionSamples.size()));
+    const int count =
+        std::min<int>(section.SectionSampleCount, static_cast<int>(section.SectionSamples.size()));
     for (int rank = section.SectionMaxPasses; rank >= 1; --rank) {
-        const uint32_t ref = style.Legend ? style.Legend->BackColor[static_cast<std::size_t>(std::min(rank, 17))] : 0u;
+        const uint32_t ref =
+            style.Legend ? style.Legend->BackColor[static_cast<std::size_t>(std::min(rank, 17))] : 0u;
         const QColor colour = ColorFromRef(ref);
         const bool thick = style.ThickRank && style.ThickRank(rank);
         const int h = thick ? 3 : 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AxisItems.h"
-#include "core/SectionState.h"
+#include "core/SectionData.h"
 #include "mapview/CellModel.h"
 
 #include <QImage>
@@ -17,17 +17,9 @@ struct WindowView;
 /** \file
  * The section chart (window type 8): every pass recorded along a section
  * line, plotted as the value the partner window shows against the distance
- * along the line. The arrow head of the line while it is drawn, the value of
- * each pass, the chart's ranges and the drawing of the curves. GUI thread.
+ * along the line: the value of each pass, the chart's ranges and the drawing
+ * of the curves. GUI thread.
  */
-
-/** \brief Validates a section line of screen pixels and computes its arrow head.
- *
- * A line of 6 pixels or less makes the section invalid and leaves the wings
- * as they were; otherwise the wings lie 10 pixels back from the end point
- * and 3 pixels to either side of the line, relative to the end point.
- */
-void SectionArrow(SectionState& section, int x1, int y1, int x2, int y2);
 
 /** \brief Which window is the section chart: the one of type 8 while the other is not; -1 otherwise. */
 int SectionChartWindow(int leftType, int rightType);
@@ -49,19 +41,19 @@ uint16_t NextSectionDegree(uint16_t degree, int pass, const GlobalDataBlock& dat
  * samples' record positions (newest first). A position no longer in the
  * record list gets the value 0 and does not count for the range.
  */
-void ComputeSectionData(SectionState& section, const GlobalDataBlock& data, int partnerType,
+void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int partnerType,
                         const ModelCallFn& callModel, WindowView& chartView);
 
 /** \brief What the chart is drawn with besides the window and the samples. */
 struct SectionChartStyle
 {
-    const LegendPalette* Legend = nullptr;     //!< the section legend: rank r takes class min(r, 17)
-    std::function<bool(int rank)> ThickRank;   //!< ranks switched on in the colour scale
-    std::vector<AxisLine> HorizontalGrid;      //!< grid lines of the axes, in chart pixels
+    const LegendPalette* Legend = nullptr;   //!< the section legend: rank r takes class min(r, 17)
+    std::function<bool(int rank)> ThickRank; //!< ranks switched on in the colour scale
+    std::vector<AxisLine> HorizontalGrid;    //!< grid lines of the axes, in chart pixels
     std::vector<AxisLine> VerticalGrid;
-    bool Printing = false;                     //!< a printout is drawn without the grid
+    bool Printing = false; //!< a printout is drawn without the grid
 };
 
 /** \brief Draws the grid and one curve per rank (the oldest ranks first) into the chart's image. */
-void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const SectionState& section,
+void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const SectionData& section,
                       const SectionChartStyle& style);

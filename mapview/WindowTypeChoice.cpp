@@ -3,7 +3,8 @@
 #include "core/AlternativeValue.h"
 #include "core/GraphicWindowState.h"
 
-std::vector<int> OfferedWindowTypes(bool asphalt, bool marshall, const std::array<AlternativeValue, 10>& endValues)
+std::vector<int> OfferedWindowTypes(bool asphalt, bool marshall,
+                                    const std::array<AlternativeValue, 10>& endValues)
 {
     std::vector<int> types;
     for (int t = 0; t < 10; ++t) {

@@ -34,8 +34,9 @@ void ColorScrollBar::paintEvent(QPaintEvent*)
         p.fillRect(box, back);
         p.setPen(ColorFromRef(k < Scale.TextColors.size() ? Scale.TextColors[k] : 0u));
         p.setBackground(back);
-        const QString label = k < static_cast<std::size_t>(Scale.Labels.size()) ? Scale.Labels[static_cast<qsizetype>(k)]
-                                                                                   : QString();
+        const QString label = k < static_cast<std::size_t>(Scale.Labels.size())
+                                  ? Scale.Labels[static_cast<qsizetype>(k)]
+                                  : QString();
         DrawTextGlb(p, label, box, Qt::AlignCenter | Qt::TextSingleLine);
     }
 }

@@ -22,9 +22,9 @@ class ColorScrollBar : public QWidget
 public:
     explicit ColorScrollBar(QWidget* parent = nullptr);
 
-    CDorvView* OwnerView = nullptr;           //!< the main view; not owned
-    QFont LabelFont;                          //!< Arial of 9 pixels, weight 200
-    ColourScaleModel Scale;                   //!< what the scale shows
+    CDorvView* OwnerView = nullptr;               //!< the main view; not owned
+    QFont LabelFont;                              //!< Arial of 9 pixels, weight 200
+    ColourScaleModel Scale;                       //!< what the scale shows
     std::function<void(int window)> ClassToggled; //!< the owner's redraw of the window after a switch
 
     //! Forwards to the scale (kept for the callers that use the control's own names).

@@ -43,9 +43,11 @@ FensterTypAuswahlDlg::FensterTypAuswahlDlg(QWidget* parent) : CDorvDialog(parent
     auto* rightKeys = new QButtonGroup(this);
     for (int k = 0; k < 10; ++k) {
         const bool isLeft = k < 5;
-        auto* b = new QRadioButton(QStringLiteral("Taste %1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1),
-                                   isLeft ? mLeft : mRight);
-        b->setObjectName(QStringLiteral("key%1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
+        auto* b = new QRadioButton(
+            QStringLiteral("Taste %1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1),
+            isLeft ? mLeft : mRight);
+        b->setObjectName(
+            QStringLiteral("key%1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
         (isLeft ? leftKeys : rightKeys)->addButton(b, k % 5);
         (isLeft ? left : right)->addWidget(b);
         mKeys[static_cast<std::size_t>(k)] = b;
@@ -79,11 +81,14 @@ void FensterTypAuswahlDlg::OnInitDialog()
     const std::array<int, 5> left = keyTypes(slots, ProjectSettings::LeftKeyTypes);
     const std::array<int, 5> right = keyTypes(slots, ProjectSettings::RightKeyTypes);
     for (int i = 0; i < 5; ++i) {
-        mKeys[static_cast<std::size_t>(i)]->setText(GetWindowTypeName(left[static_cast<std::size_t>(i)], false));
-        mKeys[static_cast<std::size_t>(i + 5)]->setText(GetWindowTypeName(right[static_cast<std::size_t>(i)], false));
+        mKeys[static_cast<std::size_t>(i)]->setText(
+            GetWindowTypeName(left[static_cast<std::size_t>(i)], false));
+        mKeys[static_cast<std::size_t>(i + 5)]->setText(
+            GetWindowTypeName(right[static_cast<std::size_t>(i)], false));
     }
     mKeys[static_cast<std::size_t>(KeyOfWindowType(left, ::windowState(0).WindowType))]->setChecked(true);
-    mKeys[static_cast<std::size_t>(5 + KeyOfWindowType(right, ::windowState(1).WindowType))]->setChecked(true);
+    mKeys[static_cast<std::size_t>(5 + KeyOfWindowType(right, ::windowState(1).WindowType))]->setChecked(
+        true);
     mSplit->setChecked(slots.intAt(ProjectSettings::SplitScreen) != 0);
     EnableRightGroup();
 }

@@ -32,7 +32,8 @@ FenstereinstellungDlg::FenstereinstellungDlg(QWidget* parent) : CDorvDialog(pare
     auto* right = new QVBoxLayout(mRight);
     for (int k = 0; k < 10; ++k) {
         auto* box = new QComboBox(k < 5 ? mLeft : mRight);
-        box->setObjectName(QStringLiteral("key%1%2").arg(k < 5 ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
+        box->setObjectName(
+            QStringLiteral("key%1%2").arg(k < 5 ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         (k < 5 ? left : right)->addWidget(box);
         mCombos[static_cast<std::size_t>(k)] = box;
@@ -59,8 +60,9 @@ void FenstereinstellungDlg::OnInitDialog()
 
     const GlobalDataBlock& g = globalData();
     const ProjectSettings& slots = g.SettingSlots;
-    OfferedTypes = OfferedWindowTypes(slots.intAt(ProjectSettings::AsphaltProject) != 0,
-                                      slots.intAt(ProjectSettings::MarshallEnabled) != 0, g.AlternativeValues);
+    OfferedTypes =
+        OfferedWindowTypes(slots.intAt(ProjectSettings::AsphaltProject) != 0,
+                           slots.intAt(ProjectSettings::MarshallEnabled) != 0, g.AlternativeValues);
     Selection.fill(0);
     for (QComboBox* box : mCombos)
         box->clear();

@@ -24,8 +24,8 @@ class FenstereinstellungDlg : public CDorvDialog
 public:
     explicit FenstereinstellungDlg(QWidget* parent = nullptr);
 
-    CDorvView* View = nullptr;     //!< set by the owner before the dialog runs; not owned
-    std::vector<int> OfferedTypes; //!< the window types in the lists' order
+    CDorvView* View = nullptr;           //!< set by the owner before the dialog runs; not owned
+    std::vector<int> OfferedTypes;       //!< the window types in the lists' order
     std::array<uint8_t, 10> Selection{}; //!< list index of each key, L1 to L5 then R1 to R5
 
     void accept() override;

@@ -33,11 +33,12 @@ public:
     explicit CSchnittBerechnungDlg(QWidget* parent = nullptr);
     ~CSchnittBerechnungDlg() override;
 
-    int WindowIndex = 0;                  //!< the map window the line was drawn in
-    CDorvView* View = nullptr;            //!< not owned
-    SectionState* Section = nullptr;      //!< where the samples go; not owned
-    CrossSection::Input Input;            //!< the line in the window's pixels and the look-ups
-    std::function<void(uint32_t seconds)> AnnounceBudget; //!< the watchdog budget; default the watchdog client
+    int WindowIndex = 0;            //!< the map window the line was drawn in
+    CDorvView* View = nullptr;      //!< not owned
+    SectionData* Section = nullptr; //!< where the samples go; not owned
+    CrossSection::Input Input;      //!< the line in the window's pixels and the look-ups
+    std::function<void(uint32_t seconds)>
+        AnnounceBudget; //!< the watchdog budget; default the watchdog client
 
     /** \brief Starts the computation (what the dialog's timer does once it is shown). */
     void ComputeCrossSection();

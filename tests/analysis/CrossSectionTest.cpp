@@ -46,8 +46,9 @@ TEST(CrossSectionTest, LinePixelsRunFromStartToEndEachOnce)
         QPoint a, b;
     };
     const Case cases[] = {
-        {"one pixel", {5, 5}, {5, 5}},       {"horizontal", {0, 0}, {100, 0}},  {"right to left", {30, 7}, {3, 2}},
-        {"bottom to top", {4, 40}, {9, 1}}, {"diagonal", {0, 0}, {-20, -20}}, {"steep", {0, 0}, {3, 17}},
+        {"one pixel", {5, 5}, {5, 5}},      {"horizontal", {0, 0}, {100, 0}},
+        {"right to left", {30, 7}, {3, 2}}, {"bottom to top", {4, 40}, {9, 1}},
+        {"diagonal", {0, 0}, {-20, -20}},   {"steep", {0, 0}, {3, 17}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -66,7 +67,7 @@ TEST(CrossSectionTest, LinePixelsRunFromStartToEndEachOnce)
 
 TEST(CrossSectionTest, SamplesCarryTheirDistanceAndTheRecordsOfTheCurrentLayer)
 {
-    SectionState s;
+    SectionData s;
     std::vector<std::pair<double, double>> asked;
     CrossSection c(s, input({10, 20}, {110, 20}, &asked));
     computeAll(c);
@@ -83,7 +84,7 @@ TEST(CrossSectionTest, SamplesCarryTheirDistanceAndTheRecordsOfTheCurrentLayer)
 
 TEST(CrossSectionTest, ALineBackwardsStillRunsFromItsStartWithGrowingDistance)
 {
-    SectionState s;
+    SectionData s;
     CrossSection c(s, input({50, 50}, {20, 10}));
     computeAll(c);
     ASSERT_EQ(s.SectionSampleCount, 41);
@@ -95,7 +96,7 @@ TEST(CrossSectionTest, ALineBackwardsStillRunsFromItsStartWithGrowingDistance)
 
 TEST(CrossSectionTest, StartAndEndInOnePixelGiveOneSampleAtDistanceZero)
 {
-    SectionState s;
+    SectionData s;
     CrossSection c(s, input({7, 7}, {7, 7}));
     computeAll(c);
     ASSERT_EQ(s.SectionSampleCount, 1);
@@ -104,7 +105,7 @@ TEST(CrossSectionTest, StartAndEndInOnePixelGiveOneSampleAtDistanceZero)
 
 TEST(CrossSectionTest, ACancelledComputationLeavesNoSamplesAndTheOldTotals)
 {
-    SectionState s;
+    SectionData s;
     s.SectionMaxPasses = 9;
     s.SectionLastDistance = 77.0;
     s.SectionSamples = {SectionSample{1.0, {5, 6}, {1.0, 2.0}}};

@@ -128,15 +128,15 @@ TEST(ChartScreenshotTest, ChildRendersTheCharts)
 
     // A section across the lanes beside the map it was drawn in.
     f.chooseWindowTypes(WindowTypes::Passes, WindowTypes::SectionChart);
-    SectionState& s = view->Section;
-    std::tie(s.StartLatitude, s.StartLongitude) = position(-5.0, -12.0);
-    std::tie(s.EndLatitude, s.EndLongitude) = position(5.0, 10.5);
-    const QPoint a = LatLonToPixel(windowState(0), s.StartLongitude, s.StartLatitude);
-    const QPoint b = LatLonToPixel(windowState(0), s.EndLongitude, s.EndLatitude);
-    view->SectionArrow(a.x(), a.y(), b.x(), b.y());
+    SectionLine& s = view->Section;
+    std::tie(s.SectionStart.Latitude, s.SectionStart.Longitude) = position(-5.0, -12.0);
+    std::tie(s.SectionEnd.Latitude, s.SectionEnd.Longitude) = position(5.0, 10.5);
+    const QPoint a = LatLonToPixel(windowState(0), s.SectionStart.Longitude, s.SectionStart.Latitude);
+    const QPoint b = LatLonToPixel(windowState(0), s.SectionEnd.Longitude, s.SectionEnd.Latitude);
+    SectionArrow(s, a.x(), a.y(), b.x(), b.y());
     view->OpenSectionDialog(0);
     view->ComputeSectionData();
-    ASSERT_GT(s.SectionSampleCount, 0);
+    ASSERT_GT(view->SectionSamples.SectionSampleCount, 0);
     view->canvas(0)->update();
     f.waitPainted();
     save(*f.frame, folder, kPictures[1]);

@@ -58,15 +58,14 @@ protected:
     void drawSectionAcrossTheLanes()
     {
         frame->chooseWindowTypes(WindowTypes::Passes, WindowTypes::SectionChart);
-        Section& s = view()->Section;
-        std::tie(s.StartLatitude, s.StartLongitude) = position(0.0, -12.0);
-        std::tie(s.EndLatitude, s.EndLongitude) = position(0.0, 10.5);
-        const QPoint a = LatLonToPixel(windowState(0), s.StartLongitude, s.StartLatitude);
-        const QPoint b = LatLonToPixel(windowState(0), s.EndLongitude, s.EndLatitude);
-        view()->SectionArrow(a.x(), a.y(), b.x(), b.y());
+        SectionLine& s = view()->Section;
+        std::tie(s.SectionStart.Latitude, s.SectionStart.Longitude) = position(0.0, -12.0);
+        std::tie(s.SectionEnd.Latitude, s.SectionEnd.Longitude) = position(0.0, 10.5);
+        const QPoint a = LatLonToPixel(windowState(0), s.SectionStart.Longitude, s.SectionStart.Latitude);
+        const QPoint b = LatLonToPixel(windowState(0), s.SectionEnd.Longitude, s.SectionEnd.Latitude);
+        SectionArrow(s, a.x(), a.y(), b.x(), b.y());
     }
 
-    using Section = SectionState;
     TempHome home;
     std::unique_ptr<ChartFrame> frame;
 };
@@ -163,7 +162,8 @@ TEST_F(ChartWindowsTest, WindowSettingsOfferTheProjectsTypesAndStoreTheChoiceOnl
     g.AlternativeValues = DefaultAlternativeValues();
     slots.setInt(ProjectSettings::AsphaltProject, 1);
     slots.setInt(ProjectSettings::MarshallEnabled, 0);
-    slots.setInt(ProjectSettings::LeftKeyTypes, WindowTypes::CompactionDegree); // not offered without Marshall
+    slots.setInt(ProjectSettings::LeftKeyTypes,
+                 WindowTypes::CompactionDegree); // not offered without Marshall
     slots.setInt(ProjectSettings::LeftKeyTypes + 1, WindowTypes::Zsw);
     const std::vector<int> offered = OfferedWindowTypes(true, false, g.AlternativeValues);
 
@@ -264,7 +264,7 @@ TEST_F(ChartWindowsTest, ASectionAcrossTheLanesChartsEveryPassInItsRankColour)
     view()->OpenSectionDialog(0);
     view()->ComputeSectionData();
 
-    const SectionState& s = view()->Section;
+    const SectionData& s = view()->SectionSamples;
     ASSERT_GT(s.SectionSampleCount, 100);
     // Three passes over lanes narrower than the drums: up to six covering records where lanes overlap.
     EXPECT_GE(s.SectionMaxPasses, 3);
@@ -312,7 +312,7 @@ TEST_F(ChartWindowsTest, CancellingTheSectionComputationLeavesAnEmptyChart)
         poll->start(1);
     });
     view()->OpenSectionDialog(0);
-    EXPECT_EQ(view()->Section.SectionSampleCount, 0);
+    EXPECT_EQ(view()->SectionSamples.SectionSampleCount, 0);
     view()->ComputeSectionData();
     const auto& range = windowState(1).View.SectionRange;
     EXPECT_EQ(range[ChartRange::XMin], 0.0);
@@ -323,7 +323,7 @@ TEST_F(ChartWindowsTest, CancellingTheSectionComputationLeavesAnEmptyChart)
 TEST_F(ChartWindowsTest, NoSectionDialogOpensWhileRecordingOrForAShortLine)
 {
     frame->chooseWindowTypes(WindowTypes::Passes, WindowTypes::SectionChart);
-    view()->SectionArrow(10, 10, 13, 13);
+    SectionArrow(view()->Section, 10, 10, 13, 13);
     EXPECT_EQ(view()->Section.SectionValid, 0);
     bool opened = false;
     auto* guardTimer = new QTimer;
@@ -335,14 +335,14 @@ TEST_F(ChartWindowsTest, NoSectionDialogOpensWhileRecordingOrForAShortLine)
     });
     guardTimer->start(5);
     view()->OpenSectionDialog(0);
-    view()->SectionArrow(10, 10, 100, 13);
+    SectionArrow(view()->Section, 10, 10, 100, 13);
     sharedRuntime().Recording = 1;
     view()->OpenSectionDialog(0);
     sharedRuntime().Recording = 0;
     QTest::qWait(20);
     delete guardTimer;
     EXPECT_FALSE(opened);
-    EXPECT_EQ(view()->Section.SectionSampleCount, 0);
+    EXPECT_EQ(view()->SectionSamples.SectionSampleCount, 0);
 }
 
 TEST_F(ChartWindowsTest, HistogramReferencesStartFromTheirLegendsAndFollowALoadedProject)
@@ -353,6 +353,7 @@ TEST_F(ChartWindowsTest, HistogramReferencesStartFromTheirLegendsAndFollowALoade
                          globalData().LegendPalettes[static_cast<std::size_t>(10 + kind)].ReferenceValue);
     }
     frame->openRecordedSection(home);
-    EXPECT_DOUBLE_EQ(view()->Histograms[0].ReferenceValue,
-                     DefaultLegendPalettes()[static_cast<std::size_t>(10 + windowState(0).HistogramKind)].ReferenceValue);
+    EXPECT_DOUBLE_EQ(
+        view()->Histograms[0].ReferenceValue,
+        DefaultLegendPalettes()[static_cast<std::size_t>(10 + windowState(0).HistogramKind)].ReferenceValue);
 }

@@ -87,9 +87,9 @@ TEST(ChartAxesTest, DistanceLabelsSplitIntoUnitsOfTheChosenSystem)
         QString large, medium, small;
     };
     const Case cases[] = {
-        {1234.5, false, "1", "234", "500"}, {10.0, false, "", "10", ""},    {0.0, false, "", "", "0"},
-        {0.25, false, "", "", "250"},       {2000.0, false, "2", "", ""},   {-1.5, false, "", "-1", "500"},
-        {1609.344 + 0.5, true, "1", "1", "7"}, {0.0889, true, "", "", "3"}, {3.2, true, "", "10", "5"},
+        {1234.5, false, "1", "234", "500"},    {10.0, false, "", "10", ""},  {0.0, false, "", "", "0"},
+        {0.25, false, "", "", "250"},          {2000.0, false, "2", "", ""}, {-1.5, false, "", "-1", "500"},
+        {1609.344 + 0.5, true, "1", "1", "7"}, {0.0889, true, "", "", "3"},  {3.2, true, "", "10", "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metres);
@@ -126,7 +126,8 @@ TEST(ChartAxesTest, SectionAxesLabelEveryTenthPowerOfTenStepWithGridLines)
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back(), QStringLiteral("ZSW"));
     for (std::size_t k = 0; k + 1 < values.size(); ++k)
-        EXPECT_TRUE(values[k].contains(QLatin1Char('.')) && values[k].section(QLatin1Char('.'), 1).size() == 2)
+        EXPECT_TRUE(values[k].contains(QLatin1Char('.')) &&
+                    values[k].section(QLatin1Char('.'), 1).size() == 2)
             << values[k].toStdString();
     EXPECT_FALSE(a.Vertical.GridLines.empty());
     for (const AxisLine& g : a.Vertical.GridLines) {

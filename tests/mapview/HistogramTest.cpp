@@ -211,7 +211,7 @@ TEST_F(HistogramTest, BarsStandInTheirClassColoursOverHalfSlotsAtTheEdges)
     EXPECT_EQ(colourAt(16, 99), pixelOf(kSeriesD, 1));
     // Class 0 is a half bar from 0 to 5, 10 %: from y 80 down.
     EXPECT_EQ(colourAt(2, 90), pixelOf(kSeriesD, 0));
-    EXPECT_EQ(colourAt(2, 70) , 0xFFFFFFu);
+    EXPECT_EQ(colourAt(2, 70), 0xFFFFFFu);
     // Class 17 from 335 to the right edge, 40 %: from y 20 down.
     EXPECT_EQ(colourAt(338, 30), pixelOf(kSeriesD, 17));
     // Empty classes stay background.
@@ -220,7 +220,7 @@ TEST_F(HistogramTest, BarsStandInTheirClassColoursOverHalfSlotsAtTheEdges)
 
 TEST_F(HistogramTest, TheBellCurveCentresOnTheReferenceAndPeaksNearSixPercent)
 {
-    histogram(340, 100); // 2 pixels per percent
+    histogram(340, 100);                                    // 2 pixels per percent
     const LegendPalette& legend = data->LegendPalettes[10]; // 0 to 16: the axis runs from -0.5 to 16.5
     DrawHistogramBackdrop(hist, legend, 8.0);
     const int x = static_cast<int>((8.0 + 0.5) * 340 / 17.0);
@@ -253,11 +253,16 @@ TEST(HistogramStepTest, ReferenceStepsByHalvesAndClassCentres)
         double expected;
     };
     const Case cases[] = {
-        {7.5, HistogramScroll::PageRight, 8.5}, {8.5, HistogramScroll::PageLeft, 7.5},
-        {100.0, HistogramScroll::PageLeft, 16.5}, {0.3, HistogramScroll::LineLeft, 0.0},
-        {2.0, HistogramScroll::LineRight, 2.5},  {2.0, HistogramScroll::LineLeft, 1.5},
-        {-5.0, HistogramScroll::PageRight, 0.5}, {0.4, HistogramScroll::PageLeft, 0.0},
-        {3.3, 5, 3.3},                           {3.3, 8, 3.3},
+        {7.5, HistogramScroll::PageRight, 8.5},
+        {8.5, HistogramScroll::PageLeft, 7.5},
+        {100.0, HistogramScroll::PageLeft, 16.5},
+        {0.3, HistogramScroll::LineLeft, 0.0},
+        {2.0, HistogramScroll::LineRight, 2.5},
+        {2.0, HistogramScroll::LineLeft, 1.5},
+        {-5.0, HistogramScroll::PageRight, 0.5},
+        {0.4, HistogramScroll::PageLeft, 0.0},
+        {3.3, 5, 3.3},
+        {3.3, 8, 3.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mu << " code " << c.code);

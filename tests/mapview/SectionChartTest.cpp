@@ -30,7 +30,6 @@ protected:
         section.SectionFirstDistance = 0.0;
         section.SectionLastDistance = 2.0;
         section.SectionMaxPasses = 3;
-        section.SectionValid = 1;
     }
 
     std::vector<double> valuesFor(int partnerType)
@@ -43,30 +42,13 @@ protected:
     std::unique_ptr<GlobalDataBlock> data = makeProject();
     FilterSettings filter;
     std::vector<POSITION> positions;
-    SectionState section;
+    SectionData section;
     ModelCallFn noModel = [](ModelRecord&) { return -1; };
 };
 
 } // namespace
 
-TEST(SectionArrowTest, ShortLinesAreInvalidAndLongOnesGetWingsTenPixelsBack)
-{
-    SectionState s;
-    s.SectionArrowWings = {1, 2, 3, 4};
-    SectionArrow(s, 10, 10, 14, 14); // 5.7 pixels
-    EXPECT_EQ(s.SectionValid, 0);
-    EXPECT_EQ(s.SectionArrowWings, (std::array<int32_t, 4>{1, 2, 3, 4}));
-    SectionArrow(s, 10, 10, 16, 10); // exactly 6
-    EXPECT_EQ(s.SectionValid, 0);
-
-    SectionArrow(s, 0, 0, 100, 0);
-    EXPECT_EQ(s.SectionValid, 1);
-    EXPECT_EQ(s.SectionArrowWings, (std::array<int32_t, 4>{-10, 3, -10, -3}));
-    SectionArrow(s, 50, 100, 50, 0); // upwards
-    EXPECT_EQ(s.SectionArrowWings, (std::array<int32_t, 4>{3, 10, -3, 10}));
-}
-
-TEST(SectionArrowTest, TheChartWindowIsTheOnlyOneOfTypeEight)
+TEST(SectionChartWindowTest, TheChartWindowIsTheOnlyOneOfTypeEight)
 {
     EXPECT_EQ(SectionChartWindow(8, 0), 0);
     EXPECT_EQ(SectionChartWindow(1, 8), 1);
@@ -133,7 +115,7 @@ TEST_F(SectionChartTest, TheModelChainsTheDegreeFromPassToPass)
 
 TEST_F(SectionChartTest, RangesAreWidenedByATwentiethAndEqualValuesSpanOne)
 {
-    // Five passes at one point of a single sample, every value 5: 5 .. 6 widened to 4.95 .. 6.05.
+    // Three passes at one point, every value 5: 5 .. 6 widened to 4.95 .. 6.05.
     data->Layers[1].Slope[0] = 0.0;
     data->Layers[1].Offset[0] = 5.0;
     WindowView view;
@@ -196,7 +178,7 @@ TEST(SectionChartDrawTest, RanksAboveSeventeenTakeTheColourOfClassSeventeen)
 {
     ChartWindow w;
     LegendPalette legend = makePalette(8, -1.0f, -17.0f, kSeriesA);
-    SectionState section;
+    SectionData section;
     SectionSample sample;
     sample.Distance = 10.0;
     for (int r = 1; r <= 20; ++r)
@@ -222,7 +204,7 @@ TEST(SectionChartDrawTest, SwitchedOnRanksGetAThickMarkerAndCurvesBreakWithoutTh
 {
     ChartWindow w;
     LegendPalette legend = makePalette(8, -1.0f, -17.0f, kSeriesA);
-    SectionState section;
+    SectionData section;
     // Three samples; the middle one has only one pass, so rank 2 breaks there.
     section.SectionSamples = {SectionSample{2.0, {1, 2}, {10.0, 20.0}}, SectionSample{10.0, {1}, {10.0}},
                               SectionSample{18.0, {1, 2}, {10.0, 20.0}}};
@@ -241,13 +223,14 @@ TEST(SectionChartDrawTest, SwitchedOnRanksGetAThickMarkerAndCurvesBreakWithoutTh
     EXPECT_EQ(w.image.pixel(x0 + 3, y1 + 3) & 0xFFFFFFu, rank1) << "thick marker reaches 3 pixels";
     EXPECT_EQ(w.image.pixel(x0 + 1, y2 + 1) & 0xFFFFFFu, rank2);
     EXPECT_EQ(w.image.pixel(x0 + 3, y2 + 3) & 0xFFFFFFu, 0xFFFFFFu) << "thin marker only 1 pixel";
-    EXPECT_EQ(w.image.pixel(SectionValueToPixel(w.s, 6.0), y1) & 0xFFFFFFu, rank1) << "rank 1 joins its samples";
+    EXPECT_EQ(w.image.pixel(SectionValueToPixel(w.s, 6.0), y1) & 0xFFFFFFu, rank1)
+        << "rank 1 joins its samples";
     EXPECT_EQ(w.image.pixel(SectionValueToPixel(w.s, 6.0), y2) & 0xFFFFFFu, 0xFFFFFFu) << "rank 2 breaks";
 }
 
 TEST(SectionChartDrawTest, GridIsDottedGreyAndLeftOutWhilePrinting)
 {
-    SectionState empty;
+    SectionData empty;
     SectionChartStyle style;
     style.HorizontalGrid = {AxisLine{50, 0, 50, 100}};
     style.VerticalGrid = {AxisLine{0, 40, 200, 40}};

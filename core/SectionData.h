@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,22 +19,14 @@ struct SectionSample
     std::vector<double> Values;
 };
 
-/** \brief The view's section line and what was computed along it.
+/** \brief What was computed along the section line (`SectionLine`): the samples and their totals.
  *
- * The section tool sets the line's end points and `SectionArrow` its
- * validity and arrow head; the cross-section computation fills the samples
- * and totals; the section chart adds the values and the caption. One
- * instance belongs to the main view. GUI thread only.
+ * The cross-section computation fills the samples and totals; the section
+ * chart adds the values and the caption. One instance belongs to the main
+ * view and lives until the next computation. GUI thread only.
  */
-struct SectionState
+struct SectionData
 {
-    int32_t SectionValid = 0; //!< 1 when the last line drawn is longer than 6 screen pixels
-    double StartLongitude = 0.0;
-    double StartLatitude = 0.0;
-    double EndLongitude = 0.0;
-    double EndLatitude = 0.0;
-    //! x and y of the first and of the second wing point, screen pixels relative to the line's end point
-    std::array<int32_t, 4> SectionArrowWings{};
     std::vector<SectionSample> SectionSamples; //!< one per pixel of the line, from the start point
     int32_t SectionSampleCount = 0;            //!< valid samples; 0 after a cancelled computation
     double SectionFirstDistance = 0.0;         //!< metres
