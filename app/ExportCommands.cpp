@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kExportEnded = 618; //!< [Meldungen] MELDUNG_EXPORT_BEENDET:
+constexpr int kExportEnded = 617; //!< [Meldungen] MELDUNG_EXPORT_BEENDET:
 
 //! The exports need an open job site and are refused while recording (their commands are disabled then).
 bool exportAllowed()

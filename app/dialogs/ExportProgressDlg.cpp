@@ -14,7 +14,7 @@
 
 namespace {
 constexpr int kCancelText = 518;  //!< [DateiExportDlg] TASTE_ABBRECHEN:
-constexpr int kExportEnded = 618; //!< [Meldungen] MELDUNG_EXPORT_BEENDET:
+constexpr int kExportEnded = 617; //!< [Meldungen] MELDUNG_EXPORT_BEENDET:
 constexpr int kMenuFile = 64;     //!< [Hauptmenü] MENU_DATEI:
 
 const char* barName(ExportProgress::Bar b)
