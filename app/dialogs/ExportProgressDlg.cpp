@@ -58,6 +58,8 @@ CExportProgressDlg::CExportProgressDlg(const std::vector<Bar>& bars, QWidget* pa
     mCancelButton = new QPushButton(this);
     mCancelButton->setObjectName(QStringLiteral("cancel"));
     mCancelButton->setAutoDefault(false);
+    mCancelButton->setText(appTexts().current(kCancelText));
+    mCancelButton->setMinimumWidth(100);
     buttons->addWidget(mCancelButton);
     buttons->addStretch();
     layout->addLayout(buttons);
