@@ -76,7 +76,7 @@ private:
     int mRecordCount = 0;
     int mSteps = 1;
     int mPosition = 0;
-    int mStepsPassed = 0;  //!< steps before the next record to handle
-    POSITION mNext = 0;    //!< the next record to handle, 0 at the end of the list
+    int mStepsPassed = 0;    //!< steps before the next record to handle
+    POSITION mNext = 0;      //!< the next record to handle, 0 at the end of the list
     bool mAfterWait = false; //!< the record at the cursor waited; it is counted when the replay goes on
 };

@@ -70,8 +70,8 @@ void exportKml(CDorvView& view)
     if (!exportAllowed())
         return;
     const GlobalDataBlock& data = globalData();
-    const QString fileName = data.SiteFolder + QStringLiteral("/Export/") + SanitizeFileName(data.SectionName) +
-                             QStringLiteral(".kml");
+    const QString fileName = data.SiteFolder + QStringLiteral("/Export/") +
+                             SanitizeFileName(data.SectionName) + QStringLiteral(".kml");
     bool ok = false;
     QString failed;
     {
@@ -82,8 +82,8 @@ void exportKml(CDorvView& view)
     QString text = appTexts().current(kExportEnded);
     if (!ok)
         text += QStringLiteral("\n\nDie Datei \"%1\" konnte nicht geschrieben werden.").arg(failed);
-    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QApplication::applicationName(), text,
-                    QMessageBox::Ok, &view);
+    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QApplication::applicationName(),
+                    text, QMessageBox::Ok, &view);
     box.setObjectName(QStringLiteral("exportEnded"));
     box.exec();
 }
@@ -92,7 +92,9 @@ ReplayController::Hooks replayHooks(CDorvView& view)
 {
     const QPointer<CDorvView> v(&view);
     ReplayController::Hooks h;
-    h.IsOutsideWindow = [v](int window, const RecordListEntry& e) { return v && v->IsOutsideWindow(window, e); };
+    h.IsOutsideWindow = [v](int window, const RecordListEntry& e) {
+        return v && v->IsOutsideWindow(window, e);
+    };
     h.CentreWindow = [v](int window, double latitude, double longitude) {
         if (!v)
             return;

@@ -72,14 +72,17 @@ class BlockRaster
 public:
     BlockRaster(int width, int height)
         : mWidth(width), mHeight(height),
-          mCells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), mL0(mCells), mL2(mCells),
-          mLeft(static_cast<std::size_t>(height)), mRight(static_cast<std::size_t>(height))
+          mCells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), mL0(mCells),
+          mL2(mCells), mLeft(static_cast<std::size_t>(height)), mRight(static_cast<std::size_t>(height))
     {
         mState = std::make_unique<GraphicWindowState>();
     }
 
     WindowView& view() { return mState->View; }
-    QPoint pixel(double longitude, double latitude) const { return LatLonToPixel(*mState, longitude, latitude); }
+    QPoint pixel(double longitude, double latitude) const
+    {
+        return LatLonToPixel(*mState, longitude, latitude);
+    }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     uint32_t* l0() { return mL0.data(); }
@@ -122,8 +125,8 @@ Ends drumEnds(const BlockRaster& raster, const RecordListEntry& e, double pixels
 
 } // namespace
 
-bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer, CellPointList& list,
-                   ExportProgress& progress)
+bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer,
+                   CellPointList& list, ExportProgress& progress)
 {
     list.clear();
     if (!in.Records || in.RasterWidth <= 0 || in.RasterHeight <= 0)
@@ -133,8 +136,12 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
     const int H = in.RasterHeight;
     const bool kml = kind == CellListKind::Kml;
     const uint32_t noRecord = kml ? kNoRecord : 0u;
-    auto cellValue = [kml](int index) { return kml ? static_cast<uint32_t>(index) : static_cast<uint32_t>(index + 1); };
-    auto indexOf = [kml](uint32_t cell) { return kml ? static_cast<int32_t>(cell) : static_cast<int32_t>(cell) - 1; };
+    auto cellValue = [kml](int index) {
+        return kml ? static_cast<uint32_t>(index) : static_cast<uint32_t>(index + 1);
+    };
+    auto indexOf = [kml](uint32_t cell) {
+        return kml ? static_cast<int32_t>(cell) : static_cast<int32_t>(cell) - 1;
+    };
 
     BlockRaster raster(W, H);
     WindowView& view = raster.view();
@@ -156,7 +163,8 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
     // The KML cells use the same edge in degrees, written the way the KML writer computes it.
     const double metres = view.MetresPerPixel;
     const double dLat = metres * DegreesLatitudePerMetre;
-    const double dLon = kml ? metres / (MetresPerDegreeLatitude * cosLat) : metres * view.DegreesLongitudePerMetre;
+    const double dLon =
+        kml ? metres / (MetresPerDegreeLatitude * cosLat) : metres * view.DegreesLongitudePerMetre;
     const double blockLon = W * dLon;
     const double blockLat = H * dLat;
     if (!(blockLon > 0.0) || !(blockLat > 0.0) || !std::isfinite(west + east + south + north))
@@ -263,7 +271,8 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
                             continue;
                         const int32_t last = indexOf(l0[k]);
                         if (kml) {
-                            list.append({u + c * dLon, v + (H - y) * dLat, static_cast<int32_t>(l2[k]), last});
+                            list.append(
+                                {u + c * dLon, v + (H - y) * dLat, static_cast<int32_t>(l2[k]), last});
                         } else if (records.record(last).Maschine == machine) {
                             list.append({u + c * dLon - dLon / 2.0, v + (H - 1 - y) * dLat + dLat / 2.0,
                                          static_cast<int32_t>(l2[k]), last});

@@ -56,10 +56,10 @@ struct CellEvaluationInput
     double MaxLatitude = 0.0;
     double MinLongitude = 0.0;
     double MaxLongitude = 0.0;
-    int32_t TileSizeMm = 300;      //!< cell edge
-    bool VibrationOnly = false;    //!< only passes with vibration state 1 count (IC exports)
-    int32_t RasterWidth = 1000;    //!< block width in cells (the left map window's raster)
-    int32_t RasterHeight = 800;    //!< block height in cells
+    int32_t TileSizeMm = 300;   //!< cell edge
+    bool VibrationOnly = false; //!< only passes with vibration state 1 count (IC exports)
+    int32_t RasterWidth = 1000; //!< block width in cells (the left map window's raster)
+    int32_t RasterHeight = 800; //!< block height in cells
 };
 
 /** \brief The input of an evaluation from the project: extent, tile size, vibration setting; the raster size
@@ -86,5 +86,5 @@ enum class CellListKind
  * false then (the list keeps what was made). GUI thread; reads only the
  * snapshot.
  */
-bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer, CellPointList& list,
-                   ExportProgress& progress);
+bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer,
+                   CellPointList& list, ExportProgress& progress);

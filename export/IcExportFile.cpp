@@ -47,16 +47,18 @@ QString HeaderText(const HeaderFields& h)
     s += line(9, "Axis load", Fixed(static_cast<double>(h.AxleLoad), 3) + QStringLiteral(" kg"));
     s += line(10, "Name index of intelligent compaction measurements values (ICMV)", QStringLiteral("ZSW"));
     s += line(11, "Unit index for ICMV", QStringLiteral("unitless"));
-    s += line(12, "Reporting resolution for independent ICMV's - 90 degrees to the roller moving direction (mm)",
+    s += line(12,
+              "Reporting resolution for independent ICMV's - 90 degrees to the roller moving direction (mm)",
               tile);
     s += line(13, "Reporting resolution for independent ICMV's - in the roller moving direction (mm)", tile);
     s += line(14, "UTM Zone", QStringLiteral("0"));
     s += line(15, "Offset to UTC (hrs)", QStringLiteral("0"));
     s += line(16, "Number of IC data points", QString::number(static_cast<uint32_t>(h.PointCount)));
     s += line(17, "Material Type", QString::number(static_cast<uint32_t>(2 - h.AsphaltProject)));
-    s += QStringLiteral("Date Stamp;Time Stamp;Longitude;Latitude;Height(m);Roller pass number;Direction index;"
-                        "Roller speed(km/h);Compaction mode;Frequency;Amplitude(mm);Surface temperature(°C);"
-                        "ICMV\r\n");
+    s += QStringLiteral(
+        "Date Stamp;Time Stamp;Longitude;Latitude;Height(m);Roller pass number;Direction index;"
+        "Roller speed(km/h);Compaction mode;Frequency;Amplitude(mm);Surface temperature(°C);"
+        "ICMV\r\n");
     return s;
 }
 
@@ -69,7 +71,8 @@ QString DataLine(double longitude, double latitude, int32_t passCount, const Mea
     s += zeroPadded((t / 1000000000000ULL) % 10000, 4) + zeroPadded((t / 10000000000ULL) % 100, 2) +
          zeroPadded((t / 100000000ULL) % 100, 2) + QLatin1Char(';');
     s += zeroPadded((t / 1000000ULL) % 100, 2) + zeroPadded((t / 10000ULL) % 100, 2) +
-         zeroPadded((t / 100ULL) % 100, 2) + QLatin1Char('.') + zeroPadded((t % 100) * 10, 3) + QLatin1Char(';');
+         zeroPadded((t / 100ULL) % 100, 2) + QLatin1Char('.') + zeroPadded((t % 100) * 10, 3) +
+         QLatin1Char(';');
     s += Fixed(longitude, 12) + QLatin1Char(';');
     s += Fixed(latitude, 12) + QLatin1Char(';');
     s += Fixed(static_cast<double>(r.Altitude), 6) + QLatin1Char(';');
@@ -109,8 +112,8 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
         file.close();
         file.setFileName(folder + PartFileName(section, machine, layer, part));
         result.Parts = part;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeUtf16(file, QString(QChar(0xFEFF))) ||
-            !writeUtf16(file, head)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !writeUtf16(file, QString(QChar(0xFEFF))) || !writeUtf16(file, head)) {
             result.Ok = false;
             result.FailedPath = file.fileName();
             return false;

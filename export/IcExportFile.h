@@ -24,13 +24,13 @@ constexpr int64_t DefaultPartLimit = 2000000000;
 /** \brief What the header says about one file set. */
 struct HeaderFields
 {
-    QString ProjectName;        //!< the job-site folder name
+    QString ProjectName; //!< the job-site folder name
     QString SectionName;
     QString LayerName;
-    QString MachineModel;       //!< the machine's drum name
-    int32_t DrumWidthMm = 0;    //!< of the machine's first record (in the layer, for all data)
-    int32_t DrumDiameter = 0;   //!< as the machine table holds it (mm)
-    int32_t AxleLoad = 0;       //!< as the machine table holds it (kg)
+    QString MachineModel;     //!< the machine's drum name
+    int32_t DrumWidthMm = 0;  //!< of the machine's first record (in the layer, for all data)
+    int32_t DrumDiameter = 0; //!< as the machine table holds it (mm)
+    int32_t AxleLoad = 0;     //!< as the machine table holds it (kg)
     int32_t TileSizeMm = 300;
     int32_t PointCount = 0;
     int32_t AsphaltProject = 0; //!< slot 24: material type 2 - this
@@ -53,10 +53,10 @@ QString PartFileName(const QString& section, const QString& machine, int layer, 
 /** \brief The outcome of writing one file set. */
 struct WriteResult
 {
-    bool Ok = true;        //!< false when a part could not be created or written
+    bool Ok = true; //!< false when a part could not be created or written
     bool Cancelled = false;
-    int Parts = 0;         //!< parts begun
-    QString FailedPath;    //!< the part that failed
+    int Parts = 0;      //!< parts begun
+    QString FailedPath; //!< the part that failed
 };
 
 /** \brief Writes the list as a file set into `folder` (with a trailing separator), part 1 first.

@@ -32,8 +32,8 @@ void showMachine(const GlobalDataBlock& data, int m, ExportProgress& progress)
 {
     const MachineEntry& e = data.Machines[static_cast<std::size_t>(m)];
     progress.setValue(ExportProgress::Machine, m + 1);
-    progress.setText(ExportProgress::Machine, appTexts().current(kMachineText) + QLatin1Char(' ') + e.DrumName +
-                                                  QStringLiteral(" - ") + e.VehicleType);
+    progress.setText(ExportProgress::Machine, appTexts().current(kMachineText) + QLatin1Char(' ') +
+                                                  e.DrumName + QStringLiteral(" - ") + e.VehicleType);
 }
 
 void zeroBars(ExportProgress& progress, std::initializer_list<ExportProgress::Bar> bars)
@@ -42,8 +42,8 @@ void zeroBars(ExportProgress& progress, std::initializer_list<ExportProgress::Ba
         progress.setValue(b, 0);
 }
 
-IcExport::HeaderFields header(const GlobalDataBlock& data, const RecordSnapshot& records, int machine, int layer,
-                              int first)
+IcExport::HeaderFields header(const GlobalDataBlock& data, const RecordSnapshot& records, int machine,
+                              int layer, int first)
 {
     const MachineEntry& e = data.Machines[static_cast<std::size_t>(machine)];
     IcExport::HeaderFields h;
@@ -91,7 +91,8 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
     Result result;
     const RecordSnapshot records = RecordSnapshot::take(data, [&progress] { progress.pump(); });
     const QString folder = ExportFolder(data);
-    const QString section = options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
+    const QString section =
+        options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
     const int machines = data.MachineCount.load();
     const int layers = data.LayerCount;
     CellPointList list;
@@ -134,8 +135,8 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
             }
             IcExport::HeaderFields h = header(data, records, m, layer, first);
             h.PointCount = list.count();
-            const auto w = IcExport::WriteFileSet(folder, section, machineName, layer, h, list, records, progress,
-                                                  options.PartLimit);
+            const auto w = IcExport::WriteFileSet(folder, section, machineName, layer, h, list, records,
+                                                  progress, options.PartLimit);
             collect(w, folder + IcExport::PartFileName(section, machineName, layer, 1), result);
             if (result.Cancelled)
                 break;
@@ -150,7 +151,8 @@ Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Opt
     Result result;
     const RecordSnapshot records = RecordSnapshot::take(data, [&progress] { progress.pump(); });
     const QString folder = ExportFolder(data);
-    const QString section = options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
+    const QString section =
+        options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
     const int machines = data.MachineCount.load();
     const int layer = data.SettingSlots.intAt(ProjectSettings::CurrentLayer);
     CellPointList list;
@@ -179,8 +181,8 @@ Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Opt
         const QString machineName = MachineFileName(data, m, options);
         IcExport::HeaderFields h = header(data, records, m, layer, first);
         h.PointCount = list.count();
-        const auto w =
-            IcExport::WriteFileSet(folder, section, machineName, -1, h, list, records, progress, options.PartLimit);
+        const auto w = IcExport::WriteFileSet(folder, section, machineName, -1, h, list, records, progress,
+                                              options.PartLimit);
         collect(w, folder + IcExport::PartFileName(section, machineName, -1, 1), result);
     }
     list.release();

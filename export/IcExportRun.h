@@ -27,8 +27,8 @@ struct Options
 /** \brief How a run went. */
 struct Result
 {
-    QStringList Written;   //!< the first part of every file set written
-    QStringList Failed;    //!< parts that could not be created or written
+    QStringList Written; //!< the first part of every file set written
+    QStringList Failed;  //!< parts that could not be created or written
     bool Cancelled = false;
 };
 

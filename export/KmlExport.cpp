@@ -81,7 +81,8 @@ QString EscapeXml(const QString& text)
             break;
         default:
             // Control characters other than tab, line feed and carriage return are not allowed in XML 1.0.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                c != QLatin1Char('\r'))
                 break;
             out += c;
         }
@@ -103,9 +104,12 @@ bool WriteDocument(QIODevice& out, const DocumentFields& f, const CellPointList&
     w.line(QStringLiteral("<name>%1</name>").arg(EscapeXml(f.SiteName)));
     for (int i = 0; i < 18; ++i) {
         const uint32_t c = f.Colours[static_cast<std::size_t>(i)];
-        const auto hex = [](uint32_t b) { return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')); };
-        w.line(QStringLiteral("<Style id=\"Poly%1\"><LineStyle><width>0</width></LineStyle><PolyStyle><color>bf%2%3%4"
-                              "</color></PolyStyle></Style>")
+        const auto hex = [](uint32_t b) {
+            return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0'));
+        };
+        w.line(QStringLiteral(
+                   "<Style id=\"Poly%1\"><LineStyle><width>0</width></LineStyle><PolyStyle><color>bf%2%3%4"
+                   "</color></PolyStyle></Style>")
                    .arg(i, 2, 10, QLatin1Char('0'))
                    .arg(hex(c >> 16), hex(c >> 8), hex(c)));
     }
@@ -168,7 +172,8 @@ bool ExportProject(const GlobalDataBlock& data, const QString& fileName, QString
 
     // Written to a temporary file and renamed, so a failed export leaves no half document behind.
     QSaveFile file(fileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) && file.commit();
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) && file.commit();
     if (!ok && failedPath)
         *failedPath = fileName;
     cells.release();

@@ -21,11 +21,11 @@ namespace KmlExport {
 /** \brief What the document says besides its cells. */
 struct DocumentFields
 {
-    QString SiteName;    //!< the job-site folder name
+    QString SiteName; //!< the job-site folder name
     QString SectionName;
     int32_t TileSizeMm = 300;
-    double MeanLatitude = 0.0;              //!< of the data extent; gives the cell's width in degrees
-    std::array<uint32_t, 18> Colours{};     //!< the pass-count legend's background colours, 0x00BBGGRR
+    double MeanLatitude = 0.0;          //!< of the data extent; gives the cell's width in degrees
+    std::array<uint32_t, 18> Colours{}; //!< the pass-count legend's background colours, 0x00BBGGRR
 };
 
 /** \brief The text with & < > " ' written as XML entities. */

@@ -128,7 +128,8 @@ QString StorageSection(const GlobalDataBlock& data)
 
 QString IndexSection(const GlobalDataBlock& data)
 {
-    static constexpr int kSlots[18] = {22, 23, 24, 25, 26, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 27};
+    static constexpr int kSlots[18] = {22, 23, 24, 25, 26, 31, 32, 33, 34,
+                                       35, 36, 37, 38, 39, 40, 41, 42, 27};
     QString s = heading("Indexwerte") + QStringLiteral("\tSchichtindex:\t");
     for (int slot : kSlots)
         s += u32(data.SettingSlots.intAt(slot)) + QLatin1Char(';');
@@ -180,7 +181,8 @@ QString LayerLines(const LayerEntry& l)
              QLatin1Char(';');
     s += u32(l.CompactionResistance) + QLatin1Char(';') + g15(l.DegreeAfterPaver) + QLatin1Char(';') +
          g15(l.CalibrationSpeed) + QLatin1Char(';') + g15(l.CalibrationAmplitude) + QLatin1Char(';') +
-         g15(l.CalibrationFrequency) + QLatin1Char(';') + u32(l.CalibrationDirection) + QStringLiteral(";\r\n");
+         g15(l.CalibrationFrequency) + QLatin1Char(';') + u32(l.CalibrationDirection) +
+         QStringLiteral(";\r\n");
     return s;
 }
 
@@ -200,11 +202,6 @@ QString MachineLines(const MachineEntry& m)
 QString DataHeading()
 {
     return kEnd + WriteCsvRow(nullptr) + QStringLiteral("[Daten]\r\n");
-}
-
-QString OutputFileName(const GlobalDataBlock& data)
-{
-    return data.SiteFolder + QStringLiteral("/Export/") + data.SectionName + QStringLiteral(".txt");
 }
 
 namespace {
@@ -241,7 +238,8 @@ public:
         projectInfo();
         simpleStep(kStepProjectVersion, 1, [this] { write(VersionSection(mData)); });
         linesStep(kStepFooterLines, FooterHeading(), 3, [this](int i) { return FooterLine(mData, i); });
-        linesStep(kStepEndValues, AlternativeHeading(), 10, [this](int i) { return AlternativeLine(mData, i); });
+        linesStep(kStepEndValues, AlternativeHeading(), 10,
+                  [this](int i) { return AlternativeLine(mData, i); });
         windowSettings();
         simpleStep(kStepStorage, 1, [this] { write(StorageSection(mData)); });
         simpleStep(kStepIndexes, 1, [this] { write(IndexSection(mData)); });
@@ -446,7 +444,8 @@ private:
 
 } // namespace
 
-Result Run(const GlobalDataBlock& data, const QString& fileName, ExportProgress& progress, const Options& options)
+Result Run(const GlobalDataBlock& data, const QString& fileName, ExportProgress& progress,
+           const Options& options)
 {
     Result result;
     Runner run(data, progress, options, result);

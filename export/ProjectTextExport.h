@@ -43,7 +43,7 @@ QString DataHeading();
 /** \brief How a run went. */
 struct Result
 {
-    bool FileOk = true;     //!< false when the file could not be created or written
+    bool FileOk = true; //!< false when the file could not be created or written
     QString FailedPath;
     bool Cancelled = false;
     bool FeedTried = false; //!< a target was set and the user agreed
@@ -64,9 +64,6 @@ struct Options
     int ReplyTimeoutMs = 10000;
 };
 
-/** \brief The output file of a project: "<site>/Export/<section>.txt". */
-QString OutputFileName(const GlobalDataBlock& data);
-
 /** \brief Writes the project to `fileName` (and feeds it when a target is set and confirmed).
  *
  * Every step reports its text and progress and looks at the cancel flag as
@@ -74,6 +71,7 @@ QString OutputFileName(const GlobalDataBlock& data);
  * section ends with a whole line). The records are read through a snapshot
  * taken in chunks. GUI thread.
  */
-Result Run(const GlobalDataBlock& data, const QString& fileName, ExportProgress& progress, const Options& options);
+Result Run(const GlobalDataBlock& data, const QString& fileName, ExportProgress& progress,
+           const Options& options);
 
 } // namespace ProjectTextExport

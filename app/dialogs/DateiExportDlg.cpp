@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "core/GlobalDataBlock.h"
 #include "export/ExportFeed.h"
+#include "project/DataFolders.h"
 
 #include <QMessageBox>
 
@@ -28,11 +29,14 @@ void CDateiExportDlg::OnStart()
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     const GlobalDataBlock& data = globalData();
-    Result = ProjectTextExport::Run(data, ProjectTextExport::OutputFileName(data), *this, options);
+    const QString fileName = data.SiteFolder + QStringLiteral("/Export/") +
+                             SanitizeFileName(data.SectionName) + QStringLiteral(".txt");
+    Result = ProjectTextExport::Run(data, fileName, *this, options);
 
     QStringList problems;
     if (!Result.FileOk)
-        problems.append(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(Result.FailedPath));
+        problems.append(
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(Result.FailedPath));
     if (Result.FeedTried && !Result.FeedOk)
         problems.append(QStringLiteral("Senden an %1 fehlgeschlagen (%2); %3 Sätze gesendet.")
                             .arg(ExportFeed::TargetText(data.ExportHost, data.ExportPort), Result.FeedError)

@@ -92,7 +92,8 @@ TEST_F(ReplayControllerTest, TheCursorWalksEveryRecordAndEveryStepWaitsWithoutAM
         cursors.push_back(cursor());
         positions.push_back(r.position());
     }
-    EXPECT_EQ(cursors, (std::vector<int>{1, 2})) << "while a record is handled the cursor stands one below it";
+    EXPECT_EQ(cursors, (std::vector<int>{1, 2}))
+        << "while a record is handled the cursor stands one below it";
     EXPECT_EQ(positions, (std::vector<int>{1, 2}));
     EXPECT_EQ(cursor(), 4);
     EXPECT_EQ(r.position(), 0) << "at the end the slider goes back to the start";
@@ -148,7 +149,8 @@ TEST_F(ReplayControllerTest, TheDelayStaysBetweenOneAndTwoHundredAndOneMilliseco
         bool faster;
         int to;
     };
-    for (const Case& c : {Case{5, true, 1}, Case{195, false, 201}, Case{185, false, 195}, Case{100, true, 90}}) {
+    for (const Case& c :
+         {Case{5, true, 1}, Case{195, false, 201}, Case{185, false, 195}, Case{100, true, 90}}) {
         SCOPED_TRACE(c.from);
         r.setDelay(c.from);
         c.faster ? r.faster() : r.slower();

@@ -136,11 +136,13 @@ TEST_F(ExportCommandsTest, TheTextExportCommandWritesTheFileAndFeedsTheConfirmed
     EXPECT_TRUE(answers.questions[0].contains(QStringLiteral("127.0.0.1:%1").arg(receiver.port())));
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Export beendet.")});
     EXPECT_EQ(receiver.sentences().size(), 5 + 6);
-    EXPECT_TRUE(receiver.sentences().first().startsWith(QStringLiteral("$POHPR,0123456789ABCDEF0123456789ABCDEF,")));
+    EXPECT_TRUE(
+        receiver.sentences().first().startsWith(QStringLiteral("$POHPR,0123456789ABCDEF0123456789ABCDEF,")));
     QFile f(exportFile(QStringLiteral("Abschnitt-01.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Project]\r\n")));
     EXPECT_EQ(text.mid(text.indexOf(QStringLiteral("[Daten]"))).count(QStringLiteral("\r\n")), 1 + 6);
 }
@@ -182,7 +184,8 @@ TEST_F(ExportCommandsTest, TheIcCommandsWriteTheirFileSetsThroughTheirDialogs)
     QFile f(exportFile(QStringLiteral("Abschnitt-01_IC_H2208F_1_pmd.vexp")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tTragschicht\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n2021030")));
     EXPECT_FALSE(answers.timedOut);

@@ -155,7 +155,8 @@ private:
             for (;;) {
                 qsizetype end = -1;
                 for (qsizetype i = 0; i + 3 < buffer.size(); i += 2)
-                    if (buffer[i] == '\r' && buffer[i + 1] == 0 && buffer[i + 2] == '\n' && buffer[i + 3] == 0) {
+                    if (buffer[i] == '\r' && buffer[i + 1] == 0 && buffer[i + 2] == '\n' &&
+                        buffer[i + 3] == 0) {
                         end = i;
                         break;
                     }
@@ -163,8 +164,8 @@ private:
                     break;
                 {
                     std::lock_guard g(mLock);
-                    mSentences.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.constData()),
-                                                         end / 2));
+                    mSentences.append(
+                        QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.constData()), end / 2));
                 }
                 buffer.remove(0, end + 4);
                 if (!mSilent)

@@ -71,28 +71,29 @@ TEST(IcExportFileTest, HeaderAndDataLineAreByteExact)
     h.TileSizeMm = 300;
     h.PointCount = 7;
     h.AsphaltProject = 1;
-    EXPECT_EQ(IcExport::HeaderText(h),
-              QStringLiteral(
-                  "1\tProject name\tBaustelle\r\n"
-                  "2\tSection name\tAbschnitt-01\r\n"
-                  "3\tLayer name\tTragschicht\r\n"
-                  "4\tMachine trade name\tDORV\r\n"
-                  "5\tMachine type\tdouble drum\r\n"
-                  "6\tMachine model\tH2208F\r\n"
-                  "7\tDrum width\t2.130 m\r\n"
-                  "8\tDrum diameter\t1.200 m\r\n"
-                  "9\tAxis load\t5500.000 kg\r\n"
-                  "10\tName index of intelligent compaction measurements values (ICMV)\tZSW\r\n"
-                  "11\tUnit index for ICMV\tunitless\r\n"
-                  "12\tReporting resolution for independent ICMV's - 90 degrees to the roller moving direction "
-                  "(mm)\t300\r\n"
-                  "13\tReporting resolution for independent ICMV's - in the roller moving direction (mm)\t300\r\n"
-                  "14\tUTM Zone\t0\r\n"
-                  "15\tOffset to UTC (hrs)\t0\r\n"
-                  "16\tNumber of IC data points\t7\r\n"
-                  "17\tMaterial Type\t1\r\n"
-                  "Date Stamp;Time Stamp;Longitude;Latitude;Height(m);Roller pass number;Direction index;"
-                  "Roller speed(km/h);Compaction mode;Frequency;Amplitude(mm);Surface temperature(°C);ICMV\r\n"));
+    EXPECT_EQ(
+        IcExport::HeaderText(h),
+        QStringLiteral(
+            "1\tProject name\tBaustelle\r\n"
+            "2\tSection name\tAbschnitt-01\r\n"
+            "3\tLayer name\tTragschicht\r\n"
+            "4\tMachine trade name\tDORV\r\n"
+            "5\tMachine type\tdouble drum\r\n"
+            "6\tMachine model\tH2208F\r\n"
+            "7\tDrum width\t2.130 m\r\n"
+            "8\tDrum diameter\t1.200 m\r\n"
+            "9\tAxis load\t5500.000 kg\r\n"
+            "10\tName index of intelligent compaction measurements values (ICMV)\tZSW\r\n"
+            "11\tUnit index for ICMV\tunitless\r\n"
+            "12\tReporting resolution for independent ICMV's - 90 degrees to the roller moving direction "
+            "(mm)\t300\r\n"
+            "13\tReporting resolution for independent ICMV's - in the roller moving direction (mm)\t300\r\n"
+            "14\tUTM Zone\t0\r\n"
+            "15\tOffset to UTC (hrs)\t0\r\n"
+            "16\tNumber of IC data points\t7\r\n"
+            "17\tMaterial Type\t1\r\n"
+            "Date Stamp;Time Stamp;Longitude;Latitude;Height(m);Roller pass number;Direction index;"
+            "Roller speed(km/h);Compaction mode;Frequency;Amplitude(mm);Surface temperature(°C);ICMV\r\n"));
     h.AsphaltProject = 0;
     EXPECT_TRUE(IcExport::HeaderText(h).contains(QStringLiteral("17\tMaterial Type\t2\r\n")));
 
@@ -112,10 +113,14 @@ TEST(IcExportFileTest, HeaderAndDataLineAreByteExact)
     EXPECT_TRUE(IcExport::DataLine(0, 0, 1, r).contains(QStringLiteral(";1;1;5.500;0;")))
         << "forward gives direction 1";
 
-    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), 3, 1), QStringLiteral("S_IC_M(3)_1_amd.vexp"));
-    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), 3, 2), QStringLiteral("S_IC_M(3)_2.txt"));
-    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), -1, 1), QStringLiteral("S_IC_M_1_pmd.vexp"));
-    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), -1, 4), QStringLiteral("S_IC_M_4.txt"));
+    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), 3, 1),
+              QStringLiteral("S_IC_M(3)_1_amd.vexp"));
+    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), 3, 2),
+              QStringLiteral("S_IC_M(3)_2.txt"));
+    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), -1, 1),
+              QStringLiteral("S_IC_M_1_pmd.vexp"));
+    EXPECT_EQ(IcExport::PartFileName(QStringLiteral("S"), QStringLiteral("M"), -1, 4),
+              QStringLiteral("S_IC_M_4.txt"));
 }
 
 TEST(IcExportFileTest, AFileSetIsByteExactAndSplitsIntoPartsAtTheLimit)
@@ -140,7 +145,8 @@ TEST(IcExportFileTest, AFileSetIsByteExactAndSplitsIntoPartsAtTheLimit)
 
     // One part.
     ExportProgress silent;
-    auto result = IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), 1, h, list, records, silent);
+    auto result =
+        IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), 1, h, list, records, silent);
     ASSERT_TRUE(result.Ok);
     EXPECT_EQ(result.Parts, 1);
     QFile one(folder + QStringLiteral("S_IC_M(1)_1_amd.vexp"));
@@ -151,8 +157,8 @@ TEST(IcExportFileTest, AFileSetIsByteExactAndSplitsIntoPartsAtTheLimit)
     // and passes the limit by at most one line.
     const qint64 headBytes = 2 + 2 * head.size();
     const qint64 limit = headBytes + 2 * (lines[0].size() + lines[1].size()) - 1;
-    result = IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), -1, h, list, records, silent,
-                                    limit);
+    result = IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), -1, h, list, records,
+                                    silent, limit);
     ASSERT_TRUE(result.Ok);
     EXPECT_EQ(result.Parts, 3);
     const QStringList names = {QStringLiteral("S_IC_M_1_pmd.vexp"), QStringLiteral("S_IC_M_2.txt"),
@@ -251,9 +257,11 @@ TEST(CellEvaluationTest, AnIsolatedRecordCountsEveryCellOfItsDrumLine)
 
 TEST(CellEvaluationTest, TheVibrationSettingIgnoresOtherPassesEntirely)
 {
-    std::vector<RecordListEntry> entries = {entryAt(1, 1, 0, 0, 0), entryAt(1, 1, 0, 0, 1), entryAt(1, 1, 0, 0, 2)};
-    entries[1].Record.DatenStatus = static_cast<uint16_t>((entries[1].Record.DatenStatus & ~RecordStatus::CompactionModeMask) |
-                                                          (2 << RecordStatus::CompactionModeShift));
+    std::vector<RecordListEntry> entries = {entryAt(1, 1, 0, 0, 0), entryAt(1, 1, 0, 0, 1),
+                                            entryAt(1, 1, 0, 0, 2)};
+    entries[1].Record.DatenStatus =
+        static_cast<uint16_t>((entries[1].Record.DatenStatus & ~RecordStatus::CompactionModeMask) |
+                              (2 << RecordStatus::CompactionModeShift));
     const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
     CellEvaluationInput in = inputFor(records);
     in.VibrationOnly = true;
@@ -298,7 +306,9 @@ TEST(CellEvaluationTest, CancellingStopsTheEvaluation)
         entries.push_back(entryAt(1, 1, i * 0.1, 0, i % 3000));
     const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
     RecordingProgress progress;
-    progress.cancelWhen = [](const RecordingProgress& p) { return p.values[ExportProgress::Evaluation] > 600; };
+    progress.cancelWhen = [](const RecordingProgress& p) {
+        return p.values[ExportProgress::Evaluation] > 600;
+    };
     CellPointList list;
     list.startRun();
     EXPECT_FALSE(EvaluateCells(inputFor(records), CellListKind::AllPasses, 1, 1, list, progress));
@@ -344,7 +354,8 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     for (int l = 0; l < 4; ++l)
         g.Layers[static_cast<std::size_t>(l)].Name = QStringLiteral("L%1").arg(l);
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 3);
-    for (const RecordListEntry& e : {entryAt(1, 1, 0, 0, 0), entryAt(1, 3, 0, 0, 1), entryAt(2, 3, 0, 0, 2)}) {
+    for (const RecordListEntry& e :
+         {entryAt(1, 1, 0, 0, 0), entryAt(1, 3, 0, 0, 1), entryAt(2, 3, 0, 0, 2)}) {
         g.RecordStore.Records.AddTail(e);
         g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
     }
@@ -371,7 +382,8 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     QFile f(proof.Written[0]);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tL3\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t0\r\n")))
         << "machine 2 made the last pass in layer 3";

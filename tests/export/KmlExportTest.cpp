@@ -57,11 +57,11 @@ protected:
 };
 
 /** Runs a tool on the file; skips the test with a message when the tool is not installed. */
-#define RUN_TOOL_OR_SKIP(tool, args, out)                                                                         \
-    if (QStandardPaths::findExecutable(QStringLiteral(tool)).isEmpty())                                          \
-        GTEST_SKIP() << tool " is not installed (Debian package in scripts/install-deps.sh)";                    \
-    QProcess out;                                                                                                 \
-    out.start(QStringLiteral(tool), args);                                                                        \
+#define RUN_TOOL_OR_SKIP(tool, args, out)                                                                    \
+    if (QStandardPaths::findExecutable(QStringLiteral(tool)).isEmpty())                                      \
+        GTEST_SKIP() << tool " is not installed (Debian package in scripts/install-deps.sh)";                \
+    QProcess out;                                                                                            \
+    out.start(QStringLiteral(tool), args);                                                                   \
     ASSERT_TRUE(out.waitForFinished(30000));
 
 } // namespace
@@ -71,10 +71,12 @@ TEST_F(KmlExportTest, ACellPassed25TimesIsNamedByItsPassesAndTakesTheLastStyle)
     for (int i = 0; i < 25; ++i)
         add(entryAt(1, 1, 0, 0, i));
     const QString text = exportText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                               "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n<Document>\r\n")));
     EXPECT_EQ(text.count(QStringLiteral("<Placemark>")), 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("<name>Ueb=25;ZSW=45.6</name>\r\n<styleUrl>#Poly17</styleUrl>")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<name>Ueb=25;ZSW=45.6</name>\r\n<styleUrl>#Poly17</styleUrl>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<description>Kachelzellengroesse 300 mm</description>")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("</Folder>\r\n</Document>\r\n</kml>\r\n")));
     // Names are escaped for XML and written in UTF-8.

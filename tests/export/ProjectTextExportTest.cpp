@@ -52,7 +52,8 @@ protected:
         const QByteArray bytes = f.readAll();
         EXPECT_GE(bytes.size(), 2);
         EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2)) << "UTF-16LE with its byte-order mark";
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
     }
 
     ProjectTextExport::Result run(ExportProgress& progress, ProjectTextExport::Options options = {})
@@ -72,7 +73,8 @@ protected:
 TEST_F(ProjectTextExportTest, SectionLinesAreWrittenAsTheFormatsGiveThem)
 {
     GlobalDataBlock& g = *data;
-    EXPECT_EQ(ProjectTextExport::ProjectSection(g), QStringLiteral("[Project]\r\n\tName:\t\tB 27 Ortsumfahrung\r\n"));
+    EXPECT_EQ(ProjectTextExport::ProjectSection(g),
+              QStringLiteral("[Project]\r\n\tName:\t\tB 27 Ortsumfahrung\r\n"));
     EXPECT_EQ(ProjectTextExport::VersionSection(g), QStringLiteral("[Version]\r\n\tName:\t\t2.0\r\n"));
     EXPECT_EQ(ProjectTextExport::FooterLine(g, 1), QStringLiteral("\tZeile_01:\tFuß 1\r\n"));
     EXPECT_EQ(ProjectTextExport::FooterLine(g, 2), QStringLiteral("\tZeile_02:\t\r\n"));
@@ -85,9 +87,10 @@ TEST_F(ProjectTextExportTest, SectionLinesAreWrittenAsTheFormatsGiveThem)
     a.ChangeFrom = 200.5f;
     a.Asphalt = 1;
     a.Earthworks = 0;
-    EXPECT_EQ(ProjectTextExport::AlternativeLine(g, 2),
-              QStringLiteral("\tAlternativ_02:\tName:\tEV2\tEinheit:\tMN/m²\tQuelle:\t3;1;200.500000;100.000000;"
-                             "16.000000;1800.000000;1;0;\r\n"));
+    EXPECT_EQ(
+        ProjectTextExport::AlternativeLine(g, 2),
+        QStringLiteral("\tAlternativ_02:\tName:\tEV2\tEinheit:\tMN/m²\tQuelle:\t3;1;200.500000;100.000000;"
+                       "16.000000;1800.000000;1;0;\r\n"));
 
     LegendPalette& p = g.LegendPalettes[1];
     p.WindowType = 1;
@@ -138,11 +141,13 @@ TEST_F(ProjectTextExportTest, SectionLinesAreWrittenAsTheFormatsGiveThem)
     mp.Time = platform::OleDateTime(2021, 3, 5, 7, 8, 9).days();
     mp.RollerValues[0] = -3;
     mp.RollerValues[20] = 12;
-    EXPECT_EQ(ProjectTextExport::MeasuringPointLines(mp),
-              QStringLiteral("\t<Geoposition>\r\n\t\tBezeichnung:\tMP 1\r\n"
-                             "\t\tPosition:\t1;1;50.123456789012;8.5;101.25;0000FF;FFFFFE;2;45.5;0;0;0;0;0;0;0;0;0;1;\r\n"
-                             "\t\tZeitstempel:\t05.03.2021 07:08:09\r\n"
-                             "\t\tKvmod:\t-3;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;12;\r\n"));
+    EXPECT_EQ(
+        ProjectTextExport::MeasuringPointLines(mp),
+        QStringLiteral(
+            "\t<Geoposition>\r\n\t\tBezeichnung:\tMP 1\r\n"
+            "\t\tPosition:\t1;1;50.123456789012;8.5;101.25;0000FF;FFFFFE;2;45.5;0;0;0;0;0;0;0;0;0;1;\r\n"
+            "\t\tZeitstempel:\t05.03.2021 07:08:09\r\n"
+            "\t\tKvmod:\t-3;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;12;\r\n"));
 }
 
 TEST_F(ProjectTextExportTest, TheFileHoldsEverySectionInOrderAndOneCsvLinePerRecord)
@@ -154,11 +159,16 @@ TEST_F(ProjectTextExportTest, TheFileHoldsEverySectionInOrderAndOneCsvLinePerRec
     EXPECT_EQ(result.RecordsWritten, 3);
     const QString text = readFile();
 
-    QStringList order = {QStringLiteral("[Project]"),          QStringLiteral("[Version]"),
-                         QStringLiteral("[Fusszeilen beim Drucken]"), QStringLiteral("[Alternativ]"),
-                         QStringLiteral("[Fenstereinstellung]"), QStringLiteral("[Speicherbedingungen]"),
-                         QStringLiteral("[Indexwerte]"),       QStringLiteral("[Vorhandene Positionsdaten]"),
-                         QStringLiteral("[Schichten]"),        QStringLiteral("[Maschinen]"),
+    QStringList order = {QStringLiteral("[Project]"),
+                         QStringLiteral("[Version]"),
+                         QStringLiteral("[Fusszeilen beim Drucken]"),
+                         QStringLiteral("[Alternativ]"),
+                         QStringLiteral("[Fenstereinstellung]"),
+                         QStringLiteral("[Speicherbedingungen]"),
+                         QStringLiteral("[Indexwerte]"),
+                         QStringLiteral("[Vorhandene Positionsdaten]"),
+                         QStringLiteral("[Schichten]"),
+                         QStringLiteral("[Maschinen]"),
                          QStringLiteral("[Daten]")};
     qsizetype at = -1;
     for (const QString& heading : order) {
@@ -167,14 +177,16 @@ TEST_F(ProjectTextExportTest, TheFileHoldsEverySectionInOrderAndOneCsvLinePerRec
         at = next;
     }
     // Without measuring points, extra layers or extra machines the sections keep their heading alone.
-    EXPECT_TRUE(text.contains(QStringLiteral("[Vorhandene Positionsdaten]\r\n[Schichten]\r\n[Maschinen]\r\n\r\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("[Vorhandene Positionsdaten]\r\n[Schichten]\r\n[Maschinen]\r\n\r\n")));
     // The CSV header stands before "[Daten]", then one line per record in time order; the last line is whole.
     const QString data = QStringLiteral("\r\n") + WriteCsvRow(nullptr) + QStringLiteral("[Daten]\r\n");
     ASSERT_TRUE(text.contains(data));
     const QString rows = text.mid(text.indexOf(data) + data.size());
-    EXPECT_EQ(rows, QStringLiteral("05.03.21;07:08:00.10;50;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"
-                                   "05.03.21;07:08:01.10;50.000009;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"
-                                   "05.03.21;07:08:02.10;50.000018;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"));
+    EXPECT_EQ(rows, QStringLiteral(
+                        "05.03.21;07:08:00.10;50;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"
+                        "05.03.21;07:08:01.10;50.000009;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"
+                        "05.03.21;07:08:02.10;50.000018;8;100.000;544;0;0;0;0;456;0;0;0;0;0;0;0;0;0;0\r\n"));
     // Without the feed the project-information step has one unit of progress.
     ASSERT_GE(progress.stepRanges.size(), 2);
     EXPECT_EQ(progress.stepRanges[0], 2);
@@ -196,7 +208,8 @@ TEST_F(ProjectTextExportTest, TheFeedSendsTheFiveHeaderSentencesAndOneSentencePe
     };
     RecordingProgress progress;
     const auto result = run(progress, options);
-    EXPECT_EQ(asked, QStringLiteral("127.0.0.1:%1").arg(receiver.port())) << "the target is shown before sending";
+    EXPECT_EQ(asked, QStringLiteral("127.0.0.1:%1").arg(receiver.port()))
+        << "the target is shown before sending";
     EXPECT_TRUE(result.FeedTried);
     EXPECT_TRUE(result.FeedOk) << result.FeedError.toStdString();
     EXPECT_EQ(result.SentencesSent, 5 + 3);
@@ -205,7 +218,8 @@ TEST_F(ProjectTextExportTest, TheFeedSendsTheFiveHeaderSentencesAndOneSentencePe
     const QStringList header = OnlineExport::HeaderSentences(*data, options.CustomerTag);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(got[i], OnlineExport::WithChecksum(header[i]).chopped(2));
-    EXPECT_EQ(got[5], OnlineExport::WithChecksum(OnlineExport::RecordSentence(*data, data->RecordStore.Records.GetHead().Record))
+    EXPECT_EQ(got[5], OnlineExport::WithChecksum(
+                          OnlineExport::RecordSentence(*data, data->RecordStore.Records.GetHead().Record))
                           .chopped(2));
     EXPECT_EQ(progress.stepRanges[1], 6) << "with the feed the project-information step has six units";
 }
