@@ -388,3 +388,20 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t0\r\n")))
         << "machine 2 made the last pass in layer 3";
 }
+
+TEST(CellPointListTest, GrowsByWholeBlocksAndKeepsItsEntries)
+{
+    CellPointList list;
+    EXPECT_EQ(list.capacity(), 0u);
+    list.startRun();
+    EXPECT_EQ(list.capacity(), 200000u);
+    for (int i = 0; i < 450001; ++i)
+        list.append({static_cast<double>(i), 0.0, i, i});
+    EXPECT_EQ(list.count(), 450001);
+    EXPECT_EQ(list.capacity(), 600000u) << "room for count + 1 entries, grown 200000 at a time";
+    for (int i : {0, 199999, 200000, 450000})
+        EXPECT_EQ(list.at(i).PassCount, i);
+    list.release();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.capacity(), 0u);
+}
