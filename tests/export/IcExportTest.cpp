@@ -382,8 +382,7 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     QFile f(proof.Written[0]);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = textAfterMark(bytes);
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tL3\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t0\r\n")))
         << "machine 2 made the last pass in layer 3";
