@@ -1,5 +1,6 @@
 #include "app/dialogs/FenstereinstellungDlg.h"
 
+#include "app/dialogs/WindowKeyGroups.h"
 #include "core/GlobalDataBlock.h"
 #include "mapview/WindowTypeChoice.h"
 #include "mapview/WindowTypeNames.h"
@@ -26,26 +27,17 @@ int keySlot(int key)
 
 FenstereinstellungDlg::FenstereinstellungDlg(QWidget* parent) : CDorvDialog(parent)
 {
-    mLeft = new QGroupBox(this);
-    mRight = new QGroupBox(this);
-    auto* left = new QVBoxLayout(mLeft);
-    auto* right = new QVBoxLayout(mRight);
-    for (int k = 0; k < 10; ++k) {
-        auto* box = new QComboBox(k < 5 ? mLeft : mRight);
-        box->setObjectName(
-            QStringLiteral("key%1%2").arg(k < 5 ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
+    const WindowKeyGroups<QComboBox> groups = CreateWindowKeyGroups<QComboBox>(this);
+    mLeft = groups.Left;
+    mRight = groups.Right;
+    mCombos = groups.Keys;
+    for (QComboBox* box : mCombos)
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        (k < 5 ? left : right)->addWidget(box);
-        mCombos[static_cast<std::size_t>(k)] = box;
-    }
     const OkCancelRow okCancel = createOkCancelRow();
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(mLeft);
-    groups->addWidget(mRight);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups);
+    layout->addLayout(groups.Row);
     layout->addLayout(okCancel.Layout);
 }
 
