@@ -82,6 +82,12 @@ void FensterTypAuswahlDlg::OnInitDialog()
         true);
     mSplit->setChecked(slots.intAt(ProjectSettings::SplitScreen) != 0);
     EnableRightGroup();
+    layout()->invalidate();
+    layout()->activate();
+    // The keys carry their names now.
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 void FensterTypAuswahlDlg::EnableRightGroup()

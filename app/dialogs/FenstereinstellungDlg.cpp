@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCaption = 159; // [Fenstereinstellung] FENSTER_NAME:
 constexpr int kLeftFrame = 160;
@@ -32,7 +34,7 @@ FenstereinstellungDlg::FenstereinstellungDlg(QWidget* parent) : CDorvDialog(pare
     mRight = groups.Right;
     mCombos = groups.Keys;
     for (QComboBox* box : mCombos)
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     const OkCancelRow okCancel = createOkCancelRow();
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;
@@ -69,6 +71,15 @@ void FenstereinstellungDlg::OnInitDialog()
             static_cast<uint8_t>(OfferedIndex(OfferedTypes, slots.intAt(keySlot(k))));
         mCombos[static_cast<std::size_t>(k)]->setCurrentIndex(Selection[static_cast<std::size_t>(k)]);
     }
+    // Every list as wide as the longest name.
+    int longest = 0;
+    for (int type : OfferedTypes)
+        longest = std::max<int>(longest, static_cast<int>(GetWindowTypeName(type, type < 10).size()));
+    for (QComboBox* box : mCombos)
+        box->setMinimumContentsLength(longest);
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 void FenstereinstellungDlg::accept()
