@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/DorvHome.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -84,10 +85,10 @@ void Registry::seed()
 
 void Registry::load()
 {
-    QFile f(mFile);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readWholeFile(mFile, bytes))
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     const QJsonArray keys = doc.object().value(QStringLiteral("keys")).toArray();
     for (const QJsonValue& kv : keys) {
         const QJsonObject ko = kv.toObject();

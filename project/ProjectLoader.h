@@ -43,6 +43,8 @@ struct LoadStatistics
     int64_t MachinesMerged = 0;  //!< machine entries that matched a drum already in the table
     int64_t TableOverflow = 0;   //!< machine entries beyond the table's 255 entries
     bool TruncatedTail = false;  //!< the file ended inside a record
+    bool Damaged = false;        //!< the file did not read to its end or its first record was no header
+    QString DamagedCopy;         //!< where the damaged original was kept before anything could rewrite it
     QStringList OutlierTexts;    //!< one report text per outlier, in order
 };
 
@@ -86,7 +88,12 @@ QString OutlierText(uint32_t row, double longitude, double latitude, double spee
  *
  * A file that cannot be opened or read leaves the block with the defaults
  * and without a job site (so that no save overwrites it) and is reported
- * through `hooks.ShowMessage`. GUI thread, refused while recording.
+ * through `hooks.ShowMessage`. A damaged file (one that ends inside a record
+ * or whose first record is no header) loaded into the global block is
+ * copied beside itself as "<name>.damaged-<date and time>" first, since the
+ * open command rewrites the file with what could be read; the user is told
+ * where the original is. When that copy fails the file is treated as
+ * unreadable. GUI thread, refused while recording.
  */
 LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice, LoadTarget target,
                             const ProjectCommandHooks& hooks);

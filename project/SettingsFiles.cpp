@@ -240,8 +240,8 @@ std::optional<QString> ReadSettingsText(const QString& path)
     const int kind = ProbeFileKind(path);
     if (kind != 1 && kind != 3)
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || f.size() > MaxFileBytes)
+    QFile f;
+    if (!platform::openRegularFile(f, path) || f.size() == 0 || f.size() > MaxFileBytes)
         return std::nullopt;
     const QByteArray bytes = f.read(MaxFileBytes);
     if (bytes.isEmpty())
