@@ -42,7 +42,7 @@ protected:
 TEST_F(NonRegularFilesTest, ProjectAndSettingsReadersRefuseFifosAndDevicesAtOnce)
 {
     const QString project = site + QStringLiteral("/Project/Abschnitt-01.xqvx");
-    const QString settings = SettingsFilePath(site, u"WindowLeft.txt");
+    const QString settings = SettingsFiles::SettingsFilePath(site, u"WindowLeft.txt");
     for (const bool fifo : {true, false}) {
         SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
         plant(project, fifo);
@@ -58,7 +58,7 @@ TEST_F(NonRegularFilesTest, ProjectAndSettingsReadersRefuseFifosAndDevicesAtOnce
         EXPECT_LT(CompleteRecordBytes(project), 0);
         AppendFile append;
         EXPECT_FALSE(append.open(project, AppendFile::OpenMode::MustExist));
-        EXPECT_FALSE(ReadSettingsText(settings).has_value());
+        EXPECT_FALSE(SettingsFiles::ReadSettingsText(settings).has_value());
         QByteArray bytes;
         EXPECT_FALSE(platform::readWholeFile(settings, bytes));
 
