@@ -388,6 +388,13 @@ void SerialReceiver::ensureDrum(bool front)
         }
         return;
     }
+    const QString drumName = mIdentity.ChassisNumber + QLatin1Char(front ? 'F' : 'R');
+    if (!IsUsableDrumName(drumName)) {
+        if (!mTableFullLogged)
+            WriteExceptLog("SerialReceiver: drum name over 255 characters not added\r\n");
+        mTableFullLogged = true;
+        return;
+    }
     if (count >= kMaxMachineEntries) {
         if (!mTableFullLogged)
             WriteExceptLog("SerialReceiver: machine table full, drum " +
@@ -399,7 +406,7 @@ void SerialReceiver::ensureDrum(bool front)
     entry.AxleLoad = front ? mIdentity.AxleLoadFront : mIdentity.AxleLoadRear;
     entry.DrumDiameter = front ? mIdentity.DrumDiameterFront : mIdentity.DrumDiameterRear;
     entry.VehicleType = mIdentity.VehicleType;
-    entry.DrumName = mIdentity.ChassisNumber + QLatin1Char(front ? 'F' : 'R');
+    entry.DrumName = drumName;
     mData.Machines[static_cast<std::size_t>(count)] = entry;
     {
         std::lock_guard g(mData.RecordStore.Lock);
