@@ -13,6 +13,7 @@
 #include "platform/TextFiles.h"
 #include "texts/TextTable.h"
 #include "texts/Units.h"
+#include "platform/NumberConversion.h"
 
 #include <QDateTime>
 
@@ -669,7 +670,7 @@ void SerialReceiver::fillCapturePoint(const SentenceBuffer& s, const Measurement
                                 r.Bandagenbreite,
                                 mIdentity.DrumDiameterFront,
                                 mIdentity.AxleLoadFront,
-                                layer ? static_cast<int32_t>(layer->DegreeAfterPaver * 10.0) : 0,
+                                layer ? platform::clampToInteger<int32_t>(layer->DegreeAfterPaver * 10.0) : 0,
                                 0,
                                 0,
                                 0,
