@@ -46,6 +46,7 @@ struct FileContent
     bool opened = false;
     bool readError = false;
     bool truncatedTail = false;
+    bool tornLastRecord = false; //!< the tail is shorter than one measurement record: a write cut off
     bool headerMissing = false;
 };
 
@@ -104,6 +105,8 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
     }
     decoder.finish();
     out.truncatedTail = filled > 0;
+    // A crash while appending leaves at most part of one record; more than that unread is damage.
+    out.tornLastRecord = filled > 0 && filled < static_cast<std::size_t>(RecordOnDisk);
     // A file with records whose first one is no header is no intact project file; an empty file loses nothing.
     out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
 }
@@ -454,7 +457,8 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             applyContent(block, file.content);
             stats.RecordsRead = static_cast<int64_t>(file.records.size());
             stats.TruncatedTail = file.truncatedTail;
-            stats.Damaged = file.opened && !file.readError && (file.truncatedTail || file.headerMissing);
+            stats.Damaged = file.opened && !file.readError &&
+                            ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
             if (file.opened && !file.readError && !file.records.empty()) {
                 const std::vector<uint32_t> order = timeOrder(file.records);
                 if (global)

@@ -230,16 +230,19 @@ TEST_F(ViewDataSafetyTest, AViewTheRendererCouldNotTakeIsGivenAgainUntilTaken)
     WindowView wanted = ::windowState(0).View;
     wanted.ZoomValue = ::windowState(0).View.ZoomValue + 250;
     std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
     std::thread painter([&] {
         // Something holds the drawing lock longer than a view change waits for it.
         DrawingLockGuard lock(sharedRuntime(), 5000);
         held = lock.owns();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     while (!held.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     view->SetWindowView(0, wanted, 1);
     EXPECT_NE(::windowState(0).View.ZoomValue, wanted.ZoomValue) << "the lock was busy";
+    release = true;
     EXPECT_TRUE(waitUntil([&] { return ::windowState(0).View.ZoomValue == wanted.ZoomValue; }, 8000))
         << "the window stayed on its old view";
     painter.join();
