@@ -247,7 +247,8 @@ private:
             bool accepted = c->PartnerIndex >= 0;
             if (accepted && connectionsOf(c->PartnerIndex) >= PeerLimits::MaxConnectionsPerPartner) {
                 // A partner holds no more connections than it needs; the rest are refused, not queued.
-                log(QStringLiteral("AcceptConnection - too many connections, refused (Peer IP=%1:%2 PartnerIndex=%3)")
+                log(QStringLiteral(
+                        "AcceptConnection - too many connections, refused (Peer IP=%1:%2 PartnerIndex=%3)")
                         .arg(c->PeerIp)
                         .arg(c->PeerPort)
                         .arg(c->PartnerIndex));

@@ -113,8 +113,8 @@ Registry::StoreState Registry::readStore(QMap<QString, Key>& out) const
             Entry e;
             e.name = vo.value(QStringLiteral("name")).toString();
             if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD"))
-                e.value =
-                    RegValue::fromNumber(clampToInteger<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
+                e.value = RegValue::fromNumber(
+                    clampToInteger<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
             else
                 e.value = RegValue::fromText(vo.value(QStringLiteral("data")).toString());
             key.values.append(e);

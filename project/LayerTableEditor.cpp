@@ -68,8 +68,8 @@ QStringList LayerTableEditor::calibrationChoices(const QString& siteFolder) cons
         }
     }
     // A stored title that is no plain file name would point outside the calibration folder: not offered.
-    if (const LayerEntry* e = selected(); e && IsPlainFileName(e->CalibrationTitle) &&
-                                          !titles.contains(e->CalibrationTitle))
+    if (const LayerEntry* e = selected();
+        e && IsPlainFileName(e->CalibrationTitle) && !titles.contains(e->CalibrationTitle))
         titles.append(e->CalibrationTitle);
     std::sort(titles.begin(), titles.end()); // QString compares UTF-16 code units
     titles.prepend(QString::fromUtf16(NoCalibration));

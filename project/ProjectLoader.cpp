@@ -107,15 +107,16 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
     out.truncatedTail = filled > 0;
     // A crash while appending leaves at most part of one record; more than that unread is damage.
     out.tornLastRecord = filled > 0 && filled < static_cast<std::size_t>(RecordOnDisk);
-    // A file with records whose first one is no header is no intact project file; an empty file loses nothing.
+    // A file with records whose first one is no header is no intact project file; an empty file loses
+    // nothing.
     out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
 }
 
 /** A name beside `path` for a copy of a damaged file, "<name>.damaged-<date>-<time>", not taken yet. */
 QString damagedCopyPath(const QString& path)
 {
-    const QString base =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate) && n < 1000; ++n)
         candidate = base + QStringLiteral("-%1").arg(n);
@@ -124,8 +125,9 @@ QString damagedCopyPath(const QString& path)
 
 QString damagedFileMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
 {
-    return QStringLiteral("\"%1\"\r\nDie Projektdatei ist besch\u00e4digt: sie wurde nur teilweise gelesen "
-                          "(%2 Datens\u00e4tze).\r\nDas Original bleibt unver\u00e4ndert erhalten als\r\n\"%3\"")
+    return QStringLiteral(
+               "\"%1\"\r\nDie Projektdatei ist besch\u00e4digt: sie wurde nur teilweise gelesen "
+               "(%2 Datens\u00e4tze).\r\nDas Original bleibt unver\u00e4ndert erhalten als\r\n\"%3\"")
         .arg(path)
         .arg(stats.RecordsRead)
         .arg(copy);

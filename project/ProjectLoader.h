@@ -43,9 +43,10 @@ struct LoadStatistics
     int64_t MachinesMerged = 0;  //!< machine entries that matched a drum already in the table
     int64_t TableOverflow = 0;   //!< machine entries beyond the table's 255 entries
     bool TruncatedTail = false;  //!< the file ended inside a record
-    bool Damaged = false; //!< more than a cut-off last record was left unread, or the first record was no header
-    QString DamagedCopy;         //!< where the damaged original was kept before anything could rewrite it
-    QStringList OutlierTexts;    //!< one report text per outlier, in order
+    bool Damaged =
+        false; //!< more than a cut-off last record was left unread, or the first record was no header
+    QString DamagedCopy;      //!< where the damaged original was kept before anything could rewrite it
+    QStringList OutlierTexts; //!< one report text per outlier, in order
 };
 
 /** \brief The outcome of `LoadProjectFile`. */

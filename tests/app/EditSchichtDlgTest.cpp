@@ -261,7 +261,8 @@ TEST_F(EditSchichtDlgTest, AStoredCalibrationTitleThatIsNoPlainFileNameIsNeither
 
     LayerTableEditor editor(*data);
     editor.select(0);
-    editor.chooseCalibration(data->SiteFolder, 1, {QStringLiteral("-------------"), QStringLiteral("../Outside")});
+    editor.chooseCalibration(data->SiteFolder, 1,
+                             {QStringLiteral("-------------"), QStringLiteral("../Outside")});
     EXPECT_EQ(editor.selected()->Slope[0], 7.0) << "the file outside the calibration folder was read";
 }
 

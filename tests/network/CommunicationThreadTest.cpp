@@ -365,8 +365,11 @@ TEST_F(CommunicationThreadTest, APeerThatAsksWithoutReadingIsClosedBeforeItsAnsw
         const int sent = a.thread().answersSent();
         peer->write(request);
         peer->flush();
-        waitFor([&] { return a.thread().answersSent() > sent || peer->state() != QAbstractSocket::ConnectedState; },
-                2000);
+        waitFor(
+            [&] {
+                return a.thread().answersSent() > sent || peer->state() != QAbstractSocket::ConnectedState;
+            },
+            2000);
         closed = peer->state() != QAbstractSocket::ConnectedState;
     }
     EXPECT_TRUE(closed) << "still connected after " << asked << " unread answers";

@@ -173,8 +173,8 @@ TEST_F(RegistryTest, EditsMadeInTheFileWhileRunningSurviveTheProgramsNextWrite)
     EXPECT_EQ(fromDisk.value(key, QStringLiteral("Mine"))->text, QStringLiteral("program again"));
     ASSERT_TRUE(fromDisk.value(key, QStringLiteral("Theirs")).has_value());
     EXPECT_EQ(fromDisk.value(key, QStringLiteral("Theirs"))->text, QStringLiteral("edited by hand"));
-    const auto port =
-        fromDisk.value(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"), QStringLiteral("/tmp/dorv"));
+    const auto port = fromDisk.value(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+                                     QStringLiteral("/tmp/dorv"));
     ASSERT_TRUE(port.has_value());
     EXPECT_EQ(port->text, QStringLiteral("COM7"));
     EXPECT_EQ(RegReadString(key + QStringLiteral("\\Theirs"), QString()), QStringLiteral("edited by hand"))
@@ -200,9 +200,10 @@ TEST_F(RegistryTest, NumbersOutsideTheirRangeAreClampedWhenTheStoreIsRead)
     } rows[] = {{"1e30", 0xFFFFFFFFu}, {"-5", 0u}, {"4294967296", 0xFFFFFFFFu}, {"12.7", 12u}, {"7", 7u}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.data);
-        const QByteArray text = QByteArray("{\"keys\":[{\"path\":\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Prg\",\"values\":"
-                                           "[{\"name\":\"N\",\"type\":\"REG_DWORD\",\"data\":") +
-                                row.data + "}]}]}";
+        const QByteArray text =
+            QByteArray("{\"keys\":[{\"path\":\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Prg\",\"values\":"
+                       "[{\"name\":\"N\",\"type\":\"REG_DWORD\",\"data\":") +
+            row.data + "}]}]}";
         ASSERT_TRUE(writeStoreFile(reg.fileName(), text));
         const auto v = Registry(reg.fileName()).value(key, QStringLiteral("N"));
         ASSERT_TRUE(v.has_value());

@@ -63,7 +63,7 @@ TEST_F(NonRegularFilesTest, ProjectAndSettingsReadersRefuseFifosAndDevicesAtOnce
         EXPECT_FALSE(platform::readWholeFile(settings, bytes));
 
         const LoadOutcome outcome = LoadProjectFile(globalData(), {site, QStringLiteral("Abschnitt-01")},
-                                                     LoadTarget::Global, projectCommandHooks());
+                                                    LoadTarget::Global, projectCommandHooks());
         EXPECT_EQ(outcome.Status, LoadStatus::Unreadable);
         EXPECT_TRUE(globalData().SiteFolder.isEmpty()) << "nothing may save over it";
         EXPECT_LT(t.elapsed(), 5000);

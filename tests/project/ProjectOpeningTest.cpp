@@ -322,8 +322,9 @@ TEST_F(ProjectOpeningTest, ADamagedFileIsKeptWholeBesideItBeforeTheOpenCommandRe
 
         OnLaden(projectCommandHooks());
 
-        const QStringList copies = QDir(site + QStringLiteral("/Project"))
-                                       .entryList({QStringLiteral("Abschnitt-01.xqvx.damaged-*")}, QDir::Files);
+        const QStringList copies =
+            QDir(site + QStringLiteral("/Project"))
+                .entryList({QStringLiteral("Abschnitt-01.xqvx.damaged-*")}, QDir::Files);
         ASSERT_EQ(copies.size(), 1);
         const QString copy = site + QStringLiteral("/Project/") + copies.first();
         EXPECT_EQ(readAll(copy), damaged) << "the original is kept byte for byte";

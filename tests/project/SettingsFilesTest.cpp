@@ -444,8 +444,8 @@ TEST_F(SettingsSiteTest, WhileRecordingOrWithQueuedRecordsEntriesAreOnlyAppended
 
         SynchroniseMachineTable(*data, {QStringLiteral("CF"), QStringLiteral("NEW")});
 
-        EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF"),
-                                               QStringLiteral("NEW")}));
+        EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"),
+                                               QStringLiteral("CF"), QStringLiteral("NEW")}));
         EXPECT_EQ(recordMachines(), (QList<int>{3}));
         sharedRuntime().Recording = 0;
         InsertListe().clear();

@@ -264,5 +264,6 @@ TEST_F(ViewDataSafetyTest, ARefiltersWatchdogBudgetEndsBeforeTheWindowsAreRebuil
         ++start;
     ASSERT_LT(start + 1, budgets.size()) << "the refilter announced no budget";
     EXPECT_EQ(budgets[start + 1].text, "0");
-    EXPECT_EQ(budgets[start + 1].renderPause, 1) << "the budget ended after the windows were given their views";
+    EXPECT_EQ(budgets[start + 1].renderPause, 1)
+        << "the budget ended after the windows were given their views";
 }
