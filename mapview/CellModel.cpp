@@ -132,7 +132,7 @@ void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const Measurem
     m[ModelRecord::BandageBr] = r.Bandagenbreite;
     m[ModelRecord::BandageDm] = machine.DrumDiameter;
     m[ModelRecord::Last] = machine.AxleLoad;
-    m[ModelRecord::PaverDegree] = static_cast<int32_t>(layer.DegreeAfterPaver * 10.0);
+    m[ModelRecord::PaverDegree] = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
     m[ModelRecord::Zero17] = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/LegendPalette.h"
 #include "core/TextHelpers.h"
 #include "mapview/ChartAxes.h"
+#include "platform/NumberConversion.h"
 
 #include <QPainter>
 
@@ -112,7 +113,7 @@ void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int p
             case WindowTypes::CompactionDegree:
                 if (k == 1)
                     degree = static_cast<uint16_t>(
-                        static_cast<int32_t>(data.Layers[r.Schicht].DegreeAfterPaver * 10.0));
+                        platform::clampToInteger<int32_t>(data.Layers[r.Schicht].DegreeAfterPaver * 10.0));
                 degree = NextSectionDegree(degree, k, data, r, callModel);
                 value = degree * 0.1;
                 break;
