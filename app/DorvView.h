@@ -130,6 +130,14 @@ public:
      * system.
      */
     void LoadGeoLibrary();
+    /** \brief Fills a block's run-time part from the coordinate-system list and the library. GUI thread. */
+    void CalcCoordArea(KSN& ksn);
+    /** \brief Reads the job site's coordinate system (defaults without one), writes it back, applies it. */
+    void ReadCoordinateSystem();
+    /** \brief Stores the project's coordinate system in the job site's file and recomputes its areas. */
+    void WriteCoordinateSystem();
+    /** \brief Command 32831: the coordinate-system dialog on the project's block. */
+    void OnProjektKoordinatensystem();
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -265,6 +273,7 @@ private:
     void wireRendering();
     void wireCoordinateSystems();
     void unwireCoordinateSystems();
+    void applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

@@ -30,6 +30,9 @@ bool same(SystemDatum a, SystemDatum b)
     return a.System == b.System && a.Datum == b.Datum;
 }
 
+// Degrees; some 10 cm on the ground, what PROJ's inverse of a datum shift far from home may miss by.
+constexpr double InverseTolerance = 1e-6;
+
 bool isWgs84Geographic(SystemDatum pair)
 {
     return pair.System == GeographicSystem && pair.Datum == Wgs84Datum;
@@ -210,8 +213,11 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
     Route* r = route(from, to);
     if (!r)
         return false;
-    const auto inAreas = [r](double lon, double lat) {
-        return r->From.Area.contains(lon, lat) && r->To.Area.contains(lon, lat);
+    // A projected position made at an area's bound comes back within PROJ's inversion error of it,
+    // which may lie a hair outside: back from a projection the bounds give way by some 10 cm.
+    const double tolerance = r->FromProjection ? InverseTolerance : 0.0;
+    const auto inAreas = [r, tolerance](double lon, double lat) {
+        return r->From.Area.contains(lon, lat, tolerance) && r->To.Area.contains(lon, lat, tolerance);
     };
 
     if (isWgs84Geographic(from)) {
