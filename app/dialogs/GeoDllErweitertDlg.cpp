@@ -136,6 +136,7 @@ CGeoDllErweitertDlg::CGeoDllErweitertDlg(QWidget* parent) : CDorvDialog(parent)
     mDecimalsLabel = makeLabel(this);
     mDecimals = makeEdit(this, 1122, false);
     mDecimals->setMaxLength(5);
+    mDecimals->setMaximumWidth(mDecimals->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     mUnitFactors = new QPushButton(QStringLiteral("?!"), this);
     mUnitFactors->setObjectName(QStringLiteral("unitFactors"));
     mUnitFactors->setAutoDefault(false);
@@ -208,6 +209,9 @@ void CGeoDllErweitertDlg::OnInitDialog()
     mSelection->Open();
     fillCombos();
     showEdits(Block);
+    // The texts arrived after the layout first measured the dialog.
+    layout()->activate();
+    adjustSize();
     if (mList.Faulty)
         QMessageBox::warning(this, windowTitle(), CoordSystemListFaultMessage());
 }
