@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace geodll {
 
@@ -120,7 +121,7 @@ ProjTransformer::Operation* ProjTransformer::shift(uint16_t datum, const CrsDefi
         return nullptr; // WGS84 itself
     Operation& op = mShifts[datum];
     if (op.Tried)
-        return &op;
+        return op.Identity ? nullptr : &op;
     op.Tried = true;
     Owned wgs84(proj_create(mContext, "EPSG:4326"));
     Owned target(proj_create(mContext, epsgName(crs.DatumEpsg).c_str()));
@@ -132,6 +133,16 @@ ProjTransformer::Operation* ProjTransformer::shift(uint16_t datum, const CrsDefi
     Owned made(proj_create_crs_to_crs_from_pj(mContext, wgs84.p, target.p, nullptr, options));
     if (made.p)
         op.Op = proj_normalize_for_visualization(mContext, made.p);
+    // A datum that PROJ holds equal to WGS84 everywhere (one operation, a null one) costs no step.
+    if (op.Op) {
+        const char* definition = proj_as_proj_string(mContext, op.Op, PJ_PROJ_5, nullptr);
+        if (definition && std::string_view(definition) == "+proj=noop") {
+            proj_destroy(op.Op);
+            op.Op = nullptr;
+            op.Identity = true;
+            return nullptr;
+        }
+    }
     return &op;
 }
 
