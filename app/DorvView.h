@@ -4,6 +4,8 @@
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
 #include "core/OnlineExportFile.h"
+#include "core/PointAnalysisRequest.h"
+#include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAchse;
 class CColorLabel;
@@ -30,6 +33,7 @@ class DorvGrafik;
 class GeoLibrary;
 class MapRenderer;
 class ModelBinding;
+class PointRecordIndex;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -40,6 +44,7 @@ class RenderThread;
 class SerialReceiver;
 struct KSN;
 struct MeasurementRecord;
+struct PositionMarkerState;
 struct RecordListEntry;
 struct WindowView;
 
@@ -108,6 +113,17 @@ public:
     void DrawPositionMarker(int window, QPainter& painter, int scale);
     /** \brief True when a record's pixel lies outside a map window's raster (never for charts). */
     bool IsOutsideWindow(int window, const RecordListEntry& entry) const;
+    /** \brief The overlay's state of a window: the point-analysis flag and the section line. GUI thread. */
+    PositionMarkerState MarkerState(int window) const;
+
+    // --- Points and tools of the map windows (DorvViewTools.cpp) -------------------------------
+    /** \brief The records whose swept area covers a position, one per pass, newest first.
+     *
+     * `layer` >= 0 keeps only records of that layer. Takes the record-list
+     * lock; the first call after a load or a deletion builds the look-up
+     * index (with the wait cursor). GUI thread.
+     */
+    void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
@@ -229,8 +245,9 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter; //!< the display filter
-    int32_t PointAnalysisMarkShown = 0;
+    FilterSettings Filter;                //!< the display filter
+    ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
+    SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;
     int32_t GeolineRotateMode = 0;
@@ -257,7 +274,8 @@ public:
     std::unique_ptr<SerialReceiver> Receiver;
     std::unique_ptr<RenderThread> Render;
     std::unique_ptr<RecolourThread> Recolour;
-    std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
+    std::unique_ptr<PointRecordIndex> PointIndex; //!< answers `RecordsAtPoint`
+    std::array<QRect, 4> LayoutRects;             //!< left outer, left canvas, right outer, right canvas
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -11,6 +11,7 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/ExportCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
@@ -28,6 +29,7 @@
 #include "export/OnlineExport.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
@@ -165,6 +167,7 @@ void CDorvView::wireSubsystems()
     InstallNetworkCommands(*this);
 
     InstallProjectCommands(*this);
+    InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
@@ -222,7 +225,8 @@ void CDorvView::OnInitialUpdate()
         lamp->show();
     rt.AcknowledgedStatus = 0;
     rt.ErrorDialogPending = 0;
-    PointAnalysisMarkShown = 0;
+    PointAnalysis.Active = 0;
+    Section.SectionValid = 0;
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
