@@ -267,6 +267,21 @@ TEST_F(GeoDll32Test, AreaBoundsAreInside)
     // Gauss-Krueger zone 3: longitude 6 to 12, latitude 47 to 56.
     EXPECT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
     EXPECT_EQ(realLibrary().transform(std::nextafter(12.0, 13.0), 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    // Every corner's coordinates come back, although PROJ's inverse lands a hair beside the bound.
+    for (const auto& [lon, lat] : {std::pair{6.0, 47.0}, {12.0, 47.0}, {6.0, 56.0}, {12.0, 56.0}}) {
+        SCOPED_TRACE(testing::Message() << lon << ", " << lat);
+        ASSERT_NE(realLibrary().transform(lon, lat, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+        double backLon = 0.0;
+        double backLat = 0.0;
+        ASSERT_NE(realLibrary().transform(x, y, GkZone3, Dhdn, backLon, backLat, Geo, Wgs84), 0);
+        EXPECT_NEAR(backLon, lon, 1e-8);
+        EXPECT_NEAR(backLat, lat, 1e-8);
+    }
+    // A position well outside stays outside on the way back too.
+    ASSERT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    double lon = 0.0;
+    double lat = 0.0;
+    EXPECT_EQ(realLibrary().transform(x + 10.0, y, GkZone3, Dhdn, lon, lat, Geo, Wgs84), 0);
 }
 
 TEST_F(GeoDll32Test, ProjectedToProjectedAcrossDatums)
