@@ -51,7 +51,7 @@ GeoLibrary* boundLibrary()
     return library.get();
 }
 
-void ProgramPath(benchmark::State& state, const Pair& pair)
+void BM_ProgramPath(benchmark::State& state, const Pair& pair)
 {
     GeoLibrary* library = boundLibrary();
     if (!library) {
@@ -85,7 +85,7 @@ void ProgramPath(benchmark::State& state, const Pair& pair)
     state.SetItemsProcessed(state.iterations() * Positions);
 }
 
-void BareProj(benchmark::State& state, const Pair& pair)
+void BM_BareProj(benchmark::State& state, const Pair& pair)
 {
     PJ_CONTEXT* context = proj_context_create();
     PJ* made = proj_create_crs_to_crs(context, "EPSG:4326", pair.Epsg, nullptr);
@@ -109,37 +109,21 @@ void BareProj(benchmark::State& state, const Pair& pair)
     proj_context_destroy(context);
 }
 
-void BM_ProgramPath_GaussKruegerDhdn(benchmark::State& state)
-{
-    ProgramPath(state, GaussKruegerDhdn);
-}
-void BM_BareProj_GaussKruegerDhdn(benchmark::State& state)
-{
-    BareProj(state, GaussKruegerDhdn);
-}
-void BM_ProgramPath_UtmEtrs89(benchmark::State& state)
-{
-    ProgramPath(state, UtmEtrs89);
-}
-void BM_BareProj_UtmEtrs89(benchmark::State& state)
-{
-    BareProj(state, UtmEtrs89);
-}
-void BM_ProgramPath_BritishNationalGrid(benchmark::State& state)
-{
-    ProgramPath(state, BritishNationalGrid);
-}
-void BM_BareProj_BritishNationalGrid(benchmark::State& state)
-{
-    BareProj(state, BritishNationalGrid);
-}
-
-BENCHMARK(BM_ProgramPath_GaussKruegerDhdn)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareProj_GaussKruegerDhdn)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProgramPath_UtmEtrs89)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareProj_UtmEtrs89)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProgramPath_BritishNationalGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareProj_BritishNationalGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each pair twice, the program's path first; the ratio of the two is the figure the budget speaks of.
+BENCHMARK_CAPTURE(BM_ProgramPath, GaussKruegerDhdn, GaussKruegerDhdn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareProj, GaussKruegerDhdn, GaussKruegerDhdn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ProgramPath, UtmEtrs89, UtmEtrs89)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareProj, UtmEtrs89, UtmEtrs89)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ProgramPath, BritishNationalGrid, BritishNationalGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BareProj, BritishNationalGrid, BritishNationalGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
