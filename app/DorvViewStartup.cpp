@@ -14,6 +14,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/ShellDialogs.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -51,6 +52,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -162,6 +164,7 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+    InstallShellDialogs(*this);
 
     InstallProjectCommands(*this);
     const QPointer<CDorvView> self(this);
@@ -499,4 +502,11 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    // The program-wide window states must not keep pointers to this view's controls.
+    for (int w = 0; w < 2; ++w) {
+        GraphicWindowState& ws = ::windowState(w);
+        for (QWidget** handedOut : {&ws.HorizontalAxis, &ws.VerticalAxis, &ws.ColourScale})
+            if (*handedOut && std::find(mControls.cbegin(), mControls.cend(), *handedOut) != mControls.cend())
+                *handedOut = nullptr;
+    }
 }
