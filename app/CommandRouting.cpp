@@ -195,6 +195,12 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.checked = in.FilterOn;
         break;
     case ID_PROJEKT_SCHICHT_WAEHLEN:
+    case IDC_SCHICHTEN_AUSWAHL_BTN:
+        // Only the default layer: there is nothing to choose.
+        s.enabled = in.SiteOpen && in.LayerCount > 1;
+        break;
+    case IDC_START_BTN:
+        // Recording needs a job site to write to.
         s.enabled = in.SiteOpen;
         break;
     case ID_PROJEKT_GRUNDEINSTELLUNGEN:

@@ -166,6 +166,22 @@ TEST(CommandRoutingTest, NoJobSiteOrNoRecordsDisablesTheirCommands)
     EXPECT_TRUE(CommandEnabled(ID_FILE_SAVE_AS, in));
 }
 
+TEST(CommandRoutingTest, StartNeedsAJobSiteAndTheLayerChoiceALayerToChoose)
+{
+    CommandInputs in = siteWithRecords();
+    for (int c : {IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_PROJEKT_SCHICHT_WAEHLEN}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(CommandEnabled(c, in));
+    }
+    in.LayerCount = 1; // the default layer alone
+    EXPECT_FALSE(CommandEnabled(IDC_SCHICHTEN_AUSWAHL_BTN, in));
+    EXPECT_FALSE(CommandEnabled(ID_PROJEKT_SCHICHT_WAEHLEN, in));
+    EXPECT_TRUE(CommandEnabled(IDC_START_BTN, in));
+    in.SiteOpen = false;
+    EXPECT_FALSE(CommandEnabled(IDC_START_BTN, in));
+    EXPECT_TRUE(CommandEnabled(IDC_ONLINE_BTN, in));
+}
+
 TEST(CommandRoutingTest, CheckMarksFollowToolsFilterAndSettings)
 {
     CommandInputs in;

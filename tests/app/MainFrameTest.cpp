@@ -253,6 +253,7 @@ TEST_F(MainFrameTest, CommandStatesFollowRecordingAndTheFilter)
     create();
     sharedRuntime().ExpertMode = 1;
     globalData().SiteFolder = home.file(QStringLiteral("Site1"));
+    globalData().LayerCount = 3;
     view()->UpdateCommandStates();
     EXPECT_TRUE(frame->toolbarAction(ID_FILE_NEW)->isEnabled());
     EXPECT_TRUE(frame->menuAction(ID_PROJEKT_SCHICHTBEARBEITEN)->isEnabled());
@@ -446,6 +447,7 @@ TEST_F(MainFrameTest, LayerChoiceSetsTheCurrentLayerAndTitle)
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
     int views = 0;
     view()->Hooks.SetWindowView = [&](int, const WindowView&, int) { ++views; };
+    view()->UpdateCommandStates();
     whenModal<CAuswahlDlg>([](CAuswahlDlg* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Schichtenauswahl"));
         EXPECT_EQ(d->list()->count(), 5);
@@ -590,6 +592,7 @@ TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
     QList<int> seen;
     for (int command : {IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN})
         view()->SetCommandHandler(command, [&seen, command] { seen << command; });
+    globalData().SiteFolder = home.file(QStringLiteral("Site1")); // Start needs a job site
     view()->UpdateCommandStates();
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
         QTest::keyClick(frame.get(), key);
