@@ -254,7 +254,7 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysisMarkShown, view.ShowStationNames,
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
                   view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
                   view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
         parts << QString::number(v);
