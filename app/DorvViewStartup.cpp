@@ -11,6 +11,7 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/ExportCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
@@ -169,6 +170,7 @@ void CDorvView::wireSubsystems()
     InstallShellDialogs(*this);
 
     InstallProjectCommands(*this);
+    InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
