@@ -11,6 +11,7 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
@@ -162,6 +163,7 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+    InstallLegendCommands(*this);
 
     InstallProjectCommands(*this);
     const QPointer<CDorvView> self(this);
