@@ -15,6 +15,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/SiteCommands.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -164,6 +165,7 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallLegendCommands(*this);
+    InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
     const QPointer<CDorvView> self(this);
