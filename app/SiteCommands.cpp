@@ -35,8 +35,10 @@ const QString kLinkInside = QStringLiteral("Enthält eine symbolische Verknüpfu
 const QString kSpecialInside = QStringLiteral("Enthält eine Pipe, ein Gerät oder einen Socket:");
 const QString kUnreadable = QStringLiteral("Nicht lesbar:");
 const QString kTargetInside = QStringLiteral("Das Ziel liegt im kopierten Verzeichnis:");
-const QString kCopyFailed = QStringLiteral("\"%1\"\r\nDas Kopieren ist fehlgeschlagen; es wurde nichts kopiert.");
-const QString kCopyStopped = QStringLiteral("\"%1\"\r\nDas Kopieren wurde abgebrochen; es wurde nichts kopiert.");
+const QString kCopyFailed =
+    QStringLiteral("\"%1\"\r\nDas Kopieren ist fehlgeschlagen; es wurde nichts kopiert.");
+const QString kCopyStopped =
+    QStringLiteral("\"%1\"\r\nDas Kopieren wurde abgebrochen; es wurde nichts kopiert.");
 const QString kSaveRefused =
     QStringLiteral("\"%1\"\r\nDer Abschnitt wird gerade aufgezeichnet, seine Datei wird jetzt nicht neu "
                    "geschrieben.\r\nDie Änderungen bleiben im Programm erhalten.");
@@ -44,7 +46,7 @@ const QString kSaveFailed = QStringLiteral(
     "\"%1\"\r\nDie Projektdatei konnte nicht geschrieben werden; die bisherige Datei bleibt unverändert.");
 
 //! Below this a copy shows no progress window.
-constexpr int kProgressAfterMs = 400;
+int sProgressAfterMs = 400;
 
 void tell(QWidget* owner, const QString& text)
 {
@@ -93,7 +95,7 @@ CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QStrin
     progress.setObjectName(QStringLiteral("copyProgress"));
     progress.setWindowTitle(QApplication::applicationName());
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setMinimumDuration(sProgressAfterMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     bool stopped = false;
@@ -183,6 +185,11 @@ void BackupDataTree(CDorvView& view)
         return;
     }
     reportCopy(&view, copyWithProgress(&view, site, target, check.bytes), target, kSaveDone);
+}
+
+void SetCopyProgressDelay(int milliseconds)
+{
+    sProgressAfterMs = std::max(0, milliseconds);
 }
 
 void InstallSiteCommands(CDorvView& view)

@@ -19,3 +19,8 @@ void ImportDataTree(CDorvView& view);
  * hh-mm-ss)". Nothing without a job site or while recording.
  */
 void BackupDataTree(CDorvView& view);
+
+/** \brief How long a copy of import or backup runs before its progress window shows, in ms (400 unless
+ * changed; tests shorten it).
+ */
+void SetCopyProgressDelay(int milliseconds);

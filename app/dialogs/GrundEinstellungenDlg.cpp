@@ -35,7 +35,7 @@ constexpr int kCancel = 268;
 constexpr int kIcExport = 269;
 constexpr int kTileSize = 270;
 constexpr int kIcVibration = 271;
-constexpr int kLocalTime = 272;    // + 1 to 3: none, the system's, user-defined
+constexpr int kLocalTime = 272; // + 1 to 3: none, the system's, user-defined
 constexpr int kJumpFrame = 276;
 constexpr int kJumpColour = 277;
 constexpr int kMarshall = 278;
@@ -98,6 +98,7 @@ void CGrundEinstellungenDlg::build()
         local->addWidget(radio, mode, 0);
     }
     mHours = named(new QLineEdit(mLocalTimeGroup), "hours");
+    mHours->setMinimumWidth(80);
     local->addWidget(mHours, 2, 1);
     connect(mLocalTime[0], &QRadioButton::clicked, this, &CGrundEinstellungenDlg::OnLocalTimeNone);
     connect(mLocalTime[1], &QRadioButton::clicked, this, &CGrundEinstellungenDlg::OnLocalTimeOs);
