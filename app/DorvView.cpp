@@ -20,6 +20,7 @@
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
@@ -506,7 +507,7 @@ void CDorvView::OnEditPosition()
     setMouseTool(5);
     if (sharedRuntime().MouseTool.load() != 0)
         return;
-    PointAnalysisMarkShown = 0;
+    PointAnalysis.Active = 0;
     if (Hooks.PaintGrafikNew) {
         Hooks.PaintGrafikNew(0);
         Hooks.PaintGrafikNew(1);

@@ -4,6 +4,8 @@
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
 #include "core/OnlineExportFile.h"
+#include "core/PointAnalysisRequest.h"
+#include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAchse;
 class CColorLabel;
@@ -30,6 +33,7 @@ class DorvGrafik;
 class GeoLibrary;
 class MapRenderer;
 class ModelBinding;
+class PointRecordIndex;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -38,7 +42,9 @@ class QTimer;
 class RecolourThread;
 class RenderThread;
 class SerialReceiver;
+struct KSN;
 struct MeasurementRecord;
+struct PositionMarkerState;
 struct RecordListEntry;
 struct WindowView;
 
@@ -107,6 +113,17 @@ public:
     void DrawPositionMarker(int window, QPainter& painter, int scale);
     /** \brief True when a record's pixel lies outside a map window's raster (never for charts). */
     bool IsOutsideWindow(int window, const RecordListEntry& entry) const;
+    /** \brief The overlay's state of a window: the point-analysis flag and the section line. GUI thread. */
+    PositionMarkerState MarkerState(int window) const;
+
+    // --- Points and tools of the map windows (DorvViewTools.cpp) -------------------------------
+    /** \brief The records whose swept area covers a position, one per pass, newest first.
+     *
+     * `layer` >= 0 keeps only records of that layer. Takes the record-list
+     * lock; the first call after a load or a deletion builds the look-up
+     * index (with the wait cursor). GUI thread.
+     */
+    void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
@@ -121,6 +138,18 @@ public:
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
+
+    // --- Coordinate systems (entries into core/ProjectCoordinates and planning/) -------------
+    /** \brief A position (degrees) in the project's coordinate system; 0 when not transformed. Any thread. */
+    int32_t TransformToProject(double lon, double lat, double& east, double& north, QString& text) const;
+    /** \brief The text of one coordinate of a `TransformToProject` result ("***" when not transformed). */
+    QString FormatCoordinate(double value, int32_t transformed, const QString& text) const;
+    /** \brief Project coordinates of `ksn` back to longitude and latitude; 0 when not transformed. */
+    int32_t TransformToGeographic(double east, double north, const KSN& ksn, double& lon, double& lat) const;
+    /** \brief Binds the geodetic library from the program's folder and reads the job site's coordinate
+     * system.
+     */
+    void LoadGeoLibrary();
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -212,8 +241,9 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter; //!< the display filter
-    int32_t PointAnalysisMarkShown = 0;
+    FilterSettings Filter;                //!< the display filter
+    ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
+    SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;
     int32_t GeolineRotateMode = 0;
@@ -240,7 +270,8 @@ public:
     std::unique_ptr<SerialReceiver> Receiver;
     std::unique_ptr<RenderThread> Render;
     std::unique_ptr<RecolourThread> Recolour;
-    std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
+    std::unique_ptr<PointRecordIndex> PointIndex; //!< answers `RecordsAtPoint`
+    std::array<QRect, 4> LayoutRects;             //!< left outer, left canvas, right outer, right canvas
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -254,6 +285,8 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCoordinateSystems();
+    void unwireCoordinateSystems();
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

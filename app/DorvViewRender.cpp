@@ -71,6 +71,7 @@ void CDorvView::wireRendering()
         if (Hooks.DrawSectionAxes)
             Hooks.DrawSectionAxes(w);
     };
+    rh.MarkerState = [this](int w) { return MarkerState(w); };
     rh.SaveSettings = [this] {
         if (Hooks.SaveSettings)
             Hooks.SaveSettings();

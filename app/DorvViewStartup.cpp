@@ -30,6 +30,7 @@
 #include "export/OnlineExport.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
@@ -119,6 +120,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
+    wireCoordinateSystems();
 
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand([this](int id) { PostCommand(id); });
@@ -225,18 +227,15 @@ void CDorvView::OnInitialUpdate()
         lamp->show();
     rt.AcknowledgedStatus = 0;
     rt.ErrorDialogPending = 0;
-    PointAnalysisMarkShown = 0;
+    PointAnalysis.Active = 0;
+    Section.SectionValid = 0;
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);
-    if (GeoLib->Load(platform::programFolder())) {
-        if (Hooks.ReadCoordinateSystem)
-            Hooks.ReadCoordinateSystem();
-        GeoLib->SetCoordAreaAtStartup();
-    }
+    LoadGeoLibrary();
 
     g.SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
     g.SettingSlots.setInt(ProjectSettings::ZoomSynchron, 1);
@@ -503,4 +502,5 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    unwireCoordinateSystems();
 }

@@ -296,12 +296,12 @@ TEST_F(MainFrameTest, MouseToolButtonsToggleAndCarryTheirChecks)
 
     int repaints = 0;
     view()->Hooks.PaintGrafikNew = [&](int) { ++repaints; };
-    view()->PointAnalysisMarkShown = 1;
+    view()->PointAnalysis.Active = 1;
     frame->toolbarAction(ID_EDIT_POSITION)->trigger();
     EXPECT_EQ(repaints, 0); // switching the analysis tool on does not repaint
     frame->toolbarAction(ID_EDIT_POSITION)->trigger();
     EXPECT_EQ(sharedRuntime().MouseTool.load(), 0);
-    EXPECT_EQ(view()->PointAnalysisMarkShown, 0);
+    EXPECT_EQ(view()->PointAnalysis.Active, 0);
     EXPECT_EQ(repaints, 2);
 }
 
