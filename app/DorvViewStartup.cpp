@@ -11,6 +11,7 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/ExportCommands.h"
 #include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
@@ -170,6 +171,7 @@ void CDorvView::wireSubsystems()
     InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
+    InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;

@@ -95,7 +95,10 @@ void ApplySettings(std::span<const unsigned char> data, ProjectSettings& setting
         std::memcpy(raw, data.data() + 4 * whole, part);
         settings.setRaw(whole, le::load<uint32_t>(raw));
     }
-    if (settings.intAt(ProjectSettings::IcTileSize) < 1)
+    // Sections written without a tile size hold 0 there: that means the default, never a 0-mm cell.
+    if (settings.intAt(ProjectSettings::IcTileSize) == 0)
+        settings.setInt(ProjectSettings::IcTileSize, ProjectSettings::DefaultIcTileSize);
+    else if (settings.intAt(ProjectSettings::IcTileSize) < 1)
         settings.setInt(ProjectSettings::IcTileSize, 1);
 }
 

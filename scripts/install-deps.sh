@@ -9,6 +9,7 @@ packages=(
   libproj-dev proj-bin proj-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation socat xvfb xauth locales
+  libxml2-utils gdal-bin
 )
 
 missing=()
