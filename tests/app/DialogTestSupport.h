@@ -9,10 +9,13 @@
 #include "support/TempHome.h"
 #include "ShellTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +46,27 @@ template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bo
     });
     timer->start(10);
     return timer;
+}
+
+/** Answers the next file dialog with `path` (typed whole, so the dialog's own loading of the folder's
+ * entries cannot change the answer); an empty path cancels it.
+ */
+inline QPointer<QTimer> whenFileDialog(const QString& path)
+{
+    return whenModal<QFileDialog>([path](QFileDialog* f) {
+        if (path.isEmpty()) {
+            f->reject();
+            return;
+        }
+        if (f->fileMode() == QFileDialog::Directory)
+            f->setDirectory(path);
+        for (QAbstractItemView* view : f->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clear();
+        if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(f, "accept");
+    });
 }
 
 /** Saves a picture of a widget as `<build>/screenshots/<name>.png`; returns the picture. */

@@ -341,10 +341,7 @@ TEST_F(LegendDialogsTest, ExpertModeSavesTheEditedColoursAsAPreset)
     const QString target = PaletteFolder() + QStringLiteral("Eigene.plt");
     whenModal<UebLegendeDlg>([&target](UebLegendeDlg* d) {
         ASSERT_TRUE(d->presets()->saveButton()->isVisible());
-        whenModal<QFileDialog>([&target](QFileDialog* f) {
-            f->selectFile(target);
-            QMetaObject::invokeMethod(f, "accept");
-        });
+        dialogtest::whenFileDialog(target);
         QTest::mouseClick(d->presets()->saveButton(), Qt::LeftButton);
         EXPECT_EQ(d->presets()->list()->count(), 3);
         QTest::mouseClick(d->cancelButton(), Qt::LeftButton);

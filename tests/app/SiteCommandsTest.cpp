@@ -34,15 +34,7 @@ const QString kSettings = QStringLiteral("Settings");
 /** Picks `folder` in the next folder browser; an empty folder cancels it. */
 void chooseFolder(const QString& folder)
 {
-    whenModal<QFileDialog>([folder](QFileDialog* f) {
-        if (folder.isEmpty()) {
-            f->reject();
-            return;
-        }
-        f->setDirectory(folder);
-        f->selectFile(folder);
-        QMetaObject::invokeMethod(f, "accept");
-    });
+    dialogtest::whenFileDialog(folder);
 }
 
 /** Collects the texts of the message boxes that come up, answering each with OK. */
