@@ -12,6 +12,7 @@
 #include "app/ViewCommands.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
+#include "app/controls/ColorScrollBar.h"
 #include "app/dialogs/AuswahlDlg.h"
 #include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/PasswortDlg.h"
@@ -162,8 +163,8 @@ void CDorvView::createControls()
     const std::array<int, 4> axisIds = {1058, 1059, 1056, 1057};
     for (std::size_t i = 0; i < axisIds.size(); ++i)
         add(axisIds[i], Axes[i] = new CAchse(this));
-    Legends[0] = add(1031, placeholder(this, QStringLiteral("RightLegend"), false));
-    Legends[1] = add(1030, placeholder(this, QStringLiteral("LeftLegend"), false));
+    Legends[0] = add(1031, new ColorScrollBar(this));
+    Legends[1] = add(1030, new ColorScrollBar(this));
 
     // Hidden buttons that serve only as command numbers; never shown.
     const std::array<std::pair<int, const char*>, 6> hidden = {{{IDC_TIMER_1S, "Timer"},

@@ -3,12 +3,14 @@
 #include "app/CommandRouting.h"
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
+#include "core/SectionData.h"
 #include "core/OnlineExportFile.h"
 #include "core/PointAnalysisRequest.h"
 #include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
+#include "mapview/Histogram.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -24,6 +26,7 @@
 
 class CAchse;
 class CColorLabel;
+class ColorScrollBar;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
@@ -150,6 +153,36 @@ public:
      * system.
      */
     void LoadGeoLibrary();
+
+    // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
+    /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
+    void SetupLegend(const LegendSetup& setup);
+    /** \brief Runs the cross-section computation along the section line in a window (not while recording).
+     */
+    void OpenSectionDialog(int window);
+    /** \brief The section chart's values, ranges and view after a computation or a window type change. */
+    void ComputeSectionData();
+    void DrawSectionAxes(int window);
+    void DrawSectionChart(int window);
+    /** \brief Counts a histogram window's classes over the partner's area or all records. */
+    void ComputeHistogram(int window, bool wholeData);
+    void DrawHistogram(int window);
+    void DrawHistogramBackdrop(int window);
+    void DrawHistogramAxes(int window);
+    /** \brief A scroll step of a histogram's reference bar (1140 left, 1143 right). */
+    void OnHScroll(int code, int scrollBar);
+    void StepHistogramReference(int window, int code);
+    /** \brief Both histograms' reference values from the legends of their value kinds. */
+    void SetHistogramReferencesFromLegends();
+    void OnFenstereinstellungen();
+    void OnFensterTyp();
+    /** \brief The "Zoom" box of a histogram: partner area or all records. */
+    void OnZoomCheck(int window);
+    /** \brief The colour scale under a window (1030 left, 1031 right). */
+    ColorScrollBar* colourScale(int window) const;
+
+    std::array<HistogramBlock, 2> Histograms; //!< the histogram of window 0 and window 1
+    SectionData SectionSamples;               //!< the samples along the section line and their totals
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -285,6 +318,7 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCharts();
     void wireCoordinateSystems();
     void unwireCoordinateSystems();
     void installCanvases();

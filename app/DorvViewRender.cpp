@@ -87,6 +87,7 @@ void CDorvView::wireRendering()
     Hooks.LoadSettings = [this] { LoadSettings(); };
     Hooks.IsOutsideWindow = [this](int w, const RecordListEntry& e) { return IsOutsideWindow(w, e); };
     installCanvases();
+    wireCharts();
 }
 
 // --- Entries -------------------------------------------------------------------------------------

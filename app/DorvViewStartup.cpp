@@ -317,6 +317,7 @@ void CDorvView::OnInitialUpdate()
 
     for (CColorLabel* strip : FrameStrips)
         strip->SetBackgroundColor(kFrameRed, true);
+    SetHistogramReferencesFromLegends();
     mInitialised = true;
     LayoutView(width(), height());
 

@@ -14,13 +14,14 @@
 void CellPointList::startRun()
 {
     mCount = 0;
-    mPoints.assign(Growth, CellPoint{});
+    if (mBlocks.empty())
+        mBlocks.push_back(std::make_unique<CellPoint[]>(Growth));
 }
 
 void CellPointList::release()
 {
     mCount = 0;
-    std::vector<CellPoint>().swap(mPoints);
+    mBlocks.clear();
 }
 
 int32_t IcTileSizeMm(const GlobalDataBlock& data)

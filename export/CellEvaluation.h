@@ -3,6 +3,7 @@
 #include "export/RecordSnapshot.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ExportProgress;
@@ -17,31 +18,40 @@ struct CellPoint
     int32_t LastRecord = 0; //!< index into the run's `RecordSnapshot` of the record that last covered it
 };
 
-/** \brief The cell points of one export run: a count and an array grown 200000 entries at a time. */
+/** \brief The cell points of one export run: a count and storage grown 200000 entries at a time.
+ *
+ * The storage is a list of blocks of 200000 entries, so growing never
+ * copies the entries made so far and the list holds at most one block more
+ * than it needs.
+ */
 class CellPointList
 {
 public:
     static constexpr int Growth = 200000;
 
     int32_t count() const { return mCount; }
-    std::size_t capacity() const { return mPoints.size(); }
-    const CellPoint& at(int i) const { return mPoints[static_cast<std::size_t>(i)]; }
+    std::size_t capacity() const { return mBlocks.size() * static_cast<std::size_t>(Growth); }
+    const CellPoint& at(int i) const
+    {
+        return mBlocks[static_cast<std::size_t>(i / Growth)][static_cast<std::size_t>(i % Growth)];
+    }
 
     /** \brief Gives the list room for 200000 entries and count 0 (the start of a run). */
     void startRun();
     void clear() { mCount = 0; }
-    /** \brief Frees the array and sets the count to 0 (the end of a run). */
+    /** \brief Frees the storage and sets the count to 0 (the end of a run). */
     void release();
     void append(const CellPoint& p)
     {
-        if (static_cast<std::size_t>(mCount) + 1 >= mPoints.size())
-            mPoints.resize(mPoints.size() + Growth);
-        mPoints[static_cast<std::size_t>(mCount++)] = p;
+        if (static_cast<std::size_t>(mCount) + 1 >= capacity())
+            mBlocks.push_back(std::make_unique<CellPoint[]>(Growth));
+        mBlocks[static_cast<std::size_t>(mCount / Growth)][static_cast<std::size_t>(mCount % Growth)] = p;
+        ++mCount;
     }
 
 private:
     int32_t mCount = 0;
-    std::vector<CellPoint> mPoints;
+    std::vector<std::unique_ptr<CellPoint[]>> mBlocks;
 };
 
 /** \brief The edge of a reporting cell in millimetres: the project's IC tile size, 300 when it holds 0

@@ -86,24 +86,49 @@ QString MachineFileName(const GlobalDataBlock& data, int machine, const Options&
     return clean.isEmpty() ? QStringLiteral("M%1").arg(machine) : clean;
 }
 
+namespace {
+
+/** What both runs set up first: the records, the target folder and names, the cell list and its input. */
+struct RunSetup
+{
+    RunSetup(const GlobalDataBlock& data, ExportProgress& progress, const Options& options)
+        : Records(RecordSnapshot::take(data, [&progress] { progress.pump(); })), Folder(ExportFolder(data)),
+          Section(options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName),
+          Machines(data.MachineCount.load()), Input(EvaluationInputFrom(data, Records))
+    {
+        List.startRun();
+        progress.setRange(ExportProgress::Machine, Machines);
+        progress.setRange(ExportProgress::Area, 1);
+        progress.setRange(ExportProgress::Evaluation, Records.count());
+        progress.setRange(ExportProgress::Output, 1);
+    }
+    ~RunSetup() { List.release(); }
+    RunSetup(const RunSetup&) = delete;
+    RunSetup& operator=(const RunSetup&) = delete;
+
+    const RecordSnapshot Records;
+    const QString Folder;
+    const QString Section;
+    const int Machines;
+    CellPointList List;
+    CellEvaluationInput Input;
+};
+
+} // namespace
+
 Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Options& options)
 {
     Result result;
-    const RecordSnapshot records = RecordSnapshot::take(data, [&progress] { progress.pump(); });
-    const QString folder = ExportFolder(data);
-    const QString section =
-        options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
-    const int machines = data.MachineCount.load();
+    RunSetup run(data, progress, options);
+    const RecordSnapshot& records = run.Records;
+    const QString& folder = run.Folder;
+    const QString& section = run.Section;
+    const int machines = run.Machines;
     const int layers = data.LayerCount;
-    CellPointList list;
-    list.startRun();
-    CellEvaluationInput in = EvaluationInputFrom(data, records);
+    CellPointList& list = run.List;
+    const CellEvaluationInput& in = run.Input;
 
-    progress.setRange(ExportProgress::Machine, machines);
     progress.setRange(ExportProgress::Layer, layers);
-    progress.setRange(ExportProgress::Area, 1);
-    progress.setRange(ExportProgress::Evaluation, records.count());
-    progress.setRange(ExportProgress::Output, 1);
     for (int m = 0; m < machines && !result.Cancelled; ++m) {
         showMachine(data, m, progress);
         zeroBars(progress, {ExportProgress::Layer, ExportProgress::Area, ExportProgress::Evaluation,
@@ -142,27 +167,21 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
                 break;
         }
     }
-    list.release();
     return result;
 }
 
 Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Options& options)
 {
     Result result;
-    const RecordSnapshot records = RecordSnapshot::take(data, [&progress] { progress.pump(); });
-    const QString folder = ExportFolder(data);
-    const QString section =
-        options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName;
-    const int machines = data.MachineCount.load();
+    RunSetup run(data, progress, options);
+    const RecordSnapshot& records = run.Records;
+    const QString& folder = run.Folder;
+    const QString& section = run.Section;
+    const int machines = run.Machines;
     const int layer = data.SettingSlots.intAt(ProjectSettings::CurrentLayer);
-    CellPointList list;
-    list.startRun();
-    CellEvaluationInput in = EvaluationInputFrom(data, records);
+    CellPointList& list = run.List;
+    const CellEvaluationInput& in = run.Input;
 
-    progress.setRange(ExportProgress::Machine, machines);
-    progress.setRange(ExportProgress::Area, 1);
-    progress.setRange(ExportProgress::Evaluation, records.count());
-    progress.setRange(ExportProgress::Output, 1);
     for (int m = 0; m < machines && !result.Cancelled; ++m) {
         showMachine(data, m, progress);
         zeroBars(progress, {ExportProgress::Area, ExportProgress::Evaluation, ExportProgress::Output});
@@ -185,7 +204,6 @@ Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Opt
                                               options.PartLimit);
         collect(w, folder + IcExport::PartFileName(section, machineName, -1, 1), result);
     }
-    list.release();
     return result;
 }
 

@@ -141,8 +141,7 @@ TEST_F(ExportCommandsTest, TheTextExportCommandWritesTheFileAndFeedsTheConfirmed
     QFile f(exportFile(QStringLiteral("Abschnitt-01.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = textAfterMark(bytes);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Project]\r\n")));
     EXPECT_EQ(text.mid(text.indexOf(QStringLiteral("[Daten]"))).count(QStringLiteral("\r\n")), 1 + 6);
 }
@@ -184,8 +183,7 @@ TEST_F(ExportCommandsTest, TheIcCommandsWriteTheirFileSetsThroughTheirDialogs)
     QFile f(exportFile(QStringLiteral("Abschnitt-01_IC_H2208F_1_pmd.vexp")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = textAfterMark(bytes);
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tTragschicht\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n2021030")));
     EXPECT_FALSE(answers.timedOut);

@@ -36,6 +36,15 @@ inline double metresPerDegreeLongitude()
     return std::cos(kBaseLatitude * RadiansPerDegree) * MetresPerDegreeLatitude;
 }
 
+/** The text of a UTF-16LE file's bytes after its two-byte mark. */
+inline QString textAfterMark(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+}
+
 /** A list entry of `machine` in `layer`, `north` and `east` metres from 50°N 8°E, at second `second`. */
 inline RecordListEntry entryAt(int machine, int layer, double north, double east, int second = 0,
                                int16_t drumWidth = 0, bool joined = false)

@@ -382,9 +382,25 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     QFile f(proof.Written[0]);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const QString text =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = textAfterMark(bytes);
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tL3\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t0\r\n")))
         << "machine 2 made the last pass in layer 3";
+}
+
+TEST(CellPointListTest, GrowsByWholeBlocksAndKeepsItsEntries)
+{
+    CellPointList list;
+    EXPECT_EQ(list.capacity(), 0u);
+    list.startRun();
+    EXPECT_EQ(list.capacity(), 200000u);
+    for (int i = 0; i < 450001; ++i)
+        list.append({static_cast<double>(i), 0.0, i, i});
+    EXPECT_EQ(list.count(), 450001);
+    EXPECT_EQ(list.capacity(), 600000u) << "room for count + 1 entries, grown 200000 at a time";
+    for (int i : {0, 199999, 200000, 450000})
+        EXPECT_EQ(list.at(i).PassCount, i);
+    list.release();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.capacity(), 0u);
 }

@@ -52,8 +52,7 @@ protected:
         const QByteArray bytes = f.readAll();
         EXPECT_GE(bytes.size(), 2);
         EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2)) << "UTF-16LE with its byte-order mark";
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                  (bytes.size() - 2) / 2);
+        return textAfterMark(bytes);
     }
 
     ProjectTextExport::Result run(ExportProgress& progress, ProjectTextExport::Options options = {})
