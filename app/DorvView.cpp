@@ -635,7 +635,11 @@ void CDorvView::OnAnalyseFilter()
     SharedRuntimeState& rt = sharedRuntime();
     TryTakeBusyFlag(rt.PositionRedrawPending, 100, 1);
     const bool ok = Hooks.RunFilterDialog && Hooks.RunFilterDialog();
-    Filter.FilterActive = ok ? 1 : 0;
+    {
+        // The render thread reads the filter under the record-list lock.
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        Filter.FilterActive = ok ? 1 : 0;
+    }
     if (Hooks.ApplyFilterToAll)
         Hooks.ApplyFilterToAll();
     rt.PositionRedrawPending = 0;

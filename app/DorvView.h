@@ -102,6 +102,10 @@ public:
 
     // --- Map windows (entries into `MapRenderer` and the settings files) ----------------------
     /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread.
+     *
+     * When the renderer cannot take the view now (its drawing lock stayed
+     * busy), the newest view asked for is given again from the event loop
+     * until it is taken.
      */
     void SetWindowView(int window, const WindowView& view, int drawScale, int printFlag = 0);
     /** \brief Shows a window's memory bitmap on its canvas: a queued repaint; any thread. */
@@ -274,7 +278,7 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter;                //!< the display filter
+    FilterSettings Filter;                //!< the display filter; written under the record-list lock only
     ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
     SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
@@ -311,6 +315,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    //! A view the renderer could not take yet, given again from the event loop.
+    struct PendingWindowView
+    {
+        bool Wanted = false;
+        WindowView View;
+        int DrawScale = 1;
+        int PrintFlag = 0;
+    };
+    static constexpr int WindowViewRetryMs = 50;
+    void retryWindowView(int window);
+    std::array<PendingWindowView, 2> mPendingViews;
+
     void createControls();
     void bindShellHandlers();
     void setMouseTool(int tool);

@@ -131,7 +131,15 @@ void CDorvView::wireSubsystems()
         [this](GlobalDataBlock& data, POSITION pos) { ::EndWerteUmrechnen(data, Filter, pos); });
 
     OnlineRecording::Hooks switches;
-    switches.queueIsEmpty = [] { return InsertListe().count() == 0; };
+    switches.queuedRecords = [] { return InsertListe().count(); };
+    switches.processQueuedRecord = [this] {
+        MeasurementRecord record;
+        if (!InsertListe().takeHead(record))
+            return false;
+        if (record.Time > 0)
+            ProcessRecord(record);
+        return true;
+    };
     switches.chooseLayer = [this] { SelectLayer(); };
     switches.showState = [this](bool online, bool recording) { showSwitchState(online, recording); };
     OnlineSwitches.setHooks(std::move(switches));
@@ -142,8 +150,19 @@ void CDorvView::wireSubsystems()
     Hooks.CloseDiagnosticLogs = [this] { CloseDiagnosticLogs(); };
     Hooks.OpenDiagnosticLogs = [this] { OpenDiagnosticLogs(); };
     Hooks.RunFilterDialog = [this] {
-        CFilterDlg dlg(Filter, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
-        return dlg.exec() == QDialog::Accepted;
+        // The render thread reads the filter per record under the record-list lock: the dialog edits a
+        // copy, and the finished copy replaces the filter whole under that lock.
+        FilterSettings edited;
+        {
+            std::lock_guard lock(globalData().RecordStore.Lock);
+            edited = Filter;
+        }
+        CFilterDlg dlg(edited, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        Filter = std::move(edited);
+        return true;
     };
     Hooks.ResetPreparedStatusTexts = [](const QString& gps) {
         receiverStatus().update([&](ReceiverStatus& s) {
@@ -344,8 +363,10 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
     if (pos == 0)
         return 0;
     OnlineRecording::SaveZeile(record);
-    if (Filter.FilterActive != 0 && sharedRuntime().Recording.load() != 0)
+    if (sharedRuntime().Recording.load() != 0) {
+        std::lock_guard lock(globalData().RecordStore.Lock);
         ExtendFilterEndTime(Filter, record.Time);
+    }
     OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
 }
@@ -357,8 +378,9 @@ void CDorvView::ApplyFilterToAll()
     WatchdogBudget(120);
     ::ApplyFilterToAll(globalData(), Filter);
     SetEinheitenTexte(globalData());
-    ReapplyBothViews();
+    // The budget covers the refiltering; the rebuild of both windows runs on the render thread.
     WatchdogBudget(0);
+    ReapplyBothViews();
 }
 
 DiagnosticLogTargets CDorvView::logTargets()

@@ -7,6 +7,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/TextHelpers.h"
 #include "mapview/Footprint.h"
+#include "platform/NumberConversion.h"
 
 #include <algorithm>
 #include <bit>
@@ -190,9 +191,10 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
         case WindowTypes::Priority: {
             const bool priority = type == WindowTypes::Priority;
             const LayerEntry& layer = data.Layers[r.Schicht];
-            const int32_t paverDegree = static_cast<int32_t>(layer.DegreeAfterPaver * 10.0);
+            // Both come from files: NaN and huge values are clamped before they become integers.
+            const int32_t paverDegree = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
             const int32_t startRaw =
-                priority ? static_cast<int32_t>(
+                priority ? platform::clampToInteger<int32_t>(
                                data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f)
                          : paverDegree;
             const uint32_t start = static_cast<uint16_t>(startRaw);
@@ -522,7 +524,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             break;
         }
         case WindowTypes::Priority: {
-            const uint32_t start = static_cast<uint16_t>(static_cast<int32_t>(
+            const uint32_t start = static_cast<uint16_t>(platform::clampToInteger<int32_t>(
                 data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
             walkArea(
                 s, top, bottom, kAllLayers,

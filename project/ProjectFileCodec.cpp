@@ -53,6 +53,9 @@ std::optional<MachineEntry> DecodeMachineEntry(std::span<const unsigned char> da
     e.Reserved2 = c.i32();
     e.VehicleType = c.takeString();
     e.DrumName = c.takeString();
+    // A name the site network cannot carry would stop every request of this PC.
+    if (!IsUsableDrumName(e.DrumName))
+        return std::nullopt;
     return e;
 }
 

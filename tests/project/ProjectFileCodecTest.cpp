@@ -455,3 +455,16 @@ TEST(ProjectFileCodecTest, MachineEntryHasFourIntegersAndTwoEndedTexts)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, e);
 }
+
+TEST(ProjectFileCodecTest, AMachineEntryWithADrumNameOver255CharactersIsSkipped)
+{
+    for (const int chars : {255, 256, 4000}) {
+        SCOPED_TRACE(chars);
+        MachineEntry e;
+        e.DrumName = QString(chars, QLatin1Char('D'));
+        SaveRecord rec;
+        ProjectFileCodec::EncodeMachineEntry(e, rec);
+        const auto decoded = ProjectFileCodec::DecodeMachineEntry(rec.bytes());
+        EXPECT_EQ(decoded.has_value(), chars <= 255);
+    }
+}
