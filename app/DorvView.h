@@ -157,6 +157,14 @@ public:
      * system.
      */
     void LoadGeoLibrary();
+    /** \brief Fills a block's run-time part from the coordinate-system list and the library. GUI thread. */
+    void CalcCoordArea(KSN& ksn);
+    /** \brief Reads the job site's coordinate system (defaults without one), writes it back, applies it. */
+    void ReadCoordinateSystem();
+    /** \brief Stores the project's coordinate system in the job site's file and recomputes its areas. */
+    void WriteCoordinateSystem();
+    /** \brief Command 32831: the coordinate-system dialog on the project's block. */
+    void OnProjektKoordinatensystem();
 
     // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
     /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
@@ -337,6 +345,7 @@ private:
     void wireCharts();
     void wireCoordinateSystems();
     void unwireCoordinateSystems();
+    void applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);
