@@ -200,6 +200,10 @@ void InstallSiteCommands(CDorvView& view)
         dlg.View = v;
         return dlg.exec() == QDialog::Accepted;
     };
+    view.SetCommandHandler(Cmd::ID_PROJEKT_GRUNDEINSTELLUNGEN, [v] {
+        if (v)
+            v->OnProjektGrundeinstellungen();
+    });
     view.SetCommandHandler(Cmd::ID_OPTIONEN_PFADE, [v] {
         if (!v)
             return;
