@@ -182,6 +182,8 @@ TEST_F(ViewCoordinatesTest, TheCommandChoosesTheSystemAndTheNextStartKeepsIt)
         EXPECT_TRUE(CommandEnabled(Cmd::ID_PROJEKT_KOORDINATENSYSTEM, view->commandInputs()));
         sharedRuntime().Recording = 1;
         EXPECT_FALSE(CommandEnabled(Cmd::ID_PROJEKT_KOORDINATENSYSTEM, view->commandInputs()));
+        view->OnCommand(Cmd::ID_PROJEKT_KOORDINATENSYSTEM); // posted anyway: no dialog, nothing changes
+        EXPECT_TRUE(projectCoordinates().ProjectKSN().isGeographic());
         sharedRuntime().Recording = 0;
 
         bool seen = false;
