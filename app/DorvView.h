@@ -233,7 +233,6 @@ public:
     void OnProjektSchichtWaehlen() { SelectLayer(); }
     void OnPunkteLoeschen();
     void OnSynchronisieren();
-    void OnAddToProject() {}
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
