@@ -159,9 +159,11 @@ const std::vector<Probe> kProbes = {
     dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
     state(ID_STATION_EINBLENDEN), // not connected yet
     never(ID_SPRACHE_AUSWAEHLEN),
+    // Replay needs records: walked before the points are deleted.
+    dialog(ID_ANALYSE_REPLAY, "CPlayerDlg").only(JobSiteExpert),
     state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
     dialog(ID_TEST_MODUS, "CTestDlg").only(JobSiteExpert),
-    dialog(ID_KML_EXPORT), // not connected yet
+    dialog(ID_KML_EXPORT, "QMessageBox").only(JobSiteExpert), // the end message; the export has no dialog
     dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"),
     dialog(ID_APP_ABOUT),
     never(ID_FILTER_BUTTON_0),
@@ -170,10 +172,10 @@ const std::vector<Probe> kProbes = {
     never(ID_FILTER_BUTTON_3),
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
-    dialog(ID_DATEI_IMPORT),               // not connected yet
-    dialog(ID_DATEI_EXPORT),               // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_ALL),        // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_PROOF),      // not connected yet
+    dialog(ID_DATEI_IMPORT), // not connected yet
+    dialog(ID_DATEI_EXPORT, "CDateiExportDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_ALL, "CDateiIcExportAllDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_PROOF, "CDateiIcExportProofDlg").only(JobSiteExpert),
     state(ID_APP_EXIT),                    // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
     dialog(ID_PROJEKT_KOORDINATENSYSTEM),  // not connected yet
@@ -199,7 +201,6 @@ const std::vector<Probe> kProbes = {
     state(ID_GEOLINIE_KALIBRIEREN),           // not connected yet
     state(ID_GEOLINIE_DREHEN),                // not connected yet
     dialog(ID_GEOLINIE_EINSTELLUNGEN),        // not connected yet
-    dialog(ID_ANALYSE_REPLAY),                // not connected yet
     dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
     state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
@@ -254,9 +255,10 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
-                  view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
-                  view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid,
+                  view.ShowStationNames, view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode,
+                  view.MapRotateMode, view.MapMoveMode, view.MapOriginMode, view.MapBelowData,
+                  view.ImportedMapPending})
         parts << QString::number(v);
     for (int id : {IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS})
         if (const auto* b = qobject_cast<const QAbstractButton*>(view.control(id)))
