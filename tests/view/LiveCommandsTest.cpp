@@ -189,7 +189,7 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
-    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN), // not connected yet
+    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
     state(ID_DATEI_BITMAP_LAYER),             // not connected yet
     dialog(ID_BITMAP_IMPORT),                 // not connected yet
     state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
@@ -212,7 +212,7 @@ const std::vector<Probe> kProbes = {
     state(ID_ZOOM_OUT), // not connected yet
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
-    dialog(IDC_FENSTER_TYP_BTN), // not connected yet
+    dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(IDC_SPEICHERN_BTN), // not connected yet
     state(IDC_MENU_AUS_BTN).toggles(),
@@ -225,8 +225,8 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
     dialog(IDC_AENDERN_LINKS),    // not connected yet
     dialog(IDC_AENDERN_RECHTS),   // not connected yet
-    state(IDC_ZOOM_CHECK_LINKS),  // not connected yet
-    state(IDC_ZOOM_CHECK_RECHTS), // not connected yet
+    state(IDC_ZOOM_CHECK_LINKS).toggles(),
+    state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
 };
@@ -563,6 +563,12 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     for (int c : {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN,
                   ID_TEST_MODUS, ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN})
         EXPECT_TRUE(liveWith.count(c)) << c;
+    // The window type dialogs and the histograms' area boxes, with and without a job site.
+    for (int c :
+         {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
 
     // Exit closes the main window.
     view()->UpdateCommandStates();
