@@ -178,9 +178,9 @@ const std::vector<Probe> kProbes = {
     dialog(ID_DATEI_IC_EXPORT_PROOF, "CDateiIcExportProofDlg").only(JobSiteExpert),
     state(ID_APP_EXIT),                    // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
-    dialog(ID_PROJEKT_KOORDINATENSYSTEM),  // not connected yet
-    dialog(ID_PROJEKT_MESSPUNKTE),         // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG),       // not connected yet
+    dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
@@ -560,8 +560,9 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
                   IDC_AUTO_RESTART})
         EXPECT_TRUE(liveWithout.count(c)) << c;
-    for (int c : {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN,
-                  ID_TEST_MODUS, ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN})
+    for (int c :
+         {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The window type dialogs and the histograms' area boxes, with and without a job site.
     for (int c :
