@@ -3,10 +3,14 @@
 #include "app/CommandRouting.h"
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
+#include "core/SectionData.h"
 #include "core/OnlineExportFile.h"
+#include "core/PointAnalysisRequest.h"
+#include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
+#include "mapview/Histogram.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -18,9 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAchse;
 class CColorLabel;
+class ColorScrollBar;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
@@ -30,6 +36,7 @@ class DorvGrafik;
 class GeoLibrary;
 class MapRenderer;
 class ModelBinding;
+class PointRecordIndex;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -38,7 +45,9 @@ class QTimer;
 class RecolourThread;
 class RenderThread;
 class SerialReceiver;
+struct KSN;
 struct MeasurementRecord;
+struct PositionMarkerState;
 struct RecordListEntry;
 struct WindowView;
 
@@ -93,6 +102,10 @@ public:
 
     // --- Map windows (entries into `MapRenderer` and the settings files) ----------------------
     /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread.
+     *
+     * When the renderer cannot take the view now (its drawing lock stayed
+     * busy), the newest view asked for is given again from the event loop
+     * until it is taken.
      */
     void SetWindowView(int window, const WindowView& view, int drawScale, int printFlag = 0);
     /** \brief Shows a window's memory bitmap on its canvas: a queued repaint; any thread. */
@@ -107,16 +120,81 @@ public:
     void DrawPositionMarker(int window, QPainter& painter, int scale);
     /** \brief True when a record's pixel lies outside a map window's raster (never for charts). */
     bool IsOutsideWindow(int window, const RecordListEntry& entry) const;
+    /** \brief The overlay's state of a window: the point-analysis flag and the section line. GUI thread. */
+    PositionMarkerState MarkerState(int window) const;
+
+    // --- Points and tools of the map windows (DorvViewTools.cpp) -------------------------------
+    /** \brief The records whose swept area covers a position, one per pass, newest first.
+     *
+     * `layer` >= 0 keeps only records of that layer. Takes the record-list
+     * lock; the first call after a load or a deletion builds the look-up
+     * index (with the wait cursor). GUI thread.
+     */
+    void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
     void SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
+    /** \brief The legend dialog of a window's type; after OK the palette is stored, the project saved and the
+     * windows redrawn. Nothing while recording. GUI thread.
+     */
+    void EditWindowSettings(int window);
     /** \brief Writes the open project's diagnostic-log targets (site, section, threads, online export). */
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
+
+    // --- Coordinate systems (entries into core/ProjectCoordinates and planning/) -------------
+    /** \brief A position (degrees) in the project's coordinate system; 0 when not transformed. Any thread. */
+    int32_t TransformToProject(double lon, double lat, double& east, double& north, QString& text) const;
+    /** \brief The text of one coordinate of a `TransformToProject` result ("***" when not transformed). */
+    QString FormatCoordinate(double value, int32_t transformed, const QString& text) const;
+    /** \brief Project coordinates of `ksn` back to longitude and latitude; 0 when not transformed. */
+    int32_t TransformToGeographic(double east, double north, const KSN& ksn, double& lon, double& lat) const;
+    /** \brief Binds the geodetic library from the program's folder and reads the job site's coordinate
+     * system.
+     */
+    void LoadGeoLibrary();
+    /** \brief Fills a block's run-time part from the coordinate-system list and the library. GUI thread. */
+    void CalcCoordArea(KSN& ksn);
+    /** \brief Reads the job site's coordinate system (defaults without one), writes it back, applies it. */
+    void ReadCoordinateSystem();
+    /** \brief Stores the project's coordinate system in the job site's file and recomputes its areas. */
+    void WriteCoordinateSystem();
+    /** \brief Command 32831: the coordinate-system dialog on the project's block. */
+    void OnProjektKoordinatensystem();
+
+    // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
+    /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
+    void SetupLegend(const LegendSetup& setup);
+    /** \brief Runs the cross-section computation along the section line in a window (not while recording).
+     */
+    void OpenSectionDialog(int window);
+    /** \brief The section chart's values, ranges and view after a computation or a window type change. */
+    void ComputeSectionData();
+    void DrawSectionAxes(int window);
+    void DrawSectionChart(int window);
+    /** \brief Counts a histogram window's classes over the partner's area or all records. */
+    void ComputeHistogram(int window, bool wholeData);
+    void DrawHistogram(int window);
+    void DrawHistogramBackdrop(int window);
+    void DrawHistogramAxes(int window);
+    /** \brief A scroll step of a histogram's reference bar (1140 left, 1143 right). */
+    void OnHScroll(int code, int scrollBar);
+    void StepHistogramReference(int window, int code);
+    /** \brief Both histograms' reference values from the legends of their value kinds. */
+    void SetHistogramReferencesFromLegends();
+    void OnFenstereinstellungen();
+    void OnFensterTyp();
+    /** \brief The "Zoom" box of a histogram: partner area or all records. */
+    void OnZoomCheck(int window);
+    /** \brief The colour scale under a window (1030 left, 1031 right). */
+    ColorScrollBar* colourScale(int window) const;
+
+    std::array<HistogramBlock, 2> Histograms; //!< the histogram of window 0 and window 1
+    SectionData SectionSamples;               //!< the samples along the section line and their totals
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -159,7 +237,6 @@ public:
     void OnProjektSchichtWaehlen() { SelectLayer(); }
     void OnPunkteLoeschen();
     void OnSynchronisieren();
-    void OnAddToProject() {}
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
@@ -208,8 +285,9 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter; //!< the display filter
-    int32_t PointAnalysisMarkShown = 0;
+    FilterSettings Filter;                //!< the display filter; written under the record-list lock only
+    ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
+    SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
     int32_t GeolineMoveMode = 0;
     int32_t GeolineRotateMode = 0;
@@ -236,13 +314,26 @@ public:
     std::unique_ptr<SerialReceiver> Receiver;
     std::unique_ptr<RenderThread> Render;
     std::unique_ptr<RecolourThread> Recolour;
-    std::array<QRect, 4> LayoutRects; //!< left outer, left canvas, right outer, right canvas
+    std::unique_ptr<PointRecordIndex> PointIndex; //!< answers `RecordsAtPoint`
+    std::array<QRect, 4> LayoutRects;             //!< left outer, left canvas, right outer, right canvas
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    //! A view the renderer could not take yet, given again from the event loop.
+    struct PendingWindowView
+    {
+        bool Wanted = false;
+        WindowView View;
+        int DrawScale = 1;
+        int PrintFlag = 0;
+    };
+    static constexpr int WindowViewRetryMs = 50;
+    void retryWindowView(int window);
+    std::array<PendingWindowView, 2> mPendingViews;
+
     void createControls();
     void bindShellHandlers();
     void setMouseTool(int tool);
@@ -250,6 +341,10 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCharts();
+    void wireCoordinateSystems();
+    void unwireCoordinateSystems();
+    void applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

@@ -11,9 +11,13 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/ExportCommands.h"
+#include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/ShellDialogs.h"
+#include "app/SiteCommands.h"
 #include "app/StorageMessages.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
@@ -29,6 +33,7 @@
 #include "export/OnlineExport.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
@@ -52,6 +57,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -118,6 +124,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
+    wireCoordinateSystems();
 
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand([this](int id) { PostCommand(id); });
@@ -127,7 +134,15 @@ void CDorvView::wireSubsystems()
         [this](GlobalDataBlock& data, POSITION pos) { ::EndWerteUmrechnen(data, Filter, pos); });
 
     OnlineRecording::Hooks switches;
-    switches.queueIsEmpty = [] { return InsertListe().count() == 0; };
+    switches.queuedRecords = [] { return InsertListe().count(); };
+    switches.processQueuedRecord = [this] {
+        MeasurementRecord record;
+        if (!InsertListe().takeHead(record))
+            return false;
+        if (record.Time > 0)
+            ProcessRecord(record);
+        return true;
+    };
     switches.chooseLayer = [this] { SelectLayer(); };
     switches.showState = [this](bool online, bool recording) { showSwitchState(online, recording); };
     OnlineSwitches.setHooks(std::move(switches));
@@ -138,8 +153,19 @@ void CDorvView::wireSubsystems()
     Hooks.CloseDiagnosticLogs = [this] { CloseDiagnosticLogs(); };
     Hooks.OpenDiagnosticLogs = [this] { OpenDiagnosticLogs(); };
     Hooks.RunFilterDialog = [this] {
-        CFilterDlg dlg(Filter, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
-        return dlg.exec() == QDialog::Accepted;
+        // The render thread reads the filter per record under the record-list lock: the dialog edits a
+        // copy, and the finished copy replaces the filter whole under that lock.
+        FilterSettings edited;
+        {
+            std::lock_guard lock(globalData().RecordStore.Lock);
+            edited = Filter;
+        }
+        CFilterDlg dlg(edited, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        Filter = std::move(edited);
+        return true;
     };
     Hooks.ResetPreparedStatusTexts = [](const QString& gps) {
         receiverStatus().update([&](ReceiverStatus& s) {
@@ -163,9 +189,12 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+    InstallShellDialogs(*this);
+    InstallLegendCommands(*this);
+    InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
-    InstallStorageMessages(*this);
+    InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
@@ -223,18 +252,15 @@ void CDorvView::OnInitialUpdate()
         lamp->show();
     rt.AcknowledgedStatus = 0;
     rt.ErrorDialogPending = 0;
-    PointAnalysisMarkShown = 0;
+    PointAnalysis.Active = 0;
+    Section.SectionValid = 0;
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);
-    if (GeoLib->Load(platform::programFolder())) {
-        if (Hooks.ReadCoordinateSystem)
-            Hooks.ReadCoordinateSystem();
-        GeoLib->SetCoordAreaAtStartup();
-    }
+    LoadGeoLibrary();
 
     g.SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
     g.SettingSlots.setInt(ProjectSettings::ZoomSynchron, 1);
@@ -283,6 +309,7 @@ void CDorvView::OnInitialUpdate()
         platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("0"));
     PrintRange = 1;
     rt.StatusCountdown = 0;
+    rt.StatusRefreshPending = 0; // a refresh posted to an earlier view in this process never ran
     mTimer1s->start(1000);
     mTimer100->start(100);
     rt.RotationCountdown = 0;
@@ -314,6 +341,7 @@ void CDorvView::OnInitialUpdate()
 
     for (CColorLabel* strip : FrameStrips)
         strip->SetBackgroundColor(kFrameRed, true);
+    SetHistogramReferencesFromLegends();
     mInitialised = true;
     LayoutView(width(), height());
 
@@ -340,8 +368,10 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
     if (pos == 0)
         return 0;
     OnlineRecording::SaveZeile(record);
-    if (Filter.FilterActive != 0 && sharedRuntime().Recording.load() != 0)
+    if (sharedRuntime().Recording.load() != 0) {
+        std::lock_guard lock(globalData().RecordStore.Lock);
         ExtendFilterEndTime(Filter, record.Time);
+    }
     OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
 }
@@ -353,8 +383,9 @@ void CDorvView::ApplyFilterToAll()
     WatchdogBudget(120);
     ::ApplyFilterToAll(globalData(), Filter);
     SetEinheitenTexte(globalData());
-    ReapplyBothViews();
+    // The budget covers the refiltering; the rebuild of both windows runs on the render thread.
     WatchdogBudget(0);
+    ReapplyBothViews();
 }
 
 DiagnosticLogTargets CDorvView::logTargets()
@@ -502,4 +533,12 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    // The program-wide window states must not keep pointers to this view's controls.
+    for (int w = 0; w < 2; ++w) {
+        GraphicWindowState& ws = ::windowState(w);
+        for (QWidget** handedOut : {&ws.HorizontalAxis, &ws.VerticalAxis, &ws.ColourScale})
+            if (*handedOut && std::find(mControls.cbegin(), mControls.cend(), *handedOut) != mControls.cend())
+                *handedOut = nullptr;
+    }
+    unwireCoordinateSystems();
 }

@@ -97,7 +97,8 @@ void InstallProjectCommands(CDorvView& view)
         sharedRuntime().MouseTool = 0;
         if (!v)
             return;
-        v->PointAnalysisMarkShown = 0;
+        v->PointAnalysis.Active = 0;
+        v->Section.SectionValid = 0;
         v->GeolineMoveMode = v->GeolineRotateMode = 0;
         v->MapDragMode = v->MapRotateMode = v->MapMoveMode = v->MapOriginMode = 0;
     };

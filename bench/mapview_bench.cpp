@@ -2,6 +2,11 @@
 // footprints filled with QPainter into a QImage.
 // Budget: at least 1,000,000 records per second per window on one core
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
+//
+// The records at a point over the same drive (about 80 passes at every point
+// of the field): the index beside the plain walk over every record, same
+// points, same answers. Budget: at least 100 queries per second over
+// 1,000,000 records.
 #include "bench/BenchDrive.h"
 
 #include "core/GlobalDataBlock.h"
@@ -11,6 +16,7 @@
 #include "mapview/CellModel.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
+#include "mapview/RecordsAtPoint.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -196,6 +203,62 @@ void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_QPainter_FillPrecomputedShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- records at a point ---------------------------------------------------------------------------
+
+const PointQueryFrame kPointFrame{800, 600, NorthUpRotation, kDisplayPixelsPerMetre};
+
+/** A point of the driven field, drawn from a fixed series. */
+std::pair<double, double> fieldPoint(std::mt19937& random)
+{
+    std::uniform_real_distribution<double> north(-49.0, 49.0);
+    std::uniform_real_distribution<double> east(-26.0, 24.0);
+    const double cosLat = std::cos(kLat0 * RadiansPerDegree);
+    return {kLon0 + east(random) / (cosLat * MetresPerDegreeLatitude),
+            kLat0 + north(random) * DegreesLatitudePerMetre};
+}
+
+void BM_RecordsAtPoint_Index(benchmark::State& state)
+{
+    Drive& d = drive();
+    PointRecordIndex index;
+    index.recordsAtPoint(*d.data, kPointFrame, kLon0, kLat0, -1); // built before the clock runs
+    std::mt19937 random(7);
+    std::size_t passes = 0;
+    for (auto _ : state) {
+        const auto [lon, lat] = fieldPoint(random);
+        passes += index.recordsAtPoint(*d.data, kPointFrame, lon, lat, -1).size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["passes"] = double(passes) / double(state.iterations());
+}
+BENCHMARK(BM_RecordsAtPoint_Index)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsAtPoint_Scan(benchmark::State& state)
+{
+    Drive& d = drive();
+    std::mt19937 random(7);
+    std::size_t passes = 0;
+    for (auto _ : state) {
+        const auto [lon, lat] = fieldPoint(random);
+        passes += RecordsAtPointScan(*d.data, kPointFrame, lon, lat, -1).size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["passes"] = double(passes) / double(state.iterations());
+}
+BENCHMARK(BM_RecordsAtPoint_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first query after a load or a deletion builds the index over every record.
+void BM_RecordsAtPoint_BuildIndex(benchmark::State& state)
+{
+    Drive& d = drive();
+    for (auto _ : state) {
+        PointRecordIndex index;
+        benchmark::DoNotOptimize(index.recordsAtPoint(*d.data, kPointFrame, kLon0, kLat0, -1));
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordsAtPoint_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

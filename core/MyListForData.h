@@ -67,6 +67,16 @@ public:
         return node(mTail).data;
     }
 
+    /** \brief Elements appended at the tail so far; grows by one with every `AddTail`. */
+    uint64_t appendCount() const { return mAppends; }
+    /** \brief Changes other than appending at the tail so far (head and middle inserts, removals).
+     *
+     * A holder of positions that saw the same count earlier knows that every
+     * position it holds is still linked and in the same order, and that new
+     * elements, if any, follow the old tail.
+     */
+    uint64_t editCount() const { return mEdits; }
+
     POSITION GetHeadPosition() const { return mHead; }
     POSITION GetTailPosition() const { return mTail; }
 
@@ -103,6 +113,7 @@ public:
 
     POSITION AddHead(T element)
     {
+        ++mEdits;
         const POSITION p = newNode(0, mHead);
         node(p).data = element;
         if (mHead != 0)
@@ -115,6 +126,7 @@ public:
 
     POSITION AddTail(T element)
     {
+        ++mAppends;
         const POSITION p = newNode(mTail, 0);
         node(p).data = element;
         if (mTail != 0)
@@ -130,6 +142,7 @@ public:
     {
         if (pos == 0)
             return AddHead(element);
+        ++mEdits;
         Node& old = checkedNode(pos);
         const POSITION p = newNode(old.prev, pos);
         node(p).data = element;
@@ -146,6 +159,7 @@ public:
 
     void RemoveAt(POSITION pos)
     {
+        ++mEdits;
         Node& n = checkedNode(pos);
         if (pos == mHead)
             mHead = n.next;
@@ -160,6 +174,7 @@ public:
 
     void RemoveAll()
     {
+        ++mEdits;
         mHead = mTail = mFree = 0;
         mCount = 0;
         mBlocks.clear();
@@ -297,4 +312,6 @@ private:
     int mBlockSize = 1;
     uint32_t mShift = 0;
     uint32_t mMask = 0;
+    uint64_t mAppends = 0;
+    uint64_t mEdits = 0;
 };

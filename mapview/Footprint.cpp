@@ -131,33 +131,99 @@ DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry
 
 } // namespace
 
-CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
 {
-    const int h = usableRows(s);
     if (!sameProjection(s.View, s.MemoView)) {
         s.DrumLineMemos.fill(DrumLineMemo{});
         s.MemoView = s.View;
     }
+    FootprintShape shape;
     if (LinkBits(r.Record) != LinkKind::Isolated) {
         const POSITION prev = PreviousRecordPosition(data, r);
         if (prev == 0)
-            return {};
+            return shape;
         const DrumLine before = memoDrumLine(s, prev, data.RecordStore.Records.GetAt(prev));
         const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
-        return GetLeftViereckIndex(now.A, now.B, before.B, before.A, s.RowLeft, s.RowRight, s.RasterWidth, h);
+        shape.kind = FootprintShape::Kind::Quad;
+        shape.corners = {now.A, now.B, before.B, before.A};
+        return shape;
     }
     const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
-    return GetLeftKreisIndex(now.A, now.B, s.RowLeft, s.RowRight, s.RasterWidth, h);
+    shape.kind = FootprintShape::Kind::Disc;
+    shape.corners = {now.A, now.B, now.B, now.A};
+    return shape;
 }
 
-CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
+FootprintShape EraseShape(const GraphicWindowState& s, const RecordListEntry& r)
 {
     const DrumLine d = GetSenkrechte(s, r);
     const int hx = (d.B.x() - d.A.x()) / 2;
     const int hy = (d.B.y() - d.A.y()) / 2;
-    return GetLeftViereckIndex(d.A, d.B, QPoint(d.B.x() - hy, d.B.y() + hx),
-                               QPoint(d.A.x() - hy, d.A.y() + hx), s.RowLeft, s.RowRight, s.RasterWidth,
-                               usableRows(s));
+    FootprintShape shape;
+    shape.kind = FootprintShape::Kind::Quad;
+    shape.corners = {d.A, d.B, QPoint(d.B.x() - hy, d.B.y() + hx), QPoint(d.A.x() - hy, d.A.y() + hx)};
+    return shape;
+}
+
+namespace {
+
+struct Disc
+{
+    int cx, cy, radius;
+};
+
+Disc discOf(QPoint a, QPoint b)
+{
+    int radius = RoundToPixel(
+        std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
+    if (radius <= 0)
+        radius = 1;
+    return {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2, radius};
+}
+
+} // namespace
+
+bool FootprintShape::mayCover(QPoint p) const
+{
+    switch (kind) {
+    case Kind::None:
+        return false;
+    case Kind::Disc: {
+        const Disc d = discOf(corners[0], corners[1]);
+        return p.x() >= d.cx - d.radius && p.x() <= d.cx + d.radius && p.y() >= d.cy - d.radius &&
+               p.y() <= d.cy + d.radius;
+    }
+    case Kind::Quad:
+        break;
+    }
+    const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
+    const auto [minY, maxY] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
+    return p.x() >= minX && p.x() <= maxX && p.y() >= minY && p.y() <= maxY;
+}
+
+CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape)
+{
+    const int h = usableRows(s);
+    switch (shape.kind) {
+    case FootprintShape::Kind::None:
+        return {};
+    case FootprintShape::Kind::Disc:
+        return GetLeftKreisIndex(shape.corners[0], shape.corners[1], s.RowLeft, s.RowRight, s.RasterWidth, h);
+    case FootprintShape::Kind::Quad:
+        break;
+    }
+    return GetLeftViereckIndex(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[3],
+                               s.RowLeft, s.RowRight, s.RasterWidth, h);
+}
+
+CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    return RasteriseShape(s, FillShape(s, data, r));
+}
+
+CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
+{
+    return RasteriseShape(s, EraseShape(s, r));
 }
 
 CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
@@ -237,12 +303,7 @@ CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::
                            int width, int height)
 {
     const int h = heldHeight(rowLeft, rowRight, height);
-    const int cx = (a.x() + b.x()) / 2;
-    const int cy = (a.y() + b.y()) / 2;
-    int radius = RoundToPixel(
-        std::hypot(static_cast<double>(b.x()) - a.x(), static_cast<double>(b.y()) - a.y()) / 2.0);
-    if (radius <= 0)
-        radius = 1;
+    const auto [cx, cy, radius] = discOf(a, b);
     const int top = std::max(cy - radius, 0);
     const int bottom = std::min(cy + radius + 1, h);
     const int left = std::max(cx - radius, 0);

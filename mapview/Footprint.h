@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
+
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -58,6 +60,35 @@ CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& d
 /** \brief The erase rectangle in front of the entry's drum line (as wide as it, half as deep); row bounds
  * filled. */
 CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r);
+
+/** \brief An area before it is rasterised: a quadrilateral, a disc over a diameter, or nothing.
+ *
+ * Rasterising the fill or erase shape of an entry (`RasteriseShape`) gives
+ * exactly what `GetBereichZumAusfuellen` and `GetBereichZumLoeschen` give;
+ * the shape alone lets a caller rule a pixel out without touching the row
+ * arrays.
+ */
+struct FootprintShape
+{
+    enum class Kind
+    {
+        None,
+        Quad, //!< corners P1 to P4 in drawing order
+        Disc  //!< the disc whose diameter is corners[0] to corners[1]
+    };
+    Kind kind = Kind::None;
+    std::array<QPoint, 4> corners{};
+
+    /** \brief True when the shape may cover pixel p: p lies in the box of everything it can rasterise. */
+    bool mayCover(QPoint p) const;
+};
+
+/** \brief The fill shape of an entry (see `GetBereichZumAusfuellen`); uses the window's drum-line memo. */
+FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r);
+/** \brief The erase shape of an entry (see `GetBereichZumLoeschen`). */
+FootprintShape EraseShape(const GraphicWindowState& s, const RecordListEntry& r);
+/** \brief The cells of a shape in the window, with their row bounds; empty for `Kind::None`. */
+CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape);
 
 /** \brief Area of the quadrilateral P1-P2-P3-P4 with its row bounds; rows outside [0, height) are skipped.
  *

@@ -65,21 +65,19 @@ bool GeoLibrary::SetCoordArea(int32_t area)
     if (!mAvailable.load() || !mSetCoordArea)
         return false;
     std::lock_guard g(mCallLock);
+    errno = 0;
     const bool ok = mSetCoordArea(area) != 0;
-    if (!ok)
+    if (!ok) {
+        mSetCoordAreaError = static_cast<unsigned>(errno);
         mAvailable.store(false);
+    }
     return ok;
 }
 
-bool GeoLibrary::SetCoordAreaAtStartup()
+void GeoLibrary::ShowSetCoordAreaFailure() const
 {
-    if (!bound())
-        return false;
-    errno = 0;
-    if (SetCoordArea(0))
-        return true;
-    show(QStringLiteral("Funktion \"SetCoordArea\" fehlgeschlagen. Fehlerkode = %1.").arg(errno));
-    return false;
+    show(
+        QStringLiteral("Funktion \"SetCoordArea\" fehlgeschlagen. Fehlerkode = %1.").arg(mSetCoordAreaError));
 }
 
 bool GeoLibrary::CoordTrans(double sourceX, double sourceY, uint16_t sourceSystem, uint16_t sourceDatum,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GeodeticLibrary.h"
+
 #include <QString>
 
 #include <atomic>
@@ -16,7 +18,7 @@
  * receiver and the GUI thread both transform, so every library call runs
  * under one lock.
  */
-class GeoLibrary
+class GeoLibrary final : public GeodeticLibrary
 {
 public:
     static constexpr const char* FileName = "libGeoDll32.so";
@@ -35,10 +37,14 @@ public:
      */
     bool Load(const QString& folder);
 
-    /** \brief Makes the library ready; false switches it off for the rest of the run. */
+    /** \brief Makes the library ready; false switches it off for the rest of the run.
+     *
+     * Calls the library only while it is available; the system's error code
+     * of a failure is kept for `ShowSetCoordAreaFailure`.
+     */
     bool SetCoordArea(int32_t area);
-    /** \brief `SetCoordArea` after the coordinate system was read at start-up; shows the failure message. */
-    bool SetCoordAreaAtStartup();
+    /** \brief Shows that `SetCoordArea` failed at start-up, with the error code of that failure. */
+    void ShowSetCoordAreaFailure() const;
 
     /** \brief Transforms one position; false (outputs untouched) when the library is off or refuses.
      *
@@ -46,9 +52,9 @@ public:
      */
     bool CoordTrans(double sourceX, double sourceY, uint16_t sourceSystem, uint16_t sourceDatum,
                     double& targetX, double& targetY, QString& targetText, uint16_t targetSystem,
-                    uint16_t targetDatum);
+                    uint16_t targetDatum) override;
 
-    bool available() const { return mAvailable.load(); }
+    bool available() const override { return mAvailable.load(); }
     bool bound() const { return mSetCoordArea != nullptr && mCoordTrans != nullptr; }
 
 private:
@@ -63,5 +69,6 @@ private:
     SetCoordAreaFn mSetCoordArea = nullptr;
     CoordTransFn mCoordTrans = nullptr;
     std::atomic<bool> mAvailable{false};
+    unsigned mSetCoordAreaError = 0;
     std::mutex mCallLock;
 };

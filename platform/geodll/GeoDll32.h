@@ -40,8 +40,10 @@ GEODLL_API int32_t GEODLL_STDCALL setcoordarea(int32_t area);
  * system and datum. sourceText is not used (pass NULL). On success writes
  * *targetX and *targetY, sets *targetText (when targetText is not NULL) to
  * NULL, because no system of this library answers with a text, and returns
- * nonzero. Returns zero, writing nothing, for an unknown system and datum
- * pair, a position outside a system's area, a non-finite input or a failed
+ * nonzero. Every known system is offered on every known datum (the
+ * system's projection on the datum, reached from WGS84 through the datum's
+ * shift). Returns zero, writing nothing, for an unknown system or datum, a
+ * position outside a system's area, a non-finite input or a failed
  * transformation. option is reserved (pass 0). */
 GEODLL_API int32_t GEODLL_STDCALL coordtrans(double sourceX, double sourceY, const char* sourceText,
                                              uint16_t sourceSystem, uint16_t sourceDatum, double* targetX,

@@ -1,18 +1,24 @@
 #include "platform/geodll/ProjTransformer.h"
 
 #include <proj.h>
+#include <proj_experimental.h>
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace geodll {
 
 namespace {
 
+uint32_t keyOf(SystemDatum pair)
+{
+    return (uint32_t(pair.System) << 16) | uint32_t(pair.Datum);
+}
+
 uint64_t keyOf(SystemDatum from, SystemDatum to)
 {
-    return (uint64_t(from.System) << 48) | (uint64_t(from.Datum) << 32) | (uint64_t(to.System) << 16) |
-           uint64_t(to.Datum);
+    return (uint64_t(keyOf(from)) << 32) | uint64_t(keyOf(to));
 }
 
 std::string epsgName(int code)
@@ -25,16 +31,50 @@ bool same(SystemDatum a, SystemDatum b)
     return a.System == b.System && a.Datum == b.Datum;
 }
 
+// Degrees; some 10 cm on the ground, what PROJ's inverse of a datum shift far from home may miss by.
+constexpr double InverseTolerance = 1e-6;
+
+bool isWgs84Geographic(SystemDatum pair)
+{
+    return pair.System == GeographicSystem && pair.Datum == Wgs84Datum;
+}
+
+//! PROJ object owned until the end of a scope.
+struct Owned
+{
+    PJ* p = nullptr;
+    explicit Owned(PJ* object) : p(object) {}
+    ~Owned()
+    {
+        if (p)
+            proj_destroy(p);
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    PJ* release()
+    {
+        PJ* r = p;
+        p = nullptr;
+        return r;
+    }
+};
+
 } // namespace
 
 ProjTransformer::~ProjTransformer()
 {
     std::lock_guard lock(mLock);
-    for (auto& [key, p] : mPairs) {
-        if (p.Operation)
-            proj_destroy(p.Operation);
-    }
-    mPairs.clear();
+    const auto destroyAll = [](auto& operations) {
+        for (auto& entry : operations) {
+            if (entry.second.Op)
+                proj_destroy(entry.second.Op);
+        }
+        operations.clear();
+    };
+    destroyAll(mShifts);
+    destroyAll(mProjections);
+    destroyAll(mDirect);
+    mRoutes.clear();
     if (mContext)
         proj_context_destroy(mContext);
 }
@@ -62,38 +102,116 @@ bool ProjTransformer::ready()
     return true;
 }
 
-ProjTransformer::Pair* ProjTransformer::pair(SystemDatum from, SystemDatum to)
+PJ* ProjTransformer::makeCrs(const CrsDefinition& crs)
+{
+    if (crs.Geographic)
+        return proj_create(mContext, epsgName(crs.DatumEpsg).c_str());
+    Owned projected(proj_create(mContext, epsgName(crs.ProjectedEpsg).c_str()));
+    if (!projected.p || crs.NativeDatum)
+        return projected.release();
+    Owned datum(proj_create(mContext, epsgName(crs.DatumEpsg).c_str()));
+    if (!datum.p)
+        return nullptr;
+    return proj_crs_alter_geodetic_crs(mContext, projected.p, datum.p);
+}
+
+ProjTransformer::Operation* ProjTransformer::shift(uint16_t datum, const CrsDefinition& crs)
+{
+    if (datum == Wgs84Datum)
+        return nullptr; // WGS84 itself
+    Operation& op = mShifts[datum];
+    if (op.Tried)
+        return op.Identity ? nullptr : &op;
+    op.Tried = true;
+    Owned wgs84(proj_create(mContext, "EPSG:4326"));
+    Owned target(proj_create(mContext, epsgName(crs.DatumEpsg).c_str()));
+    if (!wgs84.p || !target.p)
+        return &op;
+    // Without a ballpark candidate, a position outside every operation's area
+    // takes the first operation without grids: the datum's shift applies everywhere.
+    const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
+    Owned made(proj_create_crs_to_crs_from_pj(mContext, wgs84.p, target.p, nullptr, options));
+    if (made.p)
+        op.Op = proj_normalize_for_visualization(mContext, made.p);
+    // A datum that PROJ holds equal to WGS84 everywhere (one operation, a null one) costs no step.
+    if (op.Op) {
+        const char* definition = proj_as_proj_string(mContext, op.Op, PJ_PROJ_5, nullptr);
+        if (definition && std::string_view(definition) == "+proj=noop") {
+            proj_destroy(op.Op);
+            op.Op = nullptr;
+            op.Identity = true;
+            return nullptr;
+        }
+    }
+    return &op;
+}
+
+ProjTransformer::Operation* ProjTransformer::projection(SystemDatum pair, const CrsDefinition& crs)
+{
+    if (crs.Geographic)
+        return nullptr;
+    Operation& op = mProjections[keyOf(pair)];
+    if (op.Tried)
+        return &op;
+    op.Tried = true;
+    CrsDefinition base = crs;
+    base.Geographic = true;
+    Owned geographic(makeCrs(base));
+    Owned projected(makeCrs(crs));
+    if (!geographic.p || !projected.p)
+        return &op;
+    // Both stand on the same datum, so PROJ's answer is the projection alone.
+    Owned made(proj_create_crs_to_crs_from_pj(mContext, geographic.p, projected.p, nullptr, nullptr));
+    if (made.p)
+        op.Op = proj_normalize_for_visualization(mContext, made.p);
+    return &op;
+}
+
+PJ* ProjTransformer::direct(SystemDatum from, SystemDatum to, const Route& r)
+{
+    Operation& op = mDirect[keyOf(from, to)];
+    if (op.Tried)
+        return op.Op;
+    op.Tried = true;
+    Owned source(makeCrs(r.From));
+    Owned target(makeCrs(r.To));
+    if (!source.p || !target.p)
+        return nullptr;
+    Owned made(proj_create_crs_to_crs_from_pj(mContext, source.p, target.p, nullptr, nullptr));
+    if (made.p)
+        op.Op = proj_normalize_for_visualization(mContext, made.p);
+    return op.Op;
+}
+
+ProjTransformer::Route* ProjTransformer::route(SystemDatum from, SystemDatum to)
 {
     const uint64_t key = keyOf(from, to);
-    if (const auto it = mPairs.find(key); it != mPairs.end())
+    if (const auto it = mRoutes.find(key); it != mRoutes.end())
         return &it->second;
     const auto fromCrs = FindCrs(from.System, from.Datum);
     const auto toCrs = FindCrs(to.System, to.Datum);
-    if (!fromCrs || !toCrs)
+    if (!fromCrs || !toCrs || !ensureContext())
         return nullptr;
-    return &mPairs.emplace(key, Pair{*fromCrs, *toCrs}).first->second;
+    Route r{*fromCrs, *toCrs};
+    r.FromShift = shift(from.Datum, r.From);
+    r.FromProjection = projection(from, r.From);
+    r.ToShift = shift(to.Datum, r.To);
+    r.ToProjection = projection(to, r.To);
+    return &mRoutes.emplace(key, r).first->second;
 }
 
-bool ProjTransformer::run(Pair& p, double x, double y, double& outX, double& outY)
+bool ProjTransformer::apply(Operation* op, bool forward, double& x, double& y)
 {
-    if (!p.Tried) {
-        p.Tried = true;
-        if (!ensureContext())
-            return false;
-        if (PJ* op = proj_create_crs_to_crs(mContext, epsgName(p.From.Epsg).c_str(),
-                                            epsgName(p.To.Epsg).c_str(), nullptr)) {
-            p.Operation = proj_normalize_for_visualization(mContext, op);
-            proj_destroy(op);
-        }
-    }
-    if (!p.Operation)
+    if (!op)
+        return true; // the identity
+    if (!op->Op)
         return false;
     // A failed transformation gives HUGE_VAL coordinates.
-    const PJ_COORD out = proj_trans(p.Operation, PJ_FWD, proj_coord(x, y, 0, 0));
+    const PJ_COORD out = proj_trans(op->Op, forward ? PJ_FWD : PJ_INV, proj_coord(x, y, 0, 0));
     if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
         return false;
-    outX = out.xy.x;
-    outY = out.xy.y;
+    x = out.xy.x;
+    y = out.xy.y;
     return true;
 }
 
@@ -103,43 +221,51 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
     std::lock_guard lock(mLock);
-    Pair* p = pair(from, to);
-    if (!p)
+    Route* r = route(from, to);
+    if (!r)
         return false;
-    const auto inAreas = [p](double lon, double lat) {
-        return p->From.Area.contains(lon, lat) && p->To.Area.contains(lon, lat);
+    // A projected position made at an area's bound comes back within PROJ's inversion error of it,
+    // which may lie a hair outside: back from a projection the bounds give way by some 10 cm.
+    const double tolerance = r->FromProjection ? InverseTolerance : 0.0;
+    const auto inAreas = [r, tolerance](double lon, double lat) {
+        return r->From.Area.contains(lon, lat, tolerance) && r->To.Area.contains(lon, lat, tolerance);
     };
 
-    if (p->From.Geographic) {
+    if (isWgs84Geographic(from)) {
         if (!inAreas(x, y))
             return false;
-        if (same(from, to)) {
-            outX = x;
-            outY = y;
-            return true;
-        }
-        return run(*p, x, y, outX, outY);
+        if (!apply(r->ToShift, true, x, y) || !apply(r->ToProjection, true, x, y))
+            return false;
+        outX = x;
+        outY = y;
+        return true;
     }
-    double lon = 0.0;
-    double lat = 0.0;
-    if (p->To.Geographic) {
-        // The result is the position the areas are checked against.
-        if (!run(*p, x, y, lon, lat) || !inAreas(lon, lat))
+    double lon = x;
+    double lat = y;
+    if (isWgs84Geographic(to)) {
+        // The areas are those of WGS84 positions, as the forward direction checks them.
+        if (!apply(r->FromProjection, false, lon, lat) || !apply(r->FromShift, false, lon, lat) ||
+            !inAreas(lon, lat))
             return false;
         outX = lon;
         outY = lat;
         return true;
     }
-    // Projected to projected: the position on the source's own datum first.
-    Pair* toGeographic = pair(from, {GeographicSystem, from.Datum});
-    if (!toGeographic || !run(*toGeographic, x, y, lon, lat) || !inAreas(lon, lat))
+    // The source's position on its own datum: checked against the areas before going on.
+    if (!apply(r->FromProjection, false, lon, lat) || !inAreas(lon, lat))
         return false;
     if (same(from, to)) {
         outX = x;
         outY = y;
         return true;
     }
-    return run(*p, x, y, outX, outY);
+    // Between two other pairs PROJ's own transformation is the most exact (a grid between the datums).
+    Operation between{direct(from, to, *r), true};
+    if (!apply(&between, true, x, y))
+        return false;
+    outX = x;
+    outY = y;
+    return true;
 }
 
 ProjTransformer& transformer()

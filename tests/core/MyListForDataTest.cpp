@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -157,4 +158,30 @@ TEST(MyListForDataTest, DumpCountsTheElements)
     const QString shallow = list.Dump(0);
     EXPECT_TRUE(shallow.endsWith(QStringLiteral("with 3 elements\n")));
     EXPECT_TRUE(list.Dump(1).endsWith(QStringLiteral("with 3 elements\n\n\n\n")));
+}
+
+TEST(MyListForDataTest, AppendsAndOtherChangesAreCountedApart)
+{
+    MyListForData<int> list(2);
+    list.AddTail(1);
+    list.AddTail(2);
+    list.SetAt(list.GetHeadPosition(), 5); // the element changes, the list does not
+    EXPECT_EQ(list.appendCount(), 2u);
+    EXPECT_EQ(list.editCount(), 0u);
+    const struct
+    {
+        const char* legend;
+        std::function<void(MyListForData<int>&)> change;
+    } edits[] = {
+        {"head", [](auto& l) { l.AddHead(0); }},
+        {"middle", [](auto& l) { l.InsertBefore(l.GetTailPosition(), 3); }},
+        {"removal", [](auto& l) { l.RemoveAt(l.GetHeadPosition()); }},
+        {"clearing", [](auto& l) { l.RemoveAll(); }},
+    };
+    for (const auto& e : edits) {
+        const uint64_t before = list.editCount();
+        e.change(list);
+        EXPECT_GT(list.editCount(), before) << e.legend;
+        EXPECT_EQ(list.appendCount(), 2u) << e.legend;
+    }
 }

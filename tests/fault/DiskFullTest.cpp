@@ -177,7 +177,7 @@ TEST(DiskFullTest, SavingOnAFullDiskTellsTheUserAndKeepsTheEarlierFile)
         ASSERT_TRUE(waitUntil([&] { return !answers.about(file).isEmpty(); }, 30000, 20))
             << "the failed save was not told; messages: " << answers.texts.join(u'|').toStdString();
         const QString text = answers.about(file).first();
-        EXPECT_TRUE(text.contains(QStringLiteral("nicht gespeichert"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("nicht geschrieben"))) << text.toStdString();
         EXPECT_TRUE(text.contains(disk.isTmpfs() ? QStringLiteral("No space left on device")
                                                  : QStringLiteral("File too large")))
             << text.toStdString();

@@ -30,14 +30,15 @@ constexpr uint16_t GkZone3 = 2003;
 constexpr uint16_t GkZone4 = 2004;
 constexpr uint16_t Utm32North = 1032;
 
-/** \brief Runs cs2cs on one point; the two first output numbers in the target's own axis order. */
-std::optional<std::pair<double, double>> cs2cs(const QString& from, const QString& to, double a, double b)
+/** \brief Runs one of PROJ's tools on one point; the first two numbers it writes. */
+std::optional<std::pair<double, double>> runProjTool(const QString& tool, const QStringList& arguments,
+                                                     double a, double b)
 {
     QProcess process;
-    process.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.10f"), from, to});
+    process.start(tool, QStringList{QStringLiteral("-f"), QStringLiteral("%.10f")} + arguments);
     if (!process.waitForStarted(10000))
         return std::nullopt;
-    process.write(QStringLiteral("%1 %2\n").arg(a, 0, 'f', 10).arg(b, 0, 'f', 10).toLatin1());
+    process.write(QStringLiteral("%1 %2\n").arg(a, 0, 'f', 12).arg(b, 0, 'f', 12).toLatin1());
     process.closeWriteChannel();
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return std::nullopt;
@@ -52,6 +53,12 @@ std::optional<std::pair<double, double>> cs2cs(const QString& from, const QStrin
     if (!okA || !okB)
         return std::nullopt;
     return std::make_pair(first, second);
+}
+
+/** \brief cs2cs on one point; the two numbers in the target's own axis order. */
+std::optional<std::pair<double, double>> cs2cs(const QString& from, const QString& to, double a, double b)
+{
+    return runProjTool(QStringLiteral("cs2cs"), {from, to}, a, b);
 }
 
 // Metres between two geographic positions close to each other.
@@ -79,7 +86,7 @@ TEST_F(GeoDll32Test, SetCoordAreaReportsTheLibraryReady)
     EXPECT_NE(realLibrary().SetCoordArea(0), 0);
 }
 
-TEST_F(GeoDll32Test, TransformsToGaussKruegerAndUtmAndBackLikeProj)
+TEST_F(GeoDll32Test, TransformsToGaussKruegerUtmAndNationalGridsAndBackLikeProj)
 {
     const struct
     {
@@ -95,6 +102,18 @@ TEST_F(GeoDll32Test, TransformsToGaussKruegerAndUtmAndBackLikeProj)
         {11.0, 50.0, Utm32North, Etrs89, "EPSG:25832", false},
         {8.0, 50.0, Utm32North, Wgs84, "EPSG:32632", false},
         {11.0, 50.0, Utm32North, Wgs84, "EPSG:32632", false},
+        {-122.5, 45.0, 1010, 13, "EPSG:26910", false},    // UTM 10 north on NAD83
+        {147.0, -35.0, 1155, Wgs84, "EPSG:32755", false}, // UTM 55 south
+        {-1.5, 53.0, 3001, 17, "EPSG:27700", false},      // British National Grid on OSGB36
+        {2.35, 48.85, 3002, 18, "EPSG:2154", false},      // Lambert-93
+        {5.1, 52.1, 3003, 19, "EPSG:28992", false},       // RD New on Amersfoort
+        {7.45, 46.95, 3004, 15, "EPSG:2056", false},      // LV95
+        {7.45, 46.95, 3005, 16, "EPSG:21781", false},     // LV03
+        {13.0, 47.8, 3007, 14, "EPSG:31258", true},       // Austria GK M31 on MGI
+        {4.35, 50.85, 3009, Etrs89, "EPSG:3812", false},  // Belgian Lambert 2008
+        {21.0, 52.2, 3010, Etrs89, "EPSG:2180", true},    // Poland CS92
+        {18.0, 59.3, 3011, 20, "EPSG:3006", true},        // SWEREF99 TM
+        {14.4, 50.1, 3012, 21, "EPSG:5514", false},       // Krovak East North on S-JTSK
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << " N " << c.lon << " E to " << c.epsg);
@@ -122,7 +141,64 @@ TEST_F(GeoDll32Test, TransformsToGaussKruegerAndUtmAndBackLikeProj)
         ASSERT_NE(
             realLibrary().transform(expectedEast, expectedNorth, c.system, c.datum, lon, lat, Geo, Wgs84), 0);
         EXPECT_LT(metresBetween(lon, lat, back->second, back->first), 0.001);
-        EXPECT_LT(metresBetween(lon, lat, c.lon, c.lat), 0.001);
+        // PROJ inverts a Helmert shift only approximately: millimetres, not nanometres.
+        EXPECT_LT(metresBetween(lon, lat, c.lon, c.lat), 0.005);
+    }
+}
+
+/** \brief PROJ's projection tool on one geographic position; east and north. */
+std::optional<std::pair<double, double>> projectWithProj(const QStringList& definition, double lon,
+                                                         double lat)
+{
+    return runProjTool(QStringLiteral("proj"), definition, lon, lat);
+}
+
+TEST_F(GeoDll32Test, ASystemOnAnotherDatumIsItsProjectionAfterThatDatumsShift)
+{
+    const struct
+    {
+        const char* legend;
+        double lon, lat;
+        uint16_t system, datum;
+        const char* datumEpsg;  // the datum's geographic system, for PROJ's shift
+        const char* projection; // the system's projection on the datum's ellipsoid
+        bool shifts;            // the datum lies metres away from WGS84
+    } cases[] = {
+        {"Gauss-Krueger zone 3 on WGS84", 9.5, 50.0, GkZone3, Wgs84, nullptr,
+         "+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=WGS84", false},
+        {"UTM 32 north on DHDN", 8.0, 50.0, Utm32North, Dhdn, "EPSG:4314", "+proj=utm +zone=32 +ellps=bessel",
+         true},
+        {"British National Grid on ETRS89", -1.5, 53.0, 3001, Etrs89, "EPSG:4258",
+         "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=GRS80", false},
+        {"UTM 1 north on DHDN, far outside Germany", -175.5, 42.0, 1001, Dhdn, "EPSG:4314",
+         "+proj=utm +zone=1 +ellps=bessel", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        double lon = c.lon;
+        double lat = c.lat;
+        if (c.datumEpsg) {
+            const auto shifted =
+                cs2cs(QStringLiteral("EPSG:4326"), QString::fromLatin1(c.datumEpsg), c.lat, c.lon);
+            ASSERT_TRUE(shifted) << "cs2cs failed";
+            lat = shifted->first;
+            lon = shifted->second;
+            if (c.shifts) {
+                EXPECT_GT(metresBetween(lon, lat, c.lon, c.lat), 1.0) << "the datum's own shift, not none";
+            }
+        }
+        const auto expected =
+            projectWithProj(QString::fromLatin1(c.projection).split(QLatin1Char(' ')), lon, lat);
+        ASSERT_TRUE(expected) << "proj failed";
+        double east = 0.0;
+        double north = 0.0;
+        ASSERT_NE(realLibrary().transform(c.lon, c.lat, Geo, Wgs84, east, north, c.system, c.datum), 0);
+        EXPECT_NEAR(east, expected->first, 0.001);
+        EXPECT_NEAR(north, expected->second, 0.001);
+        double backLon = 0.0;
+        double backLat = 0.0;
+        ASSERT_NE(realLibrary().transform(east, north, c.system, c.datum, backLon, backLat, Geo, Wgs84), 0);
+        EXPECT_LT(metresBetween(backLon, backLat, c.lon, c.lat), 0.5);
     }
 }
 
@@ -148,7 +224,7 @@ TEST_F(GeoDll32Test, FailuresReturnZeroAndWriteNothing)
         double x, y;
         uint16_t fromSystem, fromDatum, toSystem, toDatum;
     } cases[] = {
-        {"Gauss-Krueger on WGS84 is no pair", 8.0, 50.0, Geo, Wgs84, GkZone3, Wgs84},
+        {"unknown datum of a projected system", 8.0, 50.0, Geo, Wgs84, GkZone3, 99},
         {"unknown system", 8.0, 50.0, Geo, Wgs84, 9999, Wgs84},
         {"unknown datum", 8.0, 50.0, Geo, 99, Geo, Wgs84},
         {"east of Gauss-Krueger zone 3", 30.0, 50.0, Geo, Wgs84, GkZone3, Dhdn},
@@ -185,6 +261,21 @@ TEST_F(GeoDll32Test, AreaBoundsAreInside)
     // Gauss-Krueger zone 3: longitude 6 to 12, latitude 47 to 56.
     EXPECT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
     EXPECT_EQ(realLibrary().transform(std::nextafter(12.0, 13.0), 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    // Every corner's coordinates come back, although PROJ's inverse lands a hair beside the bound.
+    for (const auto& [lon, lat] : {std::pair{6.0, 47.0}, {12.0, 47.0}, {6.0, 56.0}, {12.0, 56.0}}) {
+        SCOPED_TRACE(testing::Message() << lon << ", " << lat);
+        ASSERT_NE(realLibrary().transform(lon, lat, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+        double backLon = 0.0;
+        double backLat = 0.0;
+        ASSERT_NE(realLibrary().transform(x, y, GkZone3, Dhdn, backLon, backLat, Geo, Wgs84), 0);
+        EXPECT_NEAR(backLon, lon, 1e-8);
+        EXPECT_NEAR(backLat, lat, 1e-8);
+    }
+    // A position well outside stays outside on the way back too.
+    ASSERT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    double lon = 0.0;
+    double lat = 0.0;
+    EXPECT_EQ(realLibrary().transform(x + 10.0, y, GkZone3, Dhdn, lon, lat, Geo, Wgs84), 0);
 }
 
 TEST_F(GeoDll32Test, ProjectedToProjectedAcrossDatums)

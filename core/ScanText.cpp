@@ -1,0 +1,101 @@
+#include "core/ScanText.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+ScanText::ScanText(QStringView text) : mText(text.toLatin1()) {}
+
+void ScanText::skipSpace()
+{
+    while (mPos < mText.size() && (mText[mPos] == ' ' || (mText[mPos] >= '\t' && mText[mPos] <= '\r')))
+        ++mPos;
+}
+
+bool ScanText::scanMagnitude(bool& negative, uint64_t& magnitude)
+{
+    skipSpace();
+    qsizetype p = mPos;
+    negative = false;
+    if (p < mText.size() && (mText[p] == '+' || mText[p] == '-')) {
+        negative = mText[p] == '-';
+        ++p;
+    }
+    const qsizetype digits = p;
+    uint64_t v = 0;
+    bool saturated = false;
+    while (p < mText.size() && mText[p] >= '0' && mText[p] <= '9') {
+        const auto d = static_cast<uint64_t>(mText[p] - '0');
+        if (v > (std::numeric_limits<uint64_t>::max() - d) / 10)
+            saturated = true;
+        else
+            v = v * 10 + d;
+        ++p;
+    }
+    if (p == digits)
+        return false;
+    mPos = p;
+    magnitude = saturated ? std::numeric_limits<uint64_t>::max() : v;
+    return true;
+}
+
+bool ScanText::scanUnsigned(uint32_t& out)
+{
+    bool negative = false;
+    uint64_t magnitude = 0;
+    if (!scanMagnitude(negative, magnitude))
+        return false;
+    const uint64_t value = negative ? 0 - magnitude : magnitude;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool ScanText::scanInt(int32_t& out)
+{
+    uint32_t value = 0;
+    if (!scanUnsigned(value))
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool ScanText::scanDouble(double& out)
+{
+    skipSpace();
+    const char* begin = mText.constData() + mPos;
+    const char* end = mText.constData() + mText.size();
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars takes no sign of its own here, so "+-1" is refused as scanf refuses it.
+    if (p < end && (*p == '+' || *p == '-'))
+        return false;
+    double v = 0.0;
+    const auto res = std::from_chars(p, end, v, std::chars_format::general);
+    if (res.ec == std::errc::invalid_argument)
+        return false;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large becomes infinity, too small (a negative exponent) zero, as strtod does.
+        const std::string_view number(p, static_cast<std::size_t>(res.ptr - p));
+        const std::size_t e = number.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    out = negative ? -v : v;
+    mPos += res.ptr - begin;
+    return true;
+}
+
+bool ScanText::literal(const char* text)
+{
+    qsizetype p = mPos;
+    for (const char* c = text; *c; ++c, ++p) {
+        if (p >= mText.size() || mText[p] != *c)
+            return false;
+    }
+    mPos = p;
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <cstdint>
+
+/** \brief Reads a text the way the C library's scanf reads it, in the C locale.
+ *
+ * Each `scan...` skips white space, converts one number and moves on; a
+ * number that does not convert leaves the position where it was and gives
+ * false. `literal` matches one character exactly (no white space skipped,
+ * as a scanf pattern's ordinary characters). Characters outside Latin-1
+ * end a number. For files and edits alike, so a decimal comma never sneaks
+ * in through the user's locale.
+ */
+class ScanText
+{
+public:
+    explicit ScanText(QStringView text);
+
+    /** \brief "%u": optional sign, decimal digits; a minus negates modulo 2^32; beyond 2^64 saturates. */
+    bool scanUnsigned(uint32_t& out);
+    /** \brief "%d": optional sign, decimal digits; values beyond 32 bits keep their low 32 bits. */
+    bool scanInt(int32_t& out);
+    /** \brief "%lf": optional sign, decimal or exponent form, "inf" and "nan"; too large gives infinity. */
+    bool scanDouble(double& out);
+    /** \brief Matches the exact text at the current position and steps over it. */
+    bool literal(const char* text);
+    /** \brief Characters left after the current position. */
+    qsizetype remaining() const { return mText.size() - mPos; }
+
+private:
+    void skipSpace();
+    bool scanMagnitude(bool& negative, uint64_t& magnitude);
+
+    QByteArray mText;
+    qsizetype mPos = 0;
+};

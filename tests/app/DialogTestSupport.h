@@ -1,0 +1,116 @@
+#pragma once
+
+// Helpers of the dialog tests: acting on the next modal dialog, and keeping a
+// picture of a dialog in the build folder for a look by eye.
+#include "app/CommandIds.h"
+#include "app/DorvApp.h"
+#include "app/DorvView.h"
+#include "app/MainFrm.h"
+#include "support/TempHome.h"
+#include "ShellTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace dialogtest {
+
+/** Runs `act` on the next modal dialog of type D once it is shown (gives up after 5 s). */
+template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bool* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, act, seen] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (seen)
+                *seen = true;
+            act(d);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+    return timer;
+}
+
+/** Answers the next file dialog with `path` (typed whole, so the dialog's own loading of the folder's
+ * entries cannot change the answer); an empty path cancels it.
+ */
+inline QPointer<QTimer> whenFileDialog(const QString& path)
+{
+    return whenModal<QFileDialog>([path](QFileDialog* f) {
+        if (path.isEmpty()) {
+            f->reject();
+            return;
+        }
+        if (f->fileMode() == QFileDialog::Directory)
+            f->setDirectory(path);
+        for (QAbstractItemView* view : f->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clear();
+        if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(f, "accept");
+    });
+}
+
+/** Saves a picture of a widget as `<build>/screenshots/<name>.png`; returns the picture. */
+inline QImage keepScreenshot(QWidget& widget, const QString& name)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString folder = qEnvironmentVariable("DORV_TEST_BIN") + QStringLiteral("/../screenshots");
+    if (QDir().mkpath(folder))
+        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
+    return image;
+}
+
+/** The running program's window in a temporary home: application object, main frame and view, with the
+ * German texts. The start-up's open-project command is swallowed, so no project dialog appears.
+ */
+class ProgramWindow
+{
+public:
+    ProgramWindow()
+    {
+        app = std::make_unique<CDorvApp>();
+        frame = std::make_unique<CMainFrame>(app.get());
+        frame->UserNameSource = [] { return QStringLiteral("operator"); };
+        started = frame->OnCreate();
+        view()->SetCommandHandler(Cmd::ID_FILE_OPEN, [] {});
+        frame->resize(1280, 860);
+        frame->show();
+        QTest::qWait(20); // the posted start-up commands
+    }
+    ~ProgramWindow()
+    {
+        frame.reset();
+        app.reset();
+    }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    CDorvView* view() const { return frame->view(); }
+
+    TempHome home;
+    shelltest::StateGuard guard;
+    std::unique_ptr<CDorvApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    bool started = false;
+};
+
+} // namespace dialogtest
