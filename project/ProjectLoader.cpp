@@ -548,6 +548,11 @@ int FuzzProjectLoad(const uint8_t* data, std::size_t size)
     }
     auto block = std::make_unique<GlobalDataBlock>();
     ProjectCommandHooks hooks;
-    LoadProjectFile(*block, choice, LoadTarget::Global, hooks);
+    const LoadOutcome outcome = LoadProjectFile(*block, choice, LoadTarget::Global, hooks);
+    // What a load leaves beside the file (the copy of a damaged file, the outlier report) goes, so every
+    // input starts from the same folder.
+    if (!outcome.Statistics.DamagedCopy.isEmpty())
+        QFile::remove(outcome.Statistics.DamagedCopy);
+    QFile::remove(OutlierReportPath(choice.SiteFolder, choice.Section));
     return 0;
 }

@@ -209,6 +209,26 @@ void calibration()
     put("calibration_file", "record", QByteArray(reinterpret_cast<const char*>(&r), sizeof r));
 }
 
+void coordinateList()
+{
+    // The shipped list, each of its four sections cut short: every part of the grammar, a small input.
+    const QString source = QStringLiteral(DORV_SOURCE_DIR "/planning/data/Koordinatensysteme_Default.lst");
+    const QByteArray bytes = fileBytes(source);
+    const QStringList lines =
+        platform::fromUtf16Le(QByteArrayView(bytes).sliced(2)).split(QStringLiteral("\r\n"));
+    QStringList kept;
+    int inSection = -1;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('<'))) {
+            inSection = line.endsWith(QStringLiteral("Anfang>")) ? 0 : -1;
+            kept << line;
+        } else if (inSection < 0 || inSection++ < 25) {
+            kept << line;
+        }
+    }
+    put("coordinate_list", "default-short", utf16File(kept.join(QStringLiteral("\r\n"))));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,5 +249,6 @@ int main(int argc, char** argv)
     dictionary();
     palettes();
     calibration();
+    coordinateList();
     return 0;
 }
