@@ -41,12 +41,16 @@ int main(int argc, char** argv)
                                      QStringLiteral("4711"));
     const QCommandLineOption vehicle(QStringLiteral("vehicle"), QStringLiteral("Vehicle type."),
                                      QStringLiteral("text"), QStringLiteral("HD+ 110 VV"));
+    // By default the lanes lie around the point where the map windows of a new job site look first
+    // (12 E, 52 N): they start 20 m south and 4 m west of it.
     const QCommandLineOption latitude(QStringLiteral("lat"),
-                                      QStringLiteral("Latitude of the first lane's start, degrees."),
-                                      QStringLiteral("deg"), QStringLiteral("50.98"));
+                                      QStringLiteral("Latitude of the first lane's start, degrees (default "
+                                                     "51.99982)."),
+                                      QStringLiteral("deg"), QStringLiteral("51.99982"));
     const QCommandLineOption longitude(QStringLiteral("lon"),
-                                       QStringLiteral("Longitude of the first lane's start, degrees."),
-                                       QStringLiteral("deg"), QStringLiteral("11.03"));
+                                       QStringLiteral("Longitude of the first lane's start, degrees (default "
+                                                      "11.99994)."),
+                                       QStringLiteral("deg"), QStringLiteral("11.99994"));
     const QCommandLineOption lanes(QStringLiteral("lanes"), QStringLiteral("Number of lanes (default 4)."),
                                    QStringLiteral("n"), QStringLiteral("4"));
     const QCommandLineOption laneLength(QStringLiteral("lane-length"),
