@@ -29,6 +29,14 @@ using CalibratedValueFn = std::function<bool(const GlobalDataBlock& data, const 
  * code. */
 using DesignHeightFn = std::function<double(const RecordListEntry& entry)>;
 
+/** \brief Fills the model's inputs from a record (fields 2 to 17): its measured values, layer and machine.
+ *
+ * The degree before the pass (field 0) and the pass number (field 1) are
+ * the caller's. The layer and machine indices are not checked: their tables
+ * have 256 entries each.
+ */
+void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const MeasurementRecord& r);
+
 /** \brief 18 class counts of a histogram window. */
 using HistogramCounts = std::array<int64_t, 18>;
 
@@ -78,7 +86,10 @@ public:
 
     ModelCallFn CallModel;             //!< default: no library (-1)
     CalibratedValueFn CalibratedValue; //!< default: the calibrated value with its prognosis
-    DesignHeightFn DesignHeightAt;     //!< default: 0 (no geolines)
+    //! When not 0, the local time (days) the default prognosis cools to instead of reading the clock each
+    //! time
+    double FixedNowDays = 0.0;
+    DesignHeightFn DesignHeightAt; //!< default: 0 (no geolines)
 
     /** \brief The class counts of the histogram blocks of window 0 and window 1; point at the view's blocks.
      */

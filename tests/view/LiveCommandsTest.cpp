@@ -159,9 +159,11 @@ const std::vector<Probe> kProbes = {
     dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
     state(ID_STATION_EINBLENDEN), // not connected yet
     never(ID_SPRACHE_AUSWAEHLEN),
+    // Replay needs records: walked before the points are deleted.
+    dialog(ID_ANALYSE_REPLAY, "CPlayerDlg").only(JobSiteExpert),
     state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
     dialog(ID_TEST_MODUS, "CTestDlg").only(JobSiteExpert),
-    dialog(ID_KML_EXPORT), // not connected yet
+    dialog(ID_KML_EXPORT, "QMessageBox").only(JobSiteExpert), // the end message; the export has no dialog
     dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"),
     dialog(ID_APP_ABOUT),
     never(ID_FILTER_BUTTON_0),
@@ -170,15 +172,15 @@ const std::vector<Probe> kProbes = {
     never(ID_FILTER_BUTTON_3),
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
-    dialog(ID_DATEI_IMPORT),               // not connected yet
-    dialog(ID_DATEI_EXPORT),               // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_ALL),        // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_PROOF),      // not connected yet
-    state(ID_APP_EXIT),                    // walked last, alone
-    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
-    dialog(ID_PROJEKT_KOORDINATENSYSTEM),  // not connected yet
-    dialog(ID_PROJEKT_MESSPUNKTE),         // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG),       // not connected yet
+    dialog(ID_DATEI_IMPORT, "QFileDialog"), // the folder browser
+    dialog(ID_DATEI_EXPORT, "CDateiExportDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_ALL, "CDateiIcExportAllDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_PROOF, "CDateiIcExportProofDlg").only(JobSiteExpert),
+    state(ID_APP_EXIT), // walked last, alone
+    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
@@ -187,33 +189,32 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
-    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN), // not connected yet
-    state(ID_DATEI_BITMAP_LAYER),             // not connected yet
-    dialog(ID_BITMAP_IMPORT),                 // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),             // not connected yet
-    state(ID_BITMAP_ZIEHEN),                  // not connected yet
-    state(ID_BITMAP_DREHEN),                  // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),                // not connected yet
-    dialog(ID_GEOLINIEN_IMPORT),              // not connected yet
-    state(ID_GEOLINIE_KALIBRIEREN),           // not connected yet
-    state(ID_GEOLINIE_DREHEN),                // not connected yet
-    dialog(ID_GEOLINIE_EINSTELLUNGEN),        // not connected yet
-    dialog(ID_ANALYSE_REPLAY),                // not connected yet
+    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
+    state(ID_DATEI_BITMAP_LAYER),      // not connected yet
+    dialog(ID_BITMAP_IMPORT),          // not connected yet
+    state(ID_BITMAP_UHRSPRUNGSPUNKT),  // not connected yet
+    state(ID_BITMAP_VERSCHIEBEN),      // not connected yet
+    state(ID_BITMAP_ZIEHEN),           // not connected yet
+    state(ID_BITMAP_DREHEN),           // not connected yet
+    dialog(ID_BITMAP_SAVE_AS),         // not connected yet
+    dialog(ID_GEOLINIEN_IMPORT),       // not connected yet
+    state(ID_GEOLINIE_KALIBRIEREN),    // not connected yet
+    state(ID_GEOLINIE_DREHEN),         // not connected yet
+    dialog(ID_GEOLINIE_EINSTELLUNGEN), // not connected yet
     dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
     state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
     dialog(ID_OPTIONEN_SPRACHE, "CSpracheDlg"),
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
-    dialog(ID_OPTIONEN_PFADE), // not connected yet
+    dialog(ID_OPTIONEN_PFADE, "CRegDirDlg"),
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
     state(ID_ZOOM_IN),  // not connected yet
     state(ID_ZOOM_OUT), // not connected yet
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
-    dialog(IDC_FENSTER_TYP_BTN), // not connected yet
+    dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
-    dialog(IDC_SPEICHERN_BTN), // not connected yet
+    dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
     dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
     dialog(IDC_VORGABEN_BTN),         // not connected yet
@@ -222,10 +223,10 @@ const std::vector<Probe> kProbes = {
     state(IDC_ONLINE_BTN).toggles(),
     dialog(IDC_WARNUNG_ICON, "CFehlertextDlg"),
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
-    dialog(IDC_AENDERN_LINKS),    // not connected yet
-    dialog(IDC_AENDERN_RECHTS),   // not connected yet
-    state(IDC_ZOOM_CHECK_LINKS),  // not connected yet
-    state(IDC_ZOOM_CHECK_RECHTS), // not connected yet
+    dialog(IDC_AENDERN_LINKS), // the legend dialog of the window's type
+    dialog(IDC_AENDERN_RECHTS),
+    state(IDC_ZOOM_CHECK_LINKS).toggles(),
+    state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
 };
@@ -254,9 +255,10 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
-                  view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
-                  view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid,
+                  view.ShowStationNames, view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode,
+                  view.MapRotateMode, view.MapMoveMode, view.MapOriginMode, view.MapBelowData,
+                  view.ImportedMapPending})
         parts << QString::number(v);
     for (int id : {IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS})
         if (const auto* b = qobject_cast<const QAbstractButton*>(view.control(id)))
@@ -556,11 +558,19 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
 
     // What the shell builds itself is live; a few commands are checked to be live in each situation.
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
-                  IDC_AUTO_RESTART})
+                  IDC_AUTO_RESTART, ID_OPTIONEN_PFADE, ID_DATEI_IMPORT, IDC_AENDERN_LINKS})
         EXPECT_TRUE(liveWithout.count(c)) << c;
-    for (int c : {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN,
-                  ID_TEST_MODUS, ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN})
+    for (int c :
+         {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
+          ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;
+    // The window type dialogs and the histograms' area boxes, with and without a job site.
+    for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
+                  IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
 
     // Exit closes the main window.
     view()->UpdateCommandStates();
