@@ -127,7 +127,8 @@ public:
 
     /** \brief Zooms the target window (the active one with split screen, else the left) to its data. */
     void ZoomToData();
-    /** \brief One zoom step of the target window; with cursor follow the pointer stays on its ground point. */
+    /** \brief One zoom step of the target window; with cursor follow the pointer stays on its ground point.
+     */
     void ZoomIn(int cursorFollow);
     void ZoomOut(int cursorFollow);
     void OnZoomInKey() { ZoomIn(1); }

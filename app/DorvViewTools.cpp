@@ -266,8 +266,8 @@ void CDorvView::OnDrawKreuz()
     try {
         const double longitude = rt.MachineLongitude.load();
         const double latitude = rt.MachineLatitude.load();
-        const bool known = std::isfinite(longitude) && std::isfinite(latitude) && std::abs(latitude) <= 90.0 &&
-                           std::abs(longitude) <= 180.0;
+        const bool known = std::isfinite(longitude) && std::isfinite(latitude) &&
+                           std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0;
         const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
         for (int w = 0; w < 2; ++w) {
             DorvGrafik* canvas = Grafik[static_cast<std::size_t>(w)];
@@ -393,17 +393,19 @@ void CDorvView::OnGrafikMouseMove(int window, int x0, int y0, int x1, int y1)
     switch (mode) {
     case MouseTools::Move:
     case MouseTools::Distance: {
-        const PlanningEdit edit = mode == MouseTools::Move
-                                      ? MouseTools::FirstPlanningEdit(GeolineMoveMode, GeolineRotateMode, MapOriginMode,
-                                                                      MapMoveMode, MapRotateMode, MapDragMode)
-                                      : PlanningEdit::None;
+        const PlanningEdit edit =
+            mode == MouseTools::Move
+                ? MouseTools::FirstPlanningEdit(GeolineMoveMode, GeolineRotateMode, MapOriginMode,
+                                                MapMoveMode, MapRotateMode, MapDragMode)
+                : PlanningEdit::None;
         const bool geoline = edit == PlanningEdit::GeolineMove || edit == PlanningEdit::GeolineRotate;
         if (bars) {
             if (geoline)
                 setStatusText(edit == PlanningEdit::GeolineMove ? MouseTools::GeolineMoveText()
                                                                 : MouseTools::GeolineRotateText());
             else if (mode == MouseTools::Move)
-                setStatusText(MouseTools::LineDragText(caption, projectedPixel(s, p0), projectedPixel(s, p1)));
+                setStatusText(
+                    MouseTools::LineDragText(caption, projectedPixel(s, p0), projectedPixel(s, p1)));
             else
                 setStatusText(MouseTools::DistanceText(
                     projectedPixel(s, p0), projectedPixel(s, p1), MouseTools::ToolWords::current().Distance,
@@ -429,7 +431,8 @@ void CDorvView::OnGrafikMouseMove(int window, int x0, int y0, int x1, int y1)
         if (bars)
             setStatusText(MouseTools::ZoomCircleText(
                 caption, MouseTools::ToolWords::current(), projectedPixel(s, p0),
-                MouseTools::GroundLength(r, s.View.ZoomValue, DisplayPixelsPerMetre, us), g.UnitTexts.MediumLength));
+                MouseTools::GroundLength(r, s.View.ZoomValue, DisplayPixelsPerMetre, us),
+                g.UnitTexts.MediumLength));
         canvas->setFeedback(circleFeedback(p0, static_cast<int>(std::min(r, 1e6))), Life::UntilCleared);
         break;
     }

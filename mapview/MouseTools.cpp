@@ -30,8 +30,8 @@ QString quoted(const QString& caption)
 
 } // namespace
 
-PlanningEdit FirstPlanningEdit(bool geolineMove, bool geolineRotate, bool mapOrigin, bool mapMove, bool mapRotate,
-                               bool mapStretch)
+PlanningEdit FirstPlanningEdit(bool geolineMove, bool geolineRotate, bool mapOrigin, bool mapMove,
+                               bool mapRotate, bool mapStretch)
 {
     if (geolineMove)
         return PlanningEdit::GeolineMove;
@@ -83,7 +83,8 @@ ProjectXY ProjectPosition(double longitude, double latitude)
     double y = latitude;
     QString text;
     const int32_t ok = projectCoordinates().TransformToProject(longitude, latitude, x, y, text);
-    return {projectCoordinates().FormatCoordinate(x, ok, text), projectCoordinates().FormatCoordinate(y, ok, text)};
+    return {projectCoordinates().FormatCoordinate(x, ok, text),
+            projectCoordinates().FormatCoordinate(y, ok, text)};
 }
 
 ToolWords ToolWords::current()
@@ -109,20 +110,21 @@ QString LineDragText(const QString& caption, const ProjectXY& from, const Projec
 QString DistanceText(const ProjectXY& from, const ProjectXY& to, const QString& distanceWord, double length,
                      const QString& unit)
 {
-    return from.X + QStringLiteral(" : ") + from.Y + QStringLiteral(" -> ") + to.X + QStringLiteral(" : ") + to.Y +
-           QStringLiteral("; ") + distanceWord + QLatin1Char(' ') + f2(length) + QLatin1Char(' ') + unit;
+    return from.X + QStringLiteral(" : ") + from.Y + QStringLiteral(" -> ") + to.X + QStringLiteral(" : ") +
+           to.Y + QStringLiteral("; ") + distanceWord + QLatin1Char(' ') + f2(length) + QLatin1Char(' ') +
+           unit;
 }
 
 QString ZoomCircleText(const QString& caption, const ToolWords& words, const ProjectXY& centre, double radius,
                        const QString& unit)
 {
     return quoted(caption) + QStringLiteral("; ") + words.Centre + QLatin1Char(' ') + centre.X +
-           QStringLiteral(" : ") + centre.Y + QStringLiteral("; ") + words.Radius + QLatin1Char(' ') + f2(radius) +
-           QLatin1Char(' ') + unit + QLatin1Char(';');
+           QStringLiteral(" : ") + centre.Y + QStringLiteral("; ") + words.Radius + QLatin1Char(' ') +
+           f2(radius) + QLatin1Char(' ') + unit + QLatin1Char(';');
 }
 
-QString ChartHoverText(const QString& caption, const QString& distanceWord, double distance, const QString& unit,
-                       const QString& valueCaption, double value)
+QString ChartHoverText(const QString& caption, const QString& distanceWord, double distance,
+                       const QString& unit, const QString& valueCaption, double value)
 {
     return quoted(caption) + QStringLiteral("; ") + distanceWord + QStringLiteral(": ") + f2(distance) +
            QLatin1Char(' ') + unit + QStringLiteral("; ") + valueCaption + QStringLiteral(" = ") + f2(value) +

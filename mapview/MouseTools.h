@@ -33,8 +33,8 @@ enum class PlanningEdit
 };
 
 /** \brief The edit mode that decides: the first of the six flags that is on. */
-PlanningEdit FirstPlanningEdit(bool geolineMove, bool geolineRotate, bool mapOrigin, bool mapMove, bool mapRotate,
-                               bool mapStretch);
+PlanningEdit FirstPlanningEdit(bool geolineMove, bool geolineRotate, bool mapOrigin, bool mapMove,
+                               bool mapRotate, bool mapStretch);
 
 /** \brief What a release does. */
 enum class Release
@@ -88,8 +88,8 @@ QString DistanceText(const ProjectXY& from, const ProjectXY& to, const QString& 
 QString ZoomCircleText(const QString& caption, const ToolWords& words, const ProjectXY& centre, double radius,
                        const QString& unit);
 //! Hovering over a section chart: distance along the section and the value there.
-QString ChartHoverText(const QString& caption, const QString& distanceWord, double distance, const QString& unit,
-                       const QString& valueCaption, double value);
+QString ChartHoverText(const QString& caption, const QString& distanceWord, double distance,
+                       const QString& unit, const QString& valueCaption, double value);
 //! Hovering over a histogram: the percentage at the pointer's height.
 QString HistogramHoverText(const QString& caption, double percent);
 //! Hovering over a map window: the pointer's position in project coordinates.

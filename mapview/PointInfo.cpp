@@ -34,7 +34,8 @@ ProjectPosition projected(double longitude, double latitude)
     double y = latitude;
     QString text;
     const int32_t ok = projectCoordinates().TransformToProject(longitude, latitude, x, y, text);
-    return {projectCoordinates().FormatCoordinate(x, ok, text), projectCoordinates().FormatCoordinate(y, ok, text)};
+    return {projectCoordinates().FormatCoordinate(x, ok, text),
+            projectCoordinates().FormatCoordinate(y, ok, text)};
 }
 
 /** The part about the cell's last record: position, altitude, time, amplitude, RMV, speed. */
@@ -45,16 +46,18 @@ QString recordPart(const GlobalDataBlock& data, const MeasurementRecord& r, cons
     const ProjectPosition p = projected(r.Longitude, r.Latitude);
     const double amplitude = AmplitudeValue(r) / (usLength ? UnitFactor::MillimetresPerInch : 1.0);
     const double speed = SpeedValue(r) / (usSpeed ? UnitFactor::KmhPerMph : 1.0);
-    return u'{' + p.X + u';' + p.Y + u';' + f("%.2f", r.Altitude) + QStringLiteral("};") + FormatPackedTime(r.Time, true) + u';' +
-           w.Amplitude + u':' + f("%.3f", amplitude) + data.UnitTexts.SmallLength + u';' + w.Rmv + u':' +
-           f("%.1f", RmvValue(r)) + u';' + w.Speed + u':' + f("%.1f", speed) + data.UnitTexts.Speed + u';';
+    return u'{' + p.X + u';' + p.Y + u';' + f("%.2f", r.Altitude) + QStringLiteral("};") +
+           FormatPackedTime(r.Time, true) + u';' + w.Amplitude + u':' + f("%.3f", amplitude) +
+           data.UnitTexts.SmallLength + u';' + w.Rmv + u':' + f("%.1f", RmvValue(r)) + u';' + w.Speed + u':' +
+           f("%.1f", speed) + data.UnitTexts.Speed + u';';
 }
 
 /** The part about the clicked position when the cell has no record. */
 QString positionPart(double longitude, double latitude, const PointInfoWords& w)
 {
     const ProjectPosition p = projected(longitude, latitude);
-    return w.Longitude + QStringLiteral(": ") + p.X + QStringLiteral(": ") + w.Latitude + QStringLiteral(": ") + p.Y + u';';
+    return w.Longitude + QStringLiteral(": ") + p.X + QStringLiteral(": ") + w.Latitude +
+           QStringLiteral(": ") + p.Y + u';';
 }
 
 /** End value e of a record in its display unit, with that unit's text. */
@@ -103,7 +106,8 @@ QString HistogramPointText(const GlobalDataBlock& data, int histogramKind, int w
                            const HistogramCounts& counts, const PointInfoWords& words)
 {
     const int kind = histogramKind >= 0 && histogramKind < 10 ? histogramKind : 0;
-    const LegendPalette& legend = data.LegendPalettes[static_cast<std::size_t>(WindowTypes::FirstEndValue + kind)];
+    const LegendPalette& legend =
+        data.LegendPalettes[static_cast<std::size_t>(WindowTypes::FirstEndValue + kind)];
     const double min = legend.MinValue;
     const double max = legend.MaxValue;
     const int slot = width / 34;
@@ -122,9 +126,11 @@ QString HistogramPointText(const GlobalDataBlock& data, int histogramKind, int w
         range = QStringLiteral("> ") + f("%.1f", max);
     else
         range = f("%.1f", min + c * (max - min) / 16.0 - (max - min) / 32.0);
-    return data.AlternativeValues[static_cast<std::size_t>(kind)].Name + u' ' + words.Mean + QStringLiteral(": ") + range + QStringLiteral("; ") +
-           words.Level + QStringLiteral(": ") + QString::number(c) + QStringLiteral("; ") + words.Area + QStringLiteral(": ") + f("%.1f", area) + u' ' +
-           words.Of + u' ' + f("%.1f", total) + u' ' + words.SquareMetres + QStringLiteral(" (") + f("%.1f", share) + QStringLiteral("%)");
+    return data.AlternativeValues[static_cast<std::size_t>(kind)].Name + u' ' + words.Mean +
+           QStringLiteral(": ") + range + QStringLiteral("; ") + words.Level + QStringLiteral(": ") +
+           QString::number(c) + QStringLiteral("; ") + words.Area + QStringLiteral(": ") + f("%.1f", area) +
+           u' ' + words.Of + u' ' + f("%.1f", total) + u' ' + words.SquareMetres + QStringLiteral(" (") +
+           f("%.1f", share) + QStringLiteral("%)");
 }
 
 QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, int x, int y,
@@ -132,12 +138,13 @@ QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, 
 {
     const int type = s.WindowType;
     const PointInfoWords& w = context.Words;
-    if (type == WindowTypes::SectionChart || type == WindowTypes::VoidContent || type == WindowTypes::Priority)
+    if (type == WindowTypes::SectionChart || type == WindowTypes::VoidContent ||
+        type == WindowTypes::Priority)
         return {};
     if (type == WindowTypes::Histogram) {
         static const HistogramCounts none{};
-        return HistogramPointText(data, s.HistogramKind, s.RasterWidth, x, context.Counts ? *context.Counts : none,
-                                  w);
+        return HistogramPointText(data, s.HistogramKind, s.RasterWidth, x,
+                                  context.Counts ? *context.Counts : none, w);
     }
 
     uint32_t l0 = 0, l1 = 0, l2 = 0;
@@ -195,7 +202,8 @@ QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, 
         return head + context.Caption + u':' + f("%.1f", change);
     }
     case WindowTypes::Altitude:
-        return head + context.Caption + u':' + f("%.1f", r.Altitude / footFactor) + data.UnitTexts.MediumLength;
+        return head + context.Caption + u':' + f("%.1f", r.Altitude / footFactor) +
+               data.UnitTexts.MediumLength;
     case WindowTypes::AltitudeRelative: {
         const double design = context.DesignHeightAt ? context.DesignHeightAt(*last) : 0.0;
         return head + context.Caption + u':' + f("%.1f", (r.Altitude - design) / footFactor) +

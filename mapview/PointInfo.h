@@ -13,9 +13,9 @@ struct GraphicWindowState;
 /** \brief The words of the point information, from the "Formatierungszeilen" of the text table. */
 struct PointInfoWords
 {
-    QString Longitude, Latitude, NoData;           //!< parts 0, 1, 3 of "Longitude|Latitude|Altitude|..."
-    QString Amplitude, Rmv, Speed, Passes;         //!< parts 0, 1, 2, 6 of "Amp|RMV|Gsw|TM|..."
-    QString Mean, Level, Area, Of, SquareMetres;   //!< parts 0 to 4 of "(Mittelwert)|Stufe|Fläche|von|m²"
+    QString Longitude, Latitude, NoData;         //!< parts 0, 1, 3 of "Longitude|Latitude|Altitude|..."
+    QString Amplitude, Rmv, Speed, Passes;       //!< parts 0, 1, 2, 6 of "Amp|RMV|Gsw|TM|..."
+    QString Mean, Level, Area, Of, SquareMetres; //!< parts 0 to 4 of "(Mittelwert)|Stufe|Fläche|von|m²"
 
     /** \brief The words of the current texts. */
     static PointInfoWords current();
@@ -24,7 +24,7 @@ struct PointInfoWords
 /** \brief What the point information needs besides the window and the data block. */
 struct PointInfoContext
 {
-    QString Caption;        //!< the window's caption without unit
+    QString Caption; //!< the window's caption without unit
     PointInfoWords Words;
     //! The design height (m) at a record's position; none gives 0.
     std::function<double(const RecordListEntry&)> DesignHeightAt;

@@ -9,8 +9,8 @@ std::optional<double> StretchedPixelsPerMetre(double baseLongitude, double baseL
                                               double releaseLatitude)
 {
     const double north = (releaseLatitude - baseLatitude) / DegreesLatitudePerMetre;
-    const double east =
-        (releaseLongitude - baseLongitude) * std::cos(baseLatitude * RadiansPerDegree) / DegreesLatitudePerMetre;
+    const double east = (releaseLongitude - baseLongitude) * std::cos(baseLatitude * RadiansPerDegree) /
+                        DegreesLatitudePerMetre;
     const double ground = std::sqrt(north * north + east * east);
     const double bitmap = std::hypot(grabbedPixel.x() - basePixel.x(), grabbedPixel.y() - basePixel.y());
     const double scale = bitmap / ground;

@@ -59,7 +59,8 @@ void Kompass::paintEvent(QPaintEvent*)
     std::array<QPointF, 4> needle = {QPointF(cx + r, cy), QPointF(cx, cy + 5), QPointF(cx - r, cy),
                                      QPointF(cx, cy - 5)};
     MapNavigation::RotatePoints(cx, cy, rotation, needle);
-    const QPoint a = rounded(needle[0]), b = rounded(needle[1]), c = rounded(needle[2]), d = rounded(needle[3]);
+    const QPoint a = rounded(needle[0]), b = rounded(needle[1]), c = rounded(needle[2]),
+                 d = rounded(needle[3]);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor dark(10, 10, 10), grey(128, 128, 128);
     p.setPen(QPen(dark, 1));
@@ -79,7 +80,8 @@ void Kompass::mousePressEvent(QMouseEvent* event)
 
 void Kompass::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // Not passed on: the default handling would take it for a second press, a second turn.
     if (event->button() == Qt::LeftButton && mHandlers.DoubleClicked)
         mHandlers.DoubleClicked();
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }

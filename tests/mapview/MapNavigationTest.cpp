@@ -17,10 +17,22 @@ TEST(MapNavigationTest, ZoomStepsFollowTheSeriesAndStopAtItsLimits)
         bool outwards;
         int to;
     } steps[] = {
-        {25, true, 50},          {50, true, 100},       {100, true, 250},       {250, true, 500},
-        {500, true, 1000},       {1000, true, 2500},    {250, false, 100},      {100, false, 50},
-        {50, false, 25},         {25, false, 25},       {300, true, 500},       {300, false, 250},
-        {1000000000, true, 1000000000}, {1000000000, false, 500000000}, {1000, false, 500}, {24, false, 25},
+        {25, true, 50},
+        {50, true, 100},
+        {100, true, 250},
+        {250, true, 500},
+        {500, true, 1000},
+        {1000, true, 2500},
+        {250, false, 100},
+        {100, false, 50},
+        {50, false, 25},
+        {25, false, 25},
+        {300, true, 500},
+        {300, false, 250},
+        {1000000000, true, 1000000000},
+        {1000000000, false, 500000000},
+        {1000, false, 500},
+        {24, false, 25},
     };
     for (const auto& s : steps)
         EXPECT_EQ(NiceZoomValue(s.from, s.outwards), s.to) << s.from << (s.outwards ? " out" : " in");
@@ -94,11 +106,14 @@ TEST(MapNavigationTest, ChartDragsZoomToTheRectangleFromAnyCornerOrPan)
     s.WindowType = WindowTypes::SectionChart;
     s.RasterWidth = 400;
     s.RasterHeight = 200;
-    DeriveWindowView(s, [] {
-        WindowView v;
-        v.SectionRange = {0.0, 40.0, 0.0, 20.0, 0.0, 0.0};
-        return v;
-    }(), kDisplayPixelsPerMetre);
+    DeriveWindowView(
+        s,
+        [] {
+            WindowView v;
+            v.SectionRange = {0.0, 40.0, 0.0, 20.0, 0.0, 0.0};
+            return v;
+        }(),
+        kDisplayPixelsPerMetre);
     const WindowView a = ChartDragView(s, QPoint(100, 50), QPoint(300, 150), true);
     const WindowView b = ChartDragView(s, QPoint(300, 150), QPoint(100, 50), true);
     EXPECT_EQ(a.SectionRange, b.SectionRange);
@@ -145,7 +160,8 @@ TEST(MapNavigationTest, ZoomToDataFitsTheExtentAndAMinimisedWindowKeepsItsZoom)
     EXPECT_EQ(none.SectionRange[XMin], 0.0);
     EXPECT_EQ(none.SectionRange[XMax], 1.0);
     EXPECT_EQ(none.SectionRange[YMin], 7.0);
-    const WindowView some = ZoomToDataView(s, e, SectionDataRange{0.0, 50.0, 10.0, 35.0}, kDisplayPixelsPerMetre);
+    const WindowView some =
+        ZoomToDataView(s, e, SectionDataRange{0.0, 50.0, 10.0, 35.0}, kDisplayPixelsPerMetre);
     EXPECT_DOUBLE_EQ(some.SectionRange[XMin], -2.0);
     EXPECT_DOUBLE_EQ(some.SectionRange[YMax], 36.0);
     s.WindowType = WindowTypes::Histogram;
