@@ -12,9 +12,11 @@
 
 /** \brief The bounds a peer message must keep; a count or length beyond them makes the message malformed. */
 namespace PeerLimits {
-constexpr int MaxItems = 256;           //!< items of a request or an answer
-constexpr int MaxRecordsPerItem = 1000; //!< records of one answer item
-constexpr uint32_t MaxNameChars = 255;  //!< characters of a drum name
+constexpr int MaxItems = 256;               //!< items of a request or an answer
+constexpr int MaxRecordsPerItem = 1000;     //!< records of one answer item
+constexpr uint32_t MaxNameChars = 255;      //!< characters of a drum name
+constexpr int MaxPartners = 32;             //!< PCs of a site network; further list entries are refused
+constexpr int MaxConnectionsPerPartner = 4; //!< connections one partner may hold open at the server at once
 } // namespace PeerLimits
 
 /** \brief One item of a request: a drum and the requester's newest record time of it (0: none). */

@@ -182,7 +182,14 @@ private:
         log(QStringLiteral("TryToStartControl - Beginn"));
         DeleteContents();
 
-        for (const QString& address : PartnerAddressesFrom(ipList))
+        QStringList addresses = PartnerAddressesFrom(ipList);
+        if (addresses.size() > PeerLimits::MaxPartners) {
+            log(QStringLiteral("TryToStartControl - more than %1 partners, refused: %2")
+                    .arg(PeerLimits::MaxPartners)
+                    .arg(addresses.mid(PeerLimits::MaxPartners).join(QLatin1Char(','))));
+            addresses = addresses.mid(0, PeerLimits::MaxPartners);
+        }
+        for (const QString& address : addresses)
             mPartners.push_back({address, nullptr});
         mOwner.mPartnerCount.store(static_cast<int>(mPartners.size()));
 
@@ -237,7 +244,16 @@ private:
                 c->PeerIp = ip;
             c->PeerPort = socket->peerPort();
             c->PartnerIndex = GetPartnerIndex(c->PeerIp);
-            const bool accepted = c->PartnerIndex >= 0;
+            bool accepted = c->PartnerIndex >= 0;
+            if (accepted && connectionsOf(c->PartnerIndex) >= PeerLimits::MaxConnectionsPerPartner) {
+                // A partner holds no more connections than it needs; the rest are refused, not queued.
+                log(QStringLiteral(
+                        "AcceptConnection - too many connections, refused (Peer IP=%1:%2 PartnerIndex=%3)")
+                        .arg(c->PeerIp)
+                        .arg(c->PeerPort)
+                        .arg(c->PartnerIndex));
+                accepted = false;
+            }
             if (sharedRuntime().BarsShown.load() != 0)
                 mOwner.mHooks.statusText(
                     QStringLiteral("Peer IP=\"%1:%2\" %3 (PartnerIndex %4)")
@@ -304,6 +320,10 @@ private:
             return;
         if (c->Socket->bytesToWrite() + bytes.size() > MaxPendingAnswerBytes) {
             // The peer asks without reading its answers.
+            log(QStringLiteral("ReadAbfrage - answers not read, closed (Peer IP=%1:%2 PartnerIndex=%3)")
+                    .arg(c->PeerIp)
+                    .arg(c->PeerPort)
+                    .arg(c->PartnerIndex));
             CloseSocket(c);
             return;
         }
@@ -325,6 +345,14 @@ private:
                 break; // one connection per tick
             }
         }
+    }
+
+    int connectionsOf(int partner) const
+    {
+        int n = 0;
+        for (const auto& c : mAccepted)
+            n += c->PartnerIndex == partner ? 1 : 0;
+        return n;
     }
 
     bool contains(const Connection* c) const

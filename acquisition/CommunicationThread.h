@@ -21,8 +21,10 @@ class RecordQueue;
  * On the start command it tears everything down, takes the partners from
  * the site's IP list, listens on the first partner address that this PC
  * can bind (its own address) and starts one `CClientThread` per other
- * partner. Connections are accepted only from partner addresses (the
- * source address is checked on every connection). Each whole request is
+ * partner; at most 32 partners are taken, the rest refused with a log line.
+ * Connections are accepted only from partner addresses (the source address
+ * is checked on every connection), at most four per partner at once, and a
+ * connection whose unsent answers pass a few megabytes is closed. Each whole request is
  * answered when no further data is buffered behind it: per drum, the
  * records newer than the requester's, walked from the machine's newest
  * under the record-list lock, at most 1000. A connection that sends no
@@ -90,8 +92,8 @@ public:
     //! Start and stop commands handled so far.
     int controlCommandsHandled() const { return mCommandsHandled.load(); }
 
-    //! How many whole requests a connection may leave unread in its send buffer before it is closed.
-    static constexpr qint64 MaxPendingAnswerBytes = 32 * 1024 * 1024;
+    //! Bytes of answers a connection may leave unsent (its peer not reading) before it is closed.
+    static constexpr qint64 MaxPendingAnswerBytes = 4 * 1024 * 1024;
 
 private:
     class Worker;

@@ -121,7 +121,11 @@ bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& recor
 
 bool CalibratedValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue, float& value)
 {
-    return CalibratedValue(data, record, endValue, value, platform::OleDateTime::currentLocal().days());
+    // Reading the local time costs a time-zone look-up: only a prognosis needs it.
+    const bool prognosis = endValue >= 0 && endValue < static_cast<int>(data.AlternativeValues.size()) &&
+                           data.AlternativeValues[static_cast<std::size_t>(endValue)].Prognosis != 0;
+    return CalibratedValue(data, record, endValue, value,
+                           prognosis ? platform::OleDateTime::currentLocal().days() : 0.0);
 }
 
 float WindowKindValue(const GlobalDataBlock& data, const MeasurementRecord& record,

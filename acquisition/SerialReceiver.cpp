@@ -13,6 +13,7 @@
 #include "platform/TextFiles.h"
 #include "texts/TextTable.h"
 #include "texts/Units.h"
+#include "platform/NumberConversion.h"
 
 #include <QDateTime>
 
@@ -388,6 +389,13 @@ void SerialReceiver::ensureDrum(bool front)
         }
         return;
     }
+    const QString drumName = mIdentity.ChassisNumber + QLatin1Char(front ? 'F' : 'R');
+    if (!IsUsableDrumName(drumName)) {
+        if (!mTableFullLogged)
+            WriteExceptLog("SerialReceiver: drum name over 255 characters not added\r\n");
+        mTableFullLogged = true;
+        return;
+    }
     if (count >= kMaxMachineEntries) {
         if (!mTableFullLogged)
             WriteExceptLog("SerialReceiver: machine table full, drum " +
@@ -399,7 +407,7 @@ void SerialReceiver::ensureDrum(bool front)
     entry.AxleLoad = front ? mIdentity.AxleLoadFront : mIdentity.AxleLoadRear;
     entry.DrumDiameter = front ? mIdentity.DrumDiameterFront : mIdentity.DrumDiameterRear;
     entry.VehicleType = mIdentity.VehicleType;
-    entry.DrumName = mIdentity.ChassisNumber + QLatin1Char(front ? 'F' : 'R');
+    entry.DrumName = drumName;
     mData.Machines[static_cast<std::size_t>(count)] = entry;
     {
         std::lock_guard g(mData.RecordStore.Lock);
@@ -662,7 +670,7 @@ void SerialReceiver::fillCapturePoint(const SentenceBuffer& s, const Measurement
                                 r.Bandagenbreite,
                                 mIdentity.DrumDiameterFront,
                                 mIdentity.AxleLoadFront,
-                                layer ? static_cast<int32_t>(layer->DegreeAfterPaver * 10.0) : 0,
+                                layer ? platform::clampToInteger<int32_t>(layer->DegreeAfterPaver * 10.0) : 0,
                                 0,
                                 0,
                                 0,

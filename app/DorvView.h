@@ -3,12 +3,14 @@
 #include "app/CommandRouting.h"
 #include "app/FormLayout.h"
 #include "core/DiagnosticLogs.h"
+#include "core/SectionData.h"
 #include "core/OnlineExportFile.h"
 #include "core/PointAnalysisRequest.h"
 #include "core/SectionLine.h"
 #include "core/TestValueSet.h"
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
+#include "mapview/Histogram.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -24,6 +26,7 @@
 
 class CAchse;
 class CColorLabel;
+class ColorScrollBar;
 class CDorvApp;
 class CDorvDoc;
 class CMainFrame;
@@ -99,6 +102,10 @@ public:
 
     // --- Map windows (entries into `MapRenderer` and the settings files) ----------------------
     /** \brief Gives a window a new view, recomputes it, redraws it and saves the settings files. GUI thread.
+     *
+     * When the renderer cannot take the view now (its drawing lock stayed
+     * busy), the newest view asked for is given again from the event loop
+     * until it is taken.
      */
     void SetWindowView(int window, const WindowView& view, int drawScale, int printFlag = 0);
     /** \brief Shows a window's memory bitmap on its canvas: a queued repaint; any thread. */
@@ -176,6 +183,44 @@ public:
      * system.
      */
     void LoadGeoLibrary();
+    /** \brief Fills a block's run-time part from the coordinate-system list and the library. GUI thread. */
+    void CalcCoordArea(KSN& ksn);
+    /** \brief Reads the job site's coordinate system (defaults without one), writes it back, applies it. */
+    void ReadCoordinateSystem();
+    /** \brief Stores the project's coordinate system in the job site's file and recomputes its areas. */
+    void WriteCoordinateSystem();
+    /** \brief Command 32831: the coordinate-system dialog on the project's block. */
+    void OnProjektKoordinatensystem();
+
+    // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
+    /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
+    void SetupLegend(const LegendSetup& setup);
+    /** \brief Runs the cross-section computation along the section line in a window (not while recording).
+     */
+    void OpenSectionDialog(int window);
+    /** \brief The section chart's values, ranges and view after a computation or a window type change. */
+    void ComputeSectionData();
+    void DrawSectionAxes(int window);
+    void DrawSectionChart(int window);
+    /** \brief Counts a histogram window's classes over the partner's area or all records. */
+    void ComputeHistogram(int window, bool wholeData);
+    void DrawHistogram(int window);
+    void DrawHistogramBackdrop(int window);
+    void DrawHistogramAxes(int window);
+    /** \brief A scroll step of a histogram's reference bar (1140 left, 1143 right). */
+    void OnHScroll(int code, int scrollBar);
+    void StepHistogramReference(int window, int code);
+    /** \brief Both histograms' reference values from the legends of their value kinds. */
+    void SetHistogramReferencesFromLegends();
+    void OnFenstereinstellungen();
+    void OnFensterTyp();
+    /** \brief The "Zoom" box of a histogram: partner area or all records. */
+    void OnZoomCheck(int window);
+    /** \brief The colour scale under a window (1030 left, 1031 right). */
+    ColorScrollBar* colourScale(int window) const;
+
+    std::array<HistogramBlock, 2> Histograms; //!< the histogram of window 0 and window 1
+    SectionData SectionSamples;               //!< the samples along the section line and their totals
 
     // --- Command dispatch -------------------------------------------------------------------
     /** \brief Runs a command's handler (nothing when none is installed), then renews every command state. */
@@ -218,7 +263,6 @@ public:
     void OnProjektSchichtWaehlen() { SelectLayer(); }
     void OnPunkteLoeschen();
     void OnSynchronisieren();
-    void OnAddToProject() {}
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
@@ -267,7 +311,7 @@ public:
     ViewHooks Hooks;
     TestValueSet TestMinimum = DefaultTestMinimum();
     TestValueSet TestMaximum = DefaultTestMaximum();
-    FilterSettings Filter;                //!< the display filter
+    FilterSettings Filter;                //!< the display filter; written under the record-list lock only
     ::PointAnalysisRequest PointAnalysis; //!< the point-analysis tool's point; its flag marks the windows
     SectionLine Section;                  //!< the section tool's line
     int32_t ShowStationNames = 1;
@@ -307,6 +351,18 @@ private:
     void wireMapTools();
     void zoomStep(bool inwards, bool cursorFollow);
     void setStatusText(const QString& text);
+    //! A view the renderer could not take yet, given again from the event loop.
+    struct PendingWindowView
+    {
+        bool Wanted = false;
+        WindowView View;
+        int DrawScale = 1;
+        int PrintFlag = 0;
+    };
+    static constexpr int WindowViewRetryMs = 50;
+    void retryWindowView(int window);
+    std::array<PendingWindowView, 2> mPendingViews;
+
     void createControls();
     void bindShellHandlers();
     void setMouseTool(int tool);
@@ -314,8 +370,10 @@ private:
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();
     void wireRendering();
+    void wireCharts();
     void wireCoordinateSystems();
     void unwireCoordinateSystems();
+    void applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -95,13 +96,34 @@ void CDorvView::wireRendering()
     Hooks.LoadSettings = [this] { LoadSettings(); };
     Hooks.IsOutsideWindow = [this](int w, const RecordListEntry& e) { return IsOutsideWindow(w, e); };
     installCanvases();
+    wireCharts();
 }
 
 // --- Entries -------------------------------------------------------------------------------------
 
 void CDorvView::SetWindowView(int window, const WindowView& view, int drawScale, int printFlag)
 {
-    Renderer->SetWindowView(window, view, drawScale, printFlag);
+    PendingWindowView& pending = mPendingViews[window == 1 ? 1 : 0];
+    if (Renderer->SetWindowView(window, view, drawScale, printFlag)) {
+        pending.Wanted = false;
+        return;
+    }
+    // The drawing lock stayed busy, or another change was under way: the window must not stay on its old
+    // view, so the newest view asked for is given again shortly.
+    const bool queued = pending.Wanted;
+    pending = {true, view, drawScale, printFlag};
+    if (!queued)
+        QTimer::singleShot(WindowViewRetryMs, this, [this, window] { retryWindowView(window); });
+}
+
+void CDorvView::retryWindowView(int window)
+{
+    PendingWindowView& pending = mPendingViews[window == 1 ? 1 : 0];
+    if (!pending.Wanted)
+        return;
+    pending.Wanted = false;
+    const PendingWindowView again = pending;
+    SetWindowView(window, again.View, again.DrawScale, again.PrintFlag);
 }
 
 void CDorvView::PaintGrafikNew(int window)

@@ -11,9 +11,11 @@
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
+#include "app/ExportCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/ShellDialogs.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -53,6 +55,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -130,7 +133,15 @@ void CDorvView::wireSubsystems()
         [this](GlobalDataBlock& data, POSITION pos) { ::EndWerteUmrechnen(data, Filter, pos); });
 
     OnlineRecording::Hooks switches;
-    switches.queueIsEmpty = [] { return InsertListe().count() == 0; };
+    switches.queuedRecords = [] { return InsertListe().count(); };
+    switches.processQueuedRecord = [this] {
+        MeasurementRecord record;
+        if (!InsertListe().takeHead(record))
+            return false;
+        if (record.Time > 0)
+            ProcessRecord(record);
+        return true;
+    };
     switches.chooseLayer = [this] { SelectLayer(); };
     switches.showState = [this](bool online, bool recording) { showSwitchState(online, recording); };
     OnlineSwitches.setHooks(std::move(switches));
@@ -141,8 +152,19 @@ void CDorvView::wireSubsystems()
     Hooks.CloseDiagnosticLogs = [this] { CloseDiagnosticLogs(); };
     Hooks.OpenDiagnosticLogs = [this] { OpenDiagnosticLogs(); };
     Hooks.RunFilterDialog = [this] {
-        CFilterDlg dlg(Filter, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
-        return dlg.exec() == QDialog::Accepted;
+        // The render thread reads the filter per record under the record-list lock: the dialog edits a
+        // copy, and the finished copy replaces the filter whole under that lock.
+        FilterSettings edited;
+        {
+            std::lock_guard lock(globalData().RecordStore.Lock);
+            edited = Filter;
+        }
+        CFilterDlg dlg(edited, globalData(), sharedRuntime().ExpertMode.load() != 0, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        Filter = std::move(edited);
+        return true;
     };
     Hooks.ResetPreparedStatusTexts = [](const QString& gps) {
         receiverStatus().update([&](ReceiverStatus& s) {
@@ -166,8 +188,10 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+    InstallShellDialogs(*this);
 
     InstallProjectCommands(*this);
+    InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
@@ -317,6 +341,7 @@ void CDorvView::OnInitialUpdate()
 
     for (CColorLabel* strip : FrameStrips)
         strip->SetBackgroundColor(kFrameRed, true);
+    SetHistogramReferencesFromLegends();
     mInitialised = true;
     LayoutView(width(), height());
 
@@ -343,8 +368,10 @@ POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
     if (pos == 0)
         return 0;
     OnlineRecording::SaveZeile(record);
-    if (Filter.FilterActive != 0 && sharedRuntime().Recording.load() != 0)
+    if (sharedRuntime().Recording.load() != 0) {
+        std::lock_guard lock(globalData().RecordStore.Lock);
         ExtendFilterEndTime(Filter, record.Time);
+    }
     OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
 }
@@ -356,8 +383,9 @@ void CDorvView::ApplyFilterToAll()
     WatchdogBudget(120);
     ::ApplyFilterToAll(globalData(), Filter);
     SetEinheitenTexte(globalData());
-    ReapplyBothViews();
+    // The budget covers the refiltering; the rebuild of both windows runs on the render thread.
     WatchdogBudget(0);
+    ReapplyBothViews();
 }
 
 DiagnosticLogTargets CDorvView::logTargets()
@@ -504,5 +532,12 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    // The program-wide window states must not keep pointers to this view's controls.
+    for (int w = 0; w < 2; ++w) {
+        GraphicWindowState& ws = ::windowState(w);
+        for (QWidget** handedOut : {&ws.HorizontalAxis, &ws.VerticalAxis, &ws.ColourScale})
+            if (*handedOut && std::find(mControls.cbegin(), mControls.cend(), *handedOut) != mControls.cend())
+                *handedOut = nullptr;
+    }
     unwireCoordinateSystems();
 }

@@ -128,8 +128,6 @@ void CDorvView::wireMapTools()
     SetCommandHandler(ID_ANSICHT_ZOOM_MINUS, [this] { OnZoomOut(); });
     SetCommandHandler(IDC_BILDROTATION, [this] { OnBildrotation(); });
     SetCommandHandler(IDC_DRAW_KREUZ, [this] { OnDrawKreuz(); });
-    // The compass's number does what a click on it does: a turn a moment later.
-    SetCommandHandler(IDC_KOMPASS, [] { sharedRuntime().RotationCountdown = 3; });
     Hooks.SyncPartnerWindow = [this](int w) { SyncPartnerWindow(w); };
 
     auto* compass = new Kompass(this);
@@ -160,10 +158,16 @@ void CDorvView::ZoomToData()
         std::lock_guard lock(store.Lock);
         extent = {store.MinLatitude, store.MaxLatitude, store.MinLongitude, store.MaxLongitude};
     }
+    // The computed section's distances and the range of its pass values, when it has passes.
     std::optional<MapNavigation::SectionDataRange> section;
-    if (Hooks.SectionDataRange)
-        if (const auto r = Hooks.SectionDataRange())
-            section = MapNavigation::SectionDataRange{(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+    for (const SectionSample& sample : SectionSamples.SectionSamples)
+        for (const double value : sample.Values) {
+            if (!section)
+                section = MapNavigation::SectionDataRange{SectionSamples.SectionFirstDistance,
+                                                          SectionSamples.SectionLastDistance, value, value};
+            section->MinValue = std::min(section->MinValue, value);
+            section->MaxValue = std::max(section->MaxValue, value);
+        }
     SetWindowView(w, MapNavigation::ZoomToDataView(s, extent, section, DisplayPixelsPerMetre), 1);
     if (s.WindowType == WindowTypes::Histogram) {
         if (Hooks.DrawHistogramAxes)
@@ -512,10 +516,8 @@ void CDorvView::OnGrafikLButtonUp(int window, int x0, int y0, int x1, int y1)
             SyncPartnerWindow(w);
             break;
         case MouseTools::Section:
-            if (Hooks.OpenSectionDialog)
-                Hooks.OpenSectionDialog(w);
-            if (Hooks.ComputeSectionData)
-                Hooks.ComputeSectionData();
+            OpenSectionDialog(w);
+            ComputeSectionData();
             break;
         case MouseTools::Move:
             if (edit != PlanningEdit::None) {
@@ -547,11 +549,10 @@ void CDorvView::CursorPositionText(int window, int x, int y)
     if (s.WindowType == WindowTypes::SectionChart) {
         const auto [distance, value] = PixelToWorld(s, x, y);
         const bool us = g.UnitFlags.Length != 0;
-        // The chart plots the value of the partner window's type.
-        const QString valueCaption = GetWindowTypeName(::windowState(w == 1 ? 0 : 1).WindowType, false);
         setStatusText(MouseTools::ChartHoverText(caption, MouseTools::ToolWords::current().Distance,
                                                  us ? distance / UnitFactor::MetresPerFoot : distance,
-                                                 g.UnitTexts.MediumLength, valueCaption, value));
+                                                 g.UnitTexts.MediumLength, SectionSamples.SectionValueCaption,
+                                                 value));
     } else if (s.WindowType == WindowTypes::Histogram) {
         setStatusText(MouseTools::HistogramHoverText(caption, PixelToWorld(s, x, y).second));
     } else if (rt.MouseTool.load() != MouseTools::Distance) {
@@ -583,7 +584,8 @@ void CDorvView::ShowPointInfo(int window, int x, int y)
     context.Caption = GetWindowCaption(w, false);
     context.Words = PointInfoWords::current();
     context.DesignHeightAt = Renderer->model().DesignHeightAt;
-    context.Counts = Renderer->model().ClassCounts[static_cast<std::size_t>(w)];
+    context.Counts = &Histograms[static_cast<std::size_t>(w)].ClassCounts;
+    context.TotalCount = Histograms[static_cast<std::size_t>(w)].TotalCount;
     QString text;
     {
         // The cells are the render thread's while it paints.

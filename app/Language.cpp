@@ -4,6 +4,7 @@
 #include "texts/Dictionary.h"
 #include "texts/SectionedText.h"
 #include "texts/TextTable.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 
@@ -68,8 +69,8 @@ QString ApplyLanguageTexts(const QString& siteFolder)
         path = profileDictionaryPath();
     } else {
         path = SiteDictionaryPath(siteFolder);
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
+        QFile probe;
+        if (!platform::openRegularFile(probe, path))
             dict.SaveDictionary(path); // the site gets its own copy with the German texts
     }
     dict.LoadDictionary(path);

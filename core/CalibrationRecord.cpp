@@ -1,6 +1,7 @@
 #include "core/CalibrationRecord.h"
 
 #include "core/LayerEntry.h"
+#include "platform/TextFiles.h"
 
 #include <QFile>
 
@@ -25,8 +26,8 @@ std::optional<CalibrationRecord> DecodeCalibrationRecord(const QByteArray& bytes
 
 std::optional<CalibrationRecord> ReadCalibrationFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() != CalibrationRecord::Size)
+    QFile f;
+    if (!platform::openRegularFile(f, path) || f.size() != CalibrationRecord::Size)
         return std::nullopt;
     return DecodeCalibrationRecord(f.read(CalibrationRecord::Size));
 }

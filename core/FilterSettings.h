@@ -9,8 +9,9 @@
 /** \brief The display filter: which records the map windows paint.
  *
  * Held by the main view as its member `Filter` and edited by the filter
- * dialog; not stored in any file. The GUI thread writes it while the render
- * thread is paused; the record insert reads it.
+ * dialog on a copy; not stored in any file. The record insert on the render
+ * thread reads it and the record processing moves its end time, both under
+ * the record-list lock; the GUI thread changes it only under that lock.
  */
 struct FilterSettings
 {

@@ -181,8 +181,8 @@ bool ParsePaletteFile(const QByteArray& bytes, PaletteColours& colours)
 
 bool ReadPaletteFile(const QString& path, PaletteColours& colours)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::openRegularFile(f, path))
         return false;
     // A palette file is a few hundred bytes; anything far beyond is no palette.
     constexpr qint64 Limit = 1 << 20;

@@ -9,6 +9,16 @@
 #include <cstdint>
 #include <optional>
 
+/** \brief Longest drum name the table takes: the site network carries names of at most 255 characters, so a
+ * longer one would make every request of this PC unsendable. */
+inline constexpr int MaxDrumNameChars = 255;
+
+/** \brief True for a drum name the machine table may take (at most `MaxDrumNameChars` characters). */
+inline bool IsUsableDrumName(const QString& name)
+{
+    return name.size() <= MaxDrumNameChars;
+}
+
 /** \brief One drum of the project's machine table (entry 0 is the default machine). */
 struct MachineEntry
 {

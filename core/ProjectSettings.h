@@ -25,6 +25,8 @@ public:
     //! Slots 0 to 13 are stored in the project file, as 56 raw bytes.
     static constexpr int StoredSlotCount = 14;
     static constexpr int StoredBytes = 4 * StoredSlotCount;
+    //! Edge of a reporting cell (slot 9) in mm when the project gives none.
+    static constexpr int32_t DefaultIcTileSize = 300;
 
     //! Slot numbers.
     enum Slot : int
@@ -136,7 +138,7 @@ public:
                 setFloat(slot, 0.35f);
                 break;
             case IcTileSize:
-                setInt(slot, 300);
+                setInt(slot, DefaultIcTileSize);
                 break;
             default:
                 setInt(slot, 0);

@@ -6,9 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
-#include <optional>
 
 class CommunicationLogHost;
 class QPainter;
@@ -50,12 +48,6 @@ struct ViewHooks
     std::function<double(int)> HistogramReference;
     //! The four class names of the processing-priority legend.
     std::function<QStringList()> PriorityClassNames;
-    //! The computed section: first and last distance, smallest and largest value; none without passes.
-    std::function<std::optional<std::array<double, 4>>()> SectionDataRange;
-    //! Runs the section computation for the line drawn in a map window (the section dialog).
-    std::function<void(int)> OpenSectionDialog;
-    //! Computes the per-pass values of the section and shows them in the chart window.
-    std::function<void()> ComputeSectionData;
     //! Shows the point-analysis dialog for the view's point-analysis request.
     std::function<void()> RunPointAnalysisDialog;
 

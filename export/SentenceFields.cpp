@@ -42,6 +42,20 @@ QString Fixed3(float value)
     return QString::fromLatin1(buf, res.ptr - buf);
 }
 
+QString Fixed(double value, int decimals)
+{
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc())
+        return QString::number(value, 'f', decimals);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+QString Hex(uint32_t value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+}
+
 std::array<int16_t, 11> MeasuredValues(const MeasurementRecord& r)
 {
     return {r.Geschwindigkeit,

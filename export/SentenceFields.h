@@ -31,6 +31,10 @@ QString TwoDigits(unsigned value);
 QString Degrees(double value);
 /** \brief "%.3f" of a float. */
 QString Fixed3(float value);
+/** \brief "%.<decimals>f" of a double in the C locale ("%f" is six decimals). */
+QString Fixed(double value, int decimals);
+/** \brief "%<width>X" with zeros in front ("%06X" of a colour, "%X" with width 0). */
+QString Hex(uint32_t value, int width = 0);
 /** \brief The eleven measured values of a record in record order. */
 std::array<int16_t, 11> MeasuredValues(const MeasurementRecord& r);
 

@@ -7,6 +7,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/TextHelpers.h"
 #include "mapview/Footprint.h"
+#include "platform/NumberConversion.h"
 
 #include <algorithm>
 #include <bit>
@@ -112,6 +113,29 @@ uint16_t degreeOf(uint32_t v)
 
 } // namespace
 
+void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const MeasurementRecord& r)
+{
+    const LayerEntry& layer = data.Layers[r.Schicht];
+    const MachineEntry& machine = data.Machines[r.Maschine];
+    m[ModelRecord::Temp] = r.Temperatur;
+    m[ModelRecord::Geschw] = r.Geschwindigkeit;
+    m[ModelRecord::Frequenz] = r.Frequenz;
+    m[ModelRecord::Vost] =
+        (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
+    m[ModelRecord::Amplitude] = r.Amplitude;
+    m[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
+    m[ModelRecord::Zsw] = r.ZSW;
+    m[ModelRecord::Rmv] = r.RMV;
+    m[ModelRecord::Resistance] = layer.CompactionResistance;
+    m[ModelRecord::Thickness] = layer.Thickness;
+    m[ModelRecord::Schicht] = r.Schicht;
+    m[ModelRecord::BandageBr] = r.Bandagenbreite;
+    m[ModelRecord::BandageDm] = machine.DrumDiameter;
+    m[ModelRecord::Last] = machine.AxleLoad;
+    m[ModelRecord::PaverDegree] = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
+    m[ModelRecord::Zero17] = 0;
+}
+
 CellModel::CellModel()
     : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
       CalibratedValue([](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
@@ -190,32 +214,16 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
         case WindowTypes::Priority: {
             const bool priority = type == WindowTypes::Priority;
             const LayerEntry& layer = data.Layers[r.Schicht];
-            const int32_t paverDegree = static_cast<int32_t>(layer.DegreeAfterPaver * 10.0);
+            // Both come from files: NaN and huge values are clamped before they become integers.
+            const int32_t paverDegree = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
             const int32_t startRaw =
-                priority ? static_cast<int32_t>(
+                priority ? platform::clampToInteger<int32_t>(
                                data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f)
                          : paverDegree;
             const uint32_t start = static_cast<uint16_t>(startRaw);
 
             int32_t* f = ModelInput.Fields;
-            const MachineEntry& machine = data.Machines[r.Maschine];
-            f[ModelRecord::Temp] = r.Temperatur;
-            f[ModelRecord::Geschw] = r.Geschwindigkeit;
-            f[ModelRecord::Frequenz] = r.Frequenz;
-            f[ModelRecord::Vost] =
-                (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
-            f[ModelRecord::Amplitude] = r.Amplitude;
-            f[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
-            f[ModelRecord::Zsw] = r.ZSW;
-            f[ModelRecord::Rmv] = r.RMV;
-            f[ModelRecord::Resistance] = layer.CompactionResistance;
-            f[ModelRecord::Thickness] = layer.Thickness;
-            f[ModelRecord::Schicht] = r.Schicht;
-            f[ModelRecord::BandageBr] = r.Bandagenbreite;
-            f[ModelRecord::BandageDm] = machine.DrumDiameter;
-            f[ModelRecord::Last] = machine.AxleLoad;
-            f[ModelRecord::PaverDegree] = paverDegree;
-            f[ModelRecord::Zero17] = 0;
+            FillModelRecord(ModelInput, data, r);
 
             // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for
             // priority.
@@ -522,7 +530,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             break;
         }
         case WindowTypes::Priority: {
-            const uint32_t start = static_cast<uint16_t>(static_cast<int32_t>(
+            const uint32_t start = static_cast<uint16_t>(platform::clampToInteger<int32_t>(
                 data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
             walkArea(
                 s, top, bottom, kAllLayers,

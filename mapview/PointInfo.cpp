@@ -9,7 +9,6 @@
 #include "texts/TextTable.h"
 
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -103,7 +102,7 @@ PointInfoWords PointInfoWords::current()
 }
 
 QString HistogramPointText(const GlobalDataBlock& data, int histogramKind, int width, int x,
-                           const HistogramCounts& counts, const PointInfoWords& words)
+                           const HistogramCounts& counts, int64_t totalCount, const PointInfoWords& words)
 {
     const int kind = histogramKind >= 0 && histogramKind < 10 ? histogramKind : 0;
     const LegendPalette& legend =
@@ -113,7 +112,7 @@ QString HistogramPointText(const GlobalDataBlock& data, int histogramKind, int w
     const int slot = width / 34;
     const int c = ValueToClassIndex(slot, width - slot, 16, x);
     double area = static_cast<double>(counts[static_cast<std::size_t>(c)]) / 100.0;
-    double total = static_cast<double>(std::accumulate(counts.begin(), counts.end(), int64_t{0})) / 100.0;
+    double total = static_cast<double>(totalCount) / 100.0;
     if (total < 0.0001) {
         total = 0.0001;
         area = 0.0;
@@ -144,7 +143,8 @@ QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, 
     if (type == WindowTypes::Histogram) {
         static const HistogramCounts none{};
         return HistogramPointText(data, s.HistogramKind, s.RasterWidth, x,
-                                  context.Counts ? *context.Counts : none, w);
+                                  context.Counts ? *context.Counts : none, context.Counts ? context.TotalCount : 0,
+                                  w);
     }
 
     uint32_t l0 = 0, l1 = 0, l2 = 0;

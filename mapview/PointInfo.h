@@ -28,8 +28,9 @@ struct PointInfoContext
     PointInfoWords Words;
     //! The design height (m) at a record's position; none gives 0.
     std::function<double(const RecordListEntry&)> DesignHeightAt;
-    //! The histogram's class counts (0.1 m cells) of the window; none counts nothing.
+    //! The histogram's class counts (0.1 m cells) of the window and their sum; none counts nothing.
     const HistogramCounts* Counts = nullptr;
+    int64_t TotalCount = 0;
 };
 
 /** \brief The status-bar line about pixel (x, y) of a window: the cell's last record and the window's value
@@ -46,4 +47,4 @@ QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, 
 
 /** \brief The histogram's line for pixel column x of a window w pixels wide; see `PointInfoText`. */
 QString HistogramPointText(const GlobalDataBlock& data, int histogramKind, int width, int x,
-                           const HistogramCounts& counts, const PointInfoWords& words);
+                           const HistogramCounts& counts, int64_t totalCount, const PointInfoWords& words);

@@ -1,8 +1,11 @@
 #include "platform/Registry.h"
 
 #include "platform/DorvHome.h"
+#include "platform/TextFiles.h"
+#include "platform/NumberConversion.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,8 +63,10 @@ Registry& Registry::instance()
 
 Registry::Registry(QString file) : mFile(std::move(file))
 {
-    seed();
-    load();
+    seed(mKeys);
+    QMap<QString, Key> keys;
+    if (readStore(keys) == StoreState::Read)
+        mKeys = std::move(keys);
 }
 
 bool Registry::isRootName(const QString& root)
@@ -72,22 +77,30 @@ bool Registry::isRootName(const QString& root)
     return false;
 }
 
-void Registry::seed()
+void Registry::seed(QMap<QString, Key>& keys)
 {
     for (const char* r : kRoots)
-        mKeys.insert(norm(QLatin1String(r)), Key{QLatin1String(r), {}});
+        if (!keys.contains(norm(QLatin1String(r))))
+            keys.insert(norm(QLatin1String(r)), Key{QLatin1String(r), {}});
     for (const char* k :
          {"HKEY_LOCAL_MACHINE\\SOFTWARE", "HKEY_CURRENT_USER\\Software", "HKEY_LOCAL_MACHINE\\HARDWARE",
           "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP", "HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"})
-        mKeys.insert(norm(QLatin1String(k)), Key{QLatin1String(k), {}});
+        if (!keys.contains(norm(QLatin1String(k))))
+            keys.insert(norm(QLatin1String(k)), Key{QLatin1String(k), {}});
 }
 
-void Registry::load()
+Registry::StoreState Registry::readStore(QMap<QString, Key>& out) const
 {
-    QFile f(mFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    out.clear();
+    if (!QFileInfo::exists(mFile))
+        return StoreState::Missing;
+    QByteArray bytes;
+    if (!readWholeFile(mFile, bytes))
+        return StoreState::Unreadable;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return StoreState::Unreadable;
     const QJsonArray keys = doc.object().value(QStringLiteral("keys")).toArray();
     for (const QJsonValue& kv : keys) {
         const QJsonObject ko = kv.toObject();
@@ -100,13 +113,34 @@ void Registry::load()
             Entry e;
             e.name = vo.value(QStringLiteral("name")).toString();
             if (vo.value(QStringLiteral("type")).toString() == QLatin1String("REG_DWORD"))
-                e.value =
-                    RegValue::fromNumber(static_cast<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
+                e.value = RegValue::fromNumber(
+                    clampToInteger<uint32_t>(vo.value(QStringLiteral("data")).toDouble()));
             else
                 e.value = RegValue::fromText(vo.value(QStringLiteral("data")).toString());
             key.values.append(e);
         }
-        mKeys.insert(norm(path), key);
+        out.insert(norm(path), key);
+    }
+    seed(out);
+    return StoreState::Read;
+}
+
+void Registry::refresh()
+{
+    QMap<QString, Key> keys;
+    switch (readStore(keys)) {
+    case StoreState::Read:
+        mKeys = std::move(keys);
+        break;
+    case StoreState::Unreadable: {
+        // Half an edit, or no store at all: it is kept beside before the program writes its own.
+        const QString kept = mFile + QStringLiteral(".unreadable");
+        QFile::remove(kept);
+        QFile::copy(mFile, kept);
+        break;
+    }
+    case StoreState::Missing:
+        break;
     }
 }
 
@@ -162,6 +196,7 @@ bool Registry::keyExists(const QString& key) const
 bool Registry::createKey(const QString& key)
 {
     std::lock_guard lock(mMutex);
+    refresh();
     const QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (parts.isEmpty() || !isRootName(parts.first()))
         return false;
@@ -182,6 +217,7 @@ bool Registry::createKey(const QString& key)
 void Registry::removeKey(const QString& key)
 {
     std::lock_guard lock(mMutex);
+    refresh();
     const QString prefix = norm(key) + QLatin1Char('\\');
     bool changed = mKeys.remove(norm(key)) > 0;
     for (auto it = mKeys.begin(); it != mKeys.end();) {
@@ -192,7 +228,7 @@ void Registry::removeKey(const QString& key)
             ++it;
         }
     }
-    seed(); // roots and top keys never go away
+    seed(mKeys); // roots and top keys never go away
     if (changed)
         save();
 }
@@ -212,6 +248,7 @@ std::optional<RegValue> Registry::value(const QString& key, const QString& name)
 bool Registry::setValue(const QString& key, const QString& name, const RegValue& value)
 {
     std::lock_guard lock(mMutex);
+    refresh();
     Key* k = findKey(key);
     if (!k)
         return false;
@@ -230,6 +267,7 @@ bool Registry::setValue(const QString& key, const QString& name, const RegValue&
 void Registry::removeValue(const QString& key, const QString& name)
 {
     std::lock_guard lock(mMutex);
+    refresh();
     Key* k = findKey(key);
     if (!k)
         return;

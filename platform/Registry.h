@@ -40,6 +40,12 @@ struct RegValue
  * (HKEY_LOCAL_MACHINE\SOFTWARE, HKEY_CURRENT_USER\Software and the serial
  * port list HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM).
  *
+ * Every change first takes the file as it stands on disk and applies only
+ * that change to it, so what a user edits in the file while the program
+ * runs is kept (and read from then on). A file that does not read as a
+ * store is kept as "registry.json.unreadable" before it is written anew;
+ * only a regular file is read.
+ *
  * Thread-safe: every call takes the store's lock.
  */
 class Registry
@@ -81,9 +87,20 @@ private:
         QList<Entry> values;
     };
 
+    enum class StoreState
+    {
+        Missing,
+        Read,
+        Unreadable
+    };
+
     static QString norm(const QString& s) { return s.toCaseFolded(); }
-    void seed();
-    void load();
+    //! Adds the roots and top keys that `keys` lacks.
+    static void seed(QMap<QString, Key>& keys);
+    //! The file's keys with the seed; nothing when it is missing or does not read as a store.
+    StoreState readStore(QMap<QString, Key>& keys) const;
+    //! Takes the file as it stands now before a change is applied and written.
+    void refresh();
     void save() const;
     Key* findKey(const QString& key);
     const Key* findKey(const QString& key) const;

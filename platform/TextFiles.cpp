@@ -4,6 +4,11 @@
 #include <QSaveFile>
 
 #include <array>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -80,15 +85,49 @@ QString decodeTextFile(QByteArrayView bytes)
     return fromWindows1252(bytes);
 }
 
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra)
+{
+    if (file.isOpen())
+        file.close();
+    if (path.isEmpty())
+        return false;
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool readWholeFile(const QString& path, QByteArray& out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    out.clear();
+    QFile f;
+    if (!openRegularFile(f, path))
+        return false;
+    const qint64 size = f.size();
+    if (size <= 0)
+        return true;
+    if (size > std::numeric_limits<qsizetype>::max() / 2)
+        return false;
+    out = f.read(size);
+    if (f.error() != QFileDevice::NoError) {
         out.clear();
         return false;
     }
-    out = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return true;
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
-class QIODevice;
+class QFile;
 
 namespace platform {
 
@@ -21,7 +22,20 @@ QString fromUtf16Le(QByteArrayView bytes);
  */
 QString decodeTextFile(QByteArrayView bytes);
 
-/** \brief Reads a whole file; nullopt-like empty result and false when it cannot be opened. */
+/** \brief Opens `path` for reading only when it is a regular file (after following links).
+ *
+ * A FIFO, socket, device or folder is refused without blocking, so a name
+ * that points at one cannot hang a reader. False (the file closed) when it
+ * cannot be opened or is no regular file. `extra` adds open flags such as
+ * `QIODevice::Unbuffered`.
+ */
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra = {});
+
+/** \brief Reads a whole regular file, at most as many bytes as it had when it was opened.
+ *
+ * False with an empty result when it cannot be opened, is no regular file
+ * or a read failed.
+ */
 bool readWholeFile(const QString& path, QByteArray& out);
 
 /** \brief Writes a file atomically (temporary file, sync, rename); false on any failure, the old file kept.

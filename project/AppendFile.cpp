@@ -35,9 +35,18 @@ bool writeAll(int fd, const unsigned char* p, std::size_t n)
 
 int64_t CompleteRecordBytes(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open and a regular-file check: a FIFO or device under the name cannot hang the walk.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Walk the frames through a buffer; only the position of the last complete one matters.
     std::vector<unsigned char> buf(1 << 20);
     std::size_t filled = 0;
@@ -76,7 +85,8 @@ bool AppendFile::open(const QString& path, OpenMode mode)
 {
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    int flags = O_WRONLY | O_CLOEXEC;
+    // Non-blocking until the regular-file check below: opening a FIFO for writing would wait for a reader.
+    int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
     if (mode == OpenMode::CreateIfMissing)
         flags |= O_CREAT;
     const int fd = ::open(QFile::encodeName(absolute).constData(), flags, 0644);
@@ -89,6 +99,7 @@ bool AppendFile::open(const QString& path, OpenMode mode)
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int64_t complete = CompleteRecordBytes(absolute);
     if (complete < 0) {
         ::close(fd);

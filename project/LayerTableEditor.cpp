@@ -2,6 +2,8 @@
 
 #include "core/CalibrationRecord.h"
 #include "core/GlobalDataBlock.h"
+#include "platform/TextFiles.h"
+#include "project/DataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,8 +67,9 @@ QStringList LayerTableEditor::calibrationChoices(const QString& siteFolder) cons
                 titles.append(info.fileName().chopped(4));
         }
     }
+    // A stored title that is no plain file name would point outside the calibration folder: not offered.
     if (const LayerEntry* e = selected();
-        e && !e->CalibrationTitle.isEmpty() && !titles.contains(e->CalibrationTitle))
+        e && IsPlainFileName(e->CalibrationTitle) && !titles.contains(e->CalibrationTitle))
         titles.append(e->CalibrationTitle);
     std::sort(titles.begin(), titles.end()); // QString compares UTF-16 code units
     titles.prepend(QString::fromUtf16(NoCalibration));
@@ -88,10 +91,11 @@ void LayerTableEditor::chooseCalibration(const QString& siteFolder, int item, co
     if (!e)
         return;
     e->CalibrationTitle = item > 0 && item < choices.size() ? choices[item] : QString();
-    if (e->CalibrationTitle.isEmpty())
+    // Only a plain file name is opened, as everywhere else a calibration title becomes a path.
+    if (!IsPlainFileName(e->CalibrationTitle))
         return;
-    QFile file(CalibrationFilePath(siteFolder, e->CalibrationTitle));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openRegularFile(file, CalibrationFilePath(siteFolder, e->CalibrationTitle)))
         return;
     LayerEntry neutral = *e;
     neutral.setNeutralCalibration();

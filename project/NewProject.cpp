@@ -9,6 +9,7 @@
 #include "project/DataFolders.h"
 #include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectKey.h"
 #include "project/ProjectLoader.h"
 #include "project/ProjectOpening.h"
 #include "texts/TextTable.h"
@@ -162,6 +163,7 @@ void OnNeu(const ProjectCommandHooks& hooks)
         g.ProjectComment = comment;
         g.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt);
         g.SettingSlots.setInt(ProjectSettings::HalvePassCount, halve);
+        g.ProjectKey = ComputeProjectKey(g);
         EnsureDataTree(g.SiteFolder);
         SaveProject(g);
         hooks.call(hooks.AllocateWindowBuffers);
@@ -206,6 +208,9 @@ void NewSection(const ProjectCommandHooks& hooks)
 
     hooks.call(hooks.CloseDiagnosticLogs);
     g.SectionName = name;
+    g.ProjectKey = ComputeProjectKey(g);
+    // A restart (also one by the watchdog) reopens the new section.
+    platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), name);
     CreatePathLevels(g.SiteFolder + QStringLiteral("/Project/"));
     if (WriteProject(g, path, false, true) != ProjectWriteResult::Written)
         WriteExceptLog("NewSection-WriteFailed\r\n");

@@ -61,19 +61,31 @@ void OnlineRecording::ToggleOnline()
     ReleaseBusyFlag(mRuntime.OnlineToggleBusy);
 }
 
-bool OnlineRecording::waitForEmptyQueue()
+void OnlineRecording::drainQueue()
 {
-    if (!mHooks.queueIsEmpty)
-        return true;
-    const auto deadline = std::chrono::steady_clock::now() + mDrainTimeout;
-    while (!mHooks.queueIsEmpty()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            WriteExceptLog("ToggleRecording-QueueNotEmpty\r\n");
-            return false;
-        }
+    if (!mHooks.queuedRecords)
+        return;
+    // Wait while the render thread makes progress; the bound is on a stall, not on the whole drain.
+    int left = mHooks.queuedRecords();
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (left > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int now = mHooks.queuedRecords();
+        if (now < left)
+            lastProgress = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - lastProgress >= mDrainTimeout)
+            break;
+        left = now;
     }
-    return true;
+    if (left <= 0)
+        return;
+    // What the render thread left goes to the file here, bounded by what is queued now.
+    WriteExceptLog("ToggleRecording-QueueDrainedByTheSwitch\r\n");
+    for (int n = mHooks.queuedRecords(); n > 0; --n)
+        if (!mHooks.processQueuedRecord || !mHooks.processQueuedRecord())
+            break;
+    if (mHooks.queuedRecords() > 0)
+        WriteExceptLog("ToggleRecording-QueueNotEmpty\r\n");
 }
 
 void OnlineRecording::closeFiles()
@@ -120,7 +132,7 @@ void OnlineRecording::ToggleRecording()
         ToggleOnline();
     wanted = wanted && online();
 
-    waitForEmptyQueue();
+    drainQueue();
     closeFiles();
 
     const auto layerValid = [this] {

@@ -26,8 +26,11 @@ public:
     /** \brief What the switches need of parts the view provides. */
     struct Hooks
     {
-        //! True when the record queue (`InsertListe`) is empty. Default: always empty.
-        std::function<bool()> queueIsEmpty;
+        //! Records in the record queue (`InsertListe`) now. Default: none.
+        std::function<int()> queuedRecords;
+        /** \brief Takes the queue's head record and processes it as the render thread does (list insert,
+         * append to the open project file); false when the queue was empty. Default: none taken. */
+        std::function<bool()> processQueuedRecord;
         //! Opens the layer choice (to set `CurrentLayer`). Default: nothing.
         std::function<void()> chooseLayer;
         //! Shows the two check boxes with their on or off icons. Default: nothing.
@@ -45,12 +48,19 @@ public:
     OnlineRecording();
 
     void setHooks(Hooks hooks);
-    /** \brief Longest wait for the queue to drain before the files are closed; the run-out is logged. */
+    /** \brief Longest wait for the render thread to take the next queued record before the switch takes the
+     * rest itself; the records are written either way. */
     void setDrainTimeout(std::chrono::milliseconds timeout) { mDrainTimeout = timeout; }
 
     /** \brief Switches Online; switching it off first stops recording. Ignored while already running. */
     void ToggleOnline();
-    /** \brief Switches recording: drains the queue, closes the files and, when starting, opens them again. */
+    /** \brief Switches recording: writes every queued record, closes the files and, when starting, opens
+     * them again.
+     *
+     * The render thread normally empties the queue; when it takes no record
+     * for the drain timeout (paused, busy or ended), the switch processes the
+     * records that were queued itself, so none is lost by a time limit.
+     */
     void ToggleRecording();
     /** \brief The Online check box: `ToggleOnline`, then the profile value "Last save mode". */
     void OnOnlineButton();
@@ -70,7 +80,7 @@ public:
 private:
     void showState();
     void writeLastSaveMode();
-    bool waitForEmptyQueue();
+    void drainQueue();
     bool openFiles();
     void closeFiles();
 
@@ -79,5 +89,5 @@ private:
     AppendFile& mProjectFile;
     AppendFile& mRejectedFile;
     Hooks mHooks;
-    std::chrono::milliseconds mDrainTimeout{30000};
+    std::chrono::milliseconds mDrainTimeout{2000};
 };

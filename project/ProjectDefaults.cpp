@@ -96,6 +96,10 @@ void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hoo
     slots.setInt(ProjectSettings::JumpModeColour, 255);
     slots.setInt(ProjectSettings::SplitScreen, 1);
     slots.setInt(ProjectSettings::ZoomSynchron, 1);
+    // The tile size is kept from the open project; a program that never had one gives new job sites the
+    // default.
+    if (slots.intAt(ProjectSettings::IcTileSize) < 1)
+        slots.setInt(ProjectSettings::IcTileSize, ProjectSettings::DefaultIcTileSize);
 
     hooks.call(hooks.LoadSettings);
 

@@ -4,6 +4,7 @@
 #include "core/GlobalDataBlock.h"
 #include "platform/LittleEndian.h"
 #include "project/AppendFile.h"
+#include "platform/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +23,8 @@
 
 int ProbeFileKind(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::openRegularFile(f, path))
         return 0;
     unsigned char head[SaveRecord::FrameHeaderSize + ProjectFileCodec::HeaderLength];
     const qint64 got = f.read(reinterpret_cast<char*>(head), sizeof head);
@@ -53,11 +54,11 @@ ProjectFileReader::~ProjectFileReader() = default;
 
 bool ProjectFileReader::open(const QString& path)
 {
-    mFile = std::make_unique<QFile>(path);
+    mFile = std::make_unique<QFile>();
     mFilled = mOffset = 0;
     mComplete = 0;
     mAtEnd = mReadError = false;
-    if (!mFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!platform::openRegularFile(*mFile, path, QIODevice::Unbuffered)) {
         mFile.reset();
         return false;
     }
@@ -105,8 +106,8 @@ bool ReadProjectFile(const QString& path, ProjectFileCodec::Content& content,
                      ProjectFileCodec::ContentDecoder::RecordSink sink,
                      ProjectFileCodec::ContentDecoder::LayerHook layerHook)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
         return false;
     ProjectFileCodec::ContentDecoder decoder(content, std::move(sink), std::move(layerHook));
     // Room for one chunk plus the longest record that may straddle two chunks.

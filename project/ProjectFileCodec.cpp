@@ -53,6 +53,9 @@ std::optional<MachineEntry> DecodeMachineEntry(std::span<const unsigned char> da
     e.Reserved2 = c.i32();
     e.VehicleType = c.takeString();
     e.DrumName = c.takeString();
+    // A name the site network cannot carry would stop every request of this PC.
+    if (!IsUsableDrumName(e.DrumName))
+        return std::nullopt;
     return e;
 }
 
@@ -95,7 +98,10 @@ void ApplySettings(std::span<const unsigned char> data, ProjectSettings& setting
         std::memcpy(raw, data.data() + 4 * whole, part);
         settings.setRaw(whole, le::load<uint32_t>(raw));
     }
-    if (settings.intAt(ProjectSettings::IcTileSize) < 1)
+    // Sections written without a tile size hold 0 there: that means the default, never a 0-mm cell.
+    if (settings.intAt(ProjectSettings::IcTileSize) == 0)
+        settings.setInt(ProjectSettings::IcTileSize, ProjectSettings::DefaultIcTileSize);
+    else if (settings.intAt(ProjectSettings::IcTileSize) < 1)
         settings.setInt(ProjectSettings::IcTileSize, 1);
 }
 

@@ -63,7 +63,8 @@ bool IsHeader(const SaveRecordView& record);
 void EncodeText(uint8_t type, const QString& text, SaveRecord& record);
 
 void EncodeMachineEntry(const MachineEntry& entry, SaveRecord& record);
-/** \brief The four integers, then both strings; nullopt for a record shorter than the integers. */
+/** \brief The four integers, then both strings; nullopt for a record shorter than the integers or a drum
+ * name over 255 characters. */
 std::optional<MachineEntry> DecodeMachineEntry(std::span<const unsigned char> data);
 
 void EncodeMeasurement(const MeasurementRecord& r, SaveRecord& record);

@@ -124,6 +124,8 @@ bool WriteProjectInfo(const GlobalDataBlock& block, FilterSettings* filter)
     const RecordSpan span = recordSpan(block);
     const QString text = infoText(block, span);
     if (filter) {
+        // The render thread reads the filter under the record-list lock.
+        std::lock_guard lock(block.RecordStore.Lock);
         if (span.count == 0) {
             const platform::OleDateTime now = platform::OleDateTime::currentLocal();
             filter->TimeFrom = now - 100.0;

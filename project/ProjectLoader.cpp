@@ -14,7 +14,9 @@
 #include "project/ProjectFileCodec.h"
 #include "texts/TextTable.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -44,14 +46,16 @@ struct FileContent
     bool opened = false;
     bool readError = false;
     bool truncatedTail = false;
+    bool tornLastRecord = false; //!< the tail is shorter than one measurement record: a write cut off
+    bool headerMissing = false;
 };
 
 /** Reads the whole file: tables through the decoder, measurement records into one array in file order. */
 void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFolder, FileContent& out,
               LoadStatistics& stats)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
         return;
     out.opened = true;
     out.records.reserve(
@@ -101,6 +105,32 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
     }
     decoder.finish();
     out.truncatedTail = filled > 0;
+    // A crash while appending leaves at most part of one record; more than that unread is damage.
+    out.tornLastRecord = filled > 0 && filled < static_cast<std::size_t>(RecordOnDisk);
+    // A file with records whose first one is no header is no intact project file; an empty file loses
+    // nothing.
+    out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
+}
+
+/** A name beside `path` for a copy of a damaged file, "<name>.damaged-<date>-<time>", not taken yet. */
+QString damagedCopyPath(const QString& path)
+{
+    const QString base = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate) && n < 1000; ++n)
+        candidate = base + QStringLiteral("-%1").arg(n);
+    return candidate;
+}
+
+QString damagedFileMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
+{
+    return QStringLiteral(
+               "\"%1\"\r\nDie Projektdatei ist besch\u00e4digt: sie wurde nur teilweise gelesen "
+               "(%2 Datens\u00e4tze).\r\nDas Original bleibt unver\u00e4ndert erhalten als\r\n\"%3\"")
+        .arg(path)
+        .arg(stats.RecordsRead)
+        .arg(copy);
 }
 
 /** Takes what the file gave into the block; what it lacks keeps the value it had. */
@@ -429,6 +459,8 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             applyContent(block, file.content);
             stats.RecordsRead = static_cast<int64_t>(file.records.size());
             stats.TruncatedTail = file.truncatedTail;
+            stats.Damaged = file.opened && !file.readError &&
+                            ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
             if (file.opened && !file.readError && !file.records.empty()) {
                 const std::vector<uint32_t> order = timeOrder(file.records);
                 if (global)
@@ -440,6 +472,19 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             // A file too large for memory is treated like one that cannot be read.
             file.readError = true;
             file.records = {};
+        }
+    }
+
+    if (stats.Damaged && global) {
+        // The open command rewrites the file with what was read: the original is kept first, whole.
+        const QString copy = damagedCopyPath(path);
+        if (CopyOneFile(path, copy)) {
+            stats.DamagedCopy = copy;
+            WriteExceptLog("LoadProject-DamagedFileKept\r\n");
+            hooks.showMessage(damagedFileMessage(path, copy, stats), appTexts().current(LoadDialogCaption));
+        } else {
+            WriteExceptLog("LoadProject-DamagedFileNotCopied\r\n");
+            file.readError = true;
         }
     }
 

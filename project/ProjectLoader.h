@@ -43,7 +43,10 @@ struct LoadStatistics
     int64_t MachinesMerged = 0;  //!< machine entries that matched a drum already in the table
     int64_t TableOverflow = 0;   //!< machine entries beyond the table's 255 entries
     bool TruncatedTail = false;  //!< the file ended inside a record
-    QStringList OutlierTexts;    //!< one report text per outlier, in order
+    bool Damaged =
+        false; //!< more than a cut-off last record was left unread, or the first record was no header
+    QString DamagedCopy;      //!< where the damaged original was kept before anything could rewrite it
+    QStringList OutlierTexts; //!< one report text per outlier, in order
 };
 
 /** \brief The outcome of `LoadProjectFile`. */
@@ -86,7 +89,13 @@ QString OutlierText(uint32_t row, double longitude, double latitude, double spee
  *
  * A file that cannot be opened or read leaves the block with the defaults
  * and without a job site (so that no save overwrites it) and is reported
- * through `hooks.ShowMessage`. GUI thread, refused while recording.
+ * through `hooks.ShowMessage`. A damaged file (one that leaves more than a
+ * cut-off last record unread, or whose first record is no header) loaded
+ * into the global block is
+ * copied beside itself as "<name>.damaged-<date and time>" first, since the
+ * open command rewrites the file with what could be read; the user is told
+ * where the original is. When that copy fails the file is treated as
+ * unreadable. GUI thread, refused while recording.
  */
 LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice, LoadTarget target,
                             const ProjectCommandHooks& hooks);

@@ -180,8 +180,8 @@ void previewBinary(const QString& path, ProjectPreview& out)
     if (count == 0)
         return;
     out.Count = QString::number(count);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || length < RecordOnDisk || !file.seek(length - RecordOnDisk))
+    QFile file;
+    if (!platform::openRegularFile(file, path) || length < RecordOnDisk || !file.seek(length - RecordOnDisk))
         return;
     const QByteArray last = file.read(RecordOnDisk);
     const auto* p = reinterpret_cast<const unsigned char*>(last.constData());
@@ -269,8 +269,8 @@ ConversionResult ConvertOldProjectFiles(const QString& siteFolder)
         // whole just now.
         bool successor = QFileInfo(current).isFile();
         if (!successor && !QFileInfo::exists(current)) {
-            QFile probe(old);
-            if (probe.open(QIODevice::ReadOnly)) {
+            QFile probe;
+            if (platform::openRegularFile(probe, old)) {
                 probe.close();
                 successor = CopyOneFile(old, current) && QFileInfo(current).size() == QFileInfo(old).size();
                 if (successor)

@@ -1,10 +1,13 @@
 #include "project/SettingsFiles.h"
 
+#include "acquisition/SerialReceiver.h"
 #include "acquisition/SiteNetworkSettings.h"
 
+#include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
@@ -240,8 +243,8 @@ std::optional<QString> ReadSettingsText(const QString& path)
     const int kind = ProbeFileKind(path);
     if (kind != 1 && kind != 3)
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || f.size() > MaxFileBytes)
+    QFile f;
+    if (!platform::openRegularFile(f, path) || f.size() == 0 || f.size() > MaxFileBytes)
         return std::nullopt;
     const QByteArray bytes = f.read(MaxFileBytes);
     if (bytes.isEmpty())
@@ -382,6 +385,9 @@ QString FormatWindowRight(const RightWindowSettings& s)
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names)
 {
     MachineTableChange change;
+    // While records are recorded or queued, the serial receiver and the queued records hold machine
+    // indices: entries are then only appended, never removed or merged.
+    const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().isEmpty();
     constexpr int kSlots = GlobalDataBlock::MaxMachines;
     std::array<int, kSlots> target{}; // where each original index ends up
     for (int o = 0; o < kSlots; ++o)
@@ -414,7 +420,7 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             renumbered = true;
         };
 
-        for (int i = 1; i < static_cast<int>(entries.size());) {
+        for (int i = 1; mayRenumber && i < static_cast<int>(entries.size());) {
             if (!names.contains(entries[static_cast<std::size_t>(i)].DrumName) && !hasRecords(i)) {
                 remove(i, i);
                 ++change.Removed;
@@ -427,6 +433,11 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
                                            [&](const MachineEntry& e) { return e.DrumName == name; });
             if (known)
                 continue;
+            if (!IsUsableDrumName(name)) {
+                WriteExceptLog("SynchroniseMachineTable: drum name over 255 characters refused\r\n");
+                ++change.Refused;
+                continue;
+            }
             if (static_cast<int>(entries.size()) >= kMaxMachineEntries) {
                 ++change.Refused;
                 continue;
@@ -440,7 +451,7 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             entries.push_back(e);
             ++change.Added;
         }
-        for (int i = 1; i < static_cast<int>(entries.size()); ++i)
+        for (int i = 1; mayRenumber && i < static_cast<int>(entries.size()); ++i)
             for (int j = i + 1; j < static_cast<int>(entries.size());) {
                 if (entries[static_cast<std::size_t>(j)].DrumName ==
                     entries[static_cast<std::size_t>(i)].DrumName) {
@@ -492,6 +503,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
                 r.Maschine = static_cast<uint8_t>(k);
             data.MachineRows[static_cast<std::size_t>(k)].NewestRecord = r;
         }
+        // The receiver looks its drums up again by name.
+        ForgetReceiverMachine(data);
     }
     return change;
 }

@@ -146,7 +146,7 @@ struct MachineTableChange
     int Removed = 0; //!< unlisted entries without records
     int Added = 0;   //!< listed names the table lacked
     int Merged = 0;  //!< entries that repeated an earlier name
-    int Refused = 0; //!< listed names not added because the table was full
+    int Refused = 0; //!< listed names not added: the table was full or the name over 255 characters
 };
 
 /** \brief Brings the machine table in line with the site's list of drum names.
@@ -156,9 +156,12 @@ struct MachineTableChange
  * listed names the table lacks (axle load, drum diameter and third field
  * 1000, never beyond 255 entries), and merges entries that repeat an
  * earlier entry's name into the first one, with their records. Record
- * indices, the machines' position lists and newest records follow. Takes
- * the record-list lock, then (separately) the queue's lock for the newest
- * records. GUI thread.
+ * indices, the machines' position lists and newest records follow, and the
+ * serial receiver looks its drums up again. While recording, or while
+ * records wait in the queue, entries are only appended: the receiver's and
+ * the queued records' indices stay valid. A name over 255 characters is
+ * refused. Takes the record-list lock, then (separately) the queue's lock
+ * for the newest records. GUI thread.
  */
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names);
 

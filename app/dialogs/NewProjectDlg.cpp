@@ -99,7 +99,8 @@ void CNewProjectDlg::OnInitDialog()
     mPassGroup->setVisible(!TemplateFlag);
 
     const GlobalDataBlock& g = globalData();
-    mSite->setText(g.SiteFolder);
+    // The field holds the job site's name; the folder it lives in is the Project folder.
+    mSite->setText(g.SiteFolder.section(QLatin1Char('/'), -1));
     mComment->setPlainText(g.ProjectComment);
     const bool asphalt = g.SettingSlots.intAt(ProjectSettings::AsphaltProject) != 0;
     mAsphalt->setChecked(asphalt);

@@ -227,6 +227,21 @@ TEST_F(SerialReceiverTest, TheMachineTableNeverGetsATwoHundredFiftySixthEntry)
     EXPECT_EQ(int(q[0].Maschine), 254);
 }
 
+TEST_F(SerialReceiverTest, AChassisNumberThatMakesADrumNameOver255CharactersAddsNoDrum)
+{
+    const auto body = [](int chassisChars) {
+        return "MASCH,X," + QByteArray(chassisChars, 'C') + ",0,0,0,0,0,0,0,0,V,0,0,T,0";
+    };
+    const int before = mData->MachineCount.load();
+    feedBody(body(255)); // "C...CF" would be 256 characters
+    EXPECT_EQ(int(mData->MachineCount.load()), before);
+    EXPECT_TRUE(mAppended.empty());
+
+    feedBody(body(254));
+    ASSERT_EQ(int(mData->MachineCount.load()), before + 2);
+    EXPECT_EQ(mData->Machines[static_cast<std::size_t>(before)].DrumName.size(), 255);
+}
+
 TEST_F(SerialReceiverTest, MeasurementsOfAnotherMachineOrBeforeAMachineSentenceAreSkipped)
 {
     feedBody(mdatBody());

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,6 +244,26 @@ TEST_F(EditSchichtDlgTest, CalibrationChoiceListsTheSitesFilesAndRefreshesTheLin
     e = choose(QStringLiteral("Deckschicht_a"));
     EXPECT_EQ(e.Slope[3], 2.5);
     EXPECT_EQ(e.Offset[3], -4.25);
+}
+
+TEST_F(EditSchichtDlgTest, AStoredCalibrationTitleThatIsNoPlainFileNameIsNeitherOfferedNorOpened)
+{
+    // The project file names "../Outside": its file lies beside the calibration folder, not in it.
+    writeCalibration(QStringLiteral("../Outside"), CalibrationRecord::Size, 9.0);
+    ASSERT_TRUE(QFileInfo::exists(data->SiteFolder + QStringLiteral("/Outside.clb")));
+    data->Layers[1].CalibrationTitle = QStringLiteral("../Outside");
+    data->Layers[1].Slope.fill(7.0);
+
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    QComboBox* combo = dlg.calibrationCombo();
+    dlg.layerList()->setCurrentRow(0);
+    EXPECT_EQ(combo->findText(QStringLiteral("../Outside")), -1);
+
+    LayerTableEditor editor(*data);
+    editor.select(0);
+    editor.chooseCalibration(data->SiteFolder, 1,
+                             {QStringLiteral("-------------"), QStringLiteral("../Outside")});
+    EXPECT_EQ(editor.selected()->Slope[0], 7.0) << "the file outside the calibration folder was read";
 }
 
 TEST_F(EditSchichtDlgTest, AnAsphaltProjectShowsResistanceAndDegreeInsteadOfTheCalibration)

@@ -199,6 +199,20 @@ TEST_F(ProjectCommandsTest, AfterARestartWhileRecordingTheOpenCommandReloadsWith
     EXPECT_EQ(started, (std::vector<int>{1529, 1200}));
 }
 
+TEST_F(ProjectCommandsTest, WithAJobSiteOpenTheNewProjectNameFieldHoldsJustTheName)
+{
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = makeSite(QStringLiteral("Alt"));
+    CNewProjectDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.siteEdit()->text(), QStringLiteral("Alt"));
+    dlg.siteEdit()->end(false);
+    QTest::keyClicks(dlg.siteEdit(), QStringLiteral(" 2"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(g.SiteFolder, projectFolder + QStringLiteral("Alt 2"));
+}
+
 TEST_F(ProjectCommandsTest, TheNewProjectDialogRefusesMissingAndExistingNamesAndWritesTheProject)
 {
     makeSite(QStringLiteral("Alt"));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <bit>
 #include <stdexcept>
 
@@ -240,6 +243,26 @@ TEST_F(CellModelTest, DegreeWindowChainsTheFallbackFromThePaverDegree)
     EXPECT_EQ(l(2, 100, 100) >> 16, 2u);
     EXPECT_EQ(dib(100, 100), pixelOf(kSeriesB, 3));
     EXPECT_EQ(model.ModelInput.Fields[ModelRecord::Ue], 2);
+}
+
+TEST_F(CellModelTest, APaverDegreeFromAFileThatIsNoNumberOrHugeIsClampedBeforeItBecomesAnInteger)
+{
+    const struct
+    {
+        const char* legend;
+        double degree;
+        int32_t expected;
+    } rows[] = {{"NaN", std::nan(""), 0},
+                {"huge", 1e300, std::numeric_limits<int32_t>::max()},
+                {"hugely negative", -1e300, std::numeric_limits<int32_t>::min()}};
+    window(WindowTypes::CompactionDegree);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.legend);
+        for (LayerEntry& layer : data->Layers)
+            layer.DegreeAfterPaver = row.degree;
+        paintAt(0, 0);
+        EXPECT_EQ(model.ModelInput.Fields[ModelRecord::PaverDegree], row.expected);
+    }
 }
 
 TEST_F(CellModelTest, DegreeWindowTakesTheModelsResultCappedAt103Percent)

@@ -138,12 +138,12 @@ TEST_F(PointInfoTest, AHistogramClickTellsTheClassItsAreaAndShare)
     HistogramCounts counts{};
     const PointInfoWords w = germanWords();
     // 340 pixels: slots of 10, classes 1 to 16 from 10 to 330.
-    EXPECT_EQ(HistogramPointText(*data, 2, 340, 5, counts, w),
+    EXPECT_EQ(HistogramPointText(*data, 2, 340, 5, counts, 0, w),
               QStringLiteral("EVd (Mittelwert): < 0.0; Stufe: 0; Fläche: 0.0 von 0.0 m² (0.0%)"));
-    EXPECT_TRUE(HistogramPointText(*data, 2, 340, 335, counts, w)
+    EXPECT_TRUE(HistogramPointText(*data, 2, 340, 335, counts, 0, w)
                     .startsWith(QStringLiteral("EVd (Mittelwert): > 32.0; Stufe: 17;")));
     counts[1] = 2500; // 25 m² of 100
     counts[5] = 7500;
-    EXPECT_EQ(HistogramPointText(*data, 2, 340, 10, counts, w),
+    EXPECT_EQ(HistogramPointText(*data, 2, 340, 10, counts, 10000, w),
               QStringLiteral("EVd (Mittelwert): 1.0; Stufe: 1; Fläche: 25.0 von 100.0 m² (25.0%)"));
 }

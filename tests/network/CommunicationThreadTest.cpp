@@ -291,3 +291,87 @@ TEST_F(CommunicationThreadTest, HostileRequestsCloseTheConnectionAndTheServerCar
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].Items.at(0).Records.size(), 1u);
 }
+
+TEST_F(CommunicationThreadTest, AtMost32PartnersAreTakenAndTheRestRefusedWithALogLine)
+{
+    SitePc pc({QStringLiteral("unbekannt")});
+    const QString log = mHome.file(QStringLiteral("net.log"));
+    ASSERT_TRUE(pc.thread().networkLog().open(log));
+    QStringList list{kPcA};
+    for (int i = 1; i < 40; ++i)
+        list << QStringLiteral("127.0.1.%1").arg(i);
+    pc.startWith(list);
+    EXPECT_EQ(pc.thread().partnerCount(), 32);
+    EXPECT_EQ(pc.thread().clientCount(), 31);
+    pc.thread().postStopControl();
+    pc.thread().waitForStopHandled();
+    pc.thread().networkLog().close();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = platform::fromUtf16Le(file.readAll().mid(2));
+    EXPECT_TRUE(text.contains(QStringLiteral("more than 32 partners, refused: 127.0.1.32,")));
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.1.39\r\n")));
+}
+
+TEST_F(CommunicationThreadTest, APartnerHoldsNoMoreThanFourConnectionsAtOnce)
+{
+    SitePc a({QStringLiteral("unbekannt"), QStringLiteral("123F")});
+    a.startWith({kPcA, kPcB});
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(connectFrom(kPcB));
+        ASSERT_TRUE(peers.back());
+    }
+    ASSERT_TRUE(waitFor([&] { return a.thread().acceptedCount() == 4; }));
+    const int refused = a.thread().refusedCount();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<QTcpSocket> extra = connectFrom(kPcB);
+        ASSERT_TRUE(extra);
+        EXPECT_TRUE(closedByPeer(*extra, 5000));
+    }
+    EXPECT_TRUE(waitFor([&] { return a.thread().refusedCount() == refused + 3; }));
+    EXPECT_EQ(a.thread().acceptedCount(), 4);
+
+    // A connection that ends makes room for a new one, which is served.
+    peers.front()->disconnectFromHost();
+    peers.erase(peers.begin());
+    std::unique_ptr<QTcpSocket> next;
+    ASSERT_TRUE(waitFor([&] {
+        next = connectFrom(kPcB);
+        return next && !closedByPeer(*next, 200);
+    }));
+    next->write(requestBytes(1, {{QStringLiteral("123F"), 0}}));
+    EXPECT_EQ(readAnswers(*next, 1, 5000).size(), 1u);
+}
+
+TEST_F(CommunicationThreadTest, APeerThatAsksWithoutReadingIsClosedBeforeItsAnswersPassAFewMegabytes)
+{
+    SitePc a({QStringLiteral("unbekannt"), QStringLiteral("123F")});
+    for (int s = 0; s < 1000; ++s)
+        a.insert(recordAt(1, s, 50.0 + s * 1e-6));
+    a.startWith({kPcA, kPcB});
+    auto peer = std::make_unique<QTcpSocket>();
+    peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    ASSERT_TRUE(peer->bind(QHostAddress(kPcB), 0));
+    peer->connectToHost(QHostAddress(kPcA), kPort);
+    ASSERT_TRUE(peer->waitForConnected(5000));
+    peer->setReadBufferSize(4096);
+
+    // Each answer holds 1000 records (about 60 KB); 250 of them are about 15 MB, none read.
+    const QByteArray request = requestBytes(1, {{QStringLiteral("123F"), 0}});
+    bool closed = false;
+    int asked = 0;
+    for (; asked < 250 && !closed; ++asked) {
+        const int sent = a.thread().answersSent();
+        peer->write(request);
+        peer->flush();
+        waitFor(
+            [&] {
+                return a.thread().answersSent() > sent || peer->state() != QAbstractSocket::ConnectedState;
+            },
+            2000);
+        closed = peer->state() != QAbstractSocket::ConnectedState;
+    }
+    EXPECT_TRUE(closed) << "still connected after " << asked << " unread answers";
+    EXPECT_LT(asked, 200);
+}

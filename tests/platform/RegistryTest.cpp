@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
 using namespace platform;
 
 class RegistryTest : public ::testing::Test
@@ -122,4 +129,92 @@ TEST_F(RegistryTest, ProfileEntriesLiveUnderTheProgramsKey)
                                            "Software\\Settings\\Project"),
                             {}),
               QStringLiteral("/p/"));
+}
+
+namespace {
+
+QByteArray readStoreFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeStoreFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST_F(RegistryTest, EditsMadeInTheFileWhileRunningSurviveTheProgramsNextWrite)
+{
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("program"));
+    RegWriteString(key + QStringLiteral("\\Theirs"), QStringLiteral("before"));
+
+    // The user edits the file: changes one value and adds a key with a value.
+    QByteArray text = readStoreFile(reg.fileName());
+    text.replace("\"before\"", "\"edited by hand\"");
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    QJsonObject root = doc.object();
+    QJsonArray keys = root.value(QStringLiteral("keys")).toArray();
+    keys.append(QJsonObject{
+        {QStringLiteral("path"), QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM")},
+        {QStringLiteral("values"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("/tmp/dorv")},
+                                {QStringLiteral("type"), QStringLiteral("REG_SZ")},
+                                {QStringLiteral("data"), QStringLiteral("COM7")}}}}});
+    root.insert(QStringLiteral("keys"), keys);
+    ASSERT_TRUE(writeStoreFile(reg.fileName(), QJsonDocument(root).toJson()));
+
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("program again"));
+
+    Registry fromDisk(reg.fileName());
+    EXPECT_EQ(fromDisk.value(key, QStringLiteral("Mine"))->text, QStringLiteral("program again"));
+    ASSERT_TRUE(fromDisk.value(key, QStringLiteral("Theirs")).has_value());
+    EXPECT_EQ(fromDisk.value(key, QStringLiteral("Theirs"))->text, QStringLiteral("edited by hand"));
+    const auto port = fromDisk.value(QStringLiteral("HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM"),
+                                     QStringLiteral("/tmp/dorv"));
+    ASSERT_TRUE(port.has_value());
+    EXPECT_EQ(port->text, QStringLiteral("COM7"));
+    EXPECT_EQ(RegReadString(key + QStringLiteral("\\Theirs"), QString()), QStringLiteral("edited by hand"))
+        << "the running program reads the edit from then on";
+}
+
+TEST_F(RegistryTest, AStoreThatDoesNotReadIsKeptBesideBeforeItIsWrittenAnew)
+{
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("program"));
+    const QByteArray halfEdit = "{ \"keys\": [ { \"path\": ";
+    ASSERT_TRUE(writeStoreFile(reg.fileName(), halfEdit));
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("again"));
+    EXPECT_EQ(readStoreFile(reg.fileName() + QStringLiteral(".unreadable")), halfEdit);
+    EXPECT_EQ(Registry(reg.fileName()).value(key, QStringLiteral("Mine"))->text, QStringLiteral("again"));
+}
+
+TEST_F(RegistryTest, NumbersOutsideTheirRangeAreClampedWhenTheStoreIsRead)
+{
+    const struct
+    {
+        const char* data;
+        uint32_t expected;
+    } rows[] = {{"1e30", 0xFFFFFFFFu}, {"-5", 0u}, {"4294967296", 0xFFFFFFFFu}, {"12.7", 12u}, {"7", 7u}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.data);
+        const QByteArray text =
+            QByteArray("{\"keys\":[{\"path\":\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Prg\",\"values\":"
+                       "[{\"name\":\"N\",\"type\":\"REG_DWORD\",\"data\":") +
+            row.data + "}]}]}";
+        ASSERT_TRUE(writeStoreFile(reg.fileName(), text));
+        const auto v = Registry(reg.fileName()).value(key, QStringLiteral("N"));
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->number, row.expected);
+    }
+}
+
+TEST_F(RegistryTest, AStoreNamedLikeTheFileButNoRegularFileIsNotRead)
+{
+    const QString path = home.file(QStringLiteral("fifo-registry.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    Registry fifo(path); // would wait for a writer if it were opened as a file
+    EXPECT_TRUE(fifo.keyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE")));
 }

@@ -2,6 +2,7 @@
 
 #include "ProjectCommandFixtures.h"
 
+#include "project/ProjectKey.h"
 #include "project/ProjectLoader.h"
 
 using namespace projecttest;
@@ -244,4 +245,35 @@ TEST_F(NewProjectTest, SaveAsWritesACopyWithTheProjectExtensionAndKeepsTheOpenPr
                            QStringLiteral("RestoreCurrentFolder"), QStringLiteral("UpdateTitle")}));
     EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
     EXPECT_EQ(listedTimes().size(), 2u);
+}
+
+TEST_F(NewProjectTest, ANewSectionIsTheOneARestartReopensAndCarriesItsOwnKey)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    g.ProjectKey = ComputeProjectKey(g);
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
+    script.texts.push_back(QStringLiteral("Abschnitt-02"));
+
+    NewSection(projectCommandHooks());
+
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-02"));
+    const QString expected = ComputeProjectKey(site, QStringLiteral("Abschnitt-02"), ProjectKeyTag());
+    EXPECT_EQ(g.ProjectKey, expected);
+    EXPECT_TRUE(ProjectInfoText(g).contains(expected));
+}
+
+TEST_F(NewProjectTest, ANewJobSiteCarriesItsOwnKey)
+{
+    globalData().ProjectKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    answerNewProject(QStringLiteral("Neu"), QString(), false, false);
+    OnNeu(projectCommandHooks());
+    const GlobalDataBlock& g = globalData();
+    ASSERT_EQ(g.SiteFolder, projectFolder + QStringLiteral("Neu"));
+    EXPECT_EQ(g.ProjectKey, ComputeProjectKey(g.SiteFolder, g.SectionName, ProjectKeyTag()));
 }

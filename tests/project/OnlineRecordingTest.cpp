@@ -2,10 +2,12 @@
 
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
+#include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "project/AppendFile.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectFileCodec.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -180,27 +184,66 @@ TEST_F(OnlineRecordingTest, AMissingProjectFileKeepsRecordingOff)
     EXPECT_FALSE(rejectedFile.isOpen());
 }
 
-TEST_F(OnlineRecordingTest, TheSwitchWaitsForTheQueueAndGivesUpAfterItsBound)
+TEST_F(OnlineRecordingTest, StoppingWritesEveryQueuedRecordEvenWhenTheRenderThreadTakesNone)
 {
-    int polls = 0;
+    // A queue nobody takes from (the render thread paused or stalled): the switch writes what is queued.
+    RecordQueue queue;
     OnlineRecording::Hooks hooks;
-    hooks.queueIsEmpty = [&polls] { return ++polls > 20; };
-    switches->setHooks(hooks);
-    switches->ToggleRecording();
-    EXPECT_EQ(polls, 21);
-    ASSERT_TRUE(switches->recording());
-
-    hooks.queueIsEmpty = [&polls] {
-        ++polls;
-        return false;
+    hooks.queuedRecords = [&queue] { return queue.count(); };
+    hooks.processQueuedRecord = [&] {
+        MeasurementRecord r;
+        if (!queue.takeHead(r))
+            return false;
+        SaveRecord rec;
+        ProjectFileCodec::EncodeMeasurement(r, rec);
+        return projectFile.append(rec);
     };
     switches->setHooks(hooks);
     switches->setDrainTimeout(std::chrono::milliseconds(30));
-    const auto start = std::chrono::steady_clock::now();
     switches->ToggleRecording();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(switches->recording());
+
+    constexpr int Queued = 500;
+    for (int i = 0; i < Queued; ++i) {
+        MeasurementRecord r{};
+        r.Time = 2024061512000000LL + i;
+        r.Maschine = 1;
+        ASSERT_TRUE(queue.PutRecord(*data, r));
+    }
+    switches->ToggleRecording();
     EXPECT_FALSE(switches->recording());
     EXPECT_FALSE(projectFile.isOpen());
+    EXPECT_EQ(queue.count(), 0);
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), content));
+    EXPECT_EQ(content.RecordCount, Queued) << "no record is dropped by a time limit";
+}
+
+TEST_F(OnlineRecordingTest, StoppingWaitsForARenderThreadThatKeepsTakingRecords)
+{
+    // A slow consumer that keeps making progress is waited for, however long the whole drain takes.
+    std::atomic<int> queued{40};
+    std::atomic<bool> stop{false};
+    std::thread consumer([&] {
+        while (!stop.load() && queued.load() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            queued.fetch_sub(1);
+        }
+    });
+    int processedBySwitch = 0;
+    OnlineRecording::Hooks hooks;
+    hooks.queuedRecords = [&] { return queued.load(); };
+    hooks.processQueuedRecord = [&] {
+        ++processedBySwitch;
+        return false;
+    };
+    switches->setHooks(hooks);
+    switches->setDrainTimeout(std::chrono::milliseconds(100));
+    switches->ToggleRecording();
+    stop = true;
+    consumer.join();
+    EXPECT_EQ(queued.load(), 0);
+    EXPECT_EQ(processedBySwitch, 0) << "the render thread took every record itself";
 }
 
 TEST_F(OnlineRecordingTest, ASwitchThatIsAlreadyRunningIgnoresTheCall)

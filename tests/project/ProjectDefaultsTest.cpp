@@ -100,3 +100,10 @@ TEST_F(ProjectDefaultsTest, TheFirstWorkingLayerTakesItsNameFromTheCurrentLangua
     ResetProjectDefaults(globalData(), projectCommandHooks());
     EXPECT_EQ(globalData().Layers[1].Name, QStringLiteral("Layer 1"));
 }
+
+TEST_F(ProjectDefaultsTest, AProgramWithoutATileSizeGivesNewJobSitesTheDefault)
+{
+    globalData().SettingSlots.setInt(ProjectSettings::IcTileSize, 0);
+    ResetProjectDefaults(globalData(), projectCommandHooks());
+    EXPECT_EQ(globalData().SettingSlots.intAt(ProjectSettings::IcTileSize), 300);
+}

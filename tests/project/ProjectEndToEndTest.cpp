@@ -115,7 +115,9 @@ TEST_F(ProjectEndToEndTest, ARestartWhileRecordingReloadsTheLastSectionAndNewRec
     // The posted Start: recording resumes with the section's file open for appending.
     acquisitionHooks().setSaveRejectedRecord([](const MeasurementRecord& r) { WriteRejectedRecord(r); });
     OnlineRecording switches;
-    switches.setHooks({[] { return InsertListe().isEmpty(); }, {}, {}});
+    OnlineRecording::Hooks switchHooks;
+    switchHooks.queuedRecords = [] { return InsertListe().count(); };
+    switches.setHooks(switchHooks);
     switches.OnStartButton();
     ASSERT_TRUE(switches.recording());
     EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), QStringLiteral("1"));

@@ -232,9 +232,13 @@ TEST(ProjectFileCodecTest, RecordsOfAWrongLengthTakeTheirFallbacks)
     EXPECT_EQ(s.intAt(9), 300);
     for (int slot = 10; slot < 14; ++slot)
         EXPECT_EQ(s.intAt(slot), 0);
-    // A tile size below 1 is stored as 1.
+    // A tile size of 0 (sections written without one) reads as the default; a negative one is stored as 1.
     std::vector<unsigned char> zeros(56, 0);
     ApplySettings(zeros, s);
+    EXPECT_EQ(s.intAt(ProjectSettings::IcTileSize), 300);
+    std::vector<unsigned char> negative(56, 0);
+    negative[36] = negative[37] = negative[38] = negative[39] = 0xFF;
+    ApplySettings(negative, s);
     EXPECT_EQ(s.intAt(ProjectSettings::IcTileSize), 1);
 
     // Palettes with a window type outside 0 to 19 or a wrong length change nothing.
@@ -450,4 +454,17 @@ TEST(ProjectFileCodecTest, MachineEntryHasFourIntegersAndTwoEndedTexts)
     const auto back = DecodeMachineEntry(r.bytes());
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, e);
+}
+
+TEST(ProjectFileCodecTest, AMachineEntryWithADrumNameOver255CharactersIsSkipped)
+{
+    for (const int chars : {255, 256, 4000}) {
+        SCOPED_TRACE(chars);
+        MachineEntry e;
+        e.DrumName = QString(chars, QLatin1Char('D'));
+        SaveRecord rec;
+        ProjectFileCodec::EncodeMachineEntry(e, rec);
+        const auto decoded = ProjectFileCodec::DecodeMachineEntry(rec.bytes());
+        EXPECT_EQ(decoded.has_value(), chars <= 255);
+    }
 }

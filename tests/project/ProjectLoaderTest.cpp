@@ -231,6 +231,8 @@ TEST_F(ProjectLoaderTest, ATruncatedTailLoadsEverythingBeforeIt)
     const LoadOutcome outcome = load();
     ASSERT_TRUE(outcome.loaded());
     EXPECT_TRUE(outcome.Statistics.TruncatedTail);
+    EXPECT_FALSE(outcome.Statistics.Damaged) << "a last record cut off by a crash is no damage";
+    EXPECT_TRUE(script.messages.isEmpty());
     EXPECT_EQ(outcome.Statistics.Inserted, 5);
     EXPECT_EQ(globalData().ProjectComment, QStringLiteral("Kommentar von Abschnitt-01"));
     EXPECT_EQ(globalData().MachineCount.load(), 3);

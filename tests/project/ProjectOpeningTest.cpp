@@ -281,3 +281,70 @@ TEST_F(ProjectOpeningTest, ACancelledOpenLeavesTheProjectAndRestartsLogsAndRende
                            QStringLiteral("EndInteractionModes"), QStringLiteral("OpenDiagnosticLogs"),
                            QStringLiteral("ApplyFilterToAll")}));
 }
+
+TEST_F(ProjectOpeningTest, ADamagedFileIsKeptWholeBesideItBeforeTheOpenCommandRewritesIt)
+{
+    const QString site = makeSite(QStringLiteral("Site A"));
+    std::vector<MeasurementRecord> records;
+    for (int i = 0; i < 300; ++i)
+        records.push_back(recordAt(1, i, i * 0.5));
+    const QString path = writeSection(site, QStringLiteral("Abschnitt-01"), records);
+    const QByteArray intact = readAll(path);
+    constexpr int RecordOnDisk = 62;
+
+    const struct
+    {
+        const char* legend;
+        std::function<QByteArray()> damaged;
+    } rows[] = {
+        {"a frame running past the end",
+         [&] {
+             QByteArray b = intact;
+             const qsizetype at = b.size() - 150 * RecordOnDisk;
+             b[at + 1] = char(0xFF);
+             b[at + 2] = char(0xFF);
+             return b;
+         }},
+        {"a header that is not the first record",
+         [&] {
+             QByteArray b = intact;
+             b[0] = char(ProjectFileCodec::Comment);
+             return b;
+         }},
+        {"not a project file", [] { return QByteArray("Baustelle;Abschnitt;Notizen\r\n").repeated(40); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.legend);
+        const QByteArray damaged = row.damaged();
+        ASSERT_TRUE(writeAll(path, damaged));
+        script = {};
+        script.choices.push_back(SectionChoice{site, QStringLiteral("Abschnitt-01")});
+
+        OnLaden(projectCommandHooks());
+
+        const QStringList copies =
+            QDir(site + QStringLiteral("/Project"))
+                .entryList({QStringLiteral("Abschnitt-01.xqvx.damaged-*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        const QString copy = site + QStringLiteral("/Project/") + copies.first();
+        EXPECT_EQ(readAll(copy), damaged) << "the original is kept byte for byte";
+        ASSERT_EQ(script.messages.size(), 1);
+        EXPECT_TRUE(script.messages.first().contains(copy)) << "the user is told where the original is";
+        EXPECT_EQ(globalData().SiteFolder, site);
+        EXPECT_FALSE(ListSections(projectFolder, QStringLiteral("Site A")).contains(copies.first()))
+            << "the copy is no section of its own";
+        QFile::remove(copy);
+    }
+}
+
+TEST_F(ProjectOpeningTest, AnIntactFileOpensWithoutACopyOrAMessage)
+{
+    const QString site = makeSite(QStringLiteral("Site A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 1)});
+    script.choices.push_back(SectionChoice{site, QStringLiteral("Abschnitt-01")});
+    OnLaden(projectCommandHooks());
+    EXPECT_TRUE(script.messages.isEmpty());
+    EXPECT_TRUE(QDir(site + QStringLiteral("/Project"))
+                    .entryList({QStringLiteral("*.damaged-*")}, QDir::Files)
+                    .isEmpty());
+}

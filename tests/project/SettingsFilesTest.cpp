@@ -5,6 +5,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"
@@ -424,6 +425,48 @@ TEST_F(SettingsSiteTest, ListedNamesAreAddedOnceAndRepeatedEntriesMergeWithTheir
     EXPECT_EQ(data->Machines[3].DrumDiameter, 1000);
     EXPECT_EQ(data->Machines[3].Reserved1, 1000);
     EXPECT_TRUE(data->Machines[3].VehicleType.isEmpty());
+}
+
+TEST_F(SettingsSiteTest, WhileRecordingOrWithQueuedRecordsEntriesAreOnlyAppended)
+{
+    // The serial receiver holds CF's index and a record of CF waits in the queue: nothing may move.
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "a record queued");
+        setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")});
+        addRecord(3, 1);
+        sharedRuntime().Recording = recording ? 1 : 0;
+        MeasurementRecord queued{};
+        queued.Time = EncodeRecordTime(1, 3, 2024, 10, 0, 2, 0);
+        queued.Maschine = 3;
+        if (!recording) {
+            ASSERT_TRUE(InsertListe().PutRecord(*data, queued));
+        }
+
+        SynchroniseMachineTable(*data, {QStringLiteral("CF"), QStringLiteral("NEW")});
+
+        EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"),
+                                               QStringLiteral("CF"), QStringLiteral("NEW")}));
+        EXPECT_EQ(recordMachines(), (QList<int>{3}));
+        sharedRuntime().Recording = 0;
+        InsertListe().clear();
+        TearDown();
+    }
+    // Once nothing is live, the unlisted entries without records go.
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")});
+    addRecord(3, 1);
+    SynchroniseMachineTable(*data, {QStringLiteral("CF")});
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("CF")}));
+    EXPECT_EQ(recordMachines(), (QList<int>{1}));
+}
+
+TEST_F(SettingsSiteTest, ADrumNameOver255CharactersIsRefused)
+{
+    const QString longest(255, QLatin1Char('X'));
+    const QString tooLong(256, QLatin1Char('Y'));
+    const MachineTableChange c = SynchroniseMachineTable(*data, {longest, tooLong});
+    EXPECT_EQ(c.Added, 1);
+    EXPECT_EQ(c.Refused, 1);
+    EXPECT_EQ(machineNames(), QStringList{longest});
 }
 
 TEST_F(SettingsSiteTest, AFullTableRefusesFurtherNames)

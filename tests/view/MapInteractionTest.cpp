@@ -479,15 +479,27 @@ TEST_F(MapInteractionTest, TheSectionToolDrawsTheLineBesideASectionChart)
 {
     showOrigin(0, WindowTypes::Passes, 250);
     ::windowState(1).WindowType = WindowTypes::SectionChart;
-    int opened = -1;
-    view->Hooks.OpenSectionDialog = [&](int w) { opened = w; };
+    // The release opens the section computation, which runs on its own; it is let finish.
+    QString computed;
+    std::function<void()> finishComputation = [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            computed = QString::fromLatin1(dialog->metaObject()->className());
+            QTimer::singleShot(500, dialog, [dialog] {
+                if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible())
+                    d->accept();
+            });
+        } else {
+            QTimer::singleShot(20, finishComputation);
+        }
+    };
+    QTimer::singleShot(20, finishComputation);
     view->OnCommand(ID_EDIT_CUT);
     drag(canvas(0), QPoint(60, 100), QPoint(300, 100));
     EXPECT_EQ(view->Section.SectionValid, 1);
     const auto [lat, lon] = PixelToWorld(::windowState(0), 60, 100);
     EXPECT_DOUBLE_EQ(view->Section.SectionStart.Latitude, lat);
     EXPECT_DOUBLE_EQ(view->Section.SectionStart.Longitude, lon);
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(computed, QStringLiteral("CSchnittBerechnungDlg"));
     EXPECT_GT(countPixels(canvas(0)->grab().toImage(), qRgb(0, 0, 0)), 200);
 
     // A new press of the section tool begins a new line; six pixels make none.

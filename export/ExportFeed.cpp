@@ -1,0 +1,126 @@
+#include "export/ExportFeed.h"
+
+#include "core/DiagnosticLogs.h"
+#include "export/ExportProgress.h"
+#include "export/OnlineExport.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+namespace {
+constexpr int kWaitStepMs = 20;
+//! After a full chunk, how long more of the reply may take before it counts as complete.
+constexpr int kFollowUpMs = 200;
+} // namespace
+
+ExportFeed::ExportFeed() = default;
+
+ExportFeed::~ExportFeed()
+{
+    close();
+}
+
+bool ExportFeed::TargetIsSet(const QString& host, int32_t port)
+{
+    const QString h = host.trimmed();
+    return !h.isEmpty() && h != QStringLiteral("0.0.0.0") && port > 0 && port <= 65535;
+}
+
+QString ExportFeed::TargetText(const QString& host, int32_t port)
+{
+    return host.trimmed() + QLatin1Char(':') + QString::number(port);
+}
+
+bool ExportFeed::isOpen() const
+{
+    return mSocket && mSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ExportFeed::fail(const QString& reason)
+{
+    if (mError.isEmpty())
+        mError = reason;
+    WriteExceptLog((QStringLiteral("ExportFeed-") + reason + QStringLiteral("\r\n")).toLatin1());
+    close();
+    return false;
+}
+
+bool ExportFeed::open(const QString& host, uint16_t port, ExportProgress& progress)
+{
+    close();
+    mError.clear();
+    mSent = 0;
+    mSocket = std::make_unique<QTcpSocket>();
+    mSocket->connectToHost(host.trimmed(), port);
+    QElapsedTimer t;
+    t.start();
+    while (mSocket->state() != QAbstractSocket::ConnectedState) {
+        if (mSocket->waitForConnected(kWaitStepMs))
+            break;
+        if (mSocket->state() == QAbstractSocket::UnconnectedState)
+            return fail(mSocket->errorString());
+        progress.pump();
+        if (progress.cancelled())
+            return fail(QStringLiteral("cancelled"));
+        if (t.elapsed() > mConnectTimeoutMs)
+            return fail(QStringLiteral("connect timeout"));
+    }
+    return true;
+}
+
+bool ExportFeed::send(const QString& sentence, ExportProgress& progress)
+{
+    if (!isOpen())
+        return false;
+    const QString text = OnlineExport::WithChecksum(sentence);
+    const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    if (mSocket->write(bytes) != bytes.size())
+        return fail(QStringLiteral("write failed"));
+    QElapsedTimer t;
+    t.start();
+    while (mSocket->bytesToWrite() > 0) {
+        if (!mSocket->waitForBytesWritten(kWaitStepMs) && mSocket->state() != QAbstractSocket::ConnectedState)
+            return fail(mSocket->errorString());
+        if (t.elapsed() > mReplyTimeoutMs)
+            return fail(QStringLiteral("send timeout"));
+    }
+    ++mSent;
+
+    // The reply is read in chunks of up to 30 bytes until a shorter one; its content is not looked at.
+    t.restart();
+    bool sawFullChunk = false;
+    for (;;) {
+        if (mSocket->bytesAvailable() > 0) {
+            const QByteArray chunk = mSocket->read(ReplyChunk);
+            if (chunk.size() < ReplyChunk)
+                return true;
+            sawFullChunk = true;
+            t.restart();
+            continue;
+        }
+        if (mSocket->waitForReadyRead(kWaitStepMs))
+            continue;
+        if (mSocket->state() != QAbstractSocket::ConnectedState)
+            return fail(QStringLiteral("connection closed"));
+        progress.pump();
+        if (progress.cancelled())
+            return fail(QStringLiteral("cancelled"));
+        if (sawFullChunk && t.elapsed() > kFollowUpMs)
+            return true; // a reply of exactly 30 bytes (or a multiple) ends when nothing follows
+        if (t.elapsed() > mReplyTimeoutMs)
+            return fail(QStringLiteral("reply timeout"));
+    }
+}
+
+void ExportFeed::close()
+{
+    if (!mSocket)
+        return;
+    if (mSocket->state() == QAbstractSocket::ConnectedState) {
+        mSocket->disconnectFromHost();
+        if (mSocket->state() != QAbstractSocket::UnconnectedState)
+            mSocket->waitForDisconnected(1000);
+    }
+    mSocket->abort();
+    mSocket.reset();
+}

@@ -1,0 +1,257 @@
+#include "app/ExportCommands.h"
+
+#include "ShellTestSupport.h"
+#include "export/ExportTestSupport.h"
+#include "support/TempHome.h"
+
+#include "app/CommandIds.h"
+#include "app/DorvView.h"
+#include "app/dialogs/DateiExportDlg.h"
+#include "app/dialogs/DateiIcExportAllDlg.h"
+#include "app/dialogs/PlayerDlg.h"
+#include "export/OnlineExport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+using namespace exporttest;
+
+namespace {
+
+/** Answers the modal windows that come up while a command runs: the end message with OK, the feed's
+ * question with Yes, and anything else through `onDialog`. Closes what it does not know after 10 s. */
+class ModalAnswerer
+{
+public:
+    ModalAnswerer()
+    {
+        mTimer.setInterval(20);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { look(); });
+        mTimer.start();
+        mAge.start();
+    }
+    QStringList messages;
+    QStringList questions;
+    std::function<bool(QWidget*)> onDialog; //!< true when it handled the window
+    bool timedOut = false;
+
+private:
+    void look()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (box->button(QMessageBox::Yes)) {
+                questions.append(box->text());
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                messages.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+            return;
+        }
+        if (onDialog && onDialog(w))
+            return;
+        if (mAge.elapsed() > 10000) {
+            timedOut = true;
+            w->close();
+        }
+    }
+    QTimer mTimer;
+    QElapsedTimer mAge;
+};
+
+class ExportCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shelltest::FillGermanTexts();
+        GlobalDataBlock& g = globalData();
+        g.SiteFolder = home.file(QStringLiteral("Baustelle"));
+        g.SectionName = QStringLiteral("Abschnitt-01");
+        g.ProjectKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+        g.MachineCount = 3;
+        g.Machines[1].DrumName = QStringLiteral("H2208F");
+        g.Machines[2].DrumName = QStringLiteral("H2209R");
+        g.LayerCount = 2;
+        g.Layers[1].Name = QStringLiteral("Tragschicht");
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        g.ExportHost = QStringLiteral("0.0.0.0");
+        g.ExportPort = 0;
+        QDir().mkpath(g.SiteFolder + QStringLiteral("/Export"));
+        std::lock_guard lock(g.RecordStore.Lock);
+        g.RecordStore.ExtentValid = 0;
+        for (int i = 0; i < 6; ++i) {
+            const RecordListEntry e = entryAt(1 + i % 2, 1, i * 0.3, 0, i);
+            g.RecordStore.Records.AddTail(e);
+            g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        }
+    }
+    void TearDown() override
+    {
+        GlobalDataBlock& g = globalData();
+        g.ExportHost.clear();
+        g.ExportPort = 0;
+        g.MachineCount = 0;
+        g.RecordStore.ExtentValid = 0;
+    }
+
+    QString exportFile(const QString& name) const
+    {
+        return globalData().SiteFolder + QStringLiteral("/Export/") + name;
+    }
+
+    TempHome home;
+    shelltest::StateGuard guard;
+};
+
+} // namespace
+
+TEST_F(ExportCommandsTest, TheTextExportCommandWritesTheFileAndFeedsTheConfirmedTarget)
+{
+    FeedReceiver receiver;
+    globalData().ExportHost = QStringLiteral("127.0.0.1");
+    globalData().ExportPort = receiver.port();
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    view.OnCommand(Cmd::ID_DATEI_EXPORT);
+
+    EXPECT_FALSE(answers.timedOut);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains(QStringLiteral("127.0.0.1:%1").arg(receiver.port())));
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Export beendet.")});
+    EXPECT_EQ(receiver.sentences().size(), 5 + 6);
+    EXPECT_TRUE(
+        receiver.sentences().first().startsWith(QStringLiteral("$POHPR,0123456789ABCDEF0123456789ABCDEF,")));
+    QFile f(exportFile(QStringLiteral("Abschnitt-01.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = textAfterMark(bytes);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Project]\r\n")));
+    EXPECT_EQ(text.mid(text.indexOf(QStringLiteral("[Daten]"))).count(QStringLiteral("\r\n")), 1 + 6);
+}
+
+TEST_F(ExportCommandsTest, ExportCommandsDoNothingWhileRecordingOrWithoutAJobSite)
+{
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    sharedRuntime().Recording = 1;
+    view.OnCommand(Cmd::ID_DATEI_EXPORT);
+    view.OnCommand(Cmd::ID_KML_EXPORT);
+    sharedRuntime().Recording = 0;
+    const QString site = globalData().SiteFolder;
+    globalData().SiteFolder.clear();
+    view.OnCommand(Cmd::ID_DATEI_IC_EXPORT_ALL);
+    globalData().SiteFolder = site;
+    EXPECT_TRUE(answers.messages.isEmpty());
+    EXPECT_TRUE(QDir(site + QStringLiteral("/Export")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportCommandsTest, TheIcCommandsWriteTheirFileSetsThroughTheirDialogs)
+{
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    QString caption;
+    answers.onDialog = [&](QWidget* w) {
+        if (auto* d = qobject_cast<CExportProgressDlg*>(w))
+            caption = d->windowTitle();
+        return false;
+    };
+    view.OnCommand(Cmd::ID_DATEI_IC_EXPORT_ALL);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Export beendet.")});
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Datei->"))) << caption.toStdString();
+    EXPECT_TRUE(QFile::exists(exportFile(QStringLiteral("Abschnitt-01_IC_H2208F(1)_1_amd.vexp"))));
+    EXPECT_TRUE(QFile::exists(exportFile(QStringLiteral("Abschnitt-01_IC_H2209R(1)_1_amd.vexp"))));
+
+    view.OnCommand(Cmd::ID_DATEI_IC_EXPORT_PROOF);
+    EXPECT_EQ(answers.messages.size(), 2);
+    QFile f(exportFile(QStringLiteral("Abschnitt-01_IC_H2208F_1_pmd.vexp")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = textAfterMark(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tTragschicht\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n2021030")));
+    EXPECT_FALSE(answers.timedOut);
+}
+
+TEST_F(ExportCommandsTest, ACancelBeforeTheStartIsIgnored)
+{
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    bool pressedEarly = false;
+    answers.onDialog = [&](QWidget* w) {
+        auto* d = qobject_cast<CExportProgressDlg*>(w);
+        if (!d || pressedEarly)
+            return false;
+        pressedEarly = true;
+        d->cancelButton()->click(); // before the 100-ms start
+        EXPECT_FALSE(d->started());
+        return true;
+    };
+    view.OnCommand(Cmd::ID_DATEI_IC_EXPORT_ALL);
+    EXPECT_TRUE(pressedEarly);
+    EXPECT_TRUE(QFile::exists(exportFile(QStringLiteral("Abschnitt-01_IC_H2208F(1)_1_amd.vexp"))));
+}
+
+TEST_F(ExportCommandsTest, TheKmlCommandWritesTheSectionsDocument)
+{
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    view.OnCommand(Cmd::ID_KML_EXPORT);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Export beendet.")});
+    QFile f(exportFile(QStringLiteral("Abschnitt-01.kml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<name>Baustelle</name>")));
+    EXPECT_GT(text.count(QStringLiteral("<Placemark>")), 0);
+}
+
+TEST_F(ExportCommandsTest, TheReplayCommandRunsThePlayerToTheEndAndShowsEveryRecordAfterwards)
+{
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    int seenCursorEnd = -1;
+    bool played = false;
+    bool closed = false;
+    answers.onDialog = [&](QWidget* w) {
+        auto* d = qobject_cast<CPlayerDlg*>(w);
+        if (!d)
+            return false;
+        if (!played) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Datenwiedergabe"));
+            EXPECT_EQ(d->positionSlider()->maximum(), 6);
+            EXPECT_EQ(globalData().RecordStore.ReplayActive.load(), 1);
+            played = true;
+            d->playButton()->click();
+            EXPECT_EQ(d->playButton()->text(), QStringLiteral("|  |"));
+            return true;
+        }
+        if (!closed && d->playButton()->text() == QStringLiteral(">")) {
+            seenCursorEnd = globalData().RecordStore.ReplayCursor.load();
+            closed = true;
+            d->endButton()->click();
+        }
+        return true;
+    };
+    view.OnCommand(Cmd::ID_ANALYSE_REPLAY);
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(seenCursorEnd, 6) << "the replay walked every record";
+    EXPECT_EQ(globalData().RecordStore.ReplayActive.load(), 0);
+    EXPECT_EQ(globalData().RecordStore.ReplayCursor.load(), INT_MAX);
+}

@@ -1,0 +1,269 @@
+// The started program guards what its threads share: records still queued when recording stops reach the
+// file, the display filter changes whole under the render thread's lock, a view the renderer could not take
+// is given again, and the watchdog budget of a refilter ends before the windows are rebuilt.
+#include "ViewTestSupport.h"
+
+#include "app/dialogs/FilterDlg.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
+#include "core/SharedRuntimeState.h"
+#include "mapview/MapRenderer.h"
+#include "mapview/RenderThread.h"
+#include "project/ProjectFile.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Cmd;
+using namespace viewtest;
+
+namespace {
+
+/** A watchdog on 127.0.0.1:40512 that answers every budget and notes the render pause at that moment. */
+class BudgetRecorder
+{
+public:
+    struct Budget
+    {
+        std::string text;
+        int32_t renderPause = 0;
+    };
+
+    BudgetRecorder()
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(40512);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        mListening = ::bind(mListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::listen(mListen, 8) == 0;
+        if (mListening)
+            mThread = std::thread([this] { serve(); });
+    }
+    ~BudgetRecorder()
+    {
+        mRun = false;
+        if (mThread.joinable())
+            mThread.join();
+        ::close(mListen);
+    }
+    bool listening() const { return mListening; }
+    std::vector<Budget> budgets() const
+    {
+        std::lock_guard g(mLock);
+        return mBudgets;
+    }
+
+private:
+    void serve()
+    {
+        while (mRun.load()) {
+            pollfd p{mListen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int conn = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (conn < 0)
+                continue;
+            std::string text;
+            char buffer[32];
+            for (int timeout = 2000;; timeout = 30) {
+                pollfd c{conn, POLLIN, 0};
+                if (::poll(&c, 1, timeout) <= 0)
+                    break;
+                const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+            {
+                // The sender waits for the answer: the program stands where it announced the budget.
+                std::lock_guard g(mLock);
+                mBudgets.push_back({text, sharedRuntime().RenderPause.load()});
+            }
+            ::send(conn, "!", 1, MSG_NOSIGNAL);
+            ::close(conn);
+        }
+    }
+
+    int mListen = -1;
+    bool mListening = false;
+    std::atomic<bool> mRun{true};
+    std::thread mThread;
+    mutable std::mutex mLock;
+    std::vector<Budget> mBudgets;
+};
+
+MeasurementRecord recordAt(int second)
+{
+    MeasurementRecord r{};
+    r.Time = EncodeRecordTime(1, 3, 2024, 10 + second / 3600, second / 60 % 60, second % 60, 0);
+    r.Latitude = 50.98 + second * 1e-6;
+    r.Longitude = 11.03;
+    r.Altitude = 300.0f;
+    r.Maschine = 0;
+    r.Schicht = 1;
+    return r;
+}
+
+/** Closes the modal dialog that opens next with OK (or Cancel) from the event loop. */
+void answerNextDialog(bool ok)
+{
+    QTimer::singleShot(50, [ok] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (ok)
+                dlg->accept();
+            else
+                dlg->reject();
+        } else {
+            answerNextDialog(ok);
+        }
+    });
+}
+
+class ViewDataSafetyTest : public ::testing::Test
+{
+protected:
+    /** A started program with an open job site of two layers and its project file on disk. */
+    void start()
+    {
+        program = std::make_unique<StartedProgram>();
+        ASSERT_TRUE(program->started);
+        view = program->view();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return program->opens == 1; }, 5000));
+        const QString site = home.file(QStringLiteral("Sites/Site A"));
+        ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Project")));
+        ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+        GlobalDataBlock& g = globalData();
+        g.SiteFolder = site;
+        g.SectionName = QStringLiteral("Abschnitt-01");
+        g.SettingSlots.applyProjectDefaults();
+        g.LayerCount = 3;
+        g.Layers[1].Name = QStringLiteral("Deckschicht");
+        g.Layers[2].Name = QStringLiteral("Binder");
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        g.MachineCount = 1;
+        ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
+    }
+
+    TempHome home;
+    std::unique_ptr<StartedProgram> program;
+    CDorvView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewDataSafetyTest, StoppingRecordingWritesEveryQueuedRecordThoughTheRenderThreadTakesNone)
+{
+    start();
+    view->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
+
+    // The render thread stalls; records keep waiting in the queue.
+    view->Render->stopAndWait();
+    constexpr int Queued = 300;
+    for (int i = 0; i < Queued; ++i)
+        ASSERT_TRUE(InsertListe().PutRecord(globalData(), recordAt(i)));
+
+    view->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 0);
+    EXPECT_EQ(InsertListe().count(), 0);
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(globalData()), content));
+    EXPECT_EQ(content.RecordCount, Queued);
+}
+
+TEST_F(ViewDataSafetyTest, TheFilterDialogsOkWaitsForTheLockTheRenderThreadHolds)
+{
+    start();
+    ASSERT_EQ(view->Filter.LayerShown.size(), 0u) << "the dialog sizes the layer list to the project";
+    std::atomic<int> phase{0};
+    std::atomic<bool> changedUnderTheLock{false};
+    std::thread render([&] {
+        // Stands in for the render thread filtering a record: it holds the lock and reads the filter.
+        while (phase.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        const std::size_t before = view->Filter.LayerShown.size();
+        phase = 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        changedUnderTheLock = view->Filter.LayerShown.size() != before;
+    });
+    QTimer::singleShot(50, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        phase = 1;
+        while (phase.load() != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (dlg)
+            dlg->accept();
+    });
+    view->OnCommand(ID_ANALYSE_FILTER);
+    render.join();
+    EXPECT_FALSE(changedUnderTheLock.load()) << "the filter changed while the render thread read it";
+    EXPECT_EQ(view->Filter.LayerShown.size(), 3u);
+    EXPECT_EQ(view->Filter.FilterActive, 1);
+}
+
+TEST_F(ViewDataSafetyTest, AViewTheRendererCouldNotTakeIsGivenAgainUntilTaken)
+{
+    start();
+    WindowView wanted = ::windowState(0).View;
+    wanted.ZoomValue = ::windowState(0).View.ZoomValue + 250;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread painter([&] {
+        // Something holds the drawing lock longer than a view change waits for it.
+        DrawingLockGuard lock(sharedRuntime(), 5000);
+        held = lock.owns();
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    view->SetWindowView(0, wanted, 1);
+    EXPECT_NE(::windowState(0).View.ZoomValue, wanted.ZoomValue) << "the lock was busy";
+    release = true;
+    EXPECT_TRUE(waitUntil([&] { return ::windowState(0).View.ZoomValue == wanted.ZoomValue; }, 8000))
+        << "the window stayed on its old view";
+    painter.join();
+}
+
+TEST_F(ViewDataSafetyTest, ARefiltersWatchdogBudgetEndsBeforeTheWindowsAreRebuilt)
+{
+    BudgetRecorder watchdog;
+    ASSERT_TRUE(watchdog.listening());
+    start();
+    sharedRuntime().WatchdogOff = 0;
+    answerNextDialog(false);
+    view->OnCommand(ID_ANALYSE_FILTER);
+    sharedRuntime().WatchdogOff = 1;
+
+    const std::vector<BudgetRecorder::Budget> budgets = watchdog.budgets();
+    std::size_t start = 0;
+    while (start < budgets.size() && budgets[start].text != "120")
+        ++start;
+    ASSERT_LT(start + 1, budgets.size()) << "the refilter announced no budget";
+    EXPECT_EQ(budgets[start + 1].text, "0");
+    EXPECT_EQ(budgets[start + 1].renderPause, 1)
+        << "the budget ended after the windows were given their views";
+}
