@@ -122,6 +122,8 @@ std::function<void(QPainter&)> pointCrossFeedback(QPoint c)
 void CDorvView::wireMapTools()
 {
     SetCommandHandler(ID_ZOOM_ANPASSEN, [this] { ZoomToData(); });
+    SetCommandHandler(ID_ANSICHT_ZOOM_GESAMTANSICHT, [this] { OnZoomGesamtansicht(); });
+    SetCommandHandler(ID_ANSICHT_ZOOM_SYNCHRON, [this] { OnZoomSynchron(); });
     SetCommandHandler(ID_ZOOM_IN, [this] { OnZoomInKey(); });
     SetCommandHandler(ID_ZOOM_OUT, [this] { OnZoomOutKey(); });
     SetCommandHandler(ID_ANSICHT_ZOOM_PLUS, [this] { OnZoomIn(); });

@@ -143,8 +143,8 @@ QString PointInfoText(const GlobalDataBlock& data, const GraphicWindowState& s, 
     if (type == WindowTypes::Histogram) {
         static const HistogramCounts none{};
         return HistogramPointText(data, s.HistogramKind, s.RasterWidth, x,
-                                  context.Counts ? *context.Counts : none, context.Counts ? context.TotalCount : 0,
-                                  w);
+                                  context.Counts ? *context.Counts : none,
+                                  context.Counts ? context.TotalCount : 0, w);
     }
 
     uint32_t l0 = 0, l1 = 0, l2 = 0;
