@@ -141,23 +141,35 @@ Probe never(int command)
 // command; their expectation is what that command is to do.
 const std::vector<Probe> kProbes = {
     // Toolbar.
-    state(ID_EDIT_HAND).afterPressing(ID_EDIT_FERNGLAS), state(ID_EDIT_FERNGLAS).toggles(),
+    state(ID_EDIT_HAND).afterPressing(ID_EDIT_FERNGLAS),
+    state(ID_EDIT_FERNGLAS).toggles(),
     state(ID_EDIT_LINEAL).toggles(),
     dialog(ID_PRINT_WINDOW), // not connected yet
     state(ID_EDIT_CUT).toggles(),
     // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
     // something to change.
-    state(ID_ANSICHT_ZOOM_PLUS).afterPressing(ID_ANSICHT_ZOOM_MINUS), state(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_PLUS).afterPressing(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_SYNCHRON), // the partner window follows as well
-    state(ID_EDIT_ZOOM).toggles(), state(ID_ZOOM_ANPASSEN).afterPressing(ID_ANSICHT_ZOOM_MINUS),
-    state(ID_EDIT_POSITION).toggles(), dialog(ID_FILE_NEW), dialog(ID_FILE_OPEN, "CLadenDlg"),
-    never(ID_ADD_TO_PROJECT), dialog(ID_FILE_SAVE_AS), dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
+    state(ID_EDIT_ZOOM).toggles(),
+    state(ID_ZOOM_ANPASSEN).afterPressing(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_EDIT_POSITION).toggles(),
+    dialog(ID_FILE_NEW),
+    dialog(ID_FILE_OPEN, "CLadenDlg"),
+    never(ID_ADD_TO_PROJECT),
+    dialog(ID_FILE_SAVE_AS),
+    dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
     state(ID_STATION_EINBLENDEN), // not connected yet
-    never(ID_SPRACHE_AUSWAEHLEN), state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
+    never(ID_SPRACHE_AUSWAEHLEN),
+    state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
     dialog(ID_TEST_MODUS, "CTestDlg").only(JobSiteExpert),
     dialog(ID_KML_EXPORT), // not connected yet
-    dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"), dialog(ID_APP_ABOUT), never(ID_FILTER_BUTTON_0),
-    never(ID_FILTER_BUTTON_1), never(ID_FILTER_BUTTON_2), never(ID_FILTER_BUTTON_3),
+    dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"),
+    dialog(ID_APP_ABOUT),
+    never(ID_FILTER_BUTTON_0),
+    never(ID_FILTER_BUTTON_1),
+    never(ID_FILTER_BUTTON_2),
+    never(ID_FILTER_BUTTON_3),
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
     dialog(ID_DATEI_IMPORT),               // not connected yet
@@ -175,7 +187,8 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_LANDKARTEN), // not connected yet
     dialog(ID_KOMMUNIKATION_DORV, "CDorvNetzDlg"),
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
-    state(ID_ANSICHT_ZOOM_BEREICH).toggles(), state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
+    state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
+    state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN), // not connected yet
     state(ID_DATEI_BITMAP_LAYER),             // not connected yet
     dialog(ID_BITMAP_IMPORT),                 // not connected yet
@@ -189,12 +202,16 @@ const std::vector<Probe> kProbes = {
     state(ID_GEOLINIE_DREHEN),                // not connected yet
     dialog(ID_GEOLINIE_EINSTELLUNGEN),        // not connected yet
     dialog(ID_ANALYSE_REPLAY),                // not connected yet
-    dialog(ID_ANALYSE_FILTER, "CFilterDlg"), state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
-    state(ID_ANALYSE_PUNKTANALYSE).toggles(), dialog(ID_OPTIONEN_SPRACHE, "CSpracheDlg"),
+    dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
+    state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
+    state(ID_ANALYSE_PUNKTANALYSE).toggles(),
+    dialog(ID_OPTIONEN_SPRACHE, "CSpracheDlg"),
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
     dialog(ID_OPTIONEN_PFADE), // not connected yet
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
-    state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT), state(ID_ZOOM_OUT), dialogOrState(IDC_TEST_FREI),
+    state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT),
+    state(ID_ZOOM_OUT),
+    dialogOrState(IDC_TEST_FREI),
     // Form buttons.
     dialog(IDC_FENSTER_TYP_BTN), // not connected yet
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
@@ -204,7 +221,8 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_VORGABEN_BTN),         // not connected yet
     // Recording switches Online on as well; stopping it leaves Online on.
     state(IDC_START_BTN).undoneBy({IDC_START_BTN, IDC_ONLINE_BTN}).only(JobSiteExpert),
-    state(IDC_ONLINE_BTN).toggles(), dialog(IDC_WARNUNG_ICON, "CFehlertextDlg"),
+    state(IDC_ONLINE_BTN).toggles(),
+    dialog(IDC_WARNUNG_ICON, "CFehlertextDlg"),
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
     dialog(IDC_AENDERN_LINKS),    // not connected yet
     dialog(IDC_AENDERN_RECHTS),   // not connected yet
@@ -239,10 +257,9 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid,
-                  view.ShowStationNames, view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode,
-                  view.MapRotateMode, view.MapMoveMode, view.MapOriginMode, view.MapBelowData,
-                  view.ImportedMapPending})
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
+                  view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
+                  view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
         parts << QString::number(v);
     for (int id : {IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS})
         if (const auto* b = qobject_cast<const QAbstractButton*>(view.control(id)))
