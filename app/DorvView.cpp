@@ -300,6 +300,7 @@ CommandInputs CDorvView::commandInputs() const
     in.MapDragMode = MapDragMode != 0;
     in.ImportedMapPending = ImportedMapPending != 0;
     in.GeoLibAvailable = Hooks.GeoLibAvailable ? Hooks.GeoLibAvailable() : false;
+    in.WindowTypes = {::windowState(0).WindowType, ::windowState(1).WindowType};
     for (auto it = mHandlers.cbegin(); it != mHandlers.cend(); ++it)
         if (*it)
             in.Handled.insert(it.key());

@@ -167,6 +167,10 @@ public:
     void SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
+    /** \brief The legend dialog of a window's type; after OK the palette is stored, the project saved and the
+     * windows redrawn. Nothing while recording. GUI thread.
+     */
+    void EditWindowSettings(int window);
     /** \brief Writes the open project's diagnostic-log targets (site, section, threads, online export). */
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();

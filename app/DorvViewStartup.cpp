@@ -12,10 +12,12 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
 #include "app/ShellDialogs.h"
+#include "app/SiteCommands.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -189,6 +191,8 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallShellDialogs(*this);
+    InstallLegendCommands(*this);
+    InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
     InstallExportCommands(*this);
@@ -310,6 +314,7 @@ void CDorvView::OnInitialUpdate()
         platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("0"));
     PrintRange = 1;
     rt.StatusCountdown = 0;
+    rt.StatusRefreshPending = 0; // a refresh posted to an earlier view in this process never ran
     mTimer1s->start(1000);
     mTimer100->start(100);
     rt.RotationCountdown = 0;

@@ -172,15 +172,15 @@ const std::vector<Probe> kProbes = {
     never(ID_FILTER_BUTTON_3),
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
-    dialog(ID_DATEI_IMPORT),               // not connected yet
-    dialog(ID_DATEI_EXPORT),               // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_ALL),        // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_PROOF),      // not connected yet
-    state(ID_APP_EXIT),                    // walked last, alone
-    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
-    dialog(ID_PROJEKT_KOORDINATENSYSTEM),  // not connected yet
-    dialog(ID_PROJEKT_MESSPUNKTE),         // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG),       // not connected yet
+    dialog(ID_DATEI_IMPORT, "QFileDialog"), // the folder browser
+    dialog(ID_DATEI_EXPORT),                // not connected yet
+    dialog(ID_DATEI_IC_EXPORT_ALL),         // not connected yet
+    dialog(ID_DATEI_IC_EXPORT_PROOF),       // not connected yet
+    state(ID_APP_EXIT),                     // walked last, alone
+    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
@@ -189,7 +189,7 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
-    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN), // not connected yet
+    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
     state(ID_DATEI_BITMAP_LAYER),             // not connected yet
     dialog(ID_BITMAP_IMPORT),                 // not connected yet
     state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
@@ -207,15 +207,15 @@ const std::vector<Probe> kProbes = {
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
     dialog(ID_OPTIONEN_SPRACHE, "CSpracheDlg"),
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
-    dialog(ID_OPTIONEN_PFADE), // not connected yet
+    dialog(ID_OPTIONEN_PFADE, "CRegDirDlg"),
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
     state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT),
     state(ID_ZOOM_OUT),
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
-    dialog(IDC_FENSTER_TYP_BTN), // not connected yet
+    dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
-    dialog(IDC_SPEICHERN_BTN), // not connected yet
+    dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
     dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
     dialog(IDC_VORGABEN_BTN),         // not connected yet
@@ -224,10 +224,10 @@ const std::vector<Probe> kProbes = {
     state(IDC_ONLINE_BTN).toggles(),
     dialog(IDC_WARNUNG_ICON, "CFehlertextDlg"),
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
-    dialog(IDC_AENDERN_LINKS),    // not connected yet
-    dialog(IDC_AENDERN_RECHTS),   // not connected yet
-    state(IDC_ZOOM_CHECK_LINKS),  // not connected yet
-    state(IDC_ZOOM_CHECK_RECHTS), // not connected yet
+    dialog(IDC_AENDERN_LINKS), // the legend dialog of the window's type
+    dialog(IDC_AENDERN_RECHTS),
+    state(IDC_ZOOM_CHECK_LINKS).toggles(),
+    state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
     state(IDC_BILDROTATION), // the compass's delayed turn
@@ -257,9 +257,10 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
-                  view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
-                  view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid,
+                  view.ShowStationNames, view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode,
+                  view.MapRotateMode, view.MapMoveMode, view.MapOriginMode, view.MapBelowData,
+                  view.ImportedMapPending})
         parts << QString::number(v);
     for (int id : {IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS})
         if (const auto* b = qobject_cast<const QAbstractButton*>(view.control(id)))
@@ -559,11 +560,19 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
 
     // What the shell builds itself is live; a few commands are checked to be live in each situation.
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
-                  IDC_AUTO_RESTART})
+                  IDC_AUTO_RESTART, ID_OPTIONEN_PFADE, ID_DATEI_IMPORT, IDC_AENDERN_LINKS})
         EXPECT_TRUE(liveWithout.count(c)) << c;
-    for (int c : {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN,
-                  ID_TEST_MODUS, ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN})
+    for (int c :
+         {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
+          ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;
+    // The window type dialogs and the histograms' area boxes, with and without a job site.
+    for (int c :
+         {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
 
     // Exit closes the main window.
     view()->UpdateCommandStates();
