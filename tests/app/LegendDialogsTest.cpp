@@ -51,10 +51,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.openSite());
         GlobalDataBlock& g = globalData();
-        g.SiteFolder = program.home.file(QStringLiteral("Site"));
-        g.SectionName = QStringLiteral("A-01");
-        ASSERT_TRUE(QDir().mkpath(g.SiteFolder + QStringLiteral("/Project")));
         g.LegendPalettes = DefaultLegendPalettes();
         ASSERT_TRUE(WritePaletteFile(PaletteFolder() + QStringLiteral("Grün.plt"), presetColours(kGreen)));
         ASSERT_TRUE(WritePaletteFile(PaletteFolder() + QStringLiteral("Blau.plt"), presetColours(kBlue)));
