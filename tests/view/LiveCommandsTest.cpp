@@ -159,9 +159,11 @@ const std::vector<Probe> kProbes = {
     dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
     state(ID_STATION_EINBLENDEN), // not connected yet
     never(ID_SPRACHE_AUSWAEHLEN),
+    // Replay needs records: walked before the points are deleted.
+    dialog(ID_ANALYSE_REPLAY, "CPlayerDlg").only(JobSiteExpert),
     state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
     dialog(ID_TEST_MODUS, "CTestDlg").only(JobSiteExpert),
-    dialog(ID_KML_EXPORT), // not connected yet
+    dialog(ID_KML_EXPORT, "QMessageBox").only(JobSiteExpert), // the end message; the export has no dialog
     dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"),
     dialog(ID_APP_ABOUT),
     never(ID_FILTER_BUTTON_0),
@@ -171,10 +173,10 @@ const std::vector<Probe> kProbes = {
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
     dialog(ID_DATEI_IMPORT, "QFileDialog"), // the folder browser
-    dialog(ID_DATEI_EXPORT),                // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_ALL),         // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_PROOF),       // not connected yet
-    state(ID_APP_EXIT),                     // walked last, alone
+    dialog(ID_DATEI_EXPORT, "CDateiExportDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_ALL, "CDateiIcExportAllDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_PROOF, "CDateiIcExportProofDlg").only(JobSiteExpert),
+    state(ID_APP_EXIT), // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
@@ -188,18 +190,17 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
-    state(ID_DATEI_BITMAP_LAYER),             // not connected yet
-    dialog(ID_BITMAP_IMPORT),                 // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),             // not connected yet
-    state(ID_BITMAP_ZIEHEN),                  // not connected yet
-    state(ID_BITMAP_DREHEN),                  // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),                // not connected yet
-    dialog(ID_GEOLINIEN_IMPORT),              // not connected yet
-    state(ID_GEOLINIE_KALIBRIEREN),           // not connected yet
-    state(ID_GEOLINIE_DREHEN),                // not connected yet
-    dialog(ID_GEOLINIE_EINSTELLUNGEN),        // not connected yet
-    dialog(ID_ANALYSE_REPLAY),                // not connected yet
+    state(ID_DATEI_BITMAP_LAYER),      // not connected yet
+    dialog(ID_BITMAP_IMPORT),          // not connected yet
+    state(ID_BITMAP_UHRSPRUNGSPUNKT),  // not connected yet
+    state(ID_BITMAP_VERSCHIEBEN),      // not connected yet
+    state(ID_BITMAP_ZIEHEN),           // not connected yet
+    state(ID_BITMAP_DREHEN),           // not connected yet
+    dialog(ID_BITMAP_SAVE_AS),         // not connected yet
+    dialog(ID_GEOLINIEN_IMPORT),       // not connected yet
+    state(ID_GEOLINIE_KALIBRIEREN),    // not connected yet
+    state(ID_GEOLINIE_DREHEN),         // not connected yet
+    dialog(ID_GEOLINIE_EINSTELLUNGEN), // not connected yet
     dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
     state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
@@ -565,8 +566,8 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
           ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The window type dialogs and the histograms' area boxes, with and without a job site.
-    for (int c :
-         {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS}) {
+    for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
+                  IDC_ZOOM_CHECK_RECHTS}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
