@@ -7,7 +7,7 @@
 #include "texts/Units.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -335,9 +335,9 @@ void CalibrationSession::selectRow(int row)
 CalibrationSession::Violations CalibrationSession::violations() const
 {
     Violations v;
-    if (mHighlighted < 0 || mHighlighted >= static_cast<int>(mRows.size()))
+    if (mSelectedRow < 0 || mSelectedRow >= static_cast<int>(mRows.size()))
         return v;
-    const MeasuringPoint& p = mData.MeasuringPoints[mRows[static_cast<std::size_t>(mHighlighted)].Point];
+    const MeasuringPoint& p = mData.MeasuringPoints[mRows[static_cast<std::size_t>(mSelectedRow)].Point];
     const CalibrationRecord& r = record();
     v.Speed = !WithinTolerance(p.RollerValues[ModelRecord::Geschw] * 0.1, r.TargetSpeed, r.SpeedTolerance);
     v.Amplitude = !WithinTolerance(p.RollerValues[ModelRecord::Amplitude] * 0.01, r.TargetAmplitude,
@@ -374,14 +374,11 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
     const auto pathOf = [this](const QString& name) { return CalibrationFilePath(mData.SiteFolder, name); };
     const int chosen = layer();
     const QString chosenName = name(chosen);
-    bool assign = false;
-    if (!mRecords.empty() && !chosenName.isEmpty()) {
-        QFile existing(pathOf(chosenName));
-        if (existing.exists() && (!hooks.confirmOverwrite || !hooks.confirmOverwrite()))
-            return SaveResult::Stopped;
-        if (mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle != chosenName)
-            assign = hooks.confirmAssign && hooks.confirmAssign();
-    }
+    // The overwrite question comes before anything is written, so that No leaves everything as it was.
+    if (!mRecords.empty() && !chosenName.isEmpty() && QFileInfo::exists(pathOf(chosenName)) &&
+        (!hooks.confirmOverwrite || !hooks.confirmOverwrite()))
+        return SaveResult::Stopped;
+    bool chosenWritten = false;
 
     std::vector<CalibrationRecord> copies = mRecords;
     for (int i = 1; i <= static_cast<int>(copies.size()); ++i) {
@@ -397,13 +394,16 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
                     break;
                 }
         }
-        if (!WriteCalibrationFile(path, copy)) {
-            if (hooks.cannotCreate)
-                hooks.cannotCreate(QDir::toNativeSeparators(path));
-            if (i == chosen)
-                assign = false;
+        if (WriteCalibrationFile(path, copy)) {
+            chosenWritten = chosenWritten || i == chosen;
+        } else if (hooks.cannotCreate) {
+            hooks.cannotCreate(QDir::toNativeSeparators(path));
         }
     }
+    // Only a file that was written can become the layer's calibration.
+    const bool assign = chosenWritten &&
+                        mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle != chosenName &&
+                        hooks.confirmAssign && hooks.confirmAssign();
 
     for (int i = 1; i <= static_cast<int>(copies.size()); ++i)
         RefreshLayerFromCalibration(copies[static_cast<std::size_t>(i - 1)],

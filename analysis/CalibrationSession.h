@@ -148,7 +148,8 @@ public:
     int selectedRow() const { return mSelectedRow; }
     int highlightedRow() const { return mHighlighted; }
 
-    /** \brief Which conditions the highlighted point violates; all false without one. */
+    /** \brief Which conditions the selected row's point violates (also when the row is greyed for it); all
+     * false without a selection. */
     struct Violations
     {
         bool Speed = false;
@@ -168,14 +169,16 @@ public:
     // --- OK -----------------------------------------------------------------------------------------
     /** \brief The OK sequence: files of the named layers, the layer table, the project file.
      *
-     * The questions come first, so a No to the overwrite question leaves
-     * every file and layer as it was. Each named layer's file is then
-     * written whole; when the file on disk carries a later date for any
-     * line, its record replaces the working one (another PC wrote it in
-     * the meantime). A file that cannot be written is reported and keeps
-     * its old content; its layer still takes the working line, but not the
-     * new title. Last every layer takes its line and targets, the chosen
-     * layer the new title when the user agreed, and the project is saved.
+     * The overwrite question comes first, so a No leaves every file and
+     * layer as it was. Each named layer's file is then written whole; when
+     * the file on disk carries a later date for any line, its record
+     * replaces the working one (another PC wrote it in the meantime). A
+     * file that cannot be written is reported and keeps its old content;
+     * its layer still takes the working line, but not the new title. When
+     * the chosen layer's file was written under a name other than its
+     * title, the user is asked whether it becomes the layer's calibration.
+     * Last every layer takes its line and targets, the chosen layer the new
+     * title when the user agreed, and the project is saved.
      */
     SaveResult save(const SaveHooks& hooks);
 

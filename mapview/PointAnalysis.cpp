@@ -190,21 +190,20 @@ PointAnalysisAxes PointAnalysisAxesFor(const PointAnalysisScale& s, QSize passAx
         const AxisStep step = AxisStepFor(5.0 * ch / s.PixelsPerValue);
         const double k = step.Minor;
         const int x0 = wY - 2 * cw;
-        int count = 0;
-        double v = std::trunc(s.ValueMin / k) * k;
-        for (int guard = 0; guard < kTickLimit; ++guard, v += k) {
+        const double first = std::trunc(s.ValueMin / k) * k;
+        // The first tick is labelled, then every L-th; the fifth after a labelled one is of medium length.
+        for (int i = 0; i < kTickLimit; ++i) {
+            const double v = first + i * k;
             const int y = pixel((s.ValueMax - v) * s.PixelsPerValue);
             if (y < 1)
                 break;
-            ++count;
             int start = x0 + 6;
-            if (count == step.LabelEvery) {
+            if (i % step.LabelEvery == 0) {
                 start = x0;
-                count = 0;
                 const double shown = -k / 2 < v && v < k / 2 ? 0.0 : v;
                 out.ValueLabels.push_back(
                     AxisLabel{0, y - ch / 2, x0, y - ch / 2 + ch, QString::asprintf("%.1f", shown), kRight});
-            } else if (count == 5) {
+            } else if (i % step.LabelEvery == 5) {
                 start = x0 + 3;
             }
             line(out.ValueLines, start, y, wY - 1, y);
