@@ -8,6 +8,7 @@
 #include "app/DorvView.h"
 #include "app/dialogs/ArbeitsvorgabenDlg.h"
 #include "app/dialogs/KalibrierungDlg.h"
+#include "app/dialogs/PunktanalyseDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "mapview/ModelBinding.h"
@@ -43,6 +44,14 @@ void InstallAnalysisCommands(CDorvView& view)
         // The system's own name for itself (distribution and release).
         in.OperatingSystem = QSysInfo::prettyProductName();
         CArbeitsvorgabenDlg dlg(MakeWorkSettingsInfo(globalData(), in), v);
+        dlg.exec();
+    };
+    view.Hooks.RunPointAnalysisDialog = [v] {
+        if (!v)
+            return;
+        // The model library runs under its own lock; without it the chain takes its fallback.
+        const ModelCallFn call = [v](ModelRecord& m) { return v && v->Model ? v->Model->CallModel(&m) : -1; };
+        CPunktanalyseDlg dlg(globalData(), v->PointAnalysis, call, v);
         dlg.exec();
     };
     view.SetCommandHandler(Cmd::IDC_VORGABEN_BTN, [v] {

@@ -190,20 +190,23 @@ PointAnalysisAxes PointAnalysisAxesFor(const PointAnalysisScale& s, QSize passAx
         const AxisStep step = AxisStepFor(5.0 * ch / s.PixelsPerValue);
         const double k = step.Minor;
         const int x0 = wY - 2 * cw;
-        const double first = std::trunc(s.ValueMin / k) * k;
-        // The first tick is labelled, then every L-th; the fifth after a labelled one is of medium length.
+        const double firstStep = std::trunc(s.ValueMin / k);
+        // Every L-th tick counted from zero is labelled, so the labels are round numbers; the fifth after a
+        // labelled one is of medium length.
         for (int i = 0; i < kTickLimit; ++i) {
-            const double v = first + i * k;
+            const double v = (firstStep + i) * k;
             const int y = pixel((s.ValueMax - v) * s.PixelsPerValue);
             if (y < 1)
                 break;
+            const int64_t index = static_cast<int64_t>(firstStep) + i;
+            const int64_t phase = ((index % step.LabelEvery) + step.LabelEvery) % step.LabelEvery;
             int start = x0 + 6;
-            if (i % step.LabelEvery == 0) {
+            if (phase == 0) {
                 start = x0;
                 const double shown = -k / 2 < v && v < k / 2 ? 0.0 : v;
                 out.ValueLabels.push_back(
                     AxisLabel{0, y - ch / 2, x0, y - ch / 2 + ch, QString::asprintf("%.1f", shown), kRight});
-            } else if (i % step.LabelEvery == 5) {
+            } else if (phase == 5) {
                 start = x0 + 3;
             }
             line(out.ValueLines, start, y, wY - 1, y);

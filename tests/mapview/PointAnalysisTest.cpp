@@ -172,12 +172,22 @@ TEST_F(PointAnalysisTest, LayoutOfPassesAndValues)
                                                 QStringLiteral("4"), QStringLiteral("Überfahrten")}));
     EXPECT_EQ((axes.PassLabels[0].left + axes.PassLabels[0].right) / 2, 60 + 63);
     ASSERT_FALSE(axes.ValueLabels.empty());
-    // 5 cells of 15 pixels are 9 value units: minor step 1, every tenth tick labelled from the first on.
+    // 5 cells of 15 pixels are 9 value units: minor step 1, every tenth tick labelled, at round values.
     ASSERT_EQ(axes.ValueLabels.size(), 3u);
-    EXPECT_EQ(axes.ValueLabels[0].text, QStringLiteral("8.0"));
-    EXPECT_EQ(axes.ValueLabels[1].text, QStringLiteral("18.0"));
-    EXPECT_EQ(axes.ValueLabels[2].text, QStringLiteral("28.0"));
+    EXPECT_EQ(axes.ValueLabels[0].text, QStringLiteral("10.0"));
+    EXPECT_EQ(axes.ValueLabels[1].text, QStringLiteral("20.0"));
+    EXPECT_EQ(axes.ValueLabels[2].text, QStringLiteral("30.0"));
     EXPECT_EQ(axes.ValueLines.size(), 2u + 24u) << "the axis and ticks 8 to 31";
+    const auto tickAt = [&](int value) {
+        const int y = PointAnalysisPixel(s, 0, value).y();
+        for (const AxisLine& l : axes.ValueLines)
+            if (l.y1 == y && l.y2 == y)
+                return 60 - 1 - l.x1;
+        return -1;
+    };
+    EXPECT_EQ(tickAt(20), 15) << "long: from two cells left of the edge";
+    EXPECT_EQ(tickAt(15), 12) << "medium";
+    EXPECT_EQ(tickAt(17), 9) << "short";
 }
 
 TEST_F(PointAnalysisTest, TheChartShowsOneSquarePerPassInItsLegendColourJoinedByABlueLine)
