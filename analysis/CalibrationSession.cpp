@@ -61,7 +61,7 @@ CalibrationSession::CalibrationSession(GlobalDataBlock& data, bool expertMode,
 {
     for (int i = 1; i < data.LayerCount; ++i) {
         const QString& title = data.Layers[static_cast<std::size_t>(i)].CalibrationTitle;
-        mRecords.push_back(ReadLayerCalibration(data.SiteFolder, title, defaults));
+        mRecords.push_back(WorkingRecord{ReadLayerCalibration(data.SiteFolder, title, defaults)});
         mNames.push_back(SanitizeFileName(title));
     }
     for (int k = 0; k < 10; ++k)
@@ -151,17 +151,17 @@ QString CalibrationSession::name(int layer) const
 
 const CalibrationRecord& CalibrationSession::record() const
 {
-    return mRecords[static_cast<std::size_t>(mLayerChoice)];
+    return mRecords[static_cast<std::size_t>(mLayerChoice)].Record;
 }
 
 const CalibrationRecord& CalibrationSession::record(int layer) const
 {
-    return mRecords[static_cast<std::size_t>(layer - 1)];
+    return mRecords[static_cast<std::size_t>(layer - 1)].Record;
 }
 
 CalibrationRecord& CalibrationSession::working()
 {
-    return mRecords[static_cast<std::size_t>(mLayerChoice)];
+    return mRecords[static_cast<std::size_t>(mLayerChoice)].Record;
 }
 
 namespace {
@@ -380,12 +380,12 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
         return SaveResult::Stopped;
     bool chosenWritten = false;
 
-    std::vector<CalibrationRecord> copies = mRecords;
+    std::vector<WorkingRecord> copies = mRecords;
     for (int i = 1; i <= static_cast<int>(copies.size()); ++i) {
         const QString n = name(i);
         if (n.isEmpty())
             continue;
-        CalibrationRecord& copy = copies[static_cast<std::size_t>(i - 1)];
+        CalibrationRecord& copy = copies[static_cast<std::size_t>(i - 1)].Record;
         const QString path = pathOf(n);
         if (const auto onDisk = ReadCalibrationFile(path)) {
             for (int k = 0; k < 10; ++k)
@@ -406,7 +406,7 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
                         hooks.confirmAssign && hooks.confirmAssign();
 
     for (int i = 1; i <= static_cast<int>(copies.size()); ++i)
-        RefreshLayerFromCalibration(copies[static_cast<std::size_t>(i - 1)],
+        RefreshLayerFromCalibration(copies[static_cast<std::size_t>(i - 1)].Record,
                                     mData.Layers[static_cast<std::size_t>(i)]);
     if (assign)
         mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle = chosenName;

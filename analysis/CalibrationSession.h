@@ -188,7 +188,13 @@ private:
     void storeLine(int computed);
 
     GlobalDataBlock& mData;
-    std::vector<CalibrationRecord> mRecords;
+    //! A record kept on an 8-byte boundary, so its doubles may be bound by reference (8412 is no multiple
+    //! of 8).
+    struct alignas(double) WorkingRecord
+    {
+        CalibrationRecord Record;
+    };
+    std::vector<WorkingRecord> mRecords;
     std::vector<QString> mNames;
     std::vector<int> mMethods;
     int mLayerChoice = 0;

@@ -185,6 +185,17 @@ TEST_F(AnalysisDialogsTest, CancelWritesNoCalibrationAndNoOverwriteKeepsTheDialo
     bool stayedOpen = false;
     whenModal<CKalibrierungDlg>([&](CKalibrierungDlg* d) {
         EXPECT_EQ(d->slopeEdit()->text(), QStringLiteral("1")) << "the title Sand names no file";
+        // Unchecking rows: with two checked rows the line cannot be computed.
+        CMyCheckListBox* list = d->pointList();
+        for (const int row : {0, 1}) {
+            list->setCurrentRow(row);
+            list->ToggleSelectedCheck();
+        }
+        EXPECT_EQ(d->session().rows()[1].Checked, false);
+        EXPECT_FALSE(d->computeButton()->isEnabled());
+        list->setCurrentRow(0);
+        list->ToggleSelectedCheck();
+        EXPECT_TRUE(d->computeButton()->isEnabled()) << "a third checked row";
         d->slopeEdit()->setText(QStringLiteral("2.5"));
         Q_EMIT d->slopeEdit()->textEdited(QStringLiteral("2.5"));
         EXPECT_EQ(d->session().record().Slope[0], 2.5);
@@ -200,18 +211,22 @@ TEST_F(AnalysisDialogsTest, CancelWritesNoCalibrationAndNoOverwriteKeepsTheDialo
     EXPECT_EQ(ReadCalibrationFile(CalibrationFilePath(g.SiteFolder, QStringLiteral("L1_Sand")))->Slope[0],
               3.0);
     EXPECT_EQ(g.Layers[1], before);
+    // The check states reach the points as the chart is drawn, and stay after Cancel.
+    EXPECT_EQ(g.MeasuringPoints[0].Active, 1);
+    EXPECT_EQ(g.MeasuringPoints[1].Active, 0);
 
     // Without an end value of ZSW (and outside the expert mode) the command opens no dialog at all.
     for (AlternativeValue& v : g.AlternativeValues)
         v.Source = 0;
     bool opened = false;
-    whenModal<CKalibrierungDlg>([&opened](CKalibrierungDlg* d) {
+    const QPointer<QTimer> watch = whenModal<CKalibrierungDlg>([&opened](CKalibrierungDlg* d) {
         opened = true;
         d->reject();
     });
     program.view()->OnCommand(Cmd::ID_PROJEKT_KALIBRIERUNG);
     QTest::qWait(50);
     EXPECT_FALSE(opened);
+    delete watch.data();
 }
 
 TEST_F(AnalysisDialogsTest, TheWorkSettingsButtonShowsTheCurrentLayersConditionsInTheChosenUnits)
