@@ -24,6 +24,7 @@
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
+#include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "texts/TextTable.h"
 

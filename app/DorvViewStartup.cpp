@@ -35,6 +35,7 @@
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
+#include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
@@ -122,6 +123,7 @@ void CDorvView::wireSubsystems()
     Model = std::make_unique<ModelBinding>([this](const QString& m) { showMessage(m); });
     Model->LoadModelLibrary();
     wireRendering();
+    wireBackgroundMaps();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
