@@ -217,9 +217,10 @@ public:
     void SaveMapAs();
     /** \brief Checks a map file and lists it when `add` is set; 1 when accepted. GUI thread. */
     int32_t LoadMapBitmap(const QString& path, int32_t add);
-    /** \brief The edit of the mode that is on, for a drag in a window from press to release: written to
-     * the edited map's description (the caller redraws). GUI thread. */
-    void ApplyMapEdit(int window, QPoint press, QPoint release);
+    /** \brief A map edit of the hand tool (`MouseTools::PlanningEdit`: 3 reference point, 4 move, 5 rotate,
+     * 6 scale) for a drag in a window from press to release, written to the edited map's description (the
+     * caller redraws). GUI thread. */
+    void ApplyMapEdit(int edit, int window, QPoint press, QPoint release);
 
     std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
     int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list

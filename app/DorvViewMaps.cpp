@@ -13,6 +13,7 @@
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
 #include "mapview/MapRenderer.h"
+#include "mapview/MouseTools.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/MapImport.h"
 #include "platform/Profile.h"
@@ -23,6 +24,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+
+using MouseTools::PlanningEdit;
 
 namespace {
 
@@ -53,6 +56,15 @@ void CDorvView::wireBackgroundMaps()
     Renderer->hooks().DrawBackgroundMaps = [maps](int, GraphicWindowState& s) { return maps->drawInto(s); };
     Hooks.MapFileCount = [maps] { return maps->count(); };
     Hooks.ReplaceMapList = [maps](const QStringList& basePaths) { maps->replaceList(basePaths); };
+    // The hand tool's map edits; the other planning edits go where they went before.
+    Hooks.ApplyPlanningEdit = [this, other = Hooks.ApplyPlanningEdit](int edit, int window, QPoint press,
+                                                                      QPoint release) {
+        if (edit >= static_cast<int>(PlanningEdit::MapOrigin) &&
+            edit <= static_cast<int>(PlanningEdit::MapStretch))
+            ApplyMapEdit(edit, window, press, release);
+        else if (other)
+            other(edit, window, press, release);
+    };
 
     SetCommandHandler(Cmd::ID_DATEI_BITMAP_LAYER, [this] { OnDateiBitmapLayer(); });
     SetCommandHandler(Cmd::ID_BITMAP_UHRSPRUNGSPUNKT, [this] { OnBitmapUhrsprungspunkt(); });
@@ -139,7 +151,7 @@ void CDorvView::EndMapEdit()
     ReapplyBothViews();
 }
 
-void CDorvView::ApplyMapEdit(int window, QPoint press, QPoint release)
+void CDorvView::ApplyMapEdit(int edit, int window, QPoint press, QPoint release)
 {
     const QString base = Maps->at(MapEditIndex);
     if (base.isEmpty())
@@ -149,19 +161,24 @@ void CDorvView::ApplyMapEdit(int window, QPoint press, QPoint release)
     const GraphicWindowState& s = ::windowState(window == 1 ? 1 : 0);
     const auto [pressLatitude, pressLongitude] = PixelToWorld(s, press.x(), press.y());
     const auto [releaseLatitude, releaseLongitude] = PixelToWorld(s, release.x(), release.y());
-    if (MapOriginMode != 0) {
+    switch (static_cast<PlanningEdit>(edit)) {
+    case PlanningEdit::MapOrigin:
         geo = WithReferenceAt(geo, releaseLongitude, releaseLatitude);
-    } else if (MapMoveMode != 0) {
+        break;
+    case PlanningEdit::MapMove:
         geo = MovedBy(geo, pressLongitude, pressLatitude, releaseLongitude, releaseLatitude);
-    } else if (MapRotateMode != 0) {
+        break;
+    case PlanningEdit::MapRotate:
         geo.Angle += ScreenSweep(LatLonToPixel(s, geo.BaseLongitude, geo.BaseLatitude), press, release);
-    } else if (MapDragMode != 0) {
-        const std::optional<MapGeoreference> stretched =
-            StretchedTo(geo, pressLongitude, pressLatitude, releaseLongitude, releaseLatitude);
-        if (!stretched)
+        break;
+    case PlanningEdit::MapStretch:
+        if (const std::optional<MapGeoreference> stretched =
+                StretchedTo(geo, pressLongitude, pressLatitude, releaseLongitude, releaseLatitude))
+            geo = *stretched;
+        else
             return; // no distance to scale by: the map keeps its scale
-        geo = *stretched;
-    } else {
+        break;
+    default:
         return;
     }
     if (!WriteMapHeader(base, geo))

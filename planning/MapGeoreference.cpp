@@ -3,6 +3,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/ScanText.h"
 #include "core/WindowTransform.h"
+#include "planning/MapEdits.h"
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
@@ -133,17 +134,13 @@ std::optional<MapGeoreference> StretchedTo(const MapGeoreference& geo, double pr
                                            double releaseLatitude)
 {
     const QPoint grabbed = MapToBitmapPixel(pressLongitude, pressLatitude, geo);
-    const double bitmap = std::hypot(static_cast<double>(grabbed.x()) - geo.BaseX,
-                                     static_cast<double>(grabbed.y()) - geo.BaseY);
-    const double north = (releaseLatitude - geo.BaseLatitude) / DegreesLatitudePerMetre;
-    const double east = (releaseLongitude - geo.BaseLongitude) *
-                        std::cos(geo.BaseLatitude * RadiansPerDegree) / DegreesLatitudePerMetre;
-    const double ground = std::hypot(north, east);
-    const double scale = bitmap / ground;
-    if (!(bitmap > 0.0) || !(ground > 0.0) || !std::isfinite(scale))
+    const std::optional<double> scale =
+        StretchedPixelsPerMetre(geo.BaseLongitude, geo.BaseLatitude, QPointF(geo.BaseX, geo.BaseY),
+                                QPointF(grabbed), releaseLongitude, releaseLatitude);
+    if (!scale)
         return std::nullopt;
     MapGeoreference g = geo;
-    g.PixelsPerMetre = scale;
+    g.PixelsPerMetre = *scale;
     return g;
 }
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <numbers>
@@ -56,6 +57,19 @@ QPoint centreCell(int window)
 {
     const GraphicWindowState& s = windowState(window);
     return {s.RasterWidth / 2, s.RasterHeight / 2};
+}
+
+/** A drag with the left button held, in steps, as the mouse makes it; from == to is a click. */
+void drag(QWidget* canvas, QPoint from, QPoint to)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 3; ++i) {
+        const QPoint p = from + (to - from) * i / 3;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas->mapToGlobal(QPointF(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 /** Runs the event loop until `done` holds; false after `limitMs`. */
@@ -301,7 +315,7 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
 
     // Move: the drag's ground step is added to the reference position.
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
-    view()->ApplyMapEdit(0, c, c + QPoint(40, -20));
+    drag(view()->canvas(0), c, c + QPoint(40, -20));
     const MapGeoreference moved = description(base);
     const auto [lat0, lon0] = PixelToWorld(windowState(0), c.x(), c.y());
     const auto [lat1, lon1] = PixelToWorld(windowState(0), c.x() + 40, c.y() - 20);
@@ -311,14 +325,14 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
     // Rotate about the reference point's pixel: a quarter turn counter-clockwise on the screen.
     view()->OnCommand(ID_BITMAP_DREHEN);
     const QPoint r = LatLonToPixel(windowState(0), moved.BaseLongitude, moved.BaseLatitude);
-    view()->ApplyMapEdit(0, r + QPoint(50, 0), r + QPoint(0, -50));
+    drag(view()->canvas(0), r + QPoint(50, 0), r + QPoint(0, -50));
     EXPECT_NEAR(description(base).Angle, moved.Angle + std::numbers::pi / 2, 1e-9);
 
     // Reference point: the pixel under the click becomes the reference, the map stays.
     view()->OnCommand(ID_BITMAP_UHRSPRUNGSPUNKT);
     const MapGeoreference beforeOrigin = description(base);
     const QPoint q = c + QPoint(10, 10);
-    view()->ApplyMapEdit(0, q, q);
+    drag(view()->canvas(0), q, q);
     const MapGeoreference origin = description(base);
     const auto [latQ, lonQ] = PixelToWorld(windowState(0), q.x(), q.y());
     EXPECT_EQ(QPoint(origin.BaseX, origin.BaseY), MapToBitmapPixel(lonQ, latQ, beforeOrigin));
@@ -329,9 +343,9 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
     // release on the reference itself has no distance and is ignored.
     view()->OnCommand(ID_BITMAP_ZIEHEN);
     const QByteArray unchanged = bitmaptest::readFile(base + QStringLiteral(".hdr"));
-    view()->ApplyMapEdit(0, q + QPoint(30, 0), q);
+    drag(view()->canvas(0), q + QPoint(30, 0), q);
     EXPECT_EQ(bitmaptest::readFile(base + QStringLiteral(".hdr")), unchanged);
-    view()->ApplyMapEdit(0, q + QPoint(30, 0), q + QPoint(60, 0));
+    drag(view()->canvas(0), q + QPoint(30, 0), q + QPoint(60, 0));
     EXPECT_NEAR(description(base).PixelsPerMetre, entered.PixelsPerMetre / 2, entered.PixelsPerMetre * 0.05);
 
     // Leaving with No puts back what stood when the first mode was entered.
@@ -347,7 +361,7 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
 
     // Leaving with Yes keeps the edit.
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
-    view()->ApplyMapEdit(0, c, c + QPoint(40, -20));
+    drag(view()->canvas(0), c, c + QPoint(40, -20));
     whenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
     EXPECT_EQ(description(base), moved);
@@ -375,7 +389,7 @@ TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)
     EXPECT_EQ(view()->MapEditIndex, 1);
     const MapGeoreference a = description(library + QStringLiteral("A"));
     const QPoint c = centreCell(0);
-    view()->ApplyMapEdit(0, c, c + QPoint(25, 0));
+    drag(view()->canvas(0), c, c + QPoint(25, 0));
     EXPECT_EQ(description(library + QStringLiteral("A")), a) << "only the chosen map moves";
     EXPECT_NE(description(library + QStringLiteral("B")), a);
 }
