@@ -231,12 +231,13 @@ TEST_F(BackgroundMapCommandsTest, SavingUnderAnExistingNameReplacesItWithoutAQue
     ASSERT_TRUE(WriteMapHeader(library + QStringLiteral("Plan"), MapGeoreference{}));
     importPicture();
     bool asked = false;
-    whenModal<QMessageBox>([&asked](QMessageBox* m) {
+    const QPointer<QTimer> watch = whenModal<QMessageBox>([&asked](QMessageBox* m) {
         asked = true;
         m->reject();
     });
     saveAs(QStringLiteral("Plan"));
     QTest::qWait(50);
+    delete watch.data(); // no question came: the watch ends with the test
     EXPECT_FALSE(asked);
     EXPECT_EQ(libraryFiles(), (QStringList{QStringLiteral("Plan.hdr"), QStringLiteral("Plan.hlk")}));
     EXPECT_EQ(bitmaptest::readFile(library + QStringLiteral("Plan.hlk")).size(),
@@ -253,13 +254,14 @@ TEST_F(BackgroundMapCommandsTest, AFileThatIsNoUsableBitmapEndsTheImportSilently
     bitmaptest::putU32(rle, bitmaptest::kCompression, 1);
     ASSERT_TRUE(bitmaptest::writeFile(source, rle));
     bool message = false;
-    whenModal<QMessageBox>([&message](QMessageBox* m) {
+    const QPointer<QTimer> watch = whenModal<QMessageBox>([&message](QMessageBox* m) {
         message = true;
         m->reject();
     });
     whenFileDialog(source);
     view()->OnCommand(ID_BITMAP_IMPORT);
     QTest::qWait(50);
+    delete watch.data(); // no message came: the watch ends with the test
     EXPECT_FALSE(message);
     EXPECT_EQ(view()->ImportedMapPending, 0);
     EXPECT_TRUE(libraryFiles().isEmpty());
