@@ -264,6 +264,7 @@ void CDorvView::OnInitialUpdate()
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
+    platform::AddSerialLinks();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);

@@ -3,9 +3,9 @@
 #include "acquisition/RecordChannels.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
-#include "core/ProjectCoordinates.h"
 #include "core/TextHelpers.h"
 #include "core/WindowTransform.h"
+#include "mapview/MouseTools.h"
 #include "texts/TextTable.h"
 
 #include <cmath>
@@ -22,27 +22,12 @@ QString f(const char* format, double v)
     return QString::asprintf(format, v);
 }
 
-struct ProjectPosition
-{
-    QString X, Y;
-};
-
-ProjectPosition projected(double longitude, double latitude)
-{
-    double x = longitude;
-    double y = latitude;
-    QString text;
-    const int32_t ok = projectCoordinates().TransformToProject(longitude, latitude, x, y, text);
-    return {projectCoordinates().FormatCoordinate(x, ok, text),
-            projectCoordinates().FormatCoordinate(y, ok, text)};
-}
-
 /** The part about the cell's last record: position, altitude, time, amplitude, RMV, speed. */
 QString recordPart(const GlobalDataBlock& data, const MeasurementRecord& r, const PointInfoWords& w)
 {
     const bool usLength = data.UnitFlags.Length != 0;
     const bool usSpeed = data.UnitFlags.Speed != 0;
-    const ProjectPosition p = projected(r.Longitude, r.Latitude);
+    const MouseTools::ProjectXY p = MouseTools::ProjectPosition(r.Longitude, r.Latitude);
     const double amplitude = AmplitudeValue(r) / (usLength ? UnitFactor::MillimetresPerInch : 1.0);
     const double speed = SpeedValue(r) / (usSpeed ? UnitFactor::KmhPerMph : 1.0);
     return u'{' + p.X + u';' + p.Y + u';' + f("%.2f", r.Altitude) + QStringLiteral("};") +
@@ -54,7 +39,7 @@ QString recordPart(const GlobalDataBlock& data, const MeasurementRecord& r, cons
 /** The part about the clicked position when the cell has no record. */
 QString positionPart(double longitude, double latitude, const PointInfoWords& w)
 {
-    const ProjectPosition p = projected(longitude, latitude);
+    const MouseTools::ProjectXY p = MouseTools::ProjectPosition(longitude, latitude);
     return w.Longitude + QStringLiteral(": ") + p.X + QStringLiteral(": ") + w.Latitude +
            QStringLiteral(": ") + p.Y + u';';
 }

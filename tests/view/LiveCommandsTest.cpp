@@ -575,6 +575,12 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
+    // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
+    for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
+                  ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
 
     // The map layer switch and the map import, with and without a job site.
     for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
