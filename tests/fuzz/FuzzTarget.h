@@ -24,9 +24,12 @@ bool registerHarness(const char* name, Entry entry);
 #define DORV_FUZZ_HARNESS(name, entry)                                                                       \
     [[maybe_unused]] static const bool dorvFuzzRegistered_##name = dorvfuzz::registerHarness(#name, entry);
 #else
+// An entry point answers anything but 0 only when an input broke a rule it checks: the fuzzer reports that.
 #define DORV_FUZZ_HARNESS(name, entry)                                                                       \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)                             \
     {                                                                                                        \
-        return entry(data, size);                                                                            \
+        if (entry(data, size) != 0)                                                                          \
+            __builtin_trap();                                                                                \
+        return 0;                                                                                            \
     }
 #endif

@@ -2,6 +2,7 @@
 //   fuzz_seed_corpus <folder>      (the committed corpus is tests/fuzz/corpus)
 // Run it again when a file format changes, and commit what it writes.
 #include "../acquisition/AcquisitionTestSupport.h"
+#include "../planning/BitmapTestSupport.h"
 #include "../project/ProjectFixtures.h"
 
 #include "acquisition/ArchiveCodec.h"
@@ -207,6 +208,7 @@ void calibration()
     const char16_t comment[] = u"Kalibrierung Los 3";
     std::copy(std::begin(comment), std::end(comment), r.Comment);
     put("calibration_file", "record", QByteArray(reinterpret_cast<const char*>(&r), sizeof r));
+    put("calibration_file", "defaults", FormatCalibrationDefaults(CalibrationDefaults{3.0, 1.5, 40.0, 2}));
 }
 
 void coordinateList()
@@ -227,6 +229,25 @@ void coordinateList()
         }
     }
     put("coordinate_list", "default-short", utf16File(kept.join(QStringLiteral("\r\n"))));
+}
+
+void mapBitmaps()
+{
+    // Every depth the map reader knows, small enough for many mutations a second.
+    const std::vector<uint32_t> two = {0x00FFFFFF, 0x00000000};
+    const std::vector<uint32_t> sixteen(16, 0x00FF8040);
+    const std::vector<uint32_t> many(256, 0x00204080);
+    const auto stripes = [](int x, int y) { return static_cast<uint32_t>((x + y) % 2); };
+    put("map_bitmap", "1bpp", bitmaptest::makeBmp(9, 5, 1, two, stripes));
+    put("map_bitmap", "4bpp", bitmaptest::makeBmp(7, 3, 4, sixteen, [](int x, int) { return uint32_t(x); }));
+    put("map_bitmap", "8bpp",
+        bitmaptest::makeBmp(5, 4, 8, many, [](int x, int y) { return uint32_t(x * y); }));
+    put("map_bitmap", "16bpp",
+        bitmaptest::makeBmp(6, 2, 16, {}, [](int x, int) { return x ? 0x7FFFu : 0x001Fu; }));
+    put("map_bitmap", "24bpp",
+        bitmaptest::makeBmp(3, 3, 24, {}, [](int x, int) { return 0x00FF0000u >> x; }));
+    put("map_bitmap", "32bpp",
+        bitmaptest::makeBmp(2, 2, 32, {}, [](int, int y) { return y ? 0x00FFFFFFu : 0x0000FF00u; }));
 }
 
 } // namespace
@@ -250,5 +271,6 @@ int main(int argc, char** argv)
     palettes();
     calibration();
     coordinateList();
+    mapBitmaps();
     return 0;
 }

@@ -1,5 +1,5 @@
-// Calibration files of the job site, refreshed into a layer.
+// Calibration files of the job site (refreshed into a layer) and the calibration defaults file.
 #include "FuzzTarget.h"
 #include "core/CalibrationRecord.h"
 
-DORV_FUZZ_HARNESS(calibration_file, FuzzCalibrationFile)
+DORV_FUZZ_HARNESS(calibration_file, FuzzCalibrationFiles)
