@@ -6,8 +6,6 @@
 #include "support/PdfTools.h"
 #include "support/TempHome.h"
 
-#include "acquisition/AcquisitionHooks.h"
-#include "acquisition/RecordListInsert.h"
 #include "core/DrawTextFormat.h"
 #include "core/FilterSettings.h"
 #include "core/LegendPalette.h"
@@ -41,9 +39,6 @@ protected:
     void SetUp() override
     {
         LoadDictionary(QString());
-        // The program's record step: display filter and the heading of each drum's track.
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
         GlobalDataBlock& g = *data;
         g.SiteFolder = home.file(QStringLiteral("Nordumgehung"));
         g.SectionName = QStringLiteral("Abschnitt-07");
@@ -71,7 +66,18 @@ protected:
         }
     }
 
-    void TearDown() override { acquisitionHooks().reset(); }
+    //! Appends a record newer than all others, in its machine's row, with the program's record step
+    //! (display filter, heading of the drum's track, link to the machine's previous record).
+    void append(RecordListEntry e)
+    {
+        GlobalDataBlock& g = *data;
+        MachineRow& row = g.MachineRows[e.Record.Maschine];
+        const POSITION pos = g.RecordStore.Records.AddTail(e);
+        g.RecordStore.Records.GetAt(pos).MachinePosition = row.PositionList.AddTail(pos);
+        row.LastInsertedNode = pos;
+        row.NewestRecord = e.Record;
+        EndWerteUmrechnen(g, filter, pos);
+    }
 
     //! Records of one machine in lanes 2 m apart, `east` x `north` metres from 50°N 8°E.
     void lanes(double east, double north, double fromEast = 0.0, double fromNorth = 0.0)
@@ -79,8 +85,7 @@ protected:
         int second = 0;
         for (double x = fromEast; x <= fromEast + east; x += 2.0)
             for (double y = fromNorth; y <= fromNorth + north; y += 1.0) {
-                const RecordListEntry e = entryAt(0, 1, y, x, second++, 2000, y > fromNorth);
-                ASSERT_NE(InsertRecordSorted(*data, e), 0u);
+                append(entryAt(0, 1, y, x, second++, 2000));
             }
     }
 
