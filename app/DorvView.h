@@ -11,6 +11,7 @@
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Histogram.h"
+#include "planning/MapGeoreference.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class BackgroundMaps;
 class CAchse;
 class CColorLabel;
 class ColorScrollBar;
@@ -131,6 +133,36 @@ public:
      * index (with the wait cursor). GUI thread.
      */
     void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
+
+    /** \brief Zooms the target window (the active one with split screen, else the left) to its data. */
+    void ZoomToData();
+    /** \brief One zoom step of the target window; with cursor follow the pointer stays on its ground point.
+     */
+    void ZoomIn(int cursorFollow);
+    void ZoomOut(int cursorFollow);
+    void OnZoomInKey() { ZoomIn(1); }
+    void OnZoomOutKey() { ZoomOut(1); }
+    void OnZoomIn() { ZoomIn(0); }
+    void OnZoomOut() { ZoomOut(0); }
+    /** \brief Makes the partner of a changed window follow: a histogram counts again, a synchronised map
+     * takes zoom and centre. */
+    void SyncPartnerWindow(int window);
+    /** \brief Turns both windows by 45 degrees (the compass). */
+    void OnBildrotation();
+    /** \brief A double click on the compass: the pending turn is dropped and the map turns at once. */
+    void OnCompassDblClk();
+    /** \brief Shows the machine's position as a cross; a window it left by more than 20 pixels re-centres. */
+    void OnDrawKreuz();
+
+    /** \brief The mouse tools: press, drag (from the press point to the current one), release, hover. */
+    void OnGrafikLButtonDown(int window, int x, int y);
+    void OnGrafikMouseMove(int window, int x0, int y0, int x1, int y1);
+    void OnGrafikLButtonUp(int window, int x0, int y0, int x1, int y1);
+    void CursorPositionText(int window, int x, int y);
+    /** \brief Marks a clicked pixel and tells what lies there in the status bar. */
+    void ShowPointInfo(int window, int x, int y);
+    /** \brief Test mode: a record with random values at pixel (x1, y1) of a map window. */
+    void MakeTestRecord(int window, int x0, int y0, int x1, int y1);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
@@ -165,6 +197,35 @@ public:
     void WriteCoordinateSystem();
     /** \brief Command 32831: the coordinate-system dialog on the project's block. */
     void OnProjektKoordinatensystem();
+
+    // --- Background maps (DorvViewMaps.cpp; the work is in planning/) ------------------------
+    /** \brief Command 32815: the maps above or below the records; both windows redrawn. */
+    void OnDateiBitmapLayer();
+    /** \brief Commands 32818, 32816, 32819, 32817: the map edit modes (reference point, move, rotate,
+     * scale); leaving a mode asks whether to keep the edits. */
+    void OnBitmapUhrsprungspunkt();
+    void OnBitmapVerschieben();
+    void OnBitmapDrehen();
+    void OnBitmapZiehen();
+    /** \brief Picks the map to edit (a choice when more than one is listed) and keeps its georeference. */
+    void BeginMapEdit();
+    /** \brief Leaving the edit modes: a just imported map is named, else the edits are kept or undone. */
+    void EndMapEdit();
+    /** \brief Command 32820: a BMP file becomes the only listed map, fitted into the active window. */
+    void ImportMapBitmap();
+    /** \brief Command 32825: the imported map is saved under a name the user gives, or discarded. */
+    void SaveMapAs();
+    /** \brief Checks a map file and lists it when `add` is set; 1 when accepted. GUI thread. */
+    int32_t LoadMapBitmap(const QString& path, int32_t add);
+    /** \brief A map edit of the hand tool (`MouseTools::PlanningEdit`: 3 reference point, 4 move, 5 rotate,
+     * 6 scale) for a drag in a window from press to release, written to the edited map's description (the
+     * caller redraws). GUI thread. */
+    void ApplyMapEdit(int edit, int window, QPoint press, QPoint release);
+
+    std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
+    int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list
+    MapGeoreference MapGeoreferenceBackup; //!< the edited map's georeference when editing began
+    QString ImportedMapBase;              //!< the pending import's temporary path without extension
 
     // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
     /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
@@ -322,6 +383,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void wireMapTools();
+    void zoomStep(bool inwards, bool cursorFollow);
+    void setStatusText(const QString& text);
     //! A view the renderer could not take yet, given again from the event loop.
     struct PendingWindowView
     {
@@ -343,6 +407,8 @@ private:
     void wireRendering();
     void wireCharts();
     void wireCoordinateSystems();
+    void wireBackgroundMaps();
+    void toggleMapMode(int32_t CDorvView::*mode);
     void unwireCoordinateSystems();
     void applyProjectKsn(KSN ksn);
     void installCanvases();
@@ -357,6 +423,7 @@ private:
     bool mInitialised = false;
     bool mStarted = false;
     bool mDestroyed = false;
+    bool mMouseMoveBusy = false; //!< drops a drag move that arrives while the previous one still draws
     std::unique_ptr<CCommunicationThread> mComm;
     QTimer* mTimer100 = nullptr;
     QTimer* mTimer1s = nullptr;

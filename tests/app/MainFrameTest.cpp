@@ -119,6 +119,21 @@ protected:
 
 } // namespace
 
+TEST_F(MainFrameTest, StatusIconsAndFormButtonsShowPictures)
+{
+    create();
+    for (QLabel* icon : view()->StatusIcons) {
+        SCOPED_TRACE(icon->property("controlId").toInt());
+        EXPECT_FALSE(icon->pixmap().isNull());
+    }
+    for (QLabel* icon : view()->StatusIconTexts)
+        EXPECT_FALSE(icon->pixmap().isNull());
+    for (QPushButton* b : view()->ToolButtons)
+        EXPECT_FALSE(b->icon().isNull());
+    for (int c : ToolbarCommands)
+        EXPECT_FALSE(frame->toolbarAction(c)->icon().isNull());
+}
+
 TEST_F(MainFrameTest, MenuCarriesTheDictionaryTexts)
 {
     create();
@@ -573,7 +588,7 @@ TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12)}));
     // Keys of commands whose handler is not installed do nothing.
-    EXPECT_FALSE(frame->accelerator(ID_ZOOM_IN)->isEnabled());
+    EXPECT_FALSE(frame->accelerator(IDC_MESSPUNKT_BTN)->isEnabled());
     QList<int> seen;
     for (int command : {IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN})
         view()->SetCommandHandler(command, [&seen, command] { seen << command; });

@@ -155,11 +155,13 @@ const std::vector<Probe> kProbes = {
     state(ID_FILE_PRINT_DIRECT).only(JobSiteExpert),
     dialog(ID_FILE_PRINT_PREVIEW, "PrintPreviewDlg").only(JobSiteExpert),
     state(ID_EDIT_CUT).toggles(),
-    state(ID_ANSICHT_ZOOM_PLUS),     // not connected yet
-    state(ID_ANSICHT_ZOOM_MINUS),    // not connected yet
-    state(ID_ANSICHT_ZOOM_SYNCHRON), // not connected yet
+    // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
+    // something to change.
+    state(ID_ANSICHT_ZOOM_PLUS).afterPressing(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_SYNCHRON), // the partner window follows as well
     state(ID_EDIT_ZOOM).toggles(),
-    state(ID_ZOOM_ANPASSEN), // not connected yet
+    state(ID_ZOOM_ANPASSEN).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_EDIT_POSITION).toggles(),
     dialog(ID_FILE_NEW),
     dialog(ID_FILE_OPEN, "CLadenDlg"),
@@ -195,17 +197,18 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
     dialog(ID_PROJEKT_LANDKARTEN), // not connected yet
     dialog(ID_KOMMUNIKATION_DORV, "CDorvNetzDlg"),
-    state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
+    state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
-    state(ID_DATEI_BITMAP_LAYER),      // not connected yet
-    dialog(ID_BITMAP_IMPORT),          // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT),  // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),      // not connected yet
-    state(ID_BITMAP_ZIEHEN),           // not connected yet
-    state(ID_BITMAP_DREHEN),           // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),         // not connected yet
+    state(ID_DATEI_BITMAP_LAYER).toggles(),
+    dialog(ID_BITMAP_IMPORT, "QFileDialog"),
+    // The map edit modes need a listed map, naming needs a pending import.
+    state(ID_BITMAP_UHRSPRUNGSPUNKT).toggles(),
+    state(ID_BITMAP_VERSCHIEBEN).toggles(),
+    state(ID_BITMAP_ZIEHEN).toggles(),
+    state(ID_BITMAP_DREHEN).toggles(),
+    dialog(ID_BITMAP_SAVE_AS, "CTextEingabeDlg"),
     dialog(ID_GEOLINIEN_IMPORT),       // not connected yet
     state(ID_GEOLINIE_KALIBRIEREN),    // not connected yet
     state(ID_GEOLINIE_DREHEN),         // not connected yet
@@ -217,8 +220,8 @@ const std::vector<Probe> kProbes = {
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
     dialog(ID_OPTIONEN_PFADE, "CRegDirDlg"),
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
-    state(ID_ZOOM_IN),  // not connected yet
-    state(ID_ZOOM_OUT), // not connected yet
+    state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT),
+    state(ID_ZOOM_OUT),
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
     dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
@@ -238,6 +241,7 @@ const std::vector<Probe> kProbes = {
     state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
+    state(IDC_BILDROTATION), // the compass's delayed turn
 };
 
 /** Everything a command may change that a user would notice, as one text. */
@@ -584,6 +588,18 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The window type dialogs and the histograms' area boxes, with and without a job site.
     for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
                   IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+    // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
+    for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
+                  ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+
+    // The map layer switch and the map import, with and without a job site.
+    for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
