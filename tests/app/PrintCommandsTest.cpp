@@ -4,6 +4,8 @@
 // without it.
 #include "app/PrintCommands.h"
 
+#include "app/CommandRouting.h"
+
 #include "app/dialogs/FensterDruckenDlg.h"
 #include "app/dialogs/PrintPreviewDlg.h"
 #include "acquisition/RecordListInsert.h"
@@ -52,6 +54,20 @@ class PrintCommandsTest : public ::testing::Test
 protected:
     dialogtest::ProgramWindow program;
     QString pdf;
+
+    std::vector<QPointer<QTimer>> watches; //!< dialog watches; those still waiting end with the test
+
+    template <typename D> void when(std::function<void(D*)> act, bool* seen = nullptr)
+    {
+        watches.push_back(whenModal<D>(std::move(act), seen));
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QTimer>& w : watches)
+            if (w)
+                delete w.data();
+    }
 
     void SetUp() override
     {
@@ -105,10 +121,9 @@ protected:
                                 const QString& screenshot = {})
     {
         QFile::remove(pdf);
-        bool setupSeen = false;
         // No printer chosen yet: the printer setup opens by itself over the selection dialog.
-        whenModal<QPrintDialog>([](QPrintDialog* d) { d->accept(); }, &setupSeen);
-        whenModal<CFensterDruckenDlg>([this, s, screenshot](CFensterDruckenDlg* d) {
+        when<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+        when<CFensterDruckenDlg>([this, s, screenshot](CFensterDruckenDlg* d) {
             QTest::qWait(50); // the printer setup comes first
             if (auto* setup = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
                 setup->accept();
@@ -121,7 +136,7 @@ protected:
                 keepScreenshot(*d, screenshot);
             d->previewButton()->click();
         });
-        whenModal<PrintPreviewDlg>([previewPages, screenshot](PrintPreviewDlg* d) {
+        when<PrintPreviewDlg>([previewPages, screenshot](PrintPreviewDlg* d) {
             QTest::qWait(50);
             if (previewPages)
                 *previewPages = d->pageCount();
@@ -133,7 +148,6 @@ protected:
         // The preview's print button posts the print command.
         QTest::qWait(50);
         ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(pdf).size() > 0; }, 60000)) << "no PDF printed";
-        (void)setupSeen;
     }
 };
 
@@ -227,8 +241,8 @@ TEST_F(PrintCommandsTest, WithoutLibreOfficeThePrintoutGoesOnAndSaysSoOnce)
     lanes(10.0, 10.0);
     centreLeftWindow();
     QStringList messages;
-    auto answer = [&messages] {
-        whenModal<QMessageBox>([&messages](QMessageBox* box) {
+    auto answer = [this, &messages] {
+        when<QMessageBox>([&messages](QMessageBox* box) {
             messages << box->text();
             box->accept();
         });
@@ -256,7 +270,7 @@ TEST_F(PrintCommandsTest, TheSelectionDialogKeepsEverythingOnCancelAndChecksTheS
     platform::Profile::writeString(kSettings, QStringLiteral("Massstab beim Drucken"), QStringLiteral("750"));
     QStringList messages;
     bool previewSeen = false;
-    whenModal<CFensterDruckenDlg>([&messages](CFensterDruckenDlg* d) {
+    when<CFensterDruckenDlg>([&messages](CFensterDruckenDlg* d) {
         EXPECT_EQ(d->scaleEdit()->text(), QStringLiteral("750"));
         EXPECT_TRUE(d->windowButton()->isChecked());
         // The two documents were made in the cover folder, so their boxes can be ticked.
@@ -275,7 +289,7 @@ TEST_F(PrintCommandsTest, TheSelectionDialogKeepsEverythingOnCancelAndChecksTheS
         }
         d->reject();
     });
-    whenModal<PrintPreviewDlg>([&previewSeen](PrintPreviewDlg* d) {
+    when<PrintPreviewDlg>([&previewSeen](PrintPreviewDlg* d) {
         previewSeen = true;
         d->reject();
     });
@@ -288,6 +302,59 @@ TEST_F(PrintCommandsTest, TheSelectionDialogKeepsEverythingOnCancelAndChecksTheS
     EXPECT_EQ(program.view()->PrintRange, 1) << "cancel keeps the range";
     EXPECT_TRUE(QFileInfo::exists(program.home.file(QStringLiteral("Deckblatt/frontcover.doc"))));
     EXPECT_TRUE(QFileInfo::exists(program.home.file(QStringLiteral("Deckblatt/backcover.doc"))));
+}
+
+TEST_F(PrintCommandsTest, ThePageListIsBuiltOncePerPrinterResolutionAndReusedForPreviewAndPrint)
+{
+    lanes(10.0, 10.0);
+    centreLeftWindow();
+    PrintController* print = printController(*program.view());
+    ASSERT_NE(print, nullptr);
+    print->Options.PrinterName = pdf; // chosen before: the print command prints without a dialog
+    int previewPages = 0;
+    when<PrintPreviewDlg>([&previewPages](PrintPreviewDlg* d) {
+        QTest::qWait(50);
+        previewPages = d->pageCount();
+        d->reject();
+    });
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(previewPages, 1);
+    EXPECT_EQ(print->Pages.builds(), 1);
+
+    QFile::remove(pdf);
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
+    EXPECT_EQ(print->Pages.builds(), 1) << "the same printer: the list is reused";
+
+    QFile::remove(pdf);
+    program.app->Printer().setResolution(300);
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
+    EXPECT_EQ(print->Pages.builds(), 2) << "another resolution: the list is built anew";
+    EXPECT_NEAR(print->Pages.pages().front().UnitsPerMetre, 300 / 0.0254, 1e-6);
+}
+
+TEST_F(PrintCommandsTest, ThePrintCommandsAreDisabledWithoutRecordsOrWhileRecording)
+{
+    program.view()->UpdateCommandStates();
+    for (int c :
+         {Cmd::ID_PRINT_WINDOW, Cmd::ID_FILE_PRINT, Cmd::ID_FILE_PRINT_DIRECT, Cmd::ID_FILE_PRINT_PREVIEW})
+        EXPECT_FALSE(CommandEnabled(c, program.view()->commandInputs())) << c << " without records";
+    lanes(2.0, 2.0);
+    for (int c :
+         {Cmd::ID_PRINT_WINDOW, Cmd::ID_FILE_PRINT, Cmd::ID_FILE_PRINT_DIRECT, Cmd::ID_FILE_PRINT_PREVIEW})
+        EXPECT_TRUE(CommandEnabled(c, program.view()->commandInputs())) << c;
+    sharedRuntime().Recording = 1;
+    for (int c :
+         {Cmd::ID_PRINT_WINDOW, Cmd::ID_FILE_PRINT, Cmd::ID_FILE_PRINT_DIRECT, Cmd::ID_FILE_PRINT_PREVIEW})
+        EXPECT_FALSE(CommandEnabled(c, program.view()->commandInputs())) << c << " while recording";
+    // Posted while recording all the same, the command prints nothing.
+    PrintController* print = printController(*program.view());
+    print->Options.PrinterName = pdf;
+    QFile::remove(pdf);
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    sharedRuntime().Recording = 0;
 }
 
 TEST_F(PrintCommandsTest, ThePrintScaleReadsItsLeadingNumber)
