@@ -11,6 +11,7 @@ packages=(
   fonts-liberation socat xvfb xauth locales iproute2
   libxml2-utils gdal-bin
   clang libclang-rt-14-dev llvm-14
+  libpoppler-qt6-dev poppler-utils libreoffice-writer-nogui
 )
 
 missing=()
