@@ -9,6 +9,7 @@
 #include "acquisition/SiteNetworkSettings.h"
 #include "core/CalibrationRecord.h"
 #include "core/LegendPalette.h"
+#include "planning/MapGeoreference.h"
 #include "platform/Registry.h"
 #include "platform/TextFiles.h"
 #include "project/ProjectFile.h"
@@ -250,6 +251,22 @@ void mapBitmaps()
         bitmaptest::makeBmp(2, 2, 32, {}, [](int, int y) { return y ? 0x00FFFFFFu : 0x0000FF00u; }));
 }
 
+void mapHeaders()
+{
+    // A description as the program writes it, the same turned to UTF-16, and one with a field missing.
+    MapGeoreference g;
+    g.BaseX = -17;
+    g.BaseY = 2048;
+    g.BaseLongitude = 11.123456789012345;
+    g.BaseLatitude = 50.98765432109876;
+    g.Angle = -0.7853981633974483;
+    g.PixelsPerMetre = 3.3333333333333335;
+    const QByteArray text = FormatMapHeader(g);
+    put("map_header", "written", text);
+    put("map_header", "utf16", utf16File(QString::fromLatin1(text)));
+    put("map_header", "no-angle", FormatMapHeader(MapGeoreference{}).replace("Winkel", "Wnkl"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,5 +289,6 @@ int main(int argc, char** argv)
     calibration();
     coordinateList();
     mapBitmaps();
+    mapHeaders();
     return 0;
 }

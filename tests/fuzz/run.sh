@@ -4,7 +4,8 @@
 #
 # Usage: tests/fuzz/run.sh [--time SECONDS | --runs N] [-j JOBS] [--ci] [--no-build] [harness...]
 #   --time S     run each harness for S seconds (default 60)
-#   --runs N     run each harness for N executions instead
+#   --runs N     run each harness for N executions instead (with --time as well:
+#                whichever comes first)
 #   -j JOBS      harnesses run at the same time (default 1; each uses one core)
 #   --ci         CI's short run: 10000 executions each on the committed corpus,
 #                new inputs are not kept (all harnesses, two at a time)
@@ -21,7 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 
-seconds=60
+seconds=""
 runs=""
 jobs=1
 ci=0
@@ -29,13 +30,13 @@ build=1
 names=()
 while (($# > 0)); do
   case $1 in
-    --time) seconds=$2; runs=""; shift 2 ;;
+    --time) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     -j) jobs=$2; shift 2 ;;
     -j*) jobs=${1#-j}; shift ;;
     --ci) ci=1; runs=10000; jobs=2; shift ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) names+=("$1"); shift ;;
   esac
@@ -84,8 +85,9 @@ run_one()
     work=$root/build/fuzz/corpus/$name
   fi
   mkdir -p "$work" "$regressions" "$scratch/tmp-$name"
-  local limit=(-max_total_time="$seconds")
-  [[ -n $runs ]] && limit=(-runs="$runs")
+  local limit=()
+  [[ -n $runs ]] && limit+=(-runs="$runs")
+  [[ -n $seconds || -z $runs ]] && limit+=(-max_total_time="${seconds:-60}")
   local inputs=("$work" "$seeds")
   # Earlier regression inputs are read first, so a fault that came back shows at once.
   [[ -n $(ls -A "$regressions") ]] && inputs+=("$regressions")
