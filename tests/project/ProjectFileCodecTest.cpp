@@ -129,8 +129,8 @@ TEST(ProjectFileCodecTest, EveryStoredTypeSurvivesAWholeFileRoundTrip)
                   0);
     }
     ASSERT_EQ(c.MeasuringPoints.size(), 2);
-    EXPECT_EQ(c.MeasuringPoints[0], project->MeasuringPoints[0]);
-    EXPECT_EQ(c.MeasuringPoints[1], project->MeasuringPoints[1]);
+    EXPECT_EQ(c.MeasuringPoints[0], project->MeasuringPoints.at(0));
+    EXPECT_EQ(c.MeasuringPoints[1], project->MeasuringPoints.at(1));
     ProjectSettings settings;
     c.applySettings(settings);
     for (int slot = 0; slot < 14; ++slot)
