@@ -468,3 +468,29 @@ TEST(ProjectFileCodecTest, AMachineEntryWithADrumNameOver255CharactersIsSkipped)
         EXPECT_EQ(decoded.has_value(), chars <= 255);
     }
 }
+
+TEST(ProjectFileCodecTest, AFileWithMoreMeasuringPointsThanAProjectHoldsKeepsTheFirstOnes)
+{
+    TempHome home;
+    auto project = sampleProject(0);
+    const QString path = home.file(QStringLiteral("points.xqvx"));
+    ASSERT_EQ(WriteProject(*project, path, false, false), ProjectWriteResult::Written);
+    // The same point record appended far more often than a project takes.
+    SaveRecord rec;
+    project->MeasuringPoints.at(0).ToSaveRecord(rec);
+    QByteArray frame;
+    frame.append(static_cast<char>(MeasuringPoint::SaveType));
+    frame.append(static_cast<char>(rec.Length & 0xFF));
+    frame.append(static_cast<char>(rec.Length >> 8));
+    frame.append(reinterpret_cast<const char*>(rec.bytes().data()), static_cast<qsizetype>(rec.bytes().size()));
+    const QByteArray tail = frame.repeated(MeasuringPointList::MaxPoints);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_EQ(f.write(tail), tail.size());
+    f.close();
+
+    Content c;
+    ASSERT_TRUE(ReadProjectFile(path, c));
+    EXPECT_EQ(c.MeasuringPoints.size(), MeasuringPointList::MaxPoints);
+    EXPECT_EQ(c.SkippedRecords, 2) << "the two points of the file come first, the rest are skipped";
+}
