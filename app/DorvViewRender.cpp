@@ -53,6 +53,7 @@ void CDorvView::installCanvases()
         h.RedrawView = [this] { repaint(); };
         h.WindowType = [](int window) { return ::windowState(window).WindowType; };
         h.MouseTool = [] { return sharedRuntime().MouseTool.load(); };
+        h.ContextMenu = [this](int window, QPoint p) { MapContextMenu(window, p.x(), p.y()); };
         canvas->setHandlers(std::move(h));
         InstallCanvas(w, canvas);
         Grafik[static_cast<std::size_t>(w)] = canvas;

@@ -12,6 +12,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/MeasuringPointCommands.h"
 #include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
@@ -194,6 +195,7 @@ void CDorvView::wireSubsystems()
 
     InstallProjectCommands(*this);
     InstallExportCommands(*this);
+    InstallMeasuringPointCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
