@@ -85,7 +85,8 @@ bool ParseLine(QStringView text, MeasuringPoint& point)
     if (!key(scan, "Hintergrund:") || !scan.scanHex(back, 6) || !key(scan, "Textfarbe:") ||
         !scan.scanHex(fore, 6))
         return false;
-    if (!unsignedNumber(scan, "KalibrierpunktInfo:", kind) || !unsignedNumber(scan, "KalibrierpunktAktiv:", active) ||
+    if (!unsignedNumber(scan, "KalibrierpunktInfo:", kind) ||
+        !unsignedNumber(scan, "KalibrierpunktAktiv:", active) ||
         !unsignedNumber(scan, "Textausrichtung:", align) || !unsignedNumber(scan, "Darstellung:", mode) ||
         !finiteNumber(scan, "Zeitstempel:", time) || !unsignedNumber(scan, "Walze:", machine) ||
         !unsignedNumber(scan, "ZSW:", zsw) || !unsignedNumber(scan, "RMV:", rmv) ||

@@ -164,8 +164,10 @@ QString Table(const QList<MeasuringPoint>& points, const TableTexts& texts)
     for (const MeasuringPoint& p : points) {
         const auto& r = p.RollerValues;
         QStringList f;
-        f << EscapeName(p.Name) << FormatDouble(p.Longitude) << FormatDouble(p.Latitude) << FormatDouble(p.Altitude)
-          << QStringLiteral("%1(%2)").arg(static_cast<uint32_t>(p.CalibrationPoint))
+        f << EscapeName(p.Name) << FormatDouble(p.Longitude) << FormatDouble(p.Latitude)
+          << FormatDouble(p.Altitude)
+          << QStringLiteral("%1(%2)")
+                 .arg(static_cast<uint32_t>(p.CalibrationPoint))
                  .arg(p.CalibrationPoint != 0 ? texts.CalibrationKind : texts.InformationKind)
           << number(p.Active) << QString::number(p.TextColour) << QString::number(p.BackColour)
           << number(p.TextAlignment) << number(p.DisplayMode) << FormatDouble(p.Time) << number(r[8])
@@ -179,8 +181,9 @@ QString Table(const QList<MeasuringPoint>& points, const TableTexts& texts)
 
 QString ReportHeader(const QString& projectComment, const QString& projectVersion)
 {
-    return QStringLiteral("[Project]\r\n\tName:\t\t") + projectComment + QStringLiteral("\r\n[Version]\r\n\tName:\t\t") +
-           projectVersion + QStringLiteral("\r\n[Vorhandene Positionsdaten]\r\n");
+    return QStringLiteral("[Project]\r\n\tName:\t\t") + projectComment +
+           QStringLiteral("\r\n[Version]\r\n\tName:\t\t") + projectVersion +
+           QStringLiteral("\r\n[Vorhandene Positionsdaten]\r\n");
 }
 
 QString ReportPointHead(const MeasuringPoint& p, double timeDays)

@@ -33,7 +33,7 @@ Mapping IdentityMapping();
 /** \brief The texts of the table that come from the dictionary. */
 struct TableTexts
 {
-    QStringList Headers;    //!< the 27 column headers
+    QStringList Headers;     //!< the 27 column headers
     QString CalibrationKind; //!< "Kalibrierpunkt"
     QString InformationKind; //!< "Infopunkt"
 };
@@ -63,9 +63,9 @@ constexpr qint64 MaxSourceBytes = 32LL * 1024 * 1024;
 enum class SourceStatus
 {
     Ok,
-    CannotOpen,  //!< missing, unreadable or no regular file
-    TooLarge,    //!< more than `MaxSourceBytes`
-    Binary,      //!< 8-bit text with NUL bytes: a binary file, or UTF-16 without its byte-order mark
+    CannotOpen,   //!< missing, unreadable or no regular file
+    TooLarge,     //!< more than `MaxSourceBytes`
+    Binary,       //!< 8-bit text with NUL bytes: a binary file, or UTF-16 without its byte-order mark
     WrongEncoding //!< a byte-order mark of UTF-16 big-endian or UTF-32
 };
 
@@ -93,8 +93,8 @@ struct ImportChoice
 {
     int FirstDataLine = 0; //!< index of the first line read, from 0
     Mapping Columns = IdentityMapping();
-    int Layer = 0;   //!< every point's layer (roller value 12)
-    int Machine = 0; //!< every point's machine
+    int Layer = 0;        //!< every point's layer (roller value 12)
+    int Machine = 0;      //!< every point's machine
     double NowDays = 0.0; //!< the time of points without a time column
 };
 

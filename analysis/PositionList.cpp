@@ -62,8 +62,8 @@ std::vector<Position> Parse(QStringView source)
     return positions;
 }
 
-QString Report(const std::vector<Position>& positions, const GlobalDataBlock& data, const PassHistory& history,
-               double nowDays)
+QString Report(const std::vector<Position>& positions, const GlobalDataBlock& data,
+               const PassHistory& history, double nowDays)
 {
     QString out = MeasuringPointTable::ReportHeader(data.ProjectComment, data.ProjectVersion);
     const int layer = data.SettingSlots.intAt(ProjectSettings::CurrentLayer);

@@ -31,8 +31,8 @@ std::vector<Position> Parse(QStringView text);
 
 /** \brief The report: the three header blocks, then "Position_01", ... with their pass histories in the
  * current layer, all with the time `nowDays`. */
-QString Report(const std::vector<Position>& positions, const GlobalDataBlock& data, const PassHistory& history,
-               double nowDays);
+QString Report(const std::vector<Position>& positions, const GlobalDataBlock& data,
+               const PassHistory& history, double nowDays);
 
 /** \brief Fuzz entry: the bytes as a source file through decoding and `Parse`. */
 int FuzzPositionList(const uint8_t* data, std::size_t size);

@@ -68,7 +68,8 @@ void CDorvView::CaptureMeasuringPoint()
     CPositionserfassungDlg dlg(this);
     dlg.m_name = point.Name;
     const int layer = point.RollerValues[MeasuringPoint::RollerLayer];
-    dlg.m_layerName = layer >= 0 && layer < g.LayerCount ? g.Layers[static_cast<std::size_t>(layer)].Name : QString();
+    dlg.m_layerName =
+        layer >= 0 && layer < g.LayerCount ? g.Layers[static_cast<std::size_t>(layer)].Name : QString();
     dlg.m_kind = last ? 1 : 0;
     if (dlg.exec() == QDialog::Accepted) {
         if (dlg.m_kind == 2 && last)

@@ -134,7 +134,9 @@ CAddMesspunktDlg::CAddMesspunktDlg(QWidget* parent) : CDorvDialog(parent)
     mAmplitude = lineEdit(1131);
     mFrequency = lineEdit(1132);
     const auto qlm = [](std::u16string_view key) { return DictionaryText(sections::MesswerteQlm, key); };
-    const auto unit = [](std::u16string_view key) { return DictionaryText(sections::EinheitenMesswerteQlm, key); };
+    const auto unit = [](std::u16string_view key) {
+        return DictionaryText(sections::EinheitenMesswerteQlm, key);
+    };
     field(text(u"SCHICHT_LABEL:"), mLayer);
     field(text(u"TYP_LABEL:"), mType);
     field(text(u"WERKSNUMMER_LABEL:"), mDrum);

@@ -24,7 +24,8 @@ QString AskOpenFileName(QWidget* parent, const QString& filter, const QString& p
     return ask(dlg, proposal);
 }
 
-QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& suffix, const QString& proposal)
+QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& suffix,
+                        const QString& proposal)
 {
     QFileDialog dlg(parent);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

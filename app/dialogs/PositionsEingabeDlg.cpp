@@ -118,7 +118,8 @@ public:
 
 } // namespace
 
-CPositionsEingabeDlg::CPositionsEingabeDlg(CDorvView* view, QWidget* parent) : CDorvDialog(parent), mView(view)
+CPositionsEingabeDlg::CPositionsEingabeDlg(CDorvView* view, QWidget* parent)
+    : CDorvDialog(parent), mView(view)
 {
     setObjectName(QStringLiteral("PositionsEingabeDlg"));
     build();
@@ -183,7 +184,8 @@ void CPositionsEingabeDlg::build()
     QFont bold = mPointName->font();
     bold.setBold(true);
     mPointName->setFont(bold);
-    right->addWidget(new QLabel(DictionaryText(sections::PositionserfassungDlg, u"BEZEICHNUNG:"), this), 0, 0);
+    right->addWidget(new QLabel(DictionaryText(sections::PositionserfassungDlg, u"BEZEICHNUNG:"), this), 0,
+                     0);
     right->addWidget(mPointName, 0, 1);
     mLayerName = new QLabel(this);
     mLayerName->setObjectName(QStringLiteral("layerName"));
@@ -217,14 +219,16 @@ void CPositionsEingabeDlg::build()
     mMethod->setObjectName(QStringLiteral("method"));
     mReference = lineEdit(1123, false);
     mUnit = new QLabel(mReferenceBox);
-    ref->addWidget(new QLabel(DictionaryText(sections::KalibrierungDlg, u"ENDWERT_LABEL:"), mReferenceBox), 0, 0);
+    ref->addWidget(new QLabel(DictionaryText(sections::KalibrierungDlg, u"ENDWERT_LABEL:"), mReferenceBox), 0,
+                   0);
     ref->addWidget(mMethod, 0, 1, 1, 2);
     ref->addWidget(new QLabel(text(u"TXT_MESSWERT:"), mReferenceBox), 1, 0);
     ref->addWidget(mReference, 1, 1);
     ref->addWidget(mUnit, 1, 2);
     right->addWidget(mReferenceBox, 2, 0, 1, 2);
 
-    auto* align = new QGroupBox(DictionaryText(sections::Geolinieneinstellungen, u"RAHMEN_TEXTAUSRICHTUNG:"), this);
+    auto* align =
+        new QGroupBox(DictionaryText(sections::Geolinieneinstellungen, u"RAHMEN_TEXTAUSRICHTUNG:"), this);
     auto* alignGrid = new QGridLayout(align);
     mAlign[0] = radioButton(1442, DictionaryText(sections::Geolinieneinstellungen, u"RADIO_RECHTS:"), align);
     mAlign[1] = radioButton(1443, DictionaryText(sections::Geolinieneinstellungen, u"RADIO_LINKS:"), align);
@@ -315,7 +319,8 @@ void CPositionsEingabeDlg::build()
     connect(mInfo, &QRadioButton::clicked, this, [this] { setKind(0); });
     connect(mCalibration, &QRadioButton::clicked, this, [this] { setKind(1); });
     for (int a = 0; a < 4; ++a)
-        connect(mAlign[static_cast<std::size_t>(a)], &QRadioButton::clicked, this, [this, a] { setAlignment(a); });
+        connect(mAlign[static_cast<std::size_t>(a)], &QRadioButton::clicked, this,
+                [this, a] { setAlignment(a); });
     connect(mThisLayer, &QRadioButton::clicked, this, [this] { setDisplayMode(0, mThisLayer); });
     connect(mHide, &QRadioButton::clicked, this, [this] { setDisplayMode(1, mHide); });
     connect(mAllLayers, &QRadioButton::clicked, this, [this] { setDisplayMode(2, mAllLayers); });
@@ -430,11 +435,13 @@ void CPositionsEingabeDlg::FormatPointRow(int i, bool add)
     if (g.LayerCount > 0 && (layer >= g.LayerCount || layer < 0))
         layer = static_cast<int16_t>(g.LayerCount - 1);
     mList->SetCellText(i, 0, p.CalibrationPoint != 0 ? QStringLiteral("X") : QString());
-    mList->SetCellText(i, 1, p.DisplayMode == 0   ? p.Name
-                             : p.DisplayMode == 1 ? QStringLiteral("(%1)").arg(p.Name)
-                                                  : QStringLiteral("+ %1 +").arg(p.Name));
-    mList->SetCellText(i, 2, layer >= 0 && layer < g.LayerCount ? g.Layers[static_cast<std::size_t>(layer)].Name
-                                                                 : QString());
+    mList->SetCellText(i, 1,
+                       p.DisplayMode == 0   ? p.Name
+                       : p.DisplayMode == 1 ? QStringLiteral("(%1)").arg(p.Name)
+                                            : QStringLiteral("+ %1 +").arg(p.Name));
+    mList->SetCellText(i, 2,
+                       layer >= 0 && layer < g.LayerCount ? g.Layers[static_cast<std::size_t>(layer)].Name
+                                                          : QString());
     mList->viewport()->update();
 }
 
@@ -504,12 +511,14 @@ void CPositionsEingabeDlg::ShowPointDetails()
     const int machines = g.MachineCount.load();
     if (machines > 0 && (p->Machine >= machines || p->Machine < 0))
         p->Machine = machines - 1;
-    const MachineEntry* machine =
-        p->Machine >= 0 && p->Machine < machines ? &g.Machines[static_cast<std::size_t>(p->Machine)] : nullptr;
+    const MachineEntry* machine = p->Machine >= 0 && p->Machine < machines
+                                      ? &g.Machines[static_cast<std::size_t>(p->Machine)]
+                                      : nullptr;
     mType->setText(machine ? machine->VehicleType : QString());
     mChassis->setText(machine ? machine->DrumName.left(std::max<qsizetype>(0, machine->DrumName.size() - 1))
                               : QString());
-    const std::u16string_view directions[3] = {u"RICHTUNG_EGAL:", u"RICHTUNG_VORWAERTS:", u"RICHTUNG_RUECKWAERTS:"};
+    const std::u16string_view directions[3] = {u"RICHTUNG_EGAL:", u"RICHTUNG_VORWAERTS:",
+                                               u"RICHTUNG_RUECKWAERTS:"};
     mValues[3]->setText(v[7] >= 0 && v[7] <= 2 ? DictionaryText(sections::Fahrtrichtung, directions[v[7]])
                                                : QString());
     mFilling = false;
@@ -663,10 +672,10 @@ void CPositionsEingabeDlg::OnExport()
     const QString proposal =
         exportFolder() + SanitizeFileName(g.SectionName) + timeStamp(QDateTime::currentDateTime());
     const bool table = format.m_result == 2;
-    const QString path = table ? AskSaveFileName(this, QStringLiteral("Excel-Tabelle(*.csv) (*.csv)"),
-                                                 QStringLiteral("csv"), proposal)
-                               : AskSaveFileName(this, QStringLiteral("Text(*.txt) (*.txt)"), QStringLiteral("txt"),
-                                                 proposal);
+    const QString path =
+        table ? AskSaveFileName(this, QStringLiteral("Excel-Tabelle(*.csv) (*.csv)"), QStringLiteral("csv"),
+                                proposal)
+              : AskSaveFileName(this, QStringLiteral("Text(*.txt) (*.txt)"), QStringLiteral("txt"), proposal);
     if (path.isEmpty())
         return;
     bool written = false;
@@ -735,8 +744,9 @@ void CPositionsEingabeDlg::OnExportPositionsFromFile()
         return;
     const Source text = ReadSource(source);
     if (text.Status != SourceStatus::Ok && text.Status != SourceStatus::CannotOpen) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Die Datei \"%1\" ist keine lesbare Positionsliste.").arg(source));
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("Die Datei \"%1\" ist keine lesbare Positionsliste.").arg(source));
         return;
     }
     bool written = false;

@@ -35,7 +35,8 @@ QString refusal(SourceStatus status, const QString& path)
     case SourceStatus::Binary:
         return QStringLiteral("Die Datei \"%1\" ist keine Textdatei.").arg(path);
     case SourceStatus::WrongEncoding:
-        return QStringLiteral("Die Datei \"%1\" hat eine Kodierung, die nicht gelesen werden kann.").arg(path);
+        return QStringLiteral("Die Datei \"%1\" hat eine Kodierung, die nicht gelesen werden kann.")
+            .arg(path);
     default:
         return QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden.").arg(path);
     }
@@ -95,7 +96,8 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
         grid->addWidget(mNumbers[i], 3, k + (k > 1 ? 1 : 0) + 0);
         grid->addWidget(mTexts[i], 4, k + (k > 1 ? 1 : 0));
         grid->addWidget(mFields[i], 5, k + (k > 1 ? 1 : 0));
-        connect(mFields[i], &QComboBox::activated, this, [this, k](int item) { OnSelectColumnField(k, item); });
+        connect(mFields[i], &QComboBox::activated, this,
+                [this, k](int item) { OnSelectColumnField(k, item); });
     }
     grid->addWidget(new QLabel(text(u"TXT_SCHICHT_AUSWAHL:"), this), 6, 0);
     mLayers = new QComboBox(this);
@@ -175,7 +177,8 @@ void CPositionsImportDlg::ShowColumns()
 
 void CPositionsImportDlg::OnBrowse()
 {
-    const QString path = AskOpenFileName(this, QStringLiteral("*.csv *.txt (*.csv *.txt);;* (*)"), m_sourcePath);
+    const QString path =
+        AskOpenFileName(this, QStringLiteral("*.csv *.txt (*.csv *.txt);;* (*)"), m_sourcePath);
     if (path.isEmpty())
         return;
     takeSource(path);

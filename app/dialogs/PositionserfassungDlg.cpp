@@ -32,7 +32,8 @@ CPositionserfassungDlg::CPositionserfassungDlg(QWidget* parent) : CDorvDialog(pa
     grid->addWidget(mName, 1, 1);
     auto* kinds = new QGroupBox(text(u"ART_RAHMEN:"), this);
     auto* column = new QVBoxLayout(kinds);
-    const std::u16string_view keys[3] = {u"INFOPUNKT:", u"KALIBRIERPUNKT_DIREKT:", u"KALIBRIERPUNKT_LETZTE_MESSUNG:"};
+    const std::u16string_view keys[3] = {u"INFOPUNKT:", u"KALIBRIERPUNKT_DIREKT:",
+                                         u"KALIBRIERPUNKT_LETZTE_MESSUNG:"};
     for (int k = 0; k < 3; ++k) {
         mKinds[k] = new QPushButton(text(keys[k]), kinds);
         mKinds[k]->setObjectName(QStringLiteral("kind%1").arg(k));

@@ -33,14 +33,15 @@ MeasuringPoint samplePoint()
 TEST(MeasuringPointClipboardTest, TheLineHoldsTheItemsInTheirOrderAndForms)
 {
     const QString line = FormatLine(samplePoint());
-    EXPECT_EQ(line,
-              QStringLiteral("Lat:50.9812345678901\tLon:11.0312345678901\tAlt:302.25\tSchicht:3\tHintergrund:ff8000"
-                             "\tTextfarbe:000012\tKalibrierpunktInfo:1\tKalibrierpunktAktiv:1\tTextausrichtung:3"
-                             "\tDarstellung:2\tZeitstempel:45352.4302083333\tWalze:4\tZSW:523\tRMV:410\tRichtung:2"
-                             "\tGeschwindigkeit:4294967284\tAmplitude:80\tFrequenz:300\tReferenzmesswert[0]:40.5"
-                             "\tReferenzmesswert[1]:41.5\tReferenzmesswert[2]:42.5\tReferenzmesswert[3]:43.5"
-                             "\tReferenzmesswert[4]:44.5\tReferenzmesswert[5]:45.5\tReferenzmesswert[6]:46.5"
-                             "\tReferenzmesswert[7]:47.5\tReferenzmesswert[8]:48.5\tReferenzmesswert[9]:49.5\r\n"));
+    EXPECT_EQ(
+        line,
+        QStringLiteral("Lat:50.9812345678901\tLon:11.0312345678901\tAlt:302.25\tSchicht:3\tHintergrund:ff8000"
+                       "\tTextfarbe:000012\tKalibrierpunktInfo:1\tKalibrierpunktAktiv:1\tTextausrichtung:3"
+                       "\tDarstellung:2\tZeitstempel:45352.4302083333\tWalze:4\tZSW:523\tRMV:410\tRichtung:2"
+                       "\tGeschwindigkeit:4294967284\tAmplitude:80\tFrequenz:300\tReferenzmesswert[0]:40.5"
+                       "\tReferenzmesswert[1]:41.5\tReferenzmesswert[2]:42.5\tReferenzmesswert[3]:43.5"
+                       "\tReferenzmesswert[4]:44.5\tReferenzmesswert[5]:45.5\tReferenzmesswert[6]:46.5"
+                       "\tReferenzmesswert[7]:47.5\tReferenzmesswert[8]:48.5\tReferenzmesswert[9]:49.5\r\n"));
 }
 
 TEST(MeasuringPointClipboardTest, APastedLineReproducesTheCarriedValuesAndKeepsTheRest)
@@ -67,7 +68,8 @@ TEST(MeasuringPointClipboardTest, APastedLineReproducesTheCarriedValuesAndKeepsT
     EXPECT_DOUBLE_EQ(target.Time, source.Time);
     EXPECT_EQ(target.ReferenceValues, source.ReferenceValues);
     for (int k : {3, 4, 6, 7, 8, 9, 12})
-        EXPECT_EQ(target.RollerValues[static_cast<std::size_t>(k)], source.RollerValues[static_cast<std::size_t>(k)])
+        EXPECT_EQ(target.RollerValues[static_cast<std::size_t>(k)],
+                  source.RollerValues[static_cast<std::size_t>(k)])
             << "roller value " << k;
     EXPECT_EQ(target.RollerValues[3], -12) << "the low 16 bits restore a negative speed";
 }
@@ -101,8 +103,8 @@ TEST(MeasuringPointClipboardTest, ATextThatIsNoCompleteLineChangesNothing)
         {"a key misspelt", QString(good).replace(QStringLiteral("Walze:"), QStringLiteral("Walzen:"))},
         {"a letter for a number", QString(good).replace(QStringLiteral("ZSW:523"), QStringLiteral("ZSW:x"))},
         {"white space before the first key", QStringLiteral(" ") + good},
-        {"a latitude that is no finite number", QString(good).replace(QStringLiteral("Lat:50.9812345678901"),
-                                                                      QStringLiteral("Lat:inf"))},
+        {"a latitude that is no finite number",
+         QString(good).replace(QStringLiteral("Lat:50.9812345678901"), QStringLiteral("Lat:inf"))},
         {"a colour without a digit", QString(good).replace(QStringLiteral("ff8000"), QStringLiteral("zz"))},
         {"a project file's bytes", QString::fromLatin1("\x01\x02\x00Lat:", 7)},
     };
@@ -127,7 +129,8 @@ TEST(MeasuringPointClipboardTest, AColourReadsAtMostSixDigits)
 TEST(MeasuringPointClipboardTest, TheFuzzEntryTakesAnyBytes)
 {
     const QByteArray line = FormatLine(samplePoint()).toLatin1();
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("Lat:"), line, line.left(100), QByteArray(9000, '\t')})
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("Lat:"), line, line.left(100), QByteArray(9000, '\t')})
         EXPECT_EQ(FuzzClipboardLine(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                     static_cast<std::size_t>(bytes.size())),
                   0);

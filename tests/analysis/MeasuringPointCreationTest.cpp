@@ -60,7 +60,8 @@ TEST(MeasuringPointCreationTest, TheManualEntryStartsFromTheCurrentMachineAndLay
     EXPECT_EQ(p.BackColour, 0x00FFFFFFu);
     EXPECT_EQ(p.Machine, 1);
     EXPECT_EQ(p.Time, 45000.5);
-    const std::array<int16_t, 21> roller = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x2345, 3, 0, 0, 0, 840, 0, 0, 0, 0};
+    const std::array<int16_t, 21> roller = {0,      0, 0, 0, 0, 0,   0, 1, 0, 0, 0,
+                                            0x2345, 3, 0, 0, 0, 840, 0, 0, 0, 0};
     EXPECT_EQ(p.RollerValues, roller);
 }
 
@@ -81,9 +82,10 @@ TEST(MeasuringPointCreationTest, AContextPointTakesThePassUnderTheCellOrTheDefau
     EXPECT_EQ(p.Altitude, 301.5);
     EXPECT_EQ(p.Machine, 2);
     EXPECT_NEAR(p.Time, platform::OleDateTime(2024, 5, 7, 12, 3, 9).days(), 1e-9);
-    const std::array<int16_t, 21> roller = {0,   0,  -5, 36, 300,  5,    80, 2,   523, 41, 0,
-                                            120, 1, 2130, 1500, 4464, 840, 0,  0,   0,  0};
-    EXPECT_EQ(p.RollerValues, roller) << "axle load 70000 keeps its low 16 bits; the paver degree is the current layer's";
+    const std::array<int16_t, 21> roller = {0,   0, -5,   36,   300,  5,   80, 2, 523, 41, 0,
+                                            120, 1, 2130, 1500, 4464, 840, 0,  0, 0,   0};
+    EXPECT_EQ(p.RollerValues, roller)
+        << "axle load 70000 keeps its low 16 bits; the paver degree is the current layer's";
 }
 
 TEST(MeasuringPointCreationTest, TheLastMeasurementReplacesTheReceiversValues)

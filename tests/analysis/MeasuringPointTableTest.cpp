@@ -15,12 +15,23 @@ namespace {
 TableTexts germanTexts()
 {
     TableTexts t;
-    t.Headers = {QStringLiteral("Bezeichnung"),     QStringLiteral("Longitude"),       QStringLiteral("Latitude"),
-                 QStringLiteral("Altitude"),        QStringLiteral("KalibrierpunktInfo"),
-                 QStringLiteral("KalibrierpunktAktiv"), QStringLiteral("Textfarbe"), QStringLiteral("Hintergrundfarbe"),
-                 QStringLiteral("Textausrichtung"), QStringLiteral("Darstellung"),     QStringLiteral("Zeitstempel"),
-                 QStringLiteral("ZSW"),             QStringLiteral("RMV"),             QStringLiteral("Geschwindigkeit"),
-                 QStringLiteral("Fahrtrichtung"),   QStringLiteral("Amplitude"),       QStringLiteral("Frequenz")};
+    t.Headers = {QStringLiteral("Bezeichnung"),
+                 QStringLiteral("Longitude"),
+                 QStringLiteral("Latitude"),
+                 QStringLiteral("Altitude"),
+                 QStringLiteral("KalibrierpunktInfo"),
+                 QStringLiteral("KalibrierpunktAktiv"),
+                 QStringLiteral("Textfarbe"),
+                 QStringLiteral("Hintergrundfarbe"),
+                 QStringLiteral("Textausrichtung"),
+                 QStringLiteral("Darstellung"),
+                 QStringLiteral("Zeitstempel"),
+                 QStringLiteral("ZSW"),
+                 QStringLiteral("RMV"),
+                 QStringLiteral("Geschwindigkeit"),
+                 QStringLiteral("Fahrtrichtung"),
+                 QStringLiteral("Amplitude"),
+                 QStringLiteral("Frequenz")};
     for (int i = 0; i < 10; ++i)
         t.Headers << QStringLiteral("Referenzmesswert_%1").arg(i);
     t.CalibrationKind = QStringLiteral("Kalibrierpunkt");
@@ -70,10 +81,12 @@ TEST(MeasuringPointTableTest, TheTableHasTheHeaderAndOneTabSeparatedLinePerPoint
     EXPECT_TRUE(lines[2].isEmpty());
     EXPECT_EQ(lines[0].split(QLatin1Char('\t')).size(), 27);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Bezeichnung\tLongitude\tLatitude\t")));
-    EXPECT_EQ(lines[1], QStringLiteral("MP1\t11.9876543210987\t50.1234567890123\t301.125\t0(Infopunkt)\t1\t255"
-                                       "\t16777214\t2\t1\t45352.4302083333\t523\t410\t-12\t2\t80\t300\t12.501\t25.001"
-                                       "\t37.501\t50.001\t62.501\t75.001\t87.501\t100.001\t112.501\t125.001"));
-    EXPECT_TRUE(Table({point(QStringLiteral("K"), 1)}, germanTexts()).contains(QStringLiteral("\t1(Kalibrierpunkt)\t")));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("MP1\t11.9876543210987\t50.1234567890123\t301.125\t0(Infopunkt)\t1\t255"
+                             "\t16777214\t2\t1\t45352.4302083333\t523\t410\t-12\t2\t80\t300\t12.501\t25.001"
+                             "\t37.501\t50.001\t62.501\t75.001\t87.501\t100.001\t112.501\t125.001"));
+    EXPECT_TRUE(Table({point(QStringLiteral("K"), 1)}, germanTexts())
+                    .contains(QStringLiteral("\t1(Kalibrierpunkt)\t")));
 }
 
 TEST(MeasuringPointTableTest, AnExportedTableImportsBackWithTheIdentityAssignment)
@@ -91,7 +104,8 @@ TEST(MeasuringPointTableTest, AnExportedTableImportsBackWithTheIdentityAssignmen
         expected.Machine = 5;
         expected.RollerValues = {};
         for (int k : {3, 4, 6, 7, 8, 9})
-            expected.RollerValues[static_cast<std::size_t>(k)] = points[i].RollerValues[static_cast<std::size_t>(k)];
+            expected.RollerValues[static_cast<std::size_t>(k)] =
+                points[i].RollerValues[static_cast<std::size_t>(k)];
         expected.RollerValues[12] = 2;
         EXPECT_EQ(back[i], expected);
     }
@@ -102,7 +116,8 @@ TEST(MeasuringPointTableTest, LineEndsOfLfAloneReadLikeCrLf)
     const QString crlf = Table({point(QStringLiteral("A"), 0), point(QStringLiteral("B"), 1)}, germanTexts());
     QString lf = crlf;
     lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(ImportPoints(lf, identityAfterHeader(1, 1), 100), ImportPoints(crlf, identityAfterHeader(1, 1), 100));
+    EXPECT_EQ(ImportPoints(lf, identityAfterHeader(1, 1), 100),
+              ImportPoints(crlf, identityAfterHeader(1, 1), 100));
     EXPECT_EQ(LineAt(lf, 2), LineAt(crlf, 2));
     EXPECT_EQ(ImportPoints(lf, identityAfterHeader(1, 1), 100).size(), 2);
 }
@@ -181,11 +196,19 @@ TEST(MeasuringPointTableTest, SourceFilesAreDecodedByTheirMarkAndHostileOnesRefu
         f.write(bytes);
         return f.fileName();
     };
-    const QString utf16 = write("u16.csv", QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(u"Stra\u00DFe\t1"));
-    const QString cp1252 = write("cp.csv", QByteArray("Stra\xDF" "e\t\x80", 8));
-    const QString utf8 = write("u8.csv", QByteArray("\xEF\xBB\xBF" "Stra\xC3\x9F" "e", 10));
+    const QString utf16 =
+        write("u16.csv", QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(u"Stra\u00DFe\t1"));
+    const QString cp1252 = write("cp.csv", QByteArray("Stra\xDF"
+                                                      "e\t\x80",
+                                                      8));
+    const QString utf8 = write("u8.csv", QByteArray("\xEF\xBB\xBF"
+                                                    "Stra\xC3\x9F"
+                                                    "e",
+                                                    10));
     const QString binary = write("bin.csv", QByteArray("A\tB\0C", 5));
-    const QString bigEndian = write("be.csv", QByteArray("\xFE\xFF\x00" "A", 4));
+    const QString bigEndian = write("be.csv", QByteArray("\xFE\xFF\x00"
+                                                         "A",
+                                                         4));
     const QString noMark16 = write("nomark.csv", platform::toUtf16Le(u"A\tB"));
 
     EXPECT_EQ(ReadSource(utf16).Text, QStringLiteral("Stra\u00DFe\t1"));
@@ -219,8 +242,9 @@ TEST(MeasuringPointTableTest, TheAssignmentFileHoldsTheColumnsAndThePathAfterThe
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2) +
-                         platform::toUtf16Le(u"0,1,2,-1,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,40,"
-                                             u"/sites/A,B/Export/plates.csv"));
+                         platform::toUtf16Le(
+                             u"0,1,2,-1,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,40,"
+                             u"/sites/A,B/Export/plates.csv"));
 
     MappingFile read;
     ASSERT_TRUE(ReadMappingFile(path, read));
@@ -229,9 +253,10 @@ TEST(MeasuringPointTableTest, TheAssignmentFileHoldsTheColumnsAndThePathAfterThe
 
     // 8-bit files read as well; short, binary and missing files leave the caller's assignment.
     MappingFile eight;
-    EXPECT_TRUE(ParseMappingText(QStringLiteral("1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
-                                                 "26,x.csv"),
-                                 eight));
+    EXPECT_TRUE(
+        ParseMappingText(QStringLiteral("1,0,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
+                                        "26,x.csv"),
+                         eight));
     EXPECT_EQ(eight.Columns[0], 1);
     for (const QByteArray& bad : {QByteArray("1,2,3"), QByteArray("\x01\x00\x17\x00", 4), QByteArray()}) {
         QFile w(path);
@@ -262,15 +287,17 @@ TEST(MeasuringPointTableTest, TheReportHeaderAndPointHead)
     p.Name = QStringLiteral("MP3");
     p.Latitude = 50.5;
     p.Longitude = 11.25;
-    EXPECT_EQ(ReportPointHead(p, platform::OleDateTime(2021, 5, 7, 14, 3, 9).days()),
-              QStringLiteral("\t<Geoposition>\r\n\t\tLatitude:\t50.5\r\n\t\tLongitude:\t11.25\r\n\t\tBezeichnung:\tMP3\r\n"
-                             "\t\tDatum:\t07.05.2021\r\n\t\tZeit:\t14:03:09\r\n"));
+    EXPECT_EQ(
+        ReportPointHead(p, platform::OleDateTime(2021, 5, 7, 14, 3, 9).days()),
+        QStringLiteral(
+            "\t<Geoposition>\r\n\t\tLatitude:\t50.5\r\n\t\tLongitude:\t11.25\r\n\t\tBezeichnung:\tMP3\r\n"
+            "\t\tDatum:\t07.05.2021\r\n\t\tZeit:\t14:03:09\r\n"));
 }
 
 TEST(MeasuringPointTableTest, TheFuzzEntriesTakeAnyBytes)
 {
-    const QByteArray table =
-        Table({point(QStringLiteral("A"), 0)}, germanTexts()).toUtf8() + QByteArray(5000, '\t') + "\n\xFF\xFE";
+    const QByteArray table = Table({point(QStringLiteral("A"), 0)}, germanTexts()).toUtf8() +
+                             QByteArray(5000, '\t') + "\n\xFF\xFE";
     for (const QByteArray& bytes : {QByteArray(), QByteArray("\xFF\xFE", 2), QByteArray("\xFF", 1), table,
                                     QByteArray(70000, ','), QByteArray("-1,-1,-1")}) {
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());

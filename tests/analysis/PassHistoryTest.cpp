@@ -110,13 +110,15 @@ TEST_F(PassHistoryTest, PassesRunOldestFirstAndEachStartsFromTheModelsLastAnswer
                          }).Text(pointOnLayer2(), *data);
     EXPECT_EQ(layersAsked, std::vector<int>{2}) << "the passes of the point's layer";
 
-    EXPECT_TRUE(text.startsWith(QStringLiteral("\t\t\tUeberfahrt Nr.1\r\n\t\t\tDatum 01.03.2024\r\n"
-                                               "\t\t\tZeit 10:20:30\r\n\t\t\t\t 1 Vorgängewert Verdichtung: 840\r\n")))
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("\t\t\tUeberfahrt Nr.1\r\n\t\t\tDatum 01.03.2024\r\n"
+                       "\t\t\tZeit 10:20:30\r\n\t\t\t\t 1 Vorgängewert Verdichtung: 840\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\t\t<Ende>\r\n")));
     EXPECT_EQ(valueAfter(text, QStringLiteral("Zeit "), 1), QStringLiteral("10:20:31"));
     // Pass 2 starts from the answer of pass 1.
-    const QString answer = text.section(QStringLiteral("Rückgabewert aus DLL: "), 1, 1).section(QLatin1Char(' '), 0, 0);
+    const QString answer =
+        text.section(QStringLiteral("Rückgabewert aus DLL: "), 1, 1).section(QLatin1Char(' '), 0, 0);
     EXPECT_GT(answer.toInt(), 840);
     EXPECT_EQ(valueAfter(text, QStringLiteral(" 1 Vorgängewert Verdichtung: "), 1), answer);
     EXPECT_EQ(valueAfter(text, QStringLiteral(" 2 Überfahrt aktuell: "), 1), QStringLiteral("2"));
@@ -158,8 +160,8 @@ TEST_F(PassHistoryTest, AFailedCallWritesTheFailureLineAndKeepsThePreviousDegree
 
 TEST_F(PassHistoryTest, APositionListBecomesNumberedPointsWithTheirHistories)
 {
-    const std::vector<PositionList::Position> parsed = PositionList::Parse(
-        u"\r\n  50,123 11,456  \r\n50.123;11.456\r\n50.1,11.4\r\nx 1\r\n\r\n\t7\t8\t9\n");
+    const std::vector<PositionList::Position> parsed =
+        PositionList::Parse(u"\r\n  50,123 11,456  \r\n50.123;11.456\r\n50.1,11.4\r\nx 1\r\n\r\n\t7\t8\t9\n");
     ASSERT_EQ(parsed.size(), 3u);
     EXPECT_EQ(parsed[0].Latitude, 50.123);
     EXPECT_EQ(parsed[0].Longitude, 11.456);
@@ -172,8 +174,9 @@ TEST_F(PassHistoryTest, APositionListBecomesNumberedPointsWithTheirHistories)
     positions.clear();
     std::vector<PositionList::Position> many(100, PositionList::Position{1.0, 2.0});
     const QString report = PositionList::Report(many, *data, history({}), 45352.5);
-    EXPECT_TRUE(report.startsWith(QStringLiteral("[Project]\r\n\tName:\t\tKommentar\r\n[Version]\r\n\tName:\t\t2.0\r\n"
-                                                 "[Vorhandene Positionsdaten]\r\n\t<Geoposition>\r\n")));
+    EXPECT_TRUE(report.startsWith(
+        QStringLiteral("[Project]\r\n\tName:\t\tKommentar\r\n[Version]\r\n\tName:\t\t2.0\r\n"
+                       "[Vorhandene Positionsdaten]\r\n\t<Geoposition>\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t\tBezeichnung:\tPosition_01\r\n")));
     EXPECT_TRUE(report.contains(QStringLiteral("\t\tBezeichnung:\tPosition_100\r\n")));
     EXPECT_EQ(report.count(QStringLiteral("\t\t<Ende>\r\n")), 100);
