@@ -22,6 +22,7 @@
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
+#include "app/controls/DorvGrafik.h"
 #include "app/dialogs/FehlertextDlg.h"
 #include "app/dialogs/FilterDlg.h"
 #include "core/DiagnosticLogs.h"
@@ -123,6 +124,7 @@ void CDorvView::wireSubsystems()
     Model = std::make_unique<ModelBinding>([this](const QString& m) { showMessage(m); });
     Model->LoadModelLibrary();
     wireRendering();
+    wireMapTools();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
@@ -228,6 +230,10 @@ void CDorvView::showMessage(const QString& text)
 
 void CDorvView::showSwitchState(bool online, bool recording)
 {
+    if (!online) // the machine's position is no longer followed
+        for (DorvGrafik* canvas : Grafik)
+            if (canvas)
+                canvas->setMachineCross(std::nullopt);
     if (auto* b = static_cast<QPushButton*>(control(IDC_ONLINE_BTN))) {
         b->setChecked(online);
         b->setIcon(ButtonIcon(online ? 234 : 227));
@@ -258,6 +264,7 @@ void CDorvView::OnInitialUpdate()
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
+    platform::AddSerialLinks();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);

@@ -12,7 +12,6 @@
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "mapview/WindowTypeNames.h"
-#include "project/ProjectCommandHooks.h"
 #include "texts/TextTable.h"
 
 #include <memory>
@@ -91,12 +90,7 @@ void CDorvView::EditWindowSettings(int window)
     if (!runValueLegend(*this, palette, type))
         return;
     // Both histograms start again from the reference values of their palettes.
-    if (const auto& setReference = projectCommandHooks().SetHistogramReference)
-        for (int w = 0; w < 2; ++w) {
-            const int kind = ::windowState(w).HistogramKind;
-            if (kind >= 0 && kind < 10)
-                setReference(w, g.LegendPalettes[static_cast<std::size_t>(10 + kind)].ReferenceValue);
-        }
+    SetHistogramReferencesFromLegends();
     if (Hooks.SaveProject)
         Hooks.SaveProject(g, true, true);
     if (Hooks.ApplyFilterToAll)

@@ -6,8 +6,11 @@
 #include "core/SharedRuntimeState.h"
 #include "texts/TextTable.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 CLegendeDlgBase::CLegendeDlgBase(QWidget* parent) : CDorvDialog(parent)
 {
@@ -16,13 +19,39 @@ CLegendeDlgBase::CLegendeDlgBase(QWidget* parent) : CDorvDialog(parent)
     connect(mPresets->saveButton(), &QPushButton::clicked, this, [this] { SavePalette(); });
 }
 
-QBoxLayout* CLegendeDlgBase::buildBottomRow()
+QGridLayout* CLegendeDlgBase::makeRowGrid()
 {
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(6);
+    rows->setVerticalSpacing(3);
+    return rows;
+}
+
+QLabel* CLegendeDlgBase::addHead(QGridLayout* rows, int column)
+{
+    auto* head = new QLabel(this);
+    rows->addWidget(head, 0, column);
+    return head;
+}
+
+void CLegendeDlgBase::arrange(std::initializer_list<QWidget*> aboveThePresets, QGridLayout* rows)
+{
+    auto* left = new QVBoxLayout;
+    for (QWidget* w : aboveThePresets)
+        left->addWidget(w);
+    left->addWidget(mPresets);
+    left->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addSpacing(8);
+    top->addLayout(rows, 1);
     const OkCancelRow row = createOkCancelRow();
     mOk = row.Ok;
     mCancel = row.Cancel;
     row.Layout->insertWidget(0, mPresets->saveButton());
-    return row.Layout;
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addLayout(row.Layout);
 }
 
 void CLegendeDlgBase::applyBottomTexts(int okEntry, int cancelEntry)

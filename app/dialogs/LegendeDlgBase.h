@@ -4,16 +4,21 @@
 #include "core/LegendPalette.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <initializer_list>
 
 class CColorLabel;
 class CPalettePresetPanel;
-class QBoxLayout;
+class QGridLayout;
+class QLabel;
+class QGridLayout;
+class QLabel;
 class QPushButton;
 
 /** \brief What the three legend dialogs share: the preset panel, the save/OK/Cancel row and the colour
  * boxes that open the colour pair dialog.
  *
- * A subclass builds its rows, calls `buildBottomRow` and implements what
+ * A subclass builds its rows, calls `arrange` and implements what
  * "apply preset" copies and which colours "save preset" writes. Colour
  * boxes react only while the menu and toolbars are shown. GUI thread.
  */
@@ -33,9 +38,16 @@ public:
     QPushButton* cancelButton() const { return mCancel; }
 
 protected:
-    /** \brief The save button, a stretch, OK and Cancel, with texts of entries `okEntry` and `cancelEntry`.
+    /** \brief An empty grid for the colour rows, with the dialogs' spacing. */
+    static QGridLayout* makeRowGrid();
+    /** \brief A column head in the grid's first line. */
+    QLabel* addHead(QGridLayout* rows, int column);
+    /** \brief Lays the dialog out: on the left `aboveThePresets` and the preset panel, on the right the rows,
+     * along the bottom the save button, a stretch, OK and Cancel.
      */
-    QBoxLayout* buildBottomRow();
+    void arrange(std::initializer_list<QWidget*> aboveThePresets, QGridLayout* rows);
+    /** \brief OK and Cancel get the texts of entries `okEntry` and `cancelEntry`, the preset panel its own.
+     */
     void applyBottomTexts(int okEntry, int cancelEntry);
     /** \brief A colour box: a coloured label that reports clicks. */
     CColorLabel* makeColourBox(const QString& name);

@@ -6,9 +6,7 @@
 #include "texts/TextTable.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 // Entries of [Fenster Schnittlegende], [Fenster Ueberfahrtenlegende] and [DefaultLegendeDlg].
@@ -25,13 +23,9 @@ constexpr int kCancel = 304;
 SchnittLegendeDlg::SchnittLegendeDlg(QWidget* parent) : CClassLegendeDlg(parent)
 {
     setObjectName(QStringLiteral("SchnittLegendeDlg"));
-    auto* rows = new QGridLayout;
-    rows->setHorizontalSpacing(6);
-    rows->setVerticalSpacing(3);
-    for (int c = 0; c < 4; ++c) {
-        mHeads[static_cast<std::size_t>(c)] = new QLabel(this);
-        rows->addWidget(mHeads[static_cast<std::size_t>(c)], 0, c < 2 ? c : c + 1);
-    }
+    QGridLayout* rows = makeRowGrid();
+    for (int c = 0; c < 4; ++c)
+        mHeads[static_cast<std::size_t>(c)] = addHead(rows, c < 2 ? c : c + 1);
     rows->setColumnMinimumWidth(2, 16);
     for (int r = 0; r < 18; ++r) {
         auto* name = new CColorLabel(this);
@@ -49,17 +43,7 @@ SchnittLegendeDlg::SchnittLegendeDlg(QWidget* parent) : CClassLegendeDlg(parent)
         box->setVisible(r != 0);
     }
     rows->setRowStretch(11, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(mPresets);
-    left->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addSpacing(8);
-    top->addLayout(rows, 1);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addLayout(buildBottomRow());
+    arrange({}, rows);
 }
 
 void SchnittLegendeDlg::OnInitDialog()

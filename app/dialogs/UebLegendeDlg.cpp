@@ -5,9 +5,7 @@
 #include "texts/TextTable.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 // Entries of [Fenster Ueberfahrtenlegende].
@@ -21,15 +19,10 @@ constexpr int kCancel = 312;
 UebLegendeDlg::UebLegendeDlg(QWidget* parent) : CClassLegendeDlg(parent)
 {
     setObjectName(QStringLiteral("UebLegendeDlg"));
-    auto* rows = new QGridLayout;
-    rows->setHorizontalSpacing(6);
-    rows->setVerticalSpacing(3);
+    QGridLayout* rows = makeRowGrid();
     for (int pair = 0; pair < 3; ++pair)
-        for (int c = 0; c < 2; ++c) {
-            auto* head = new QLabel(this);
-            mHeads[static_cast<std::size_t>(2 * pair + c)] = head;
-            rows->addWidget(head, 0, 3 * pair + c);
-        }
+        for (int c = 0; c < 2; ++c)
+            mHeads[static_cast<std::size_t>(2 * pair + c)] = addHead(rows, 3 * pair + c);
     for (int gap : {2, 5})
         rows->setColumnMinimumWidth(gap, 16);
     // Classes 1 to 6, 7 to 12 and 13 to 16 in three column pairs; 17 at the foot of the third.
@@ -41,17 +34,7 @@ UebLegendeDlg::UebLegendeDlg(QWidget* parent) : CClassLegendeDlg(parent)
         rows->addWidget(makeClassBox(k), line, 3 * pair + 1);
     }
     rows->setRowStretch(8, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(mPresets);
-    left->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addSpacing(8);
-    top->addLayout(rows, 1);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addLayout(buildBottomRow());
+    arrange({}, rows);
 }
 
 void UebLegendeDlg::OnInitDialog()

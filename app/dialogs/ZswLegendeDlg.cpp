@@ -11,7 +11,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,22 +68,10 @@ void ZswLegendeDlg::build()
     mScale->setAutoDefault(false);
     mScaleGroup = groupWith(this, mScale, QStringLiteral("scaleGroup"));
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(mMinGroup);
-    left->addWidget(mMaxGroup);
-    left->addWidget(mScaleGroup);
-    left->addWidget(mPresets);
-    left->addStretch();
-
-    auto* rows = new QGridLayout;
-    rows->setHorizontalSpacing(6);
-    rows->setVerticalSpacing(3);
+    QGridLayout* rows = makeRowGrid();
     for (int block = 0; block < 2; ++block)
-        for (int c = 0; c < 3; ++c) {
-            auto* head = new QLabel(this);
-            mHeads[static_cast<std::size_t>(3 * block + c)] = head;
-            rows->addWidget(head, 0, 4 * block + c);
-        }
+        for (int c = 0; c < 3; ++c)
+            mHeads[static_cast<std::size_t>(3 * block + c)] = addHead(rows, 4 * block + c);
     rows->setColumnMinimumWidth(3, 16);
     for (int k = 0; k < 18; ++k) {
         const int block = k < 9 ? 0 : 1;
@@ -110,14 +97,7 @@ void ZswLegendeDlg::build()
         connect(box, &CColorLabel::clicked, this, [this, row] { ChooseExtraColour(row); });
     }
     rows->setRowStretch(12, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addSpacing(8);
-    top->addLayout(rows, 1);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addLayout(buildBottomRow());
+    arrange({mMinGroup, mMaxGroup, mScaleGroup}, rows);
 
     connect(mScale, &QPushButton::clicked, this, &ZswLegendeDlg::ScaleLegendToData);
     for (CMyEdit* edit : {mMinEdit, mMaxEdit}) {

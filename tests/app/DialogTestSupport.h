@@ -6,6 +6,7 @@
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
+#include "core/GlobalDataBlock.h"
 #include "support/TempHome.h"
 #include "ShellTestSupport.h"
 
@@ -105,6 +106,17 @@ public:
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
     CDorvView* view() const { return frame->view(); }
+
+    /** Makes "<home>/Site" with section "A-01" the open job site, in memory, with its project and settings
+     * folders on disk. */
+    bool openSite()
+    {
+        GlobalDataBlock& g = globalData();
+        g.SiteFolder = home.file(QStringLiteral("Site"));
+        g.SectionName = QStringLiteral("A-01");
+        return QDir().mkpath(g.SiteFolder + QStringLiteral("/Project")) &&
+               QDir().mkpath(g.SiteFolder + QStringLiteral("/Settings"));
+    }
 
     TempHome home;
     shelltest::StateGuard guard;

@@ -31,11 +31,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.openSite());
         GlobalDataBlock& g = globalData();
-        g.SiteFolder = program.home.file(QStringLiteral("Site"));
-        g.SectionName = QStringLiteral("A-01");
-        for (const char* sub : {"/Project", "/Settings"})
-            ASSERT_TRUE(QDir().mkpath(g.SiteFolder + QLatin1String(sub)));
         g.SettingSlots.applyProjectDefaults();
         g.SettingSlots.setInt(ProjectSettings::IcTileSize, 300);
         g.UnitTexts.MediumLength = QStringLiteral("m");

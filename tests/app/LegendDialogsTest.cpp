@@ -51,22 +51,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.openSite());
         GlobalDataBlock& g = globalData();
-        g.SiteFolder = program.home.file(QStringLiteral("Site"));
-        g.SectionName = QStringLiteral("A-01");
-        ASSERT_TRUE(QDir().mkpath(g.SiteFolder + QStringLiteral("/Project")));
         g.LegendPalettes = DefaultLegendPalettes();
         ASSERT_TRUE(WritePaletteFile(PaletteFolder() + QStringLiteral("Grün.plt"), presetColours(kGreen)));
         ASSERT_TRUE(WritePaletteFile(PaletteFolder() + QStringLiteral("Blau.plt"), presetColours(kBlue)));
-        auto& hooks = projectCommandHooks();
-        previousReference = hooks.SetHistogramReference;
-        hooks.SetHistogramReference = [this](int w, double v) {
-            references.emplace_back(w, v);
-            if (previousReference)
-                previousReference(w, v);
-        };
     }
-    void TearDown() override { projectCommandHooks().SetHistogramReference = previousReference; }
 
     //! Presses the "Ändern" button of a window through the view's command.
     void change(int window)
@@ -76,8 +66,6 @@ protected:
     bool projectSaved() const { return QFileInfo::exists(ProjectFilePath(globalData())); }
 
     dialogtest::ProgramWindow program;
-    std::function<void(int, double)> previousReference;
-    std::vector<std::pair<int, double>> references;
 };
 
 } // namespace
@@ -169,6 +157,7 @@ TEST_F(LegendDialogsTest, ValueLegendScalesToTheDataAndResetsTheHistogramReferen
     windowState(1).HistogramKind = 3;
     g.LegendPalettes[12].ReferenceValue = 4.5f;
     g.LegendPalettes[13].ReferenceValue = 7.0f;
+    projectCommandHooks().SetHistogramReference(0, 99.0); // moved by the user
     whenModal<ZswLegendeDlg>([](ZswLegendeDlg* d) {
         EXPECT_TRUE(d->windowTitle().startsWith(QStringLiteral("Legende des Fensters \"")));
         EXPECT_TRUE(d->windowTitle().endsWith(QLatin1Char('"')));
@@ -189,7 +178,8 @@ TEST_F(LegendDialogsTest, ValueLegendScalesToTheDataAndResetsTheHistogramReferen
     change(0);
     EXPECT_EQ(g.LegendPalettes[1].MinValue, 12.0f);
     EXPECT_EQ(g.LegendPalettes[1].MaxValue, 48.0f);
-    EXPECT_EQ(references, (std::vector<std::pair<int, double>>{{0, 4.5}, {1, 7.0}}));
+    EXPECT_EQ(program.view()->Hooks.HistogramReference(0), 4.5);
+    EXPECT_EQ(program.view()->Hooks.HistogramReference(1), 7.0);
     EXPECT_TRUE(projectSaved());
 }
 

@@ -146,11 +146,13 @@ const std::vector<Probe> kProbes = {
     state(ID_EDIT_LINEAL).toggles(),
     dialog(ID_PRINT_WINDOW), // not connected yet
     state(ID_EDIT_CUT).toggles(),
-    state(ID_ANSICHT_ZOOM_PLUS),     // not connected yet
-    state(ID_ANSICHT_ZOOM_MINUS),    // not connected yet
-    state(ID_ANSICHT_ZOOM_SYNCHRON), // not connected yet
+    // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
+    // something to change.
+    state(ID_ANSICHT_ZOOM_PLUS).afterPressing(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_SYNCHRON), // the partner window follows as well
     state(ID_EDIT_ZOOM).toggles(),
-    state(ID_ZOOM_ANPASSEN), // not connected yet
+    state(ID_ZOOM_ANPASSEN).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_EDIT_POSITION).toggles(),
     dialog(ID_FILE_NEW),
     dialog(ID_FILE_OPEN, "CLadenDlg"),
@@ -186,7 +188,7 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
     dialog(ID_PROJEKT_LANDKARTEN), // not connected yet
     dialog(ID_KOMMUNIKATION_DORV, "CDorvNetzDlg"),
-    state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
+    state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
@@ -208,8 +210,8 @@ const std::vector<Probe> kProbes = {
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
     dialog(ID_OPTIONEN_PFADE, "CRegDirDlg"),
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
-    state(ID_ZOOM_IN),  // not connected yet
-    state(ID_ZOOM_OUT), // not connected yet
+    state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT),
+    state(ID_ZOOM_OUT),
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
     dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
@@ -230,6 +232,7 @@ const std::vector<Probe> kProbes = {
     state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
+    state(IDC_BILDROTATION), // the compass's delayed turn
 };
 
 /** Everything a command may change that a user would notice, as one text. */
@@ -569,6 +572,12 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The window type dialogs and the histograms' area boxes, with and without a job site.
     for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
                   IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+    // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
+    for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
+                  ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
