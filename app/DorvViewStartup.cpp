@@ -37,6 +37,7 @@
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
+#include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
@@ -125,6 +126,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     wireMapTools();
+    wireBackgroundMaps();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
