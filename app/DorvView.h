@@ -311,6 +311,7 @@ public:
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
+    void OnKalibrierung();
     void OnProjektSchichtbearbeiten();
     void OnProjektGrundeinstellungen();
     void OnAnalyseReplay();

@@ -17,6 +17,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/AnalysisCommands.h"
 #include "app/ShellDialogs.h"
 #include "app/SiteCommands.h"
 #include "app/Watchdog.h"
@@ -194,6 +195,7 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallShellDialogs(*this);
+    InstallAnalysisCommands(*this);
     InstallLegendCommands(*this);
     InstallSiteCommands(*this);
 

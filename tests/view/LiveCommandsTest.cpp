@@ -182,7 +182,7 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_MESSPUNKTE, "CPositionsEingabeDlg").only(JobSiteExpert),
-    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG, "CKalibrierungDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
@@ -221,7 +221,7 @@ const std::vector<Probe> kProbes = {
     state(IDC_MENU_AUS_BTN).toggles(),
     // The capture needs Online and a job site; with a meter sending it asks for the point's kind.
     dialog(IDC_MESSPUNKT_BTN, "CPositionserfassungDlg").only(JobSiteExpert),
-    dialog(IDC_VORGABEN_BTN),         // not connected yet
+    dialog(IDC_VORGABEN_BTN, "CArbeitsvorgabenDlg"),
     // Recording switches Online on as well; stopping it leaves Online on.
     state(IDC_START_BTN).undoneBy({IDC_START_BTN, IDC_ONLINE_BTN}).only(JobSiteExpert),
     state(IDC_ONLINE_BTN).toggles(),
