@@ -47,6 +47,13 @@ public:
     }
     /** \brief Appends a copy; false (nothing changed) when the list is full. GUI thread. */
     bool append(const MeasuringPoint& point);
+    /** \brief Changes the list through `change` on a copy, then swaps the copy in. GUI thread. */
+    template <typename F> void modify(F change)
+    {
+        Points points = list();
+        change(points);
+        replace(std::move(points));
+    }
     /** \brief Empties the list. GUI thread. */
     void clear() { replace({}); }
 
