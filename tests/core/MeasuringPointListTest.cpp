@@ -26,13 +26,12 @@ TEST(MeasuringPointListTest, ASnapshotNeverChangesWhileTheListIsReplaced)
             p.Name = QString::number(points.size());
         list.replace(points);
         if (n % 3 == 0) {
-            MeasuringPoint extra;
-            extra.Name = QString::number(list.size() + 1);
-            QList<MeasuringPoint> renamed = list.list();
-            for (MeasuringPoint& p : renamed)
-                p.Name = extra.Name;
-            list.replace(renamed);
-            EXPECT_TRUE(list.append(extra));
+            // One more point, every name changed with it, in one swap.
+            list.modify([](QList<MeasuringPoint>& grown) {
+                grown.append(MeasuringPoint{});
+                for (MeasuringPoint& p : grown)
+                    p.Name = QString::number(grown.size());
+            });
         }
     }
     stop = true;
