@@ -5,6 +5,7 @@
 #include "../planning/BitmapTestSupport.h"
 #include "../project/ProjectFixtures.h"
 
+#include "analysis/MeasuringPointTable.h"
 #include "acquisition/ArchiveCodec.h"
 #include "acquisition/SiteNetworkSettings.h"
 #include "core/CalibrationRecord.h"
@@ -267,6 +268,37 @@ void mapHeaders()
     put("map_header", "no-angle", FormatMapHeader(MapGeoreference{}).replace("Winkel", "Wnkl"));
 }
 
+void importTables()
+{
+    // A table as the program exports it (UTF-16 on disk, also as UTF-8), and the column assignment file.
+    using namespace MeasuringPointTable;
+    TableTexts texts;
+    for (int i = 1; i <= FieldCount; ++i)
+        texts.Headers << QStringLiteral("F%1").arg(i);
+    texts.CalibrationKind = QStringLiteral("Kalibrierpunkt");
+    texts.InformationKind = QStringLiteral("Infopunkt");
+    QList<MeasuringPoint> points(2);
+    points[0].Name = QStringLiteral("MP1");
+    points[0].Latitude = 50.1234567890123;
+    points[0].Longitude = 11.9876543210987;
+    points[0].Altitude = 301.125;
+    points[0].Time = 45352.4302083333;
+    points[0].ReferenceValues[0] = 12.501;
+    points[1].Name = QStringLiteral("K\tB");
+    points[1].CalibrationPoint = 1;
+    points[1].Active = 1;
+    const QString table = Table(points, texts);
+    put("import_table", "exported", utf16File(table));
+    put("import_table", "exported-utf8", QByteArray("\xEF\xBB\xBF") + table.toUtf8());
+    MappingFile mapping;
+    mapping.Columns[3] = -1;
+    mapping.Columns[4] = 7;
+    mapping.SourcePath = QStringLiteral("/home/dorv/Punkte, alt.txt");
+    put("import_mapping", "written", MappingFileBytes(mapping));
+    put("import_mapping", "8bit",
+        platform::toWindows1252(platform::fromUtf16Le(MappingFileBytes(mapping).mid(2))));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,5 +322,6 @@ int main(int argc, char** argv)
     coordinateList();
     mapBitmaps();
     mapHeaders();
+    importTables();
     return 0;
 }
