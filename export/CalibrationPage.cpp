@@ -172,8 +172,9 @@ int32_t SelectCalibrationPoints(const GlobalDataBlock& data, std::vector<int>& p
         return 0;
     const LayerEntry& entry = data.Layers[static_cast<std::size_t>(layer)];
     const CalibrationRecord record = ReadLayerCalibration(data.SiteFolder, entry.CalibrationTitle, defaults);
-    for (int i = 0; i < data.MeasuringPoints.size(); ++i) {
-        const MeasuringPoint& p = data.MeasuringPoints[i];
+    const MeasuringPointList::Snapshot all = data.MeasuringPoints.snapshot();
+    for (int i = 0; i < all->size(); ++i) {
+        const MeasuringPoint& p = (*all)[i];
         if (p.CalibrationPoint != 0 && p.Active != 0 &&
             p.RollerValues[MeasuringPoint::RollerLayer] == layer && MeetsCalibrationConditions(p, record))
             points.push_back(i);
@@ -270,7 +271,7 @@ void PrintCalibrationBlock(QPainter& painter, const PrintPageEntry& page, const 
     std::vector<ListedPoint> listed;
     SelectCalibrationPoints(data, selected, layerIndex, defaults);
     for (int i : selected) {
-        const MeasuringPoint& p = data.MeasuringPoints[i];
+        const MeasuringPoint p = data.MeasuringPoints.at(i); // the list is only swapped on this thread
         const ListedPoint pt{p.Name, p.RollerValues[ModelRecord::Zsw] * 0.1,
                              p.ReferenceValues[static_cast<std::size_t>(k)]};
         list += pt.Name + QStringLiteral("; ") + FormatDouble(pt.Zsw) + QStringLiteral("; ") +

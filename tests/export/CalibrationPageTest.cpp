@@ -76,10 +76,12 @@ TEST_F(CalibrationPageTest, APointIsListedOnlyWhenActiveOnItsLayerAndTakenUnderT
                          calibrationPoint(QStringLiteral("MP4"), 1, 430, 48.0),
                          calibrationPoint(QStringLiteral("MP5"), 1, 440, 49.0),
                          calibrationPoint(QStringLiteral("MP6"), 1, 450, 50.0)};
-    g.MeasuringPoints[2].Active = 0;
-    g.MeasuringPoints[3].CalibrationPoint = 0;
-    g.MeasuringPoints[4].RollerValues[ModelRecord::Geschw] = 10; // 1.0 km/h = 2.5 - 1.5: on the bound
-    g.MeasuringPoints[5].RollerValues[ModelRecord::Geschw] = 9;  // 0.1 km/h lower: outside
+    g.MeasuringPoints.modify([](MeasuringPointList::Points& p) {
+        p[2].Active = 0;
+        p[3].CalibrationPoint = 0;
+        p[4].RollerValues[ModelRecord::Geschw] = 10; // 1.0 km/h = 2.5 - 1.5: on the bound
+        p[5].RollerValues[ModelRecord::Geschw] = 9;  // 0.1 km/h lower: outside
+    });
     std::vector<int> points;
     EXPECT_EQ(SelectCalibrationPoints(g, points, 1, defaults), 1);
     EXPECT_EQ(points, (std::vector<int>{0, 4}));
@@ -88,8 +90,10 @@ TEST_F(CalibrationPageTest, APointIsListedOnlyWhenActiveOnItsLayerAndTakenUnderT
     EXPECT_EQ(SelectCalibrationPoints(g, points, 0, defaults), 0);
     EXPECT_TRUE(points.empty());
 
-    g.MeasuringPoints[0].Active = 0;
-    g.MeasuringPoints[4].Active = 0;
+    g.MeasuringPoints.modify([](MeasuringPointList::Points& p) {
+        p[0].Active = 0;
+        p[4].Active = 0;
+    });
     EXPECT_EQ(SelectCalibrationPoints(g, points, 1, defaults), 0) << "all inactive: no pages";
 }
 
