@@ -181,6 +181,34 @@ TEST_F(PrintCommandsTest, TheCurrentWindowIsPrintedThroughSelectionPreviewAndPri
     EXPECT_GT(coloured, 300) << "the records and the legend cells are printed";
 }
 
+TEST_F(PrintCommandsTest, AWindowPageCarriesTheShownMeasuringPointsAsTextAtPrinterResolution)
+{
+    lanes(20.0, 20.0);
+    centreLeftWindow();
+    const RecordStore& store = globalData().RecordStore;
+    const auto point = [&](const char* name, int16_t mode, int16_t layer, double east) {
+        MeasuringPoint p;
+        p.Name = QString::fromUtf8(name);
+        p.Latitude = (store.MinLatitude + store.MaxLatitude) / 2.0;
+        p.Longitude = store.MinLongitude + (store.MaxLongitude - store.MinLongitude) * east;
+        p.DisplayMode = mode;
+        p.RollerValues[MeasuringPoint::RollerLayer] = layer;
+        p.BackColour = 0x00FFFFFF; // printed almost white, and kept so
+        p.TextColour = 0x000000FF;
+        return p;
+    };
+    globalData().MeasuringPoints = {point("MP-Druck", 2, 0, 0.3), point("MP-Verborgen", 1, 1, 0.5),
+                                    point("MP-Schicht1", 0, 1, 0.7), point("MP-Schicht0", 0, 0, 0.9)};
+    printThroughTheCommand(Selection{});
+    const QString text = pdftools::text(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("MP-Druck"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MP-Schicht1"))) << "its layer is the current one";
+    EXPECT_FALSE(text.contains(QStringLiteral("MP-Verborgen"))) << "display mode 1 is never printed";
+    EXPECT_FALSE(text.contains(QStringLiteral("MP-Schicht0"))) << "another layer's point of mode 0";
+    EXPECT_EQ(globalData().MeasuringPoints.at(0).BackColour, 0x00FFFFFEu);
+    EXPECT_EQ(globalData().MeasuringPoints.at(0).TextColour, 0x000000FFu);
+}
+
 TEST_F(PrintCommandsTest, TheWholeProjectIsPrintedAsTilesWithTheInformationPageFirst)
 {
     lanes(60.0, 40.0, 0.0, 60.0);
