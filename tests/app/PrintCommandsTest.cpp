@@ -17,6 +17,7 @@
 #include "export/ExportTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/WordProcessor.h"
+#include "support/CalibrationPoints.h"
 #include "support/PdfTools.h"
 
 #include "DialogTestSupport.h"
@@ -225,6 +226,29 @@ TEST_F(PrintCommandsTest, TheWholeProjectIsPrintedAsTilesWithTheInformationPageF
     for (int page = 2; page <= 4; ++page)
         EXPECT_TRUE(pdftools::text(pdf, page).contains(QStringLiteral("Seite %1 von 5").arg(page)))
             << pdftools::text(pdf, page).toStdString();
+}
+
+TEST_F(PrintCommandsTest, WithTheInformationALayerWithCalibrationPointsGetsItsCalibrationPage)
+{
+    lanes(20.0, 20.0);
+    centreLeftWindow();
+    GlobalDataBlock& g = globalData();
+    for (auto& v : g.AlternativeValues)
+        v.Source = 0;
+    g.AlternativeValues[0].Name = QStringLiteral("Ev2");
+    g.AlternativeValues[0].Source = 1; // measured with ZSW: one calibration page
+    g.MeasuringPoints = {calibrationtest::calibrationPoint(QStringLiteral("KP-Nord"), 1, 400, 88.0),
+                         calibrationtest::calibrationPoint(QStringLiteral("KP-Sued"), 1, 600, 141.5)};
+    Selection s;
+    s.information = true;
+    printThroughTheCommand(s);
+    ASSERT_EQ(pdftools::pageCount(pdf), 3) << "information, calibration and window page";
+    const QString calibration = pdftools::text(pdf, 2);
+    for (const char* expected :
+         {"Kalibrierung", "Deckschicht", "Ev2", "KP-Nord; 40; 88", "KP-Sued; 60; 141.5"})
+        EXPECT_TRUE(calibration.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                       << calibration.toStdString();
+    EXPECT_TRUE(pdftools::text(pdf, 3).contains(QStringLiteral("Seite 3 von 3")));
 }
 
 TEST_F(PrintCommandsTest, TheCoverDocumentBecomesTheFirstPageThroughLibreOffice)
