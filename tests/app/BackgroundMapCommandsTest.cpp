@@ -145,6 +145,7 @@ protected:
             if (title)
                 *title = d->windowTitle();
             d->edit()->setText(name);
+            dialogtest::keepScreenshot(*d, QStringLiteral("map-save-as"));
             d->okButton()->click();
         });
     }
@@ -354,6 +355,7 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
     QString question;
     whenModal<QMessageBox>([&question](QMessageBox* m) {
         question = m->text();
+        dialogtest::keepScreenshot(*m, QStringLiteral("map-keep-question"));
         m->button(QMessageBox::No)->click();
     });
     view()->OnCommand(ID_BITMAP_ZIEHEN);
@@ -383,6 +385,7 @@ TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)
         for (int i = 0; i < d->list()->count(); ++i)
             items << d->list()->item(i)->text();
         d->list()->setCurrentRow(1);
+        dialogtest::keepScreenshot(*d, QStringLiteral("map-selection"));
         d->okButton()->click();
     });
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
