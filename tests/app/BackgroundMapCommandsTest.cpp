@@ -271,6 +271,10 @@ TEST_F(BackgroundMapCommandsTest, AFileThatIsNoUsableBitmapEndsTheImportSilently
 
 TEST_F(BackgroundMapCommandsTest, LayerSwitchPutsTheMapsAboveOrBelowTheRecords)
 {
+    // A new home had no stored value: the maps lie below the records, without a check mark.
+    EXPECT_EQ(view()->MapBelowData, 1);
+    EXPECT_FALSE(checked(ID_DATEI_BITMAP_LAYER));
+
     importPicture();
     ASSERT_TRUE(waitUntil([] { return cellColour(0, centreCell(0)) == kMapColour; }));
     const int32_t before = view()->MapBelowData;
