@@ -391,3 +391,85 @@ TEST_F(MeasuringPointWorkflowsTest, TheCaptureDialogOffersTheLastMeasurementOnly
         EXPECT_EQ(dlg.m_name, QStringLiteral("Platte A"));
     }
 }
+
+TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
+{
+    MeasuringPoint a = namedPoint(QStringLiteral("A"), 50.1);
+    a.CalibrationPoint = 1;
+    a.Machine = 1;
+    MeasuringPoint b = namedPoint(QStringLiteral("B"), 50.2);
+    b.DisplayMode = 1;
+    b.RollerValues[MeasuringPoint::RollerLayer] = 9; // beyond the layer table
+    b.Machine = 7;                                   // beyond the machine table
+    MeasuringPoint c = namedPoint(QStringLiteral("C"), 50.3);
+    c.DisplayMode = 2;
+    c.TextAlignment = 7;
+    globalData().MeasuringPoints.replace({a, b, c});
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            EXPECT_EQ(dlg->rowTexts(0),
+                      (QStringList{QStringLiteral("X"), QStringLiteral("A"), QStringLiteral("Planum")}));
+            EXPECT_EQ(dlg->rowTexts(1),
+                      (QStringList{QString(), QStringLiteral("(B)"), QStringLiteral("Deckschicht")}))
+                << "hidden in parentheses, the layer pulled back to the last one";
+            EXPECT_EQ(dlg->rowTexts(2),
+                      (QStringList{QString(), QStringLiteral("+ C +"), QStringLiteral("Planum")}));
+            EXPECT_EQ(dlg->localPoints()[1].RollerValues[MeasuringPoint::RollerLayer], 2);
+
+            dlg->pointList()->setCurrentRow(1);
+            EXPECT_EQ(dlg->selected(), 1);
+            EXPECT_EQ(dlg->localPoints()[1].Machine, 1) << "the machine pulled back to the last one";
+            EXPECT_EQ(dlg->edit(1124)->text(), QStringLiteral("HD+ 110"));
+            EXPECT_EQ(dlg->edit(1126)->text(), QStringLiteral("4711")) << "the drum name without F or R";
+            EXPECT_FALSE(dlg->radio(1442)->isEnabled()) << "a hidden point has no label to align";
+            dlg->pointList()->setCurrentRow(2);
+            EXPECT_TRUE(dlg->radio(1442)->isEnabled());
+            EXPECT_TRUE(dlg->radio(1442)->isChecked());
+            EXPECT_EQ(dlg->localPoints()[2].TextAlignment, 0);
+
+            // The list's context menu copies the highlighted point.
+            dlg->pointList()->setCurrentRow(0);
+            QApplication::clipboard()->clear();
+            bool menuSeen = false;
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [&menuSeen, timer] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    timer->stop();
+                    timer->deleteLater();
+                    menuSeen = true;
+                    menu->setActiveAction(menu->actions()[0]);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+            });
+            timer->start(10);
+            QWidget* viewport = dlg->pointList()->viewport();
+            const QPoint at(20, viewport->height() - 5);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            EXPECT_TRUE(menuSeen);
+            MeasuringPoint copied;
+            ASSERT_TRUE(MeasuringPointClipboard::ParseLine(QApplication::clipboard()->text(), copied));
+            EXPECT_EQ(copied.Latitude, 50.1);
+            EXPECT_EQ(copied.CalibrationPoint, 1);
+
+            // Deleting the last row selects the new last row; deleting everything leaves nothing selected.
+            dlg->pointList()->setCurrentRow(2);
+            dlg->button(1549)->click();
+            EXPECT_EQ(dlg->selected(), 1);
+            dlg->button(1549)->click();
+            dlg->button(1549)->click();
+            EXPECT_EQ(dlg->selected(), -1);
+            EXPECT_TRUE(dlg->localPoints().isEmpty());
+            EXPECT_FALSE(dlg->button(1549)->isEnabled());
+            EXPECT_FALSE(dlg->button(1560)->isEnabled());
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(globalData().MeasuringPoints.size(), 3) << "cancel keeps the project's points";
+    EXPECT_EQ(globalData().MeasuringPoints.at(1).RollerValues[MeasuringPoint::RollerLayer], 9);
+}
