@@ -429,7 +429,8 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
             EXPECT_TRUE(dlg->radio(1442)->isChecked());
             EXPECT_EQ(dlg->localPoints()[2].TextAlignment, 0);
 
-            // The list's context menu copies the highlighted point.
+            // The list's context menu copies the highlighted point; a click on another row does not select
+            // it.
             dlg->pointList()->setCurrentRow(0);
             QApplication::clipboard()->clear();
             bool menuSeen = false;
@@ -445,7 +446,7 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
             });
             timer->start(10);
             QWidget* viewport = dlg->pointList()->viewport();
-            const QPoint at(20, viewport->height() - 5);
+            const QPoint at = dlg->pointList()->visualItemRect(dlg->pointList()->item(2)).center();
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)),
                               Qt::RightButton, Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &press);
@@ -454,6 +455,8 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
             ASSERT_TRUE(MeasuringPointClipboard::ParseLine(QApplication::clipboard()->text(), copied));
             EXPECT_EQ(copied.Latitude, 50.1);
             EXPECT_EQ(copied.CalibrationPoint, 1);
+            EXPECT_EQ(dlg->pointList()->currentRow(), 0);
+            EXPECT_EQ(dlg->selected(), 0);
 
             // Deleting the last row selects the new last row; deleting everything leaves nothing selected.
             dlg->pointList()->setCurrentRow(2);
