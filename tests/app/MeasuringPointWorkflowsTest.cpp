@@ -476,3 +476,25 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
     ASSERT_EQ(globalData().MeasuringPoints.size(), 3) << "cancel keeps the project's points";
     EXPECT_EQ(globalData().MeasuringPoints.at(1).RollerValues[MeasuringPoint::RollerLayer], 9);
 }
+
+TEST_F(MeasuringPointWorkflowsTest, AFullListSaysSoInsteadOfDroppingTheNewPoint)
+{
+    globalData().MeasuringPoints.replace(
+        QList<MeasuringPoint>(MeasuringPointList::MaxPoints, namedPoint(QStringLiteral("P"), 50.0)));
+    bool seen = false;
+    bool told = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<QMessageBox>([&told](QMessageBox* box) {
+                told = box->objectName() == QStringLiteral("pointListFull");
+                box->accept();
+            });
+            dlg->button(1547)->click();
+            EXPECT_EQ(dlg->localPoints().size(), MeasuringPointList::MaxPoints);
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(told);
+}
