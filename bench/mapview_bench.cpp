@@ -89,8 +89,7 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
     int64_t painted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& layer : s.CellLayers)
-            std::fill(layer.begin(), layer.end(), 0u);
+        ClearCells(s, s.Cells.size());
         s.CoveredCells = 0;
         s.PassSum = 0;
         state.ResumeTiming();

@@ -19,18 +19,17 @@ constexpr uint32_t kJumpBit = 0x2u;
 
 // Asks for the cache lines of every row of the area before the walk, so that
 // the misses of all rows overlap instead of costing one memory trip per row.
-// `layers` has bit k set for each cell layer k the walk touches. Always
-// inlined: as a function of its own the compiler sees no effect and drops it.
-[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom,
-                                                unsigned layers)
+// `pixels` asks for the DIB and mask rows too. Always inlined: as a function
+// of its own the compiler sees no effect and drops it.
+[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom, bool pixels)
 {
     const int w = s.RasterWidth;
     constexpr std::size_t line = 64;
     auto fetch = [](const void* from, std::size_t bytes) {
         const char* p = static_cast<const char*>(from);
         for (std::size_t off = 0; off < bytes; off += line)
-            __builtin_prefetch(p + off, 0, 3);
-        __builtin_prefetch(p + bytes - 1, 0, 3);
+            __builtin_prefetch(p + off, 1, 3);
+        __builtin_prefetch(p + bytes - 1, 1, 3);
     };
     for (int y = top; y < bottom; ++y) {
         const int x0 = std::max(s.RowLeft[static_cast<std::size_t>(y)], 0);
@@ -38,30 +37,26 @@ constexpr uint32_t kJumpBit = 0x2u;
         if (x0 >= x1)
             continue;
         const std::size_t n = static_cast<std::size_t>(x1 - x0);
-        const std::size_t li = LayerIndex(s, x0, y);
-        const std::size_t di = DibIndex(s, x0, y);
-        for (unsigned k = 0; k < 4; ++k)
-            if (layers & (1u << k))
-                fetch(s.CellLayers[k].data() + li, n * sizeof(uint32_t));
-        fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
-        fetch(s.CellMask.data() + di, n);
+        fetch(s.Cells.data() + LayerIndex(s, x0, y), n * sizeof(Cell));
+        if (pixels) {
+            const std::size_t di = DibIndex(s, x0, y);
+            fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
+            fetch(s.CellMask.data() + di, n);
+        }
     }
 }
 
 // Walks the cells of rows top to bottom - 1 inside the row bounds with running
 // indices: fn(L0, L1, L2, L3, dib pixel, mask byte).
 template <typename CellFn>
-void walkArea(GraphicWindowState& s, int top, int bottom, unsigned layers, CellFn&& fn)
+void walkArea(GraphicWindowState& s, int top, int bottom, bool pixels, CellFn&& fn)
 {
     const int w = s.RasterWidth;
     const int h = s.RasterHeight;
     top = std::clamp(top, 0, h);
     bottom = std::clamp(bottom, 0, h);
-    prefetchArea(s, top, bottom, layers);
-    uint32_t* l0 = s.CellLayers[0].data();
-    uint32_t* l1 = s.CellLayers[1].data();
-    uint32_t* l2 = s.CellLayers[2].data();
-    uint32_t* l3 = s.CellLayers[3].data();
+    prefetchArea(s, top, bottom, pixels);
+    Cell* cells = s.Cells.data();
     uint32_t* dib = s.DibPixels.data();
     const uint8_t* mask = s.CellMask.data();
     for (int y = top; y < bottom; ++y) {
@@ -69,15 +64,15 @@ void walkArea(GraphicWindowState& s, int top, int bottom, unsigned layers, CellF
         const int x1 = std::min(s.RowRight[static_cast<std::size_t>(y)], w);
         if (x0 >= x1)
             continue;
-        std::size_t li = LayerIndex(s, x0, y);
+        Cell* c = cells + LayerIndex(s, x0, y);
         std::size_t di = DibIndex(s, x0, y);
-        for (int x = x0; x < x1; ++x, ++li, ++di)
-            fn(l0[li], l1[li], l2[li], l3[li], dib[di], mask[di]);
+        for (int x = x0; x < x1; ++x, ++c, ++di)
+            fn(c->Layers[0], c->Layers[1], c->Layers[2], c->Layers[3], dib[di], mask[di]);
     }
 }
 
-constexpr unsigned kAllLayers = 0xF;
-constexpr unsigned kRecordLayers = 0x3; // L0 and L1
+constexpr bool kPixels = true;
+constexpr bool kCellsOnly = false;
 
 int legendClass(const GlobalDataBlock& data, int legend, double value)
 {
@@ -177,7 +172,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
         // row.
         auto layerValue = [&](uint32_t value, uint32_t colour) {
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     const bool back = takesBack(l0);
                     l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
@@ -191,7 +186,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7,
+            walkArea(s, top, bottom, kPixels,
                      [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
                          const bool back = takesBack(l0);
                          // A take-back removes the predecessor's pass (if any) before this one is added.
@@ -234,7 +229,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             int64_t passTotal = 0;
             int64_t cells = 0;
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
                     const bool back = takesBack(l0);
                     const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
@@ -271,7 +266,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
             }
             const uint32_t degree = static_cast<uint32_t>(v);
-            walkArea(s, top, bottom, 0xC,
+            walkArea(s, top, bottom, kPixels,
                      [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                          l2 = (l2 & 0xFFFF0000u) | degree;
                          if (!priority) {
@@ -298,7 +293,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             const uint32_t unknown = data.UnknownValueColour;
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::ZswChange];
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     if (takesBack(l0)) {
                         l0 = l1;
@@ -367,7 +362,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
                 if (k >= 0)
                     n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, kRecordLayers,
+            walkArea(s, top, bottom, kCellsOnly,
                      [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
                          if (takesBack(l0)) {
                              count(l0, -1);
@@ -433,7 +428,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         switch (type) {
         case WindowTypes::Passes: {
             const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7,
+            walkArea(s, top, bottom, kPixels,
                      [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
                          if (l0 != prev)
                              return;
@@ -456,7 +451,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
                 (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
                 const bool endValue = type != WindowTypes::Zsw;
                 walkArea(
-                    s, top, bottom, kAllLayers,
+                    s, top, bottom, kPixels,
                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                         if (l0 != prev)
                             return;
@@ -478,7 +473,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         case WindowTypes::CompactionDegree: {
             const LegendPalette& legend = data.LegendPalettes[WindowTypes::CompactionDegree];
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     if (l0 != prev)
                         return;
@@ -498,7 +493,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         case WindowTypes::ZswChange: {
             const uint32_t unknown = data.UnknownValueColour;
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     if (l0 != prev)
                         return;
@@ -515,7 +510,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         case WindowTypes::AltitudeRelative: {
             const LegendPalette& legend = data.LegendPalettes[static_cast<std::size_t>(type)];
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     if (l0 != prev)
                         return;
@@ -534,7 +529,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
             const uint32_t start = static_cast<uint16_t>(platform::clampToInteger<int32_t>(
                 data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
             walkArea(
-                s, top, bottom, kAllLayers,
+                s, top, bottom, kPixels,
                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                     if (l0 != prev)
                         return;
@@ -569,7 +564,7 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
                                   : 0;
                 n[static_cast<std::size_t>(k)] += delta;
             };
-            walkArea(s, top, bottom, kRecordLayers,
+            walkArea(s, top, bottom, kCellsOnly,
                      [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
                          if (l0 != prev)
                              return;

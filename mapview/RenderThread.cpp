@@ -137,8 +137,7 @@ bool RenderThread::catchUp()
             if (CellsUsable(s)) {
                 const std::size_t cells =
                     static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight);
-                for (auto& layer : s.CellLayers)
-                    std::fill_n(layer.begin(), cells, 0u);
+                ClearCells(s, cells);
             }
             mRenderer.stats().Restarts[wi].fetch_add(1);
             restarted = true;
