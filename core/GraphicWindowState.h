@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CellAllocator.h"
+#include "core/WindowTransform.h"
 
 #include <QImage>
 #include <QPoint>
@@ -155,6 +156,7 @@ struct GraphicWindowState
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     std::array<DrumLineMemo, 256> DrumLineMemos{};
     WindowView MemoView;
+    PixelProjector MemoProjector; //!< `MemoView`'s positions to pixels
 };
 
 /** \brief One of the two program-wide window states: 0 left, 1 right. Any thread. */

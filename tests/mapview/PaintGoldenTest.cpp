@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
+#include <thread>
 
 using namespace maptest;
 
@@ -74,9 +76,17 @@ int fakeModel(ModelRecord& m)
     return 0;
 }
 
-/** Paints the drive into one window as the walk does, record by record, and hashes the result. */
-uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewCase& v,
-                     HistogramCounts& counts)
+/** How the records reach the cells. */
+struct Painting
+{
+    int bands = 0;         //!< 0: one record after the other; else batches in this many bands
+    bool threads = false;  //!< the bands of a batch run on threads of their own at once
+    std::size_t chunk = 0; //!< records per batch
+};
+
+/** Paints the drive into one window and hashes the result. */
+uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewCase& v, HistogramCounts& counts,
+                     const Painting& how = {})
 {
     GraphicWindowState s;
     s.HistogramKind = t.histogramKind;
@@ -98,10 +108,33 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
         model.CallModel = fakeModel;
     model.DesignHeightAt = [](const RecordListEntry& e) { return 99.5 + 0.001 * (e.Record.ZSW % 100); };
     const auto& records = data.RecordStore.Records;
-    for (POSITION p = records.GetHeadPosition(); p != 0;) {
-        const POSITION at = p;
-        records.GetNext(p);
-        model.PaintRecord(s, data, at);
+    if (how.bands == 0) {
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            model.PaintRecord(s, data, at);
+        }
+    } else {
+        std::vector<POSITION> all;
+        for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
+            all.push_back(p);
+        PaintBatch batch;
+        for (std::size_t at = 0; at < all.size(); at += how.chunk) {
+            batch.prepare(model, s, data,
+                          std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at)));
+            const int bands = batch.setBands(how.bands);
+            if (how.threads) {
+                std::vector<std::thread> crew;
+                for (int b = 0; b < bands; ++b)
+                    crew.emplace_back([&batch, b, bands] { batch.paintBand(b, bands); });
+                for (std::thread& th : crew)
+                    th.join();
+            } else {
+                for (int b = bands - 1; b >= 0; --b) // any order
+                    batch.paintBand(b, bands);
+            }
+            batch.finish();
+        }
     }
     counts = *model.ClassCounts[0];
     Fnv h;
@@ -195,6 +228,24 @@ TEST_F(PaintGoldenTest, EveryWindowTypeAndViewPaintsTheRecordedDriveAsBefore)
                 std::printf("0x%016llxull, // %s, %s\n", static_cast<unsigned long long>(h), kViews[vi].name,
                             t.name);
             EXPECT_EQ(h, kGolden[vi][ti]);
+        }
+    }
+    data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
+}
+
+TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
+{
+    const Painting ways[] = {{1, false, 4096}, {3, false, 500}, {7, true, 777}, {16, true, 10000}};
+    for (const Painting& how : ways) {
+        for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
+            for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
+                const TypeCase& t = kTypes[ti];
+                SCOPED_TRACE(std::string(kViews[vi].name) + ", " + t.name + ", " + std::to_string(how.bands) +
+                             " bands");
+                data->SettingSlots.setInt(ProjectSettings::HalvePassCount, t.halve ? 1 : 0);
+                HistogramCounts counts{};
+                EXPECT_EQ(paintedHash(*data, t, kViews[vi], counts, how), kGolden[vi][ti]);
+            }
         }
     }
     data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
