@@ -8,8 +8,11 @@
 #include "texts/Dictionary.h"
 #include "texts/SectionedText.h"
 
+#include <QScreen>
 #include <QIODevice>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 CDorvApp* sInstance = nullptr;
@@ -25,6 +28,7 @@ CDorvApp::CDorvApp(QStringList arguments)
 CDorvApp::~CDorvApp()
 {
     mMainFrame.reset();
+    mPrinter.reset();
     if (sInstance == this)
         sInstance = nullptr;
 }
@@ -64,6 +68,9 @@ bool CDorvApp::InitInstance()
     mMainFrame = std::make_unique<CMainFrame>(this);
     if (!mMainFrame->OnCreate())
         return false;
+    // Without a window manager nothing maximises the window: it takes the screen's free area itself.
+    if (const QScreen* screen = mMainFrame->screen())
+        mMainFrame->setGeometry(screen->availableGeometry());
     mMainFrame->showMaximized();
     return true;
 }
@@ -108,6 +115,16 @@ bool CDorvApp::WriteTextUtf16(QIODevice& file, QString text)
 int CDorvApp::RunPrintDialog(QPrintDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+QPrinter& CDorvApp::Printer()
+{
+    if (!mPrinter) {
+        mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            mPrinter->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *mPrinter;
 }
 
 void CDorvApp::LoadDictionary(const QString& path)

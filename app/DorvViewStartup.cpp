@@ -12,10 +12,12 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/PrintCommands.h"
 #include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/AnalysisCommands.h"
 #include "app/ShellDialogs.h"
 #include "app/SiteCommands.h"
 #include "app/Watchdog.h"
@@ -36,6 +38,7 @@
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
+#include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
@@ -124,6 +127,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     wireMapTools();
+    wireBackgroundMaps();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
@@ -191,11 +195,13 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallShellDialogs(*this);
+    InstallAnalysisCommands(*this);
     InstallLegendCommands(*this);
     InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
     InstallExportCommands(*this);
+    InstallPrintCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;
@@ -262,6 +268,7 @@ void CDorvView::OnInitialUpdate()
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
+    platform::AddSerialLinks();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);

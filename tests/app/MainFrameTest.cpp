@@ -119,6 +119,21 @@ protected:
 
 } // namespace
 
+TEST_F(MainFrameTest, StatusIconsAndFormButtonsShowPictures)
+{
+    create();
+    for (QLabel* icon : view()->StatusIcons) {
+        SCOPED_TRACE(icon->property("controlId").toInt());
+        EXPECT_FALSE(icon->pixmap().isNull());
+    }
+    for (QLabel* icon : view()->StatusIconTexts)
+        EXPECT_FALSE(icon->pixmap().isNull());
+    for (QPushButton* b : view()->ToolButtons)
+        EXPECT_FALSE(b->icon().isNull());
+    for (int c : ToolbarCommands)
+        EXPECT_FALSE(frame->toolbarAction(c)->icon().isNull());
+}
+
 TEST_F(MainFrameTest, MenuCarriesTheDictionaryTexts)
 {
     create();

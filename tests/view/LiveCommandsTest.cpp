@@ -45,11 +45,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -144,7 +147,13 @@ const std::vector<Probe> kProbes = {
     state(ID_EDIT_HAND).afterPressing(ID_EDIT_FERNGLAS),
     state(ID_EDIT_FERNGLAS).toggles(),
     state(ID_EDIT_LINEAL).toggles(),
-    dialog(ID_PRINT_WINDOW), // not connected yet
+    // The print selection dialog (with the printer setup over it, as no printer was chosen yet); then the
+    // framework's print commands, which only the view's own dispatch (and the preview's print button)
+    // sends: walked while the site still has records.
+    dialog(ID_PRINT_WINDOW).only(JobSiteExpert),
+    dialogOrState(ID_FILE_PRINT).only(JobSiteExpert), // prints on the printer chosen in the setup
+    state(ID_FILE_PRINT_DIRECT).only(JobSiteExpert),
+    dialog(ID_FILE_PRINT_PREVIEW, "PrintPreviewDlg").only(JobSiteExpert),
     state(ID_EDIT_CUT).toggles(),
     // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
     // something to change.
@@ -181,8 +190,8 @@ const std::vector<Probe> kProbes = {
     state(ID_APP_EXIT), // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
-    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
+    dialog(ID_PROJEKT_MESSPUNKTE), // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG, "CKalibrierungDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
@@ -192,13 +201,14 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
-    state(ID_DATEI_BITMAP_LAYER),      // not connected yet
-    dialog(ID_BITMAP_IMPORT),          // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT),  // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),      // not connected yet
-    state(ID_BITMAP_ZIEHEN),           // not connected yet
-    state(ID_BITMAP_DREHEN),           // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),         // not connected yet
+    state(ID_DATEI_BITMAP_LAYER).toggles(),
+    dialog(ID_BITMAP_IMPORT, "QFileDialog"),
+    // The map edit modes need a listed map, naming needs a pending import.
+    state(ID_BITMAP_UHRSPRUNGSPUNKT).toggles(),
+    state(ID_BITMAP_VERSCHIEBEN).toggles(),
+    state(ID_BITMAP_ZIEHEN).toggles(),
+    state(ID_BITMAP_DREHEN).toggles(),
+    dialog(ID_BITMAP_SAVE_AS, "CTextEingabeDlg"),
     dialog(ID_GEOLINIEN_IMPORT),       // not connected yet
     state(ID_GEOLINIE_KALIBRIEREN),    // not connected yet
     state(ID_GEOLINIE_DREHEN),         // not connected yet
@@ -219,7 +229,7 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
     dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
-    dialog(IDC_VORGABEN_BTN),         // not connected yet
+    dialog(IDC_VORGABEN_BTN, "CArbeitsvorgabenDlg"),
     // Recording switches Online on as well; stopping it leaves Online on.
     state(IDC_START_BTN).undoneBy({IDC_START_BTN, IDC_ONLINE_BTN}).only(JobSiteExpert),
     state(IDC_ONLINE_BTN).toggles(),
@@ -268,6 +278,12 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
             parts << QString::number(b->isChecked());
     parts << QString::number(frame.isVisible()) << QString::number(frame.keptMenu()->isVisible())
           << QString::number(frame.toolBar()->isVisible());
+    // A printout: the file the application's printer wrote (it prints into PDF files here).
+    if (CDorvApp* app = CDorvApp::instance()) {
+        const QFileInfo printed(app->Printer().outputFileName());
+        parts << QString::number(printed.size())
+              << QString::number(printed.lastModified().toMSecsSinceEpoch());
+    }
     return parts.join(QLatin1Char('|'));
 }
 
@@ -565,6 +581,7 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
         EXPECT_TRUE(liveWithout.count(c)) << c;
     for (int c :
          {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_PRINT_WINDOW, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW,
           ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
           ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;
@@ -577,6 +594,12 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
     for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
                   ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+
+    // The map layer switch and the map import, with and without a job site.
+    for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
