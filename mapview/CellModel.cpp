@@ -214,7 +214,8 @@ CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const Globa
     default:
         if (f.Type >= WindowTypes::FirstEndValue && f.Type < WindowTypes::Count) {
             const int j = f.Type - WindowTypes::FirstEndValue;
-            if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 && jumpColourApplies(data, r)) {
+            if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 &&
+                jumpColourApplies(data, r)) {
                 f.Colour = jumpColour(data);
             } else {
                 float value = 0.0f;
@@ -385,23 +386,24 @@ void CellModel::applyErase(GraphicWindowState& s, const GlobalDataBlock& data, c
     default:
         if (type == WindowTypes::Zsw || (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
             const bool endValue = type != WindowTypes::Zsw;
-            walkRows(s, rows, from, to,
-                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                         if (l0 != prev)
-                             return;
-                         l0 = l1;
-                         l1 = 0;
-                         if (endValue) {
-                             l2 = l3;
-                             l3 = WhitePixel;
-                             if (!mask)
-                                 dib = l0 != 0 ? l2 : WhitePixel;
-                         } else {
-                             l2 = l0 != 0 ? l3 : WhitePixel;
-                             if (!mask)
-                                 dib = l2;
-                         }
-                     });
+            walkRows(
+                s, rows, from, to,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    if (endValue) {
+                        l2 = l3;
+                        l3 = WhitePixel;
+                        if (!mask)
+                            dib = l0 != 0 ? l2 : WhitePixel;
+                    } else {
+                        l2 = l0 != 0 ? l3 : WhitePixel;
+                        if (!mask)
+                            dib = l2;
+                    }
+                });
         }
         break;
     case WindowTypes::CompactionDegree: {
@@ -564,8 +566,8 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
              });
 }
 
-void CellModel::countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev,
-                               bool fill, const MeasurementRecord* r, int top, int bottom)
+void CellModel::countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own,
+                               uint32_t prev, bool fill, const MeasurementRecord* r, int top, int bottom)
 {
     const CellRows rows = windowRows(s);
     const int kind = s.HistogramKind;
@@ -950,7 +952,8 @@ void PaintBatch::paintInOrder()
                     // The histogram's walks read the window's row bounds.
                     std::copy_n(rows.Left, it.EraseBottom - it.EraseTop, s.RowLeft.begin() + it.EraseTop);
                     std::copy_n(rows.Right, it.EraseBottom - it.EraseTop, s.RowRight.begin() + it.EraseTop);
-                    model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop, it.EraseBottom);
+                    model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop,
+                                         it.EraseBottom);
                 } else {
                     const int from = std::clamp(it.EraseTop, 0, s.RasterHeight);
                     const int to = std::clamp(it.EraseBottom, 0, s.RasterHeight);
@@ -969,8 +972,8 @@ void PaintBatch::paintInOrder()
                 } else if (it.Fill.Type == WindowTypes::Histogram) {
                     std::copy_n(rows.Left, it.FillBottom - it.FillTop, s.RowLeft.begin() + it.FillTop);
                     std::copy_n(rows.Right, it.FillBottom - it.FillTop, s.RowRight.begin() + it.FillTop);
-                    model.countHistogram(s, data, it.Fill.Own, it.Fill.Prev, true, &it.Entry->Record, it.FillTop,
-                                         it.FillBottom);
+                    model.countHistogram(s, data, it.Fill.Own, it.Fill.Prev, true, &it.Entry->Record,
+                                         it.FillTop, it.FillBottom);
                 } else {
                     const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
                     const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);

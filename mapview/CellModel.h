@@ -42,8 +42,8 @@ void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const Measurem
 /** \brief 18 class counts of a histogram window. */
 using HistogramCounts = std::array<int64_t, 18>;
 
-/** \brief Row bounds of an area: row y spans the cells from Left[y - Top] to Right[y - Top] - 1, clipped to the
- * raster by the walk. */
+/** \brief Row bounds of an area: row y spans the cells from Left[y - Top] to Right[y - Top] - 1, clipped to
+ * the raster by the walk. */
 struct CellRows
 {
     const int32_t* Left;
@@ -115,21 +115,22 @@ private:
     struct PassDelta;
 
     // What a record writes, found before its cells are walked; reads hooks (design height, end values).
-    FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& entry) const;
+    FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                      const RecordListEntry& entry) const;
     EraseStep eraseStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                         const RecordListEntry& entry) const;
     // The cell walks of rows from to to - 1 (inside the raster) of one area. Write only those rows' cells and
     // read the record list, so walks of disjoint rows may run on different threads at once.
     void applyFill(GraphicWindowState& s, const FillStep& f, const CellRows& rows, int from, int to,
                    PassDelta& delta) const;
-    void applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e, const CellRows& rows,
-                    int from, int to, PassDelta& delta) const;
+    void applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e,
+                    const CellRows& rows, int from, int to, PassDelta& delta) const;
     // The degree and priority walks: two passes over the whole area around one model call.
-    void fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f, const MeasurementRecord& r,
-                   const CellRows& rows, int top, int bottom);
+    void fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f,
+                   const MeasurementRecord& r, const CellRows& rows, int top, int bottom);
     // The histogram's counts over the window's row bounds: a fill (with r) or the take-back of `prev`.
-    void countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev, bool fill,
-                        const MeasurementRecord* r, int top, int bottom);
+    void countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev,
+                        bool fill, const MeasurementRecord* r, int top, int bottom);
     static void addPasses(GraphicWindowState& s, const PassDelta& delta);
 
     HistogramCounts mOwnCounts[2]{};

@@ -140,7 +140,8 @@ bool RenderThread::catchUp()
             rt.PaintedCount[wi].store(0);
             mLastPainted[wi] = 0;
             if (CellsUsable(s))
-                ClearCells(s, static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight));
+                ClearCells(s, static_cast<std::size_t>(s.RasterWidth) *
+                                  static_cast<std::size_t>(s.RasterHeight));
             mRenderer.stats().Restarts[wi].fetch_add(1);
             restarted[wi] = true;
         }
@@ -232,7 +233,8 @@ std::array<int, 2> RenderThread::walk(std::array<bool, 2> walking)
                 walking[wi] = false;
                 continue;
             }
-            painting[wi] = mRenderer.windowType(i) != WindowTypes::Histogram; // a histogram is walked, not painted
+            painting[wi] =
+                mRenderer.windowType(i) != WindowTypes::Histogram; // a histogram is walked, not painted
             if (!painting[wi])
                 advance(i, next[wi]);
         }
@@ -259,7 +261,8 @@ void RenderThread::advance(int window, const std::vector<POSITION>& records)
     mRenderer.stats().Walked[wi].fetch_add(static_cast<int64_t>(records.size()));
 }
 
-void RenderThread::paintBatches(std::array<bool, 2> painting, const std::array<std::vector<POSITION>, 2>& records)
+void RenderThread::paintBatches(std::array<bool, 2> painting,
+                                const std::array<std::vector<POSITION>, 2>& records)
 {
     GlobalDataBlock& data = mRenderer.data();
     CellModel& model = mRenderer.model();

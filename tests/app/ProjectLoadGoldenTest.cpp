@@ -182,7 +182,7 @@ protected:
             index[p] = i;
             const RecordListEntry& e = list.GetNext(p);
             h.add(&e.Record, sizeof(MeasurementRecord));
-            h.add(e.Heading);
+            h.add(static_cast<float>(e.Heading)); // a copy: the entry is packed
         }
         for (int m = 0; m < GlobalDataBlock::MaxMachines; ++m) {
             const MachineRow& row = g.MachineRows[static_cast<std::size_t>(m)];

@@ -85,8 +85,8 @@ struct Painting
 };
 
 /** Paints the drive into one window and hashes the result. */
-uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewCase& v, HistogramCounts& counts,
-                     const Painting& how = {})
+uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewCase& v,
+                     HistogramCounts& counts, const Painting& how = {})
 {
     GraphicWindowState s;
     s.HistogramKind = t.histogramKind;

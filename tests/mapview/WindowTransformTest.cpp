@@ -130,8 +130,8 @@ TEST(WindowTransformTest, TheProjectorGivesThePixelsOfTheExactTransform)
         int zoom;
         double rotation;
     };
-    const View views[] = {{250, NorthUpRotation}, {250, NorthUpRotation + 0.3}, {90, 2.0},
-                          {25, 0.0},              {2000, 5.123456789},          {1000, std::numbers::pi}};
+    const View views[] = {{250, NorthUpRotation}, {250, NorthUpRotation + 0.3}, {90, 2.0}, {25, 0.0},
+                          {2000, 5.123456789},    {1000, std::numbers::pi}};
     std::mt19937_64 random(28);
     std::uniform_real_distribution<double> metres(-400.0, 400.0);
     std::uniform_int_distribution<int> twentieths(-8000, 8000);
@@ -147,7 +147,8 @@ TEST(WindowTransformTest, TheProjectorGivesThePixelsOfTheExactTransform)
         };
         for (int i = 0; i < 200000; ++i)
             ASSERT_TRUE(same(metres(random), metres(random))) << i;
-        // Offsets of whole twentieths of a metre land on half pixels at 10 pixels per metre in a north-up view.
+        // Offsets of whole twentieths of a metre land on half pixels at 10 pixels per metre in a north-up
+        // view.
         for (int i = 0; i < 20000; ++i)
             ASSERT_TRUE(same(twentieths(random) / 20.0, twentieths(random) / 20.0)) << i;
         EXPECT_TRUE(same(0.0, 0.0));
