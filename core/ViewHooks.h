@@ -49,6 +49,9 @@ struct ViewHooks
     std::function<int()> GeolineCount;
     std::function<int()> MapFileCount;
     std::function<bool()> GeoLibAvailable;
+    //! Replaces the background-map list by a job site's maps (paths without extension, sorted) and forgets
+    //! the map in memory; the background maps install it.
+    std::function<void(const QStringList&)> ReplaceMapList;
 
     // Dialogs of other subsystems; each returns true when it ended with OK.
     std::function<bool(TestValueSet&, TestValueSet&)> RunTestDialog;

@@ -121,3 +121,44 @@ void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double disp
     s.View.LongitudeMin = lonMin - 5.0 * s.View.DegreesLongitudePerMetre;
     s.View.LongitudeMax = lonMax + 5.0 * s.View.DegreesLongitudePerMetre;
 }
+
+int RotatedLabelSide(int stored, double rotation)
+{
+    constexpr double pi = std::numbers::pi;
+    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
+        return stored >= 0 && stored <= 3 ? stored : 0;
+    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4) {
+        switch (stored) {
+        case 1:
+            return 3;
+        case 2:
+            return 1;
+        case 3:
+            return 0;
+        default:
+            return 2;
+        }
+    }
+    if (rotation > pi / 4 && rotation < 3 * pi / 4) {
+        switch (stored) {
+        case 1:
+            return 0;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        default:
+            return 1;
+        }
+    }
+    switch (stored) {
+    case 1:
+        return 2;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    default:
+        return 3;
+    }
+}

@@ -29,49 +29,6 @@ bool mapWindow(int type)
     return type != WindowTypes::SectionChart && type != WindowTypes::Histogram;
 }
 
-// The side a label takes for the stored side (0 right, 1 left, 2 above, 3 below, north up) in a view turned
-// by `rotation`.
-int labelSide(int stored, double rotation)
-{
-    constexpr double pi = std::numbers::pi;
-    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
-        return stored;
-    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4) {
-        switch (stored) {
-        case 1:
-            return 3;
-        case 2:
-            return 1;
-        case 3:
-            return 0;
-        default:
-            return 2;
-        }
-    }
-    if (rotation > pi / 4 && rotation < 3 * pi / 4) {
-        switch (stored) {
-        case 1:
-            return 0;
-        case 2:
-            return 3;
-        case 3:
-            return 2;
-        default:
-            return 1;
-        }
-    }
-    switch (stored) {
-    case 1:
-        return 2;
-    case 2:
-        return 0;
-    case 3:
-        return 1;
-    default:
-        return 3;
-    }
-}
-
 } // namespace
 
 // --- locks ---------------------------------------------------------------------------------------
@@ -327,7 +284,7 @@ void MapRenderer::drawMeasuringPoints(int window, QPainter& painter, int b)
         const int th = metrics.height();
         QRect label;
         int align = Qt::AlignVCenter | Qt::TextSingleLine;
-        switch (labelSide(p.TextAlignment, s.View.Rotation)) {
+        switch (RotatedLabelSide(p.TextAlignment, s.View.Rotation)) {
         case 1: // left
             label = QRect(at.x() - r - 4 * b - tw, at.y() - th / 2, tw, th);
             align |= Qt::AlignRight;
