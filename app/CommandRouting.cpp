@@ -5,110 +5,103 @@
 
 using namespace Cmd;
 
-namespace {
-// Shorthands of the table below: S = the shell carries it out, L = a later subsystem.
-constexpr bool S = true;
-constexpr bool L = false;
-} // namespace
-
 const std::vector<CommandRoute>& CommandRoutes()
 {
     static const std::vector<CommandRoute> routes = {
-        {ID_SHOW_BARS, "OnShowBars", "OnUpdateShowBars", S},
-        {ID_HIDE_BARS, "OnHideBars", "OnUpdateHideBars", S},
-        {ID_EDIT_ZOOM, "OnEditZoom", "OnUpdateEditZoom", S},
-        {ID_EDIT_CUT, "OnEditCut", "OnUpdateEditCut", S},
-        {ID_TEST_MODUS, "OnTestModus", "OnUpdateTestModus", S},
-        {ID_SYNCHRONISIEREN, "OnSynchronisieren", "OnUpdateSynchronisieren", S},
-        {ID_ADD_TO_PROJECT, "OnAddToProject", "OnUpdateAddToProject", S},
-        {ID_FILE_NEW, "OnNeu", "OnUpdateFileNew", L},
-        {ID_FILE_SAVE_AS, "OnSpeichernUnter", "OnUpdateFileSaveAs", L},
-        {ID_PRINT_WINDOW, "OnPrintWindow", "OnUpdatePrintWindow", L},
-        {ID_RECORDING, "ToggleRecording", nullptr, L},
-        {IDC_TEST_FREI, "OnTestFrei", nullptr, S},
-        {ID_STATION_EINBLENDEN, "OnStationEinblenden", "OnUpdateStationEinblenden", L},
-        {ID_EDIT_HAND, "OnEditHand", "OnUpdateEditHand", S},
-        {ID_EDIT_FERNGLAS, "OnEditFernglas", "OnUpdateEditFernglas", S},
-        {ID_EDIT_LINEAL, "OnEditLineal", "OnUpdateEditLineal", S},
-        {ID_SPRACHE_AUSWAEHLEN, nullptr, "OnUpdateSpracheAuswaehlen", S},
-        {ID_ZOOM_IN, "OnZoomInKey", nullptr, L},
-        {ID_ZOOM_OUT, "OnZoomOutKey", nullptr, L},
-        {ID_ONLINE, "ToggleOnline", nullptr, L},
-        {ID_EXTRA, "OnExtra", "OnUpdateExtra", S},
-        {ID_FILE_OPEN, "OnLaden", "OnUpdateFileOpen", L},
-        {ID_GEOLINIE_DREHEN, "OnGeolinieDrehen", "OnUpdateGeolinieDrehen", L},
-        {ID_GEOLINIE_EINSTELLUNGEN, "OnGeolinieEinstellungen", "OnUpdateGeolinieEinstellungen", L},
-        {ID_GEOLINIE_KALIBRIEREN, "OnGeolinieKalibrieren", "OnUpdateGeolinieKalibrieren", L},
-        {ID_DATEI_BITMAP_LAYER, "OnDateiBitmapLayer", "OnUpdateDateiBitmapLayer", L},
-        {ID_BITMAP_UHRSPRUNGSPUNKT, "OnBitmapUhrsprungspunkt", "OnUpdateBitmapUhrsprungspunkt", L},
-        {ID_BITMAP_VERSCHIEBEN, "OnBitmapVerschieben", "OnUpdateBitmapVerschieben", L},
-        {ID_BITMAP_DREHEN, "OnBitmapDrehen", "OnUpdateBitmapDrehen", L},
-        {ID_BITMAP_ZIEHEN, "OnBitmapZiehen", "OnUpdateBitmapZiehen", L},
-        {ID_BITMAP_IMPORT, "ImportMapBitmap", "OnUpdateBitmapImport", L},
-        {ID_BITMAP_SAVE_AS, "SaveMapAs", "OnUpdateBitmapSaveAs", L},
-        {ID_GEOLINIEN_IMPORT, "OnGeolinienImport", "OnUpdateGeolinienImport", L},
-        {ID_ZOOM_ANPASSEN, "ZoomToData", nullptr, L},
-        {ID_PUNKTE_LOESCHEN, "OnPunkteLoeschen", "OnUpdatePunkteLoeschen", S},
-        {IDC_MENU_AUS_BTN, "OnMenuAusBtn", nullptr, S},
-        {IDC_FENSTER_TYP_BTN, "OnFensterTyp", nullptr, L},
-        {IDC_SCHICHTEN_AUSWAHL_BTN, "SelectLayer", nullptr, S},
-        {ID_PROJEKT_KOORDINATENSYSTEM, "OnProjektKoordinatensystem", "OnUpdateProjektKoordinatensystem", L},
-        {ID_PROJEKT_SCHICHT_WAEHLEN, "OnProjektSchichtWaehlen", "OnUpdateProjektSchichtWaehlen", S},
-        {ID_PROJEKT_SCHICHTBEARBEITEN, "OnProjektSchichtbearbeiten", "OnUpdateProjektSchichtbearbeiten", S},
-        {ID_PROJEKT_GRUNDEINSTELLUNGEN, "OnProjektGrundeinstellungen", "OnUpdateProjektGrundeinstellungen",
-         S},
-        {ID_ANSICHT_ZOOM_PLUS, "OnZoomIn", nullptr, L},
-        {ID_ANSICHT_ZOOM_MINUS, "OnZoomOut", nullptr, L},
-        {ID_ANSICHT_ZOOM_GESAMTANSICHT, "OnZoomGesamtansicht", nullptr, S},
-        {ID_ANSICHT_ZOOM_SYNCHRON, "OnZoomSynchron", "OnUpdateZoomSynchron", S},
-        {ID_ANSICHT_GETEILTER_BILDSCHIRM, "OnSplitScreen", "OnUpdateSplitScreen", S},
-        {ID_ANSICHT_FENSTER_EINSTELLUNGEN, "OnFenstereinstellungen", nullptr, L},
-        {ID_ANSICHT_ZOOM_BEREICH, "OnZoomBereich", "OnUpdateZoomBereich", S},
-        {IDC_AENDERN_LINKS, "OnAendernLinks", nullptr, L},
-        {IDC_AENDERN_RECHTS, "OnAendernRechts", nullptr, L},
-        {IDC_ZOOM_CHECK_LINKS, "OnZoomCheckLinks", nullptr, L},
-        {IDC_ZOOM_CHECK_RECHTS, "OnZoomCheckRechts", nullptr, L},
-        {ID_PROJEKT_KALIBRIERUNG, "OnKalibrierung", "OnUpdateKalibrierung", L},
-        {ID_PROJEKT_MESSPUNKTE, "OnMesspunkte", "OnUpdateMesspunkte", L},
-        {ID_APP_ABOUT, "OnAppAbout", "OnUpdateAppAbout", S},
-        {IDC_VORGABEN_BTN, "OnVorgabenBtn", nullptr, S},
-        {IDC_MESSPUNKT_BTN, "CaptureMeasuringPoint", nullptr, L},
-        {ID_PROJEKT_GEOLINIEN, "OnProjektGeolinien", "OnUpdateProjektGeolinien", L},
-        {ID_PROJEKT_LANDKARTEN, "OnProjektLandkarten", "OnUpdateProjektLandkarten", L},
-        {ID_ANALYSE_REPLAY, "OnAnalyseReplay", "OnUpdateAnalyseReplay", S},
-        {ID_ANALYSE_FILTER, "OnAnalyseFilter", "OnUpdateAnalyseFilter", S},
-        {ID_OPTIONEN_SPRACHE, "OnOptionenSprache", nullptr, S},
-        {ID_EDIT_POSITION, "OnEditPosition", "OnUpdateEditPosition", S},
-        {ID_ANALYSE_PUNKTANALYSE, "OnEditPosition", "OnUpdateEditPosition", S},
-        {IDC_BILDROTATION, "OnBildrotation", nullptr, L},
-        {ID_DATEI_IMPORT, "ImportDataTree", "OnUpdateImport", L},
-        {ID_DATEI_EXPORT, "OnDateiExport", "OnUpdateDateiExport", L},
-        {IDC_SPEICHERN_BTN, "BackupDataTree", nullptr, L},
-        {ID_KOMMUNIKATION_DORV, "OnKommunikationDorv", nullptr, S},
-        {ID_OPTIONEN_PFADE, "OnPfade", "OnUpdatePfade", L},
-        {ID_DATEI_NEUERABSCHNITT, "NewSection", "OnUpdateNewSection", L},
-        {IDC_FEHLER_ICON, "OnFehlerIcon", nullptr, L},
-        {IDC_WARNUNG_ICON, "OnWarnungIcon", nullptr, L},
-        {ID_FILTER_BUTTON_1, nullptr, "OnUpdateFilterButtons", S},
-        {ID_FILTER_BUTTON_2, nullptr, "OnUpdateFilterButtons", S},
-        {ID_FILTER_BUTTON_3, nullptr, "OnUpdateFilterButtons", S},
-        {ID_FILTER_BUTTON_0, nullptr, "OnUpdateFilterButtons", S},
-        {ID_KML_EXPORT, "ExportKml", "OnUpdateKmlExport", L},
-        {ID_OPTIONEN_EINHEITEN, "OnOptionenEinheiten", "OnUpdateOptionenEinheiten", S},
-        {ID_DATEI_IC_EXPORT_ALL, "OnDateiIcExportAll", "OnUpdateDateiIcExportAll", L},
-        {ID_DATEI_IC_EXPORT_PROOF, "OnDateiIcExportProof", "OnUpdateDateiIcExportProof", L},
-        {ID_COPY_POINT, "CopyPointToClipboard", nullptr, L},
-        {IDC_QLM_STATUS, "OnQlmStatus", nullptr, L},
-        {IDC_DRAW_KREUZ, "OnDrawKreuz", nullptr, L},
-        {IDC_START_BTN, "OnStartButton", nullptr, L},
-        {IDC_ONLINE_BTN, "OnOnlineButton", nullptr, L},
-        {IDC_AUTO_RESTART, "OnAutoRestart", nullptr, L},
-        {ID_ANALYSE_DISTANZMESSUNG, "OnEditLineal", "OnUpdateEditLineal", S},
-        {ID_ENDLOSSCHLEIFE, "OnEndlosschleife", "OnUpdateEndlosschleife", L},
-        {ID_FILE_PRINT, "OnFilePrint", nullptr, L},
-        {ID_FILE_PRINT_DIRECT, "OnFilePrintDirect", nullptr, L},
-        {ID_FILE_PRINT_PREVIEW, "OnFilePrintPreview", nullptr, L},
-        {ID_APP_EXIT, "OnAppExit", nullptr, S},
+        {ID_SHOW_BARS, "OnShowBars", "OnUpdateShowBars"},
+        {ID_HIDE_BARS, "OnHideBars", "OnUpdateHideBars"},
+        {ID_EDIT_ZOOM, "OnEditZoom", "OnUpdateEditZoom"},
+        {ID_EDIT_CUT, "OnEditCut", "OnUpdateEditCut"},
+        {ID_TEST_MODUS, "OnTestModus", "OnUpdateTestModus"},
+        {ID_SYNCHRONISIEREN, "OnSynchronisieren", "OnUpdateSynchronisieren"},
+        {ID_ADD_TO_PROJECT, nullptr, "OnUpdateAddToProject"},
+        {ID_FILE_NEW, "OnNeu", "OnUpdateFileNew"},
+        {ID_FILE_SAVE_AS, "OnSpeichernUnter", "OnUpdateFileSaveAs"},
+        {ID_PRINT_WINDOW, "OnPrintWindow", "OnUpdatePrintWindow"},
+        {ID_RECORDING, "ToggleRecording", nullptr},
+        {IDC_TEST_FREI, "OnTestFrei", nullptr},
+        {ID_STATION_EINBLENDEN, "OnStationEinblenden", "OnUpdateStationEinblenden"},
+        {ID_EDIT_HAND, "OnEditHand", "OnUpdateEditHand"},
+        {ID_EDIT_FERNGLAS, "OnEditFernglas", "OnUpdateEditFernglas"},
+        {ID_EDIT_LINEAL, "OnEditLineal", "OnUpdateEditLineal"},
+        {ID_SPRACHE_AUSWAEHLEN, nullptr, "OnUpdateSpracheAuswaehlen"},
+        {ID_ZOOM_IN, "OnZoomInKey", nullptr},
+        {ID_ZOOM_OUT, "OnZoomOutKey", nullptr},
+        {ID_ONLINE, "ToggleOnline", nullptr},
+        {ID_EXTRA, "OnExtra", "OnUpdateExtra"},
+        {ID_FILE_OPEN, "OnLaden", "OnUpdateFileOpen"},
+        {ID_GEOLINIE_DREHEN, "OnGeolinieDrehen", "OnUpdateGeolinieDrehen"},
+        {ID_GEOLINIE_EINSTELLUNGEN, "OnGeolinieEinstellungen", "OnUpdateGeolinieEinstellungen"},
+        {ID_GEOLINIE_KALIBRIEREN, "OnGeolinieKalibrieren", "OnUpdateGeolinieKalibrieren"},
+        {ID_DATEI_BITMAP_LAYER, "OnDateiBitmapLayer", "OnUpdateDateiBitmapLayer"},
+        {ID_BITMAP_UHRSPRUNGSPUNKT, "OnBitmapUhrsprungspunkt", "OnUpdateBitmapUhrsprungspunkt"},
+        {ID_BITMAP_VERSCHIEBEN, "OnBitmapVerschieben", "OnUpdateBitmapVerschieben"},
+        {ID_BITMAP_DREHEN, "OnBitmapDrehen", "OnUpdateBitmapDrehen"},
+        {ID_BITMAP_ZIEHEN, "OnBitmapZiehen", "OnUpdateBitmapZiehen"},
+        {ID_BITMAP_IMPORT, "ImportMapBitmap", "OnUpdateBitmapImport"},
+        {ID_BITMAP_SAVE_AS, "SaveMapAs", "OnUpdateBitmapSaveAs"},
+        {ID_GEOLINIEN_IMPORT, "OnGeolinienImport", "OnUpdateGeolinienImport"},
+        {ID_ZOOM_ANPASSEN, "ZoomToData", nullptr},
+        {ID_PUNKTE_LOESCHEN, "OnPunkteLoeschen", "OnUpdatePunkteLoeschen"},
+        {IDC_MENU_AUS_BTN, "OnMenuAusBtn", nullptr},
+        {IDC_FENSTER_TYP_BTN, "OnFensterTyp", nullptr},
+        {IDC_SCHICHTEN_AUSWAHL_BTN, "SelectLayer", nullptr},
+        {ID_PROJEKT_KOORDINATENSYSTEM, "OnProjektKoordinatensystem", "OnUpdateProjektKoordinatensystem"},
+        {ID_PROJEKT_SCHICHT_WAEHLEN, "OnProjektSchichtWaehlen", "OnUpdateProjektSchichtWaehlen"},
+        {ID_PROJEKT_SCHICHTBEARBEITEN, "OnProjektSchichtbearbeiten", "OnUpdateProjektSchichtbearbeiten"},
+        {ID_PROJEKT_GRUNDEINSTELLUNGEN, "OnProjektGrundeinstellungen", "OnUpdateProjektGrundeinstellungen"},
+        {ID_ANSICHT_ZOOM_PLUS, "OnZoomIn", nullptr},
+        {ID_ANSICHT_ZOOM_MINUS, "OnZoomOut", nullptr},
+        {ID_ANSICHT_ZOOM_GESAMTANSICHT, "OnZoomGesamtansicht", nullptr},
+        {ID_ANSICHT_ZOOM_SYNCHRON, "OnZoomSynchron", "OnUpdateZoomSynchron"},
+        {ID_ANSICHT_GETEILTER_BILDSCHIRM, "OnSplitScreen", "OnUpdateSplitScreen"},
+        {ID_ANSICHT_FENSTER_EINSTELLUNGEN, "OnFenstereinstellungen", nullptr},
+        {ID_ANSICHT_ZOOM_BEREICH, "OnZoomBereich", "OnUpdateZoomBereich"},
+        {IDC_AENDERN_LINKS, "OnAendernLinks", nullptr},
+        {IDC_AENDERN_RECHTS, "OnAendernRechts", nullptr},
+        {IDC_ZOOM_CHECK_LINKS, "OnZoomCheckLinks", nullptr},
+        {IDC_ZOOM_CHECK_RECHTS, "OnZoomCheckRechts", nullptr},
+        {ID_PROJEKT_KALIBRIERUNG, "OnKalibrierung", "OnUpdateKalibrierung"},
+        {ID_PROJEKT_MESSPUNKTE, "OnMesspunkte", "OnUpdateMesspunkte"},
+        {ID_APP_ABOUT, "OnAppAbout", "OnUpdateAppAbout"},
+        {IDC_VORGABEN_BTN, "OnVorgabenBtn", nullptr},
+        {IDC_MESSPUNKT_BTN, "CaptureMeasuringPoint", nullptr},
+        {ID_PROJEKT_GEOLINIEN, "OnProjektGeolinien", "OnUpdateProjektGeolinien"},
+        {ID_PROJEKT_LANDKARTEN, "OnProjektLandkarten", "OnUpdateProjektLandkarten"},
+        {ID_ANALYSE_REPLAY, "OnAnalyseReplay", "OnUpdateAnalyseReplay"},
+        {ID_ANALYSE_FILTER, "OnAnalyseFilter", "OnUpdateAnalyseFilter"},
+        {ID_OPTIONEN_SPRACHE, "OnOptionenSprache", nullptr},
+        {ID_EDIT_POSITION, "OnEditPosition", "OnUpdateEditPosition"},
+        {ID_ANALYSE_PUNKTANALYSE, "OnEditPosition", "OnUpdateEditPosition"},
+        {IDC_BILDROTATION, "OnBildrotation", nullptr},
+        {ID_DATEI_IMPORT, "ImportDataTree", "OnUpdateImport"},
+        {ID_DATEI_EXPORT, "OnDateiExport", "OnUpdateDateiExport"},
+        {IDC_SPEICHERN_BTN, "BackupDataTree", nullptr},
+        {ID_KOMMUNIKATION_DORV, "OnKommunikationDorv", nullptr},
+        {ID_OPTIONEN_PFADE, "OnPfade", "OnUpdatePfade"},
+        {ID_DATEI_NEUERABSCHNITT, "NewSection", "OnUpdateNewSection"},
+        {IDC_FEHLER_ICON, "OnFehlerIcon", nullptr},
+        {IDC_WARNUNG_ICON, "OnWarnungIcon", nullptr},
+        {ID_FILTER_BUTTON_1, nullptr, "OnUpdateFilterButtons"},
+        {ID_FILTER_BUTTON_2, nullptr, "OnUpdateFilterButtons"},
+        {ID_FILTER_BUTTON_3, nullptr, "OnUpdateFilterButtons"},
+        {ID_FILTER_BUTTON_0, nullptr, "OnUpdateFilterButtons"},
+        {ID_KML_EXPORT, "ExportKml", "OnUpdateKmlExport"},
+        {ID_OPTIONEN_EINHEITEN, "OnOptionenEinheiten", "OnUpdateOptionenEinheiten"},
+        {ID_DATEI_IC_EXPORT_ALL, "OnDateiIcExportAll", "OnUpdateDateiIcExportAll"},
+        {ID_DATEI_IC_EXPORT_PROOF, "OnDateiIcExportProof", "OnUpdateDateiIcExportProof"},
+        {ID_COPY_POINT, "CopyPointToClipboard", nullptr},
+        {IDC_QLM_STATUS, "OnQlmStatus", nullptr},
+        {IDC_DRAW_KREUZ, "OnDrawKreuz", nullptr},
+        {IDC_START_BTN, "OnStartButton", nullptr},
+        {IDC_ONLINE_BTN, "OnOnlineButton", nullptr},
+        {IDC_AUTO_RESTART, "OnAutoRestart", nullptr},
+        {ID_ANALYSE_DISTANZMESSUNG, "OnEditLineal", "OnUpdateEditLineal"},
+        {ID_ENDLOSSCHLEIFE, "OnEndlosschleife", "OnUpdateEndlosschleife"},
+        {ID_FILE_PRINT, "OnFilePrint", nullptr},
+        {ID_FILE_PRINT_DIRECT, "OnFilePrintDirect", nullptr},
+        {ID_FILE_PRINT_PREVIEW, "OnFilePrintPreview", nullptr},
+        {ID_APP_EXIT, "OnAppExit", nullptr},
     };
     return routes;
 }
@@ -147,6 +140,10 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.enabled = !in.Recording;
         break;
     case ID_ADD_TO_PROJECT:
+        // The command does nothing, so its button is never offered.
+        s.visible = false;
+        s.enabled = false;
+        break;
     case ID_FILE_SAVE_AS:
     case ID_KML_EXPORT:
         s.visible = barsAndExpert;
@@ -198,6 +195,12 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.checked = in.FilterOn;
         break;
     case ID_PROJEKT_SCHICHT_WAEHLEN:
+    case IDC_SCHICHTEN_AUSWAHL_BTN:
+        // Only the default layer: there is nothing to choose.
+        s.enabled = in.SiteOpen && in.LayerCount > 1;
+        break;
+    case IDC_START_BTN:
+        // Recording needs a job site to write to.
         s.enabled = in.SiteOpen;
         break;
     case ID_PROJEKT_GRUNDEINSTELLUNGEN:
@@ -220,8 +223,7 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
     case ID_FILTER_BUTTON_1:
     case ID_FILTER_BUTTON_2:
     case ID_FILTER_BUTTON_3:
-        s.visible = in.FilterOn;
-        s.enabled = true;
+        s.visible = in.FilterOn; // indicators: they carry no command
         break;
     case ID_DATEI_IMPORT:
         s.enabled = !in.Online;
@@ -292,11 +294,17 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
 
 bool CommandEnabled(int command, const CommandInputs& in)
 {
-    if (const auto e = CommandUpdate(command, in).enabled)
-        return *e;
-    // Without a rule of its own a command is enabled exactly when something handles it.
-    const CommandRoute* r = FindRoute(command);
-    return r != nullptr && r->handler != nullptr;
+    if (in.Handled.count(command) == 0)
+        return false;
+    return CommandUpdate(command, in).enabled.value_or(true);
+}
+
+std::set<int> RoutedCommands()
+{
+    std::set<int> ids;
+    for (const CommandRoute& r : CommandRoutes())
+        ids.insert(r.command);
+    return ids;
 }
 
 const std::array<int, 27> ToolbarCommands = {

@@ -5,20 +5,21 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
-/** \brief One route of the main view's command map: the command and the view's handler names.
+/** \brief One route of the main view's command map: the command and the names of the view's entries.
  *
- * `shell` marks the commands the application shell carries out itself; the
- * others belong to later subsystems, which install their handler on the view
- * (`CDorvView::SetCommandHandler`). Until then such a command does nothing.
+ * The names say which entry of the view carries a command out; whether it
+ * is available is decided by the handlers the program has installed
+ * (`CDorvView::SetCommandHandler`), never by a name in this table. A command
+ * whose handler is not installed is shown disabled.
  */
 struct CommandRoute
 {
     int command;
-    const char* handler;       //!< the view's handler, nullptr when the command has none
+    const char* handler;       //!< the view's entry, nullptr when the command never has one
     const char* updateHandler; //!< nullptr when the command has no update rule
-    bool shell;                //!< carried out by the shell's own code
 };
 
 /** \brief Every command route of the main view, in the order of the view's map. */
@@ -54,6 +55,8 @@ struct CommandInputs
     bool MapDragMode = false;
     bool ImportedMapPending = false;
     bool GeoLibAvailable = false;
+    //! The commands whose handler the program has installed; only these can be enabled.
+    std::set<int> Handled;
 };
 
 /** \brief What an update rule decides; an empty field leaves that state as it is. */
@@ -67,8 +70,15 @@ struct CommandUiState
 /** \brief The update rule of a command applied to the inputs. */
 CommandUiState CommandUpdate(int command, const CommandInputs& in);
 
-/** \brief Whether a command is enabled: its rule's decision, else enabled exactly when it has a handler. */
+/** \brief Whether a command is enabled: it has an installed handler and its rule (if any) enables it.
+ *
+ * A command without an installed handler is disabled whatever its rule
+ * says, so nothing is ever offered that does nothing.
+ */
 bool CommandEnabled(int command, const CommandInputs& in);
+
+/** \brief Every command of the route map. */
+std::set<int> RoutedCommands();
 
 /** \brief The 27 toolbar buttons, left to right. */
 extern const std::array<int, 27> ToolbarCommands;

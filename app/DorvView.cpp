@@ -32,6 +32,7 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -53,6 +54,13 @@ constexpr std::array<WindowIds, 2> kWindowIds = {{
     {1030, IDC_AENDERN_LINKS, 1139, 1140, IDC_ZOOM_CHECK_LINKS, 1056, 1057},
     {1031, IDC_AENDERN_RECHTS, 1142, 1143, IDC_ZOOM_CHECK_RECHTS, 1058, 1059},
 }};
+
+//! Form controls that carry a command (the icons 1531 and 1548 open the meter error dialog when clicked).
+constexpr std::array<int, 14> kCommandControls = {
+    IDC_FENSTER_TYP_BTN,  IDC_SCHICHTEN_AUSWAHL_BTN, IDC_SPEICHERN_BTN, IDC_MENU_AUS_BTN,
+    IDC_MESSPUNKT_BTN,    IDC_VORGABEN_BTN,          IDC_START_BTN,     IDC_ONLINE_BTN,
+    IDC_WARNUNG_ICON,     IDC_FEHLER_ICON,           IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS,
+    IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS};
 
 //! Form buttons whose tooltips and status prompts come from the command texts.
 constexpr std::array<int, 9> kTipControls = {1523, 1524, 1525, 1526, 1527, 1528, 1529, 1530, 1539};
@@ -186,43 +194,42 @@ void CDorvView::createControls()
     for (int id : kTipControls)
         if (QWidget* w = control(id))
             w->installEventFilter(this);
+    // The meter's error and warning icons are clickable pictures.
+    for (int id : {IDC_WARNUNG_ICON, IDC_FEHLER_ICON}) {
+        control(id)->installEventFilter(this);
+        control(id)->setCursor(Qt::PointingHandCursor);
+    }
     for (CColorLabel* strip : FrameStrips)
         strip->raise();
 }
 
 void CDorvView::bindShellHandlers()
 {
+    // Only commands that do their whole work here are installed. The entries that open another
+    // subsystem's dialog or view change (OnProjektGrundeinstellungen, OnVorgabenBtn, OnAnalyseReplay,
+    // OnZoomGesamtansicht, OnZoomSynchron, ...) are installed with SetCommandHandler by the code that
+    // builds that dialog or change; until then their commands are shown disabled.
     const std::initializer_list<std::pair<int, void (CDorvView::*)()>> shell = {
         {ID_SHOW_BARS, &CDorvView::OnShowBars},
         {ID_HIDE_BARS, &CDorvView::OnHideBars},
         {ID_EDIT_ZOOM, &CDorvView::OnEditZoom},
         {ID_EDIT_CUT, &CDorvView::OnEditCut},
-        {ID_TEST_MODUS, &CDorvView::OnTestModus},
         {ID_SYNCHRONISIEREN, &CDorvView::OnSynchronisieren},
-        {ID_ADD_TO_PROJECT, &CDorvView::OnAddToProject},
         {IDC_TEST_FREI, &CDorvView::OnTestFrei},
         {ID_EDIT_HAND, &CDorvView::OnEditHand},
         {ID_EDIT_FERNGLAS, &CDorvView::OnEditFernglas},
         {ID_EDIT_LINEAL, &CDorvView::OnEditLineal},
         {ID_ANALYSE_DISTANZMESSUNG, &CDorvView::OnEditLineal},
-        {ID_EXTRA, &CDorvView::OnExtra},
         {ID_PUNKTE_LOESCHEN, &CDorvView::OnPunkteLoeschen},
         {IDC_MENU_AUS_BTN, &CDorvView::OnMenuAusBtn},
         {IDC_SCHICHTEN_AUSWAHL_BTN, &CDorvView::SelectLayer},
         {ID_PROJEKT_SCHICHT_WAEHLEN, &CDorvView::OnProjektSchichtWaehlen},
-        {ID_PROJEKT_SCHICHTBEARBEITEN, &CDorvView::OnProjektSchichtbearbeiten},
-        {ID_PROJEKT_GRUNDEINSTELLUNGEN, &CDorvView::OnProjektGrundeinstellungen},
-        {ID_ANSICHT_ZOOM_GESAMTANSICHT, &CDorvView::OnZoomGesamtansicht},
-        {ID_ANSICHT_ZOOM_SYNCHRON, &CDorvView::OnZoomSynchron},
         {ID_ANSICHT_GETEILTER_BILDSCHIRM, &CDorvView::OnSplitScreen},
         {ID_ANSICHT_ZOOM_BEREICH, &CDorvView::OnZoomBereich},
-        {IDC_VORGABEN_BTN, &CDorvView::OnVorgabenBtn},
-        {ID_ANALYSE_REPLAY, &CDorvView::OnAnalyseReplay},
         {ID_ANALYSE_FILTER, &CDorvView::OnAnalyseFilter},
         {ID_OPTIONEN_SPRACHE, &CDorvView::OnOptionenSprache},
         {ID_EDIT_POSITION, &CDorvView::OnEditPosition},
         {ID_ANALYSE_PUNKTANALYSE, &CDorvView::OnEditPosition},
-        {ID_KOMMUNIKATION_DORV, &CDorvView::OnKommunikationDorv},
         {ID_OPTIONEN_EINHEITEN, &CDorvView::OnOptionenEinheiten},
     };
     for (const auto& [id, member] : shell)
@@ -293,6 +300,9 @@ CommandInputs CDorvView::commandInputs() const
     in.MapDragMode = MapDragMode != 0;
     in.ImportedMapPending = ImportedMapPending != 0;
     in.GeoLibAvailable = Hooks.GeoLibAvailable ? Hooks.GeoLibAvailable() : false;
+    for (auto it = mHandlers.cbegin(); it != mHandlers.cend(); ++it)
+        if (*it)
+            in.Handled.insert(it.key());
     return in;
 }
 
@@ -304,6 +314,10 @@ void CDorvView::UpdateCommandStates()
         GeolineMoveMode = 0;
     if (!CommandEnabled(ID_GEOLINIE_DREHEN, in))
         GeolineRotateMode = 0;
+    // The form's buttons follow the same rule as the menu: no installed handler, no live button.
+    for (int id : kCommandControls)
+        if (QWidget* c = control(id))
+            c->setEnabled(CommandEnabled(id, in));
     if (MainFrame)
         MainFrame->UpdateCommandStates(commandInputs());
 }
@@ -737,6 +751,12 @@ void CDorvView::InstallControl(int id, QWidget* widget)
     for (QWidget*& legend : Legends)
         if (legend == old)
             legend = widget;
+    for (int w = 0; w < 2; ++w) {
+        GraphicWindowState& ws = ::windowState(w);
+        for (QWidget** handedOut : {&ws.HorizontalAxis, &ws.VerticalAxis, &ws.ColourScale})
+            if (*handedOut == old)
+                *handedOut = widget;
+    }
     for (int tipId : kTipControls)
         if (tipId == id)
             widget->installEventFilter(this);
@@ -763,6 +783,15 @@ bool CDorvView::eventFilter(QObject* watched, QEvent* event)
     if (w && event->type() == QEvent::ToolTip) {
         const int id = w->property("controlId").toInt();
         return OnToolTipNeedText(id, static_cast<QHelpEvent*>(event)->globalPos());
+    }
+    if (w && event->type() == QEvent::MouseButtonRelease && w->isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        w->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        const int id = w->property("controlId").toInt();
+        if (id == IDC_WARNUNG_ICON || id == IDC_FEHLER_ICON) {
+            OnCommand(id);
+            return true;
+        }
     }
     if (w && event->type() == QEvent::Leave && MainFrame)
         MainFrame->ShowIdlePrompt();

@@ -156,6 +156,14 @@ public:
      * system.
      */
     void LoadGeoLibrary();
+    /** \brief Fills a block's run-time part from the coordinate-system list and the library. GUI thread. */
+    void CalcCoordArea(KSN& ksn);
+    /** \brief Reads the job site's coordinate system (defaults without one), writes it back, applies it. */
+    void ReadCoordinateSystem();
+    /** \brief Stores the project's coordinate system in the job site's file and recomputes its areas. */
+    void WriteCoordinateSystem();
+    /** \brief Command 32831: the coordinate-system dialog on the project's block. */
+    void OnProjektKoordinatensystem();
 
     // --- Geolines and planning files (DorvViewGeolines.cpp; the work is in planning/) ----------
     /** \brief Reads a geoline from its column text; 1 when added or already loaded. GUI thread. */
@@ -261,7 +269,6 @@ public:
     void OnProjektSchichtWaehlen() { SelectLayer(); }
     void OnPunkteLoeschen();
     void OnSynchronisieren();
-    void OnAddToProject() {}
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
@@ -370,6 +377,7 @@ private:
     void wireCoordinateSystems();
     void wireGeolines();
     void unwireCoordinateSystems();
+    void applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

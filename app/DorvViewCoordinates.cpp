@@ -4,10 +4,20 @@
 #include "app/DorvView.h"
 
 #include "acquisition/AcquisitionHooks.h"
+#include "app/CommandIds.h"
+#include "app/dialogs/GeoDllErweitertDlg.h"
+#include "core/GlobalDataBlock.h"
 #include "core/KSN.h"
 #include "core/ProjectCoordinates.h"
+#include "core/SharedRuntimeState.h"
+#include "planning/CoordSystemList.h"
+#include "planning/CoordinateArea.h"
 #include "planning/GeoLibrary.h"
 #include "platform/DorvHome.h"
+#include "project/CoordinateSystemFile.h"
+#include "project/ProjectCommandHooks.h"
+
+#include <QPointer>
 
 int32_t CDorvView::TransformToProject(double lon, double lat, double& east, double& north,
                                       QString& text) const
@@ -30,10 +40,7 @@ void CDorvView::LoadGeoLibrary()
 {
     if (!GeoLib->Load(platform::programFolder()))
         return;
-    if (Hooks.ReadCoordinateSystem)
-        Hooks.ReadCoordinateSystem(); // ends with the library's SetCoordArea
-    else
-        GeoLib->SetCoordArea(0);
+    ReadCoordinateSystem(); // ends with the library's SetCoordArea
     if (!GeoLib->available())
         GeoLib->ShowSetCoordAreaFailure();
 }
@@ -41,6 +48,14 @@ void CDorvView::LoadGeoLibrary()
 void CDorvView::wireCoordinateSystems()
 {
     projectCoordinates().SetLibrary(GeoLib.get());
+    SetCommandHandler(Cmd::ID_PROJEKT_KOORDINATENSYSTEM, [this] { OnProjektKoordinatensystem(); });
+    Hooks.ReadCoordinateSystem = [this] { ReadCoordinateSystem(); };
+    // Opening a project, a new job site and the project defaults follow the job site's system.
+    const QPointer<CDorvView> self(this);
+    projectCommandHooks().ReadCoordinateSystem = [self] {
+        if (self)
+            self->ReadCoordinateSystem();
+    };
     // The serial receiver's position text: project coordinates through the same path as the GUI's.
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setTransformToProject([](double lon, double lat, double& x, double& y, QString& text) {
@@ -58,4 +73,46 @@ void CDorvView::unwireCoordinateSystems()
         projectCoordinates().SetLibrary(nullptr);
     acquisitionHooks().setTransformToProject({});
     acquisitionHooks().setFormatCoordinate({});
+}
+
+void CDorvView::CalcCoordArea(KSN& ksn)
+{
+    const CoordSystemList list = LoadCoordinateSystemList();
+    if (list.Faulty)
+        showMessage(CoordSystemListFaultMessage());
+    ::CalcCoordArea(ksn, GeoLib.get(), list);
+}
+
+void CDorvView::applyProjectKsn(KSN ksn)
+{
+    const QString& site = globalData().SiteFolder;
+    if (!site.isEmpty())
+        CoordinateSystemFile::Write(site, ksn); // a file that cannot be written is not reported
+    CalcCoordArea(ksn);
+    // The serial receiver reads the block; it gets the new one whole, areas included.
+    projectCoordinates().SetProjectKSN(ksn);
+}
+
+void CDorvView::ReadCoordinateSystem()
+{
+    applyProjectKsn(CoordinateSystemFile::Read(globalData().SiteFolder));
+    if (GeoLib->available())
+        GeoLib->SetCoordArea(0);
+}
+
+void CDorvView::WriteCoordinateSystem()
+{
+    applyProjectKsn(projectCoordinates().ProjectKSN());
+}
+
+void CDorvView::OnProjektKoordinatensystem()
+{
+    CGeoDllErweitertDlg dlg(this);
+    dlg.Block = projectCoordinates().ProjectKSN();
+    dlg.ShowFactors = sharedRuntime().ExpertMode.load() != 0;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    KSN chosen = projectCoordinates().ProjectKSN();
+    chosen.setPersistentPart(dlg.Block);
+    applyProjectKsn(chosen);
 }

@@ -15,6 +15,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/ShellDialogs.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -53,6 +54,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -184,6 +186,7 @@ void CDorvView::wireSubsystems()
             mComm->stopAndWait();
     };
     InstallNetworkCommands(*this);
+    InstallShellDialogs(*this);
 
     InstallProjectCommands(*this);
     InstallExportCommands(*this);
@@ -523,5 +526,12 @@ CDorvView::~CDorvView()
     AcquisitionHooks& acq = acquisitionHooks();
     acq.setPostCommand({});
     acq.setEndWerteUmrechnen({});
+    // The program-wide window states must not keep pointers to this view's controls.
+    for (int w = 0; w < 2; ++w) {
+        GraphicWindowState& ws = ::windowState(w);
+        for (QWidget** handedOut : {&ws.HorizontalAxis, &ws.VerticalAxis, &ws.ColourScale})
+            if (*handedOut && std::find(mControls.cbegin(), mControls.cend(), *handedOut) != mControls.cend())
+                *handedOut = nullptr;
+    }
     unwireCoordinateSystems();
 }

@@ -126,6 +126,7 @@ void InstallExportCommands(CDorvView& view)
     view.SetCommandHandler(Cmd::ID_DATEI_IC_EXPORT_ALL, [v] { runIcExport<CDateiIcExportAllDlg>(*v); });
     view.SetCommandHandler(Cmd::ID_DATEI_IC_EXPORT_PROOF, [v] { runIcExport<CDateiIcExportProofDlg>(*v); });
     view.SetCommandHandler(Cmd::ID_KML_EXPORT, [v] { exportKml(*v); });
+    view.SetCommandHandler(Cmd::ID_ANALYSE_REPLAY, [v] { v->OnAnalyseReplay(); });
     view.Hooks.RunPlayerDialog = [v] {
         CPlayerDlg dlg(globalData(), replayHooks(*v), v);
         dlg.exec();

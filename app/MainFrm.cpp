@@ -130,16 +130,18 @@ void CMainFrame::createMenu()
 
 void CMainFrame::createAccelerators()
 {
-    const std::array<std::pair<QKeySequence, int>, 5> keys = {{
-        {QKeySequence(Qt::Key_F1), IDC_MESSPUNKT_BTN},
-        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), IDC_TEST_FREI},
-        {QKeySequence(Qt::Key_F2), ID_ZOOM_IN},
-        {QKeySequence(Qt::Key_F3), ID_ZOOM_OUT},
-        {QKeySequence(Qt::Key_F4), IDC_START_BTN},
+    // X servers take Ctrl+Alt+F1..F12 for switching consoles, so expert mode answers to Ctrl+Shift+F12 too.
+    const std::array<std::pair<QList<QKeySequence>, int>, 5> keys = {{
+        {{QKeySequence(Qt::Key_F1)}, IDC_MESSPUNKT_BTN},
+        {{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12)},
+         IDC_TEST_FREI},
+        {{QKeySequence(Qt::Key_F2)}, ID_ZOOM_IN},
+        {{QKeySequence(Qt::Key_F3)}, ID_ZOOM_OUT},
+        {{QKeySequence(Qt::Key_F4)}, IDC_START_BTN},
     }};
     for (const auto& [key, command] : keys) {
         auto* a = new QAction(this);
-        a->setShortcut(key);
+        a->setShortcuts(key);
         a->setShortcutContext(Qt::WindowShortcut);
         a->setProperty(kCommandProperty, command);
         connect(a, &QAction::triggered, this, [this, command = command] {
@@ -257,6 +259,8 @@ void CMainFrame::UpdateCommandStates(const CommandInputs& in)
             for (QAction* a : menu->actions())
                 if (!a->isSeparator())
                     apply(a, commandOf(a), false);
+    for (auto it = mAccelerators.cbegin(); it != mAccelerators.cend(); ++it)
+        it.value()->setEnabled(CommandEnabled(it.key(), in));
 }
 
 void CMainFrame::RequestCommandUpdate()

@@ -171,51 +171,101 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
     if (!(blockLon > 0.0) || !(blockLat > 0.0) || !std::isfinite(west + east + south + north))
         return true;
 
-    if (!kml) {
-        int blocks = 0;
-        for (double u = west; u < east; u += blockLon)
-            for (double v = south; v < north; v += blockLat)
-                ++blocks;
-        progress.setRange(ExportProgress::Area, blocks);
-    }
+    // Which records a block walks: those whose footprint (its own drum line and, joined, its predecessor's)
+    // can reach the block, found once from the record's cell position with a margin. A record that cannot
+    // reach a block changes nothing there, so empty blocks are skipped and each record is walked only in the
+    // blocks it touches; the entries come out as a walk of every record per block would make them.
+    auto wanted = [&](const MeasurementRecord& r) {
+        if (kml)
+            return (r.DatenStatus & RecordStatus::Shown) != 0;
+        return r.Schicht == layer && (!in.VibrationOnly || RecordCompactionMode(r) == 1);
+    };
+    int64_t columns = 0;
+    int64_t rows = 0;
+    for (double u = west; u < east; u += blockLon)
+        ++columns;
+    for (double v = south; v < north; v += blockLat)
+        ++rows;
+    const int64_t blocks = columns * rows;
+    if (!kml)
+        progress.setRange(ExportProgress::Area, static_cast<int>(std::min<int64_t>(blocks, INT32_MAX)));
 
     const int n = records.count();
-    int blockNo = 0;
+    std::vector<std::pair<int64_t, int32_t>> touches; // (block number, record index)
+    touches.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const RecordSnapshot::Item& item = records.at(i);
+        const MeasurementRecord& r = item.Entry.Record;
+        if (!wanted(r))
+            continue;
+        if (!in.SkipEmptyBlocks) {
+            for (int64_t b = 0; b < blocks; ++b)
+                touches.emplace_back(b, i);
+            continue;
+        }
+        const bool joined = LinkBits(r) != LinkKind::Isolated && item.Previous >= 0;
+        const MeasurementRecord& p = joined ? records.record(item.Previous) : r;
+        const double x0 = (std::min(r.Longitude, p.Longitude) - west) / dLon;
+        const double x1 = (std::max(r.Longitude, p.Longitude) - west) / dLon;
+        const double y0 = (std::min(r.Latitude, p.Latitude) - south) / dLat;
+        const double y1 = (std::max(r.Latitude, p.Latitude) - south) / dLat;
+        if (!std::isfinite(x0 + x1 + y0 + y1))
+            continue;
+        const double reach = std::ceil(std::max(std::abs(r.Bandagenbreite), std::abs(p.Bandagenbreite)) *
+                                       view.PixelsPerMetre / 2000.0) +
+                             2.0;
+        auto blockOf = [](double cell, int size, int64_t count) {
+            return static_cast<int64_t>(
+                std::clamp(std::floor(cell / size), -1.0, static_cast<double>(count)));
+        };
+        const int64_t c0 = std::max<int64_t>(blockOf(x0 - reach, W, columns), 0);
+        const int64_t c1 = std::min<int64_t>(blockOf(x1 + reach, W, columns), columns - 1);
+        const int64_t r0 = std::max<int64_t>(blockOf(y0 - reach, H, rows), 0);
+        const int64_t r1 = std::min<int64_t>(blockOf(y1 + reach, H, rows), rows - 1);
+        for (int64_t c = c0; c <= c1; ++c)
+            for (int64_t b = r0; b <= r1; ++b)
+                touches.emplace_back(c * rows + b, i);
+    }
+    std::sort(touches.begin(), touches.end());
+
+    std::size_t next = 0;
+    int64_t blockNo = 0;
     for (double u = west; u < east; u += blockLon) {
-        for (double v = south; v < north; v += blockLat) {
-            if (!kml) {
+        for (double v = south; v < north; v += blockLat, ++blockNo) {
+            std::size_t end = next;
+            while (end < touches.size() && touches[end].first == blockNo)
+                ++end;
+            const std::size_t first = next;
+            next = end;
+            if (!kml && (first != end || blockNo % 256 == 0)) {
                 progress.setText(ExportProgress::Area, progress.areaText(u, v, u + blockLon, v + blockLat));
-                progress.setValue(ExportProgress::Area, ++blockNo);
+                progress.setValue(ExportProgress::Area,
+                                  static_cast<int>(std::min<int64_t>(blockNo + 1, INT32_MAX)));
                 progress.pump();
                 if (progress.cancelled())
                     return false;
             }
+            if (first == end)
+                continue; // no record reaches this block
             view.CentreLongitude = u + blockLon / 2.0;
             view.CentreLatitude = v + blockLat / 2.0;
             raster.clear(noRecord);
+            const int walk = static_cast<int>(end - first);
             if (!kml)
-                progress.setRange(ExportProgress::Evaluation, n);
+                progress.setRange(ExportProgress::Evaluation, walk);
 
             uint32_t* const l0 = raster.l0();
             uint32_t* const l2 = raster.l2();
-            for (int i = 0; i < n; ++i) {
-                if (!kml && (i & 0xFF) == 0) {
-                    progress.setValue(ExportProgress::Evaluation, i + 1);
+            for (int w = 0; w < walk; ++w) {
+                if (!kml && (w & 0xFF) == 0) {
+                    progress.setValue(ExportProgress::Evaluation, w + 1);
                     progress.pump();
                     if (progress.cancelled())
                         return false;
                 }
+                const int i = touches[first + static_cast<std::size_t>(w)].second;
                 const RecordSnapshot::Item& item = records.at(i);
                 const MeasurementRecord& r = item.Entry.Record;
-                if (kml) {
-                    if ((r.DatenStatus & RecordStatus::Shown) == 0)
-                        continue;
-                } else {
-                    if (r.Schicht != layer)
-                        continue;
-                    if (in.VibrationOnly && RecordCompactionMode(r) != 1)
-                        continue;
-                }
 
                 const Ends now = drumEnds(raster, item.Entry, view.PixelsPerMetre);
                 const bool joined = LinkBits(r) != LinkKind::Isolated && item.Previous >= 0;
@@ -283,7 +333,5 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
             }
         }
     }
-    if (!kml)
-        progress.setValue(ExportProgress::Evaluation, n);
     return true;
 }

@@ -70,6 +70,9 @@ struct CellEvaluationInput
     bool VibrationOnly = false; //!< only passes with vibration state 1 count (IC exports)
     int32_t RasterWidth = 1000; //!< block width in cells (the left map window's raster)
     int32_t RasterHeight = 800; //!< block height in cells
+    //! Walk each record only in the blocks it can reach (the result is the same as walking every record in
+    //! every block; off only to compare the two).
+    bool SkipEmptyBlocks = true;
 };
 
 /** \brief The input of an evaluation from the project: extent, tile size, vibration setting; the raster size

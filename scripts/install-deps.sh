@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libproj-dev proj-bin proj-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation socat xvfb xauth locales
+  fonts-liberation socat xvfb xauth locales iproute2
   libxml2-utils gdal-bin
 )
 

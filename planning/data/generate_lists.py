@@ -8,8 +8,10 @@ UTF-16LE with a byte-order mark and CR LF line ends. Run from this folder:
     python3 generate_lists.py
 
 The program's default block (continent 7, country 0, system 12, datum 0) must
-land on the geographic system 6 with datum 10: the "World" group lists the
+land on the geographic system 6 with datum 10: the "World" group lists
 twelve national grids before the geographic system, and the script checks it.
+Every system of a group is offered on every datum of the group, and the
+library must transform each such pair (the planning tests walk them all).
 """
 
 GEOGRAPHIC = 6
@@ -78,7 +80,13 @@ NATIONAL = [
     (3011, "SWEREF99 TM (Schweden)", "SWEREF99 TM (Sweden)", (10, 25, 54, 70), 20),
     (3012, "S-JTSK Krovak Ost/Nord (Tschechien, Slowakei)", "S-JTSK Krovak East/North (Czech Republic, Slovakia)",
      (12, 23, 47, 52), 21),
+    (3013, "TM35FIN (Finnland)", "TM35FIN (Finland)", (19, 32, 59, 71), 11),
 ]
+
+# PROJ's Krovak projection inverts only on the Bessel ellipsoid: the system is
+# offered on S-JTSK alone, in a group of its own.
+KROVAK = 3012
+BESSEL_ONLY = {KROVAK}
 for number, de, en, area, datum in NATIONAL:
     add(System(number, de, en, area, datum))
 
@@ -111,6 +119,7 @@ CONTINENTS = [
         ("Alle Länder", "All countries", utm_north(28, 38) + [GEOGRAPHIC], [11, 10]),
         ("Belgien", "Belgium", [3009] + utm_north(31, 31) + [GEOGRAPHIC], [11, 10]),
         ("Deutschland", "Germany", GK + utm_north(31, 33) + [GEOGRAPHIC], [11, 12, 10]),
+        ("Finnland", "Finland", [3013] + utm_north(34, 36) + [GEOGRAPHIC], [11, 10]),
         ("Frankreich", "France", [3002] + utm_north(30, 32) + [GEOGRAPHIC], [18, 11, 10]),
         ("Großbritannien", "Great Britain", [3001] + utm_north(29, 31) + [GEOGRAPHIC], [17, 11, 10]),
         ("Niederlande", "Netherlands", [3003] + utm_north(31, 32) + [GEOGRAPHIC], [19, 11, 10]),
@@ -118,8 +127,9 @@ CONTINENTS = [
         ("Polen", "Poland", [3010] + utm_north(33, 35) + [GEOGRAPHIC], [11, 10]),
         ("Schweden", "Sweden", [3011] + utm_north(32, 35) + [GEOGRAPHIC], [20, 11, 10]),
         ("Schweiz", "Switzerland", [3004, 3005] + utm_north(32, 32) + [GEOGRAPHIC], [15, 16, 11, 10]),
-        ("Tschechien und Slowakei", "Czech Republic and Slovakia", [3012] + utm_north(33, 34) + [GEOGRAPHIC],
+        ("Tschechien und Slowakei", "Czech Republic and Slovakia", utm_north(33, 34) + [GEOGRAPHIC],
          [21, 11, 10]),
+        ("Tschechien und Slowakei (S-JTSK Krovak)", "Czech Republic and Slovakia (S-JTSK Krovak)", [KROVAK], [21]),
     ]),
     ("Nordamerika", "North America", [
         ("Alle Länder", "All countries", utm_north(1, 23) + [GEOGRAPHIC], [10, 13]),
@@ -131,7 +141,7 @@ CONTINENTS = [
     ]),
     ("Welt", "World", [
         ("Alle Systeme", "All systems",
-         [n for n, *_ in NATIONAL] + [GEOGRAPHIC] + GK + utm_north(1, 60) + utm_south(1, 60),
+         [n for n, *_ in NATIONAL if n not in BESSEL_ONLY] + [GEOGRAPHIC] + GK + utm_north(1, 60) + utm_south(1, 60),
          sorted(DATUMS)),
     ]),
 ]
@@ -211,6 +221,8 @@ def check():
                 assert SYSTEMS[n].datum in country[3], (country[0], n)
             for d in country[3]:
                 assert d in DATUMS, d
+            if any(n in BESSEL_ONLY for n in country[2]):
+                assert all(ELLIPSOID[d] == "Bessel 1841" for d in country[3]), country[0]
     world = CONTINENTS[7][2][0]
     assert world[2][12] == GEOGRAPHIC and world[3][0] == 10, "default indices 7, 0, 12, 0 must give 6 and 10"
 

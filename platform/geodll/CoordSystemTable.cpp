@@ -24,7 +24,7 @@ enum class AreaRule
 //   1001..1060   UTM zone 1..60 north
 //   1101..1160   UTM zone 1..60 south
 //   2002..2005   Gauss-Krueger 3-degree zone 2..5
-//   3001..3012   national grids
+//   3001..3013   national grids
 // Datums: 10 WGS84, 11 ETRS89, 12 DHDN, 13 NAD83, 14 MGI, 15 CH1903+,
 // 16 CH1903, 17 OSGB36, 18 RGF93, 19 Amersfoort, 20 SWEREF99, 21 S-JTSK.
 // A system's projection is that of the EPSG system FirstEpsg + (system -
@@ -66,6 +66,7 @@ constexpr SystemRow Systems[] = {
     {3010, 3010, 11, 2180, 0, AreaRule::Fixed, {14, 25, 49, 56}},  // Poland CS92
     {3011, 3011, 20, 3006, 0, AreaRule::Fixed, {10, 25, 54, 70}},  // SWEREF99 TM
     {3012, 3012, 21, 5514, 0, AreaRule::Fixed, {12, 23, 47, 52}},  // S-JTSK Krovak East North
+    {3013, 3013, 11, 3067, 0, AreaRule::Fixed, {19, 32, 59, 71}},  // TM35FIN
 };
 
 constexpr DatumRow Datums[] = {

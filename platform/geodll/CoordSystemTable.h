@@ -17,9 +17,10 @@ struct GeoArea
     int South = -90;
     int North = 90;
 
-    bool contains(double lon, double lat) const
+    bool contains(double lon, double lat, double tolerance = 0.0) const
     {
-        return lon >= West && lon <= East && lat >= South && lat <= North;
+        return lon >= West - tolerance && lon <= East + tolerance && lat >= South - tolerance &&
+               lat <= North + tolerance;
     }
 };
 

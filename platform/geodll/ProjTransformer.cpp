@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace geodll {
 
@@ -29,6 +30,9 @@ bool same(SystemDatum a, SystemDatum b)
 {
     return a.System == b.System && a.Datum == b.Datum;
 }
+
+// Degrees; some 10 cm on the ground, what PROJ's inverse of a datum shift far from home may miss by.
+constexpr double InverseTolerance = 1e-6;
 
 bool isWgs84Geographic(SystemDatum pair)
 {
@@ -117,7 +121,7 @@ ProjTransformer::Operation* ProjTransformer::shift(uint16_t datum, const CrsDefi
         return nullptr; // WGS84 itself
     Operation& op = mShifts[datum];
     if (op.Tried)
-        return &op;
+        return op.Identity ? nullptr : &op;
     op.Tried = true;
     Owned wgs84(proj_create(mContext, "EPSG:4326"));
     Owned target(proj_create(mContext, epsgName(crs.DatumEpsg).c_str()));
@@ -129,6 +133,16 @@ ProjTransformer::Operation* ProjTransformer::shift(uint16_t datum, const CrsDefi
     Owned made(proj_create_crs_to_crs_from_pj(mContext, wgs84.p, target.p, nullptr, options));
     if (made.p)
         op.Op = proj_normalize_for_visualization(mContext, made.p);
+    // A datum that PROJ holds equal to WGS84 everywhere (one operation, a null one) costs no step.
+    if (op.Op) {
+        const char* definition = proj_as_proj_string(mContext, op.Op, PJ_PROJ_5, nullptr);
+        if (definition && std::string_view(definition) == "+proj=noop") {
+            proj_destroy(op.Op);
+            op.Op = nullptr;
+            op.Identity = true;
+            return nullptr;
+        }
+    }
     return &op;
 }
 
@@ -210,8 +224,11 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
     Route* r = route(from, to);
     if (!r)
         return false;
-    const auto inAreas = [r](double lon, double lat) {
-        return r->From.Area.contains(lon, lat) && r->To.Area.contains(lon, lat);
+    // A projected position made at an area's bound comes back within PROJ's inversion error of it,
+    // which may lie a hair outside: back from a projection the bounds give way by some 10 cm.
+    const double tolerance = r->FromProjection ? InverseTolerance : 0.0;
+    const auto inAreas = [r, tolerance](double lon, double lat) {
+        return r->From.Area.contains(lon, lat, tolerance) && r->To.Area.contains(lon, lat, tolerance);
     };
 
     if (isWgs84Geographic(from)) {

@@ -57,6 +57,7 @@ private:
     {
         PJconsts* Op = nullptr;
         bool Tried = false;
+        bool Identity = false; //!< PROJ's answer changes nothing; the step is left out
     };
     //! What a transformation between two pairs needs, looked up once per ordered pair.
     struct Route

@@ -19,9 +19,20 @@ std::set<int> visibleButtons(const CommandInputs& in)
     return shown;
 }
 
-CommandInputs siteWithRecords()
+/** Inputs in which every command that has a view entry has its handler installed, so the rules alone decide.
+ */
+CommandInputs everyHandlerInstalled()
 {
     CommandInputs in;
+    for (const CommandRoute& r : CommandRoutes())
+        if (r.handler)
+            in.Handled.insert(r.command);
+    return in;
+}
+
+CommandInputs siteWithRecords()
+{
+    CommandInputs in = everyHandlerInstalled();
     in.SiteOpen = true;
     in.RecordCount = 10;
     in.LayerCount = 3;
@@ -75,17 +86,13 @@ TEST(CommandRoutingTest, ExpertModeAddsItsButtonsWhileTheBarsAreShown)
 {
     CommandInputs in = siteWithRecords();
     in.ExpertMode = true;
-    std::set<int> expected = {ID_EDIT_FERNGLAS,      ID_EDIT_LINEAL,
-                              ID_EDIT_CUT,           ID_ANSICHT_ZOOM_PLUS,
-                              ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
-                              ID_EDIT_ZOOM,          ID_ZOOM_ANPASSEN,
-                              ID_EDIT_POSITION,      ID_PRINT_WINDOW,
-                              ID_EDIT_HAND,          ID_FILE_NEW,
-                              ID_FILE_OPEN,          ID_ADD_TO_PROJECT,
-                              ID_FILE_SAVE_AS,       ID_EXTRA,
-                              ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN,
-                              ID_TEST_MODUS,         ID_KML_EXPORT,
-                              ID_ENDLOSSCHLEIFE,     ID_APP_ABOUT};
+    std::set<int> expected = {ID_EDIT_FERNGLAS,      ID_EDIT_LINEAL,        ID_EDIT_CUT,
+                              ID_ANSICHT_ZOOM_PLUS,  ID_ANSICHT_ZOOM_MINUS, ID_ANSICHT_ZOOM_SYNCHRON,
+                              ID_EDIT_ZOOM,          ID_ZOOM_ANPASSEN,      ID_EDIT_POSITION,
+                              ID_PRINT_WINDOW,       ID_EDIT_HAND,          ID_FILE_NEW,
+                              ID_FILE_OPEN,          ID_FILE_SAVE_AS,       ID_EXTRA,
+                              ID_SPRACHE_AUSWAEHLEN, ID_PUNKTE_LOESCHEN,    ID_TEST_MODUS,
+                              ID_KML_EXPORT,         ID_ENDLOSSCHLEIFE,     ID_APP_ABOUT};
     EXPECT_EQ(visibleButtons(in), expected);
 
     in.GeolineCount = 2; // station names only when geolines exist
@@ -103,7 +110,7 @@ TEST(CommandRoutingTest, ExpertModeAddsItsButtonsWhileTheBarsAreShown)
 
 TEST(CommandRoutingTest, TestModeCommandIsEnabledOnlyInExpertMode)
 {
-    CommandInputs in;
+    CommandInputs in = everyHandlerInstalled();
     EXPECT_FALSE(CommandEnabled(ID_TEST_MODUS, in));
     in.ExpertMode = true;
     EXPECT_TRUE(CommandEnabled(ID_TEST_MODUS, in));
@@ -138,7 +145,7 @@ TEST(CommandRoutingTest, RecordingDisablesWhatChangesTheProject)
 
 TEST(CommandRoutingTest, NoJobSiteOrNoRecordsDisablesTheirCommands)
 {
-    CommandInputs in;
+    CommandInputs in = everyHandlerInstalled();
     in.ExpertMode = true;
     in.RecordCount = 5;
     for (int c : {ID_ADD_TO_PROJECT, ID_FILE_SAVE_AS, ID_PRINT_WINDOW, ID_PROJEKT_GRUNDEINSTELLUNGEN,
@@ -157,6 +164,22 @@ TEST(CommandRoutingTest, NoJobSiteOrNoRecordsDisablesTheirCommands)
         EXPECT_FALSE(CommandEnabled(c, in));
     }
     EXPECT_TRUE(CommandEnabled(ID_FILE_SAVE_AS, in));
+}
+
+TEST(CommandRoutingTest, StartNeedsAJobSiteAndTheLayerChoiceALayerToChoose)
+{
+    CommandInputs in = siteWithRecords();
+    for (int c : {IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_PROJEKT_SCHICHT_WAEHLEN}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(CommandEnabled(c, in));
+    }
+    in.LayerCount = 1; // the default layer alone
+    EXPECT_FALSE(CommandEnabled(IDC_SCHICHTEN_AUSWAHL_BTN, in));
+    EXPECT_FALSE(CommandEnabled(ID_PROJEKT_SCHICHT_WAEHLEN, in));
+    EXPECT_TRUE(CommandEnabled(IDC_START_BTN, in));
+    in.SiteOpen = false;
+    EXPECT_FALSE(CommandEnabled(IDC_START_BTN, in));
+    EXPECT_TRUE(CommandEnabled(IDC_ONLINE_BTN, in));
 }
 
 TEST(CommandRoutingTest, CheckMarksFollowToolsFilterAndSettings)
@@ -188,20 +211,48 @@ TEST(CommandRoutingTest, CheckMarksFollowToolsFilterAndSettings)
     EXPECT_FALSE(CommandUpdate(ID_PRINT_WINDOW, in).checked.has_value());
 }
 
-TEST(CommandRoutingTest, CommandsWithoutHandlerStayDisabledUnlessTheirRuleEnablesThem)
+TEST(CommandRoutingTest, OnlyAnInstalledHandlerMakesACommandAvailable)
 {
-    CommandInputs in;
+    // With every state that enables them, commands stay disabled until the program installs their handler.
+    CommandInputs in = siteWithRecords();
     in.ExpertMode = true;
-    EXPECT_FALSE(CommandEnabled(ID_SPRACHE_AUSWAEHLEN, in));
-    EXPECT_EQ(CommandUpdate(ID_SPRACHE_AUSWAEHLEN, in).visible, true);
     in.FilterOn = true;
-    EXPECT_TRUE(CommandEnabled(ID_FILTER_BUTTON_1, in));
+    in.GeolineCount = 1;
+    in.MapFileCount = 1;
+    in.Handled.clear();
+    for (int c : RoutedCommands()) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(CommandEnabled(c, in));
+    }
+    in.Handled = {ID_PROJEKT_KOORDINATENSYSTEM, ID_ZOOM_ANPASSEN};
+    EXPECT_TRUE(CommandEnabled(ID_PROJEKT_KOORDINATENSYSTEM, in)); // its rule: a job site open, not recording
+    EXPECT_TRUE(CommandEnabled(ID_ZOOM_ANPASSEN, in));             // no rule of its own
+    EXPECT_FALSE(CommandEnabled(ID_DATEI_EXPORT, in));
+    in.Recording = true;
+    EXPECT_FALSE(CommandEnabled(ID_PROJEKT_KOORDINATENSYSTEM, in)) << "an installed handler keeps its rule";
     EXPECT_FALSE(CommandEnabled(12345, in));
+}
+
+TEST(CommandRoutingTest, LanguageButtonAndFilterIndicatorsAreShownButNeverLive)
+{
+    CommandInputs in = everyHandlerInstalled();
+    in.ExpertMode = true;
+    EXPECT_EQ(CommandUpdate(ID_SPRACHE_AUSWAEHLEN, in).visible, true);
+    EXPECT_FALSE(CommandEnabled(ID_SPRACHE_AUSWAEHLEN, in));
+    in.FilterOn = true;
+    for (int c : {ID_FILTER_BUTTON_0, ID_FILTER_BUTTON_1, ID_FILTER_BUTTON_2, ID_FILTER_BUTTON_3}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(CommandUpdate(c, in).visible, true);
+        EXPECT_FALSE(CommandEnabled(c, in)) << "indicators carry no command";
+    }
+    // Adding to the project does nothing, so its button is never offered.
+    EXPECT_EQ(CommandUpdate(ID_ADD_TO_PROJECT, in).visible, false);
+    EXPECT_FALSE(CommandEnabled(ID_ADD_TO_PROJECT, in));
 }
 
 TEST(CommandRoutingTest, GeolineAndMapCommandsFollowTheirData)
 {
-    CommandInputs in;
+    CommandInputs in = everyHandlerInstalled();
     EXPECT_FALSE(CommandEnabled(ID_GEOLINIE_KALIBRIEREN, in));
     EXPECT_FALSE(CommandEnabled(ID_BITMAP_VERSCHIEBEN, in));
     EXPECT_FALSE(CommandEnabled(ID_BITMAP_SAVE_AS, in));

@@ -404,3 +404,48 @@ TEST(CellPointListTest, GrowsByWholeBlocksAndKeepsItsEntries)
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.capacity(), 0u);
 }
+
+TEST(CellEvaluationTest, SkippingBlocksARecordCannotReachChangesNoEntry)
+{
+    // Two machines drive joined tracks in curves over many small blocks, with a gap and a far-off record.
+    std::vector<RecordListEntry> entries;
+    for (int i = 0; i < 600; ++i) {
+        const int machine = 1 + i % 2;
+        const int k = i / 2;
+        const double north = (k % 100) * 0.4 + machine;
+        const double east = (k / 100) * 1.7 + std::sin(k * 0.1) * 2.0 + machine * 0.3;
+        RecordListEntry e = entryAt(machine, 1 + (k / 150) % 2, north, east, i % 3000,
+                                    static_cast<int16_t>(500 + (k % 7) * 300), k % 100 != 0);
+        e.Heading = static_cast<float>(1.5707964 + std::sin(k * 0.1) * 0.4);
+        if (k % 13 == 0)
+            e.Record.DatenStatus &= static_cast<uint16_t>(~RecordStatus::Shown);
+        entries.push_back(e);
+    }
+    entries.push_back(entryAt(1, 1, 90, 80, 1)); // far from the rest: most blocks between are empty
+    const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+    CellEvaluationInput skipping = inputFor(records, 13, 9);
+    CellEvaluationInput walking = skipping;
+    walking.SkipEmptyBlocks = false;
+    struct Case
+    {
+        const char* legend;
+        CellListKind kind;
+        int machine;
+        int layer;
+    };
+    for (const Case& c :
+         {Case{"all data", CellListKind::AllPasses, 1, 1}, Case{"all data", CellListKind::AllPasses, 2, 2},
+          Case{"proof", CellListKind::Proof, 2, 1}, Case{"kml", CellListKind::Kml, 0, 0}}) {
+        SCOPED_TRACE(c.legend);
+        const auto a = evaluate(records, c.kind, c.machine, c.layer, &skipping);
+        const auto b = evaluate(records, c.kind, c.machine, c.layer, &walking);
+        ASSERT_GT(a.size(), 100u);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].Longitude, b[i].Longitude) << i;
+            ASSERT_EQ(a[i].Latitude, b[i].Latitude) << i;
+            ASSERT_EQ(a[i].PassCount, b[i].PassCount) << i;
+            ASSERT_EQ(a[i].LastRecord, b[i].LastRecord) << i;
+        }
+    }
+}

@@ -30,14 +30,15 @@ constexpr uint16_t GkZone3 = 2003;
 constexpr uint16_t GkZone4 = 2004;
 constexpr uint16_t Utm32North = 1032;
 
-/** \brief Runs cs2cs on one point; the two first output numbers in the target's own axis order. */
-std::optional<std::pair<double, double>> cs2cs(const QString& from, const QString& to, double a, double b)
+/** \brief Runs one of PROJ's tools on one point; the first two numbers it writes. */
+std::optional<std::pair<double, double>> runProjTool(const QString& tool, const QStringList& arguments,
+                                                     double a, double b)
 {
     QProcess process;
-    process.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.10f"), from, to});
+    process.start(tool, QStringList{QStringLiteral("-f"), QStringLiteral("%.10f")} + arguments);
     if (!process.waitForStarted(10000))
         return std::nullopt;
-    process.write(QStringLiteral("%1 %2\n").arg(a, 0, 'f', 10).arg(b, 0, 'f', 10).toLatin1());
+    process.write(QStringLiteral("%1 %2\n").arg(a, 0, 'f', 12).arg(b, 0, 'f', 12).toLatin1());
     process.closeWriteChannel();
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return std::nullopt;
@@ -52,6 +53,12 @@ std::optional<std::pair<double, double>> cs2cs(const QString& from, const QStrin
     if (!okA || !okB)
         return std::nullopt;
     return std::make_pair(first, second);
+}
+
+/** \brief cs2cs on one point; the two numbers in the target's own axis order. */
+std::optional<std::pair<double, double>> cs2cs(const QString& from, const QString& to, double a, double b)
+{
+    return runProjTool(QStringLiteral("cs2cs"), {from, to}, a, b);
 }
 
 // Metres between two geographic positions close to each other.
@@ -139,24 +146,11 @@ TEST_F(GeoDll32Test, TransformsToGaussKruegerUtmAndNationalGridsAndBackLikeProj)
     }
 }
 
-/** \brief Runs PROJ's projection tool on one geographic position; east and north. */
+/** \brief PROJ's projection tool on one geographic position; east and north. */
 std::optional<std::pair<double, double>> projectWithProj(const QStringList& definition, double lon,
                                                          double lat)
 {
-    QProcess process;
-    process.start(QStringLiteral("proj"),
-                  QStringList{QStringLiteral("-f"), QStringLiteral("%.10f")} + definition);
-    if (!process.waitForStarted(10000))
-        return std::nullopt;
-    process.write(QStringLiteral("%1 %2\n").arg(lon, 0, 'f', 12).arg(lat, 0, 'f', 12).toLatin1());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return std::nullopt;
-    const QStringList parts =
-        QString::fromLatin1(process.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (parts.size() < 2)
-        return std::nullopt;
-    return std::make_pair(parts[0].toDouble(), parts[1].toDouble());
+    return runProjTool(QStringLiteral("proj"), definition, lon, lat);
 }
 
 TEST_F(GeoDll32Test, ASystemOnAnotherDatumIsItsProjectionAfterThatDatumsShift)
@@ -267,6 +261,21 @@ TEST_F(GeoDll32Test, AreaBoundsAreInside)
     // Gauss-Krueger zone 3: longitude 6 to 12, latitude 47 to 56.
     EXPECT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
     EXPECT_EQ(realLibrary().transform(std::nextafter(12.0, 13.0), 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    // Every corner's coordinates come back, although PROJ's inverse lands a hair beside the bound.
+    for (const auto& [lon, lat] : {std::pair{6.0, 47.0}, {12.0, 47.0}, {6.0, 56.0}, {12.0, 56.0}}) {
+        SCOPED_TRACE(testing::Message() << lon << ", " << lat);
+        ASSERT_NE(realLibrary().transform(lon, lat, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+        double backLon = 0.0;
+        double backLat = 0.0;
+        ASSERT_NE(realLibrary().transform(x, y, GkZone3, Dhdn, backLon, backLat, Geo, Wgs84), 0);
+        EXPECT_NEAR(backLon, lon, 1e-8);
+        EXPECT_NEAR(backLat, lat, 1e-8);
+    }
+    // A position well outside stays outside on the way back too.
+    ASSERT_NE(realLibrary().transform(12.0, 47.0, Geo, Wgs84, x, y, GkZone3, Dhdn), 0);
+    double lon = 0.0;
+    double lat = 0.0;
+    EXPECT_EQ(realLibrary().transform(x + 10.0, y, GkZone3, Dhdn, lon, lat, Geo, Wgs84), 0);
 }
 
 TEST_F(GeoDll32Test, ProjectedToProjectedAcrossDatums)
