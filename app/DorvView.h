@@ -376,6 +376,7 @@ private:
     void wireCharts();
     void wireCoordinateSystems();
     void wireGeolines();
+    bool chooseCoordinateSystem(KSN& block, bool withAreas);
     void unwireCoordinateSystems();
     void applyProjectKsn(KSN ksn);
     void installCanvases();

@@ -5,8 +5,10 @@
 #include "app/DorvView.h"
 
 #include "app/CommandIds.h"
+#include "app/MainFrm.h"
 #include "app/dialogs/AuswahlDlg.h"
 #include "app/dialogs/DateienListe.h"
+#include "app/dialogs/GeoDllErweitertDlg.h"
 #include "app/dialogs/GeolinienImportDlg.h"
 #include "app/dialogs/GlKlbDlg.h"
 #include "core/DiagnosticLogs.h"
@@ -53,6 +55,7 @@ void CDorvView::wireGeolines()
     env.Transform.ToGeographic = [](double east, double north, const KSN& ksn, double& lon, double& lat) {
         return projectCoordinates().TransformToGeographic(east, north, ksn, lon, lat) != 0;
     };
+    env.CalcCoordArea = [this](KSN& ksn) { CalcCoordArea(ksn); };
     Geolines = std::make_unique<GeolineSet>(std::move(env));
 
     Hooks.GeolineCount = [this] { return Geolines->count(); };
@@ -135,6 +138,19 @@ void CDorvView::GeolineModeChanged(int on)
     Geolines->setEditMode(GeolineMoveMode != 0 || GeolineRotateMode != 0);
     // Both windows draw their geolines anew; in an edit mode with the reference station marked.
     ReapplyBothViews();
+}
+
+bool CDorvView::chooseCoordinateSystem(KSN& block, bool withAreas)
+{
+    CGeoDllErweitertDlg dlg(this);
+    dlg.Block = block;
+    dlg.ShowFactors = sharedRuntime().ExpertMode.load() != 0;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    block.setPersistentPart(dlg.Block);
+    if (withAreas)
+        CalcCoordArea(block);
+    return true;
 }
 
 void CDorvView::OnStationEinblenden()
@@ -278,6 +294,6 @@ void CDorvView::PickGeolineStation(int window, double latitude, double longitude
     if (const std::optional<QString> name = Geolines->PickReferenceStation(latitude, longitude)) {
         ReapplyBothViews();
         if (MainFrame)
-            MainFrame->SetMessageText(*name);
+            MainFrame->SetStatusPrompt(*name);
     }
 }

@@ -34,6 +34,7 @@
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
 #include "planning/GeoLibrary.h"
+#include "planning/GeolineSet.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -189,6 +190,7 @@ void CDorvView::wireSubsystems()
     InstallShellDialogs(*this);
 
     InstallProjectCommands(*this);
+    wireGeolines();
     InstallExportCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {

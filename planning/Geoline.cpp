@@ -499,12 +499,11 @@ bool DensifyGeoline(GeolineDescription& d)
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (std::isfinite(dist) && dist > GeolineFiles::DensifyStep) {
                 const std::size_t k = std::min(prev.Points.size(), cur.Points.size());
-                long long n = static_cast<long long>(
-                    std::min(dist / GeolineFiles::DensifyStep, static_cast<double>(GeolineFiles::MaxInterpolatedPoints)));
-                if (n * static_cast<long long>(k) > budget) {
-                    n = budget / static_cast<long long>(k);
+                const long long most = budget / static_cast<long long>(k);
+                const double wanted = std::floor(dist / GeolineFiles::DensifyStep);
+                long long n = static_cast<long long>(std::min(wanted, static_cast<double>(most)));
+                if (wanted > static_cast<double>(most))
                     capped = true;
-                }
                 budget -= n * static_cast<long long>(k);
                 for (long long s = 1; s <= n; ++s) {
                     GeolineStation mid;

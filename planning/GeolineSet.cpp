@@ -202,12 +202,16 @@ void GeolineSet::clampCurrent()
 
 void GeolineSet::setShowStationNames(bool on)
 {
+    if (mShowStationNames == on)
+        return;
     mShowStationNames = on;
     publish();
 }
 
 void GeolineSet::setEditMode(bool on)
 {
+    if (mEditMode == on)
+        return;
     mEditMode = on;
     publish();
 }
