@@ -91,6 +91,8 @@ CDateienListe::CDateienListe(const QString& extension, const QString& libraryFol
     mCancel = new CMyButton(this);
     mCancel->setObjectName(QStringLiteral("cancel"));
     mCancel->setAutoDefault(false);
+    for (CMyButton* b : {mOk, mCancel})
+        b->setMinimumSize(96, 28);
 
     auto* grid = new QGridLayout;
     grid->addWidget(mAvailableHeading, 0, 0);

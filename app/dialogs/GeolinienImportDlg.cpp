@@ -90,12 +90,14 @@ CGeolinienImportDlg::CGeolinienImportDlg(const QString& libraryFolder, QWidget* 
     for (int k = 0; k < 4; ++k) {
         auto* header = new QLabel(this);
         header->setObjectName(QStringLiteral("columnHeader%1").arg(k));
-        header->setAlignment(Qt::AlignCenter);
+        header->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         mColumnHeaders[static_cast<std::size_t>(k)] = header;
         CColorLabel* value = textLabel(this, QStringLiteral("columnText%1").arg(k));
         mColumnTexts[static_cast<std::size_t>(k)] = value;
         auto* list = new QComboBox(this);
         list->setObjectName(QStringLiteral("content%1").arg(k));
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setMinimumContentsLength(14);
         mContents[static_cast<std::size_t>(k)] = list;
         grid->addWidget(header, 2, 1 + k);
         grid->addWidget(value, 3, 1 + k);
@@ -140,7 +142,7 @@ CGeolinienImportDlg::CGeolinienImportDlg(const QString& libraryFolder, QWidget* 
     connect(mTargetButton, &QPushButton::clicked, this, &CGeolinienImportDlg::OnTarget);
     connect(mImport, &QPushButton::clicked, this, &CGeolinienImportDlg::OnImport);
     connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(640, 280);
+    resize(760, 260);
 }
 
 void CGeolinienImportDlg::OnInitDialog()

@@ -1,0 +1,466 @@
+// The geoline workflows through the started main window: a job site with two
+// geolines in UTM through the real geodetic library is opened by the
+// program's loader and drawn over its passes; the import dialog copies a
+// column text into the library; the chooser inserts, marks and deletes
+// job-site copies; the edit modes and the settings dialog keep or restore
+// what the descriptions hold; a relative-height window shows each record's
+// height above the design height.
+#include "ChartTestSupport.h"
+#include "DialogTestSupport.h"
+
+#include "app/controls/ColorLabel.h"
+#include "app/controls/MyCheckListBox.h"
+#include "app/dialogs/AuswahlDlg.h"
+#include "app/dialogs/DateienListe.h"
+#include "app/dialogs/GeoDllErweitertDlg.h"
+#include "app/dialogs/GeolinienImportDlg.h"
+#include "app/dialogs/GlKlbDlg.h"
+#include "app/dialogs/TextEingabeDlg.h"
+#include "core/ProjectCoordinates.h"
+#include "mapview/MapRenderer.h"
+#include "planning/GeoLibrary.h"
+#include "planning/GeolineSet.h"
+#include "platform/Profile.h"
+#include "platform/TextFiles.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+
+#include <bit>
+
+using namespace charttest;
+
+namespace {
+
+constexpr QRgb kLabelBackground = 0xFFFEFFFFu;
+
+/** UTM zone 32 north on ETRS89, the list's Europe / Germany entry. */
+KSN utm32()
+{
+    KSN k = KSN::GeolineDefault();
+    k.ContinentIndex = 4;
+    k.CountryIndex = 2;
+    k.SystemIndex = 5;
+    k.DatumIndex = 0;
+    k.SystemNumber = 1032;
+    k.DatumNumber = 11;
+    return k;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+/** Answers the next modal dialog of type Dlg, then returns at once (the command runs on). */
+template <typename Dlg> void answer(std::function<void(Dlg&)> act)
+{
+    whenModal<Dlg>(std::move(act));
+}
+
+void answerQuestion(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    whenModal<QMessageBox>([button, text](QMessageBox& box) {
+        if (text)
+            *text = box.text();
+        box.button(button)->click();
+    });
+}
+
+class GeolineCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.created && f.exposed);
+        ASSERT_TRUE(f.view()->GeoLib->available()) << "the geodetic library is not bound";
+        library = home.file(QStringLiteral("Library/Lines/"));
+        QDir().mkpath(library);
+        platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Lines"), library);
+    }
+
+    /** A geoline along `east` (metres from the test centre) from north -25 to 25 every 5 m, in UTM, with a
+     * design height 0.5 m above the records' altitude. */
+    QByteArray utmText(double east) const
+    {
+        KSN k = utm32();
+        f.view()->CalcCoordArea(k);
+        QByteArray text = "Station Rechtswert Hochwert Hoehe\r\n";
+        for (int i = 0; i <= 10; ++i) {
+            const double north = -25.0 + 5.0 * i;
+            const auto [lat, lon] = position(north, east);
+            double e = 0;
+            double n = 0;
+            QString t;
+            EXPECT_EQ(TransformToProject(f.view()->GeoLib.get(), k, lon, lat, e, n, t), 1);
+            text += QStringLiteral("0+%1 %2 %3 %4\r\n")
+                        .arg(5 * i, 3, 10, QLatin1Char('0'))
+                        .arg(e, 0, 'f', 3)
+                        .arg(n, 0, 'f', 3)
+                        .arg(100.5 + 0.02 * north, 0, 'f', 3)
+                        .toLatin1();
+        }
+        return text;
+    }
+
+    /** Writes a geoline and its description (first data line 1, UTM) into a folder. */
+    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour, int alignment) const
+    {
+        ASSERT_TRUE(writeFile(folder + name + QStringLiteral(".hgl"), utmText(east)));
+        GeolineDescription d;
+        d.Path = folder + name;
+        d.FirstDataLine = 1;
+        d.Ksn = utm32();
+        d.LineColour = colour;
+        d.TextAlignment = alignment;
+        ASSERT_TRUE(WriteGeolineHeaderFile(d));
+    }
+
+    /** The recorded section with geolines "Achse" (the middle lane) and "Rand" (the west edge), opened by the
+     * program's loader. */
+    void openSiteWithGeolines()
+    {
+        site = writeRecordedSection(home, QStringLiteral("Abschnitt-01"));
+        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Achse"), -0.65, 0x00FF00FFu, 0);
+        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Rand"), -11.0, 0x00FF0000u, 1);
+        const QString s = site;
+        projectCommandHooks().ChooseSection = [s]() -> std::optional<SectionChoice> {
+            return SectionChoice{s, QStringLiteral("Abschnitt-01")};
+        };
+        OnLaden(projectCommandHooks());
+        ASSERT_EQ(globalData().SiteFolder, site);
+        f.centreWindowsOnTheDrive();
+    }
+
+    GeolineSet& geolines() const { return *f.view()->Geolines; }
+
+    /** A copy of a window's memory bitmap. */
+    static QImage bitmap(int window)
+    {
+        DrawingLockGuard lock(sharedRuntime(), 1000);
+        return windowState(window).MemoryBitmap.copy();
+    }
+
+    /** The window pixel of metres north and east of the test centre. */
+    static QPoint pixel(int window, double north, double east)
+    {
+        const auto [lat, lon] = position(north, east);
+        return LatLonToPixel(windowState(window), lon, lat);
+    }
+
+    void command(int id)
+    {
+        f.view()->OnCommand(id);
+        f.waitPainted();
+    }
+
+    TempHome home;
+    ChartFrame f;
+    QString library;
+    QString site;
+};
+
+} // namespace
+
+TEST_F(GeolineCommandsTest, AJobSitesGeolinesAreDrawnWithTheirNamesAndTheRelativeHeightUsesThem)
+{
+    openSiteWithGeolines();
+    ASSERT_EQ(geolines().count(), 2);
+    EXPECT_EQ(geolines().at(0).name(), QStringLiteral("Achse"));
+    EXPECT_EQ(geolines().current(), 1); // the last one parsed
+
+    // The axis's stations lie on the middle lane: a magenta square over the passes, its name right of it.
+    QImage image = bitmap(0);
+    const QPoint station = pixel(0, 0.0, -0.65);
+    EXPECT_EQ(image.pixel(station), 0xFFFF00FFu);
+    bool label = false;
+    for (int dx = 4; dx < 12 && !label; ++dx)
+        label = image.pixel(station.x() + dx, station.y()) == kLabelBackground;
+    EXPECT_TRUE(label) << "no name label right of the station";
+    // The edge's names are left of its stations.
+    const QPoint edge = pixel(0, 0.0, -11.0);
+    EXPECT_EQ(image.pixel(edge), 0xFF0000FFu);
+    bool leftLabel = false;
+    for (int dx = 6; dx < 40 && !leftLabel; ++dx)
+        leftLabel = image.pixel(edge.x() - dx, edge.y()) == kLabelBackground;
+    EXPECT_TRUE(leftLabel) << "no name label left of the edge's station";
+
+    // Station names off: the labels go, the lines stay.
+    command(Cmd::ID_STATION_EINBLENDEN);
+    EXPECT_EQ(f.view()->ShowStationNames, 0);
+    image = bitmap(0);
+    for (int dx = 4; dx < 12; ++dx)
+        EXPECT_NE(image.pixel(station.x() + dx, station.y()), kLabelBackground);
+    EXPECT_EQ(image.pixel(station), 0xFFFF00FFu);
+    command(Cmd::ID_STATION_EINBLENDEN);
+    EXPECT_EQ(f.view()->ShowStationNames, 1);
+
+    // Relative height in both windows: every painted record lies 0.5 m below the design height.
+    for (int w = 0; w < 2; ++w) {
+        windowState(w).WindowType = WindowTypes::AltitudeRelative;
+        f.view()->SetWindowView(w, windowState(w).View, 1);
+    }
+    f.waitPainted();
+    const GraphicWindowState& s = windowState(0);
+    int checked = 0;
+    for (double north : {-15.0, -3.0, 12.0})
+        for (double east : {-8.3, 3.3, 6.7}) {
+            const QPoint p = pixel(0, north, east);
+            if (CellLayer(s, 0, p.x(), p.y()) == 0 || s.CellMask[DibIndex(s, p.x(), p.y())] != 0)
+                continue;
+            EXPECT_NEAR(std::bit_cast<float>(CellLayer(s, 2, p.x(), p.y())), -0.5f, 0.01f)
+                << "north " << north << " east " << east;
+            ++checked;
+        }
+    EXPECT_GE(checked, 6);
+}
+
+TEST_F(GeolineCommandsTest, TheImportCommandCopiesAColumnTextIntoTheLibraryAndShowsIt)
+{
+    openSiteWithGeolines();
+    // Heights first, then east and north, separated by semicolons, under two header lines.
+    QByteArray source = "Umgehung Nord\r\nNr;Hoehe;Rechts;Hoch\r\n";
+    for (const QByteArray& line : utmText(5.0).split('\n').mid(1)) {
+        const QList<QByteArray> c = line.trimmed().split(' ');
+        if (c.size() == 4)
+            source += c[0] + ';' + c[3] + ';' + c[1] + ';' + c[2] + "\r\n";
+    }
+    const QString sourcePath = home.file(QStringLiteral("quelle.csv"));
+    ASSERT_TRUE(writeFile(sourcePath, source));
+
+    bool imported = false;
+    answer<CGeolinienImportDlg>([&](CGeolinienImportDlg& dlg) {
+        EXPECT_FALSE(dlg.contentList(0)->isEnabled());
+        EXPECT_FALSE(dlg.button(1510)->isEnabled());
+        answer<QFileDialog>([&](QFileDialog& files) {
+            files.selectFile(sourcePath);
+            QMetaObject::invokeMethod(&files, "accept");
+        });
+        dlg.button(1477)->click();
+        EXPECT_EQ(dlg.sourceLabel()->text(), sourcePath);
+        EXPECT_TRUE(dlg.contentList(0)->isEnabled());
+        EXPECT_FALSE(dlg.button(1510)->isEnabled()); // no name yet
+        dlg.button(1502)->click();
+        dlg.button(1502)->click();
+        EXPECT_EQ(dlg.firstLineLabel()->text(), QStringLiteral("3"));
+        EXPECT_EQ(dlg.columnText(1)->text(), QStringLiteral("100.000"));
+        EXPECT_EQ(dlg.columnHeader(2)->text(), QStringLiteral("Spalte 3"));
+        dlg.contentList(1)->setCurrentIndex(GeolineImport::Height);
+        dlg.contentList(2)->setCurrentIndex(GeolineImport::East);
+        dlg.contentList(3)->setCurrentIndex(GeolineImport::North);
+        EXPECT_EQ(dlg.contentList(0)->currentIndex(), GeolineImport::StationName);
+        // The coordinate system: UTM zone 32 on ETRS89 from the list dialog.
+        answer<CGeoDllErweitertDlg>([](CGeoDllErweitertDlg& systems) {
+            auto choose = [](QComboBox* box, int index) {
+                box->setCurrentIndex(index);
+                Q_EMIT box->activated(index);
+            };
+            choose(systems.continents(), 4);
+            choose(systems.countries(), 2);
+            choose(systems.systems(), 5);
+            choose(systems.datums(), 0);
+            systems.okButton()->click();
+        });
+        dlg.button(1490)->click();
+        EXPECT_TRUE(dlg.work().Description().Ksn.samePersistentPart(utm32()));
+        // The name, typed with a separator that must not reach the file name.
+        answer<CTextEingabeDlg>([](CTextEingabeDlg& text) {
+            EXPECT_EQ(text.windowTitle(), QStringLiteral("Geben Sie den Geolinienname ein"));
+            text.edit()->setText(QStringLiteral("Um/geh:ung"));
+            text.okButton()->click();
+        });
+        dlg.button(1478)->click();
+        EXPECT_EQ(dlg.targetLabel()->text(), QStringLiteral("Umgehung"));
+        ASSERT_TRUE(dlg.button(1510)->isEnabled());
+        dialogtest::keepScreenshot(dlg, QStringLiteral("geoline-import"));
+        imported = true;
+        dlg.button(1510)->click();
+    });
+    command(Cmd::ID_GEOLINIEN_IMPORT);
+    ASSERT_TRUE(imported);
+
+    EXPECT_EQ(readFile(library + QStringLiteral("Umgehung.hgl")), source);
+    GeolineDescription d;
+    d.Path = library + QStringLiteral("Umgehung");
+    ASSERT_TRUE(ReadGeolineHeaderFile(d));
+    EXPECT_EQ(d.FirstDataLine, 2);
+    EXPECT_EQ(d.HeightColumn, 1);
+    EXPECT_EQ(d.EastColumn, 2);
+    EXPECT_TRUE(d.Ksn.samePersistentPart(utm32()));
+    // Parsed at once and drawn: eleven stations along east 5 m.
+    ASSERT_EQ(geolines().count(), 3);
+    EXPECT_EQ(geolines().at(2).fileStationCount(), 11);
+    EXPECT_EQ(bitmap(0).pixel(pixel(0, 5.0, 5.0)), 0xFFFF00FFu);
+}
+
+TEST_F(GeolineCommandsTest, TheChooserInsertsMarksCopiesBackAndDeletesJobSiteCopies)
+{
+    openSiteWithGeolines();
+    writeGeoline(library, QStringLiteral("Achse"), -0.65, 0x00FF00FFu, 0);
+    writeGeoline(library, QStringLiteral("Zufahrt"), 4.0, 0x0000A000u, 2);
+
+    // Insert "Zufahrt", switch its names off, OK.
+    answer<CDateienListe>([](CDateienListe& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Geolinienauswahl"));
+        EXPECT_TRUE(dlg.stationHeading()->isVisible());
+        ASSERT_EQ(dlg.availableList()->count(), 2);
+        EXPECT_EQ(dlg.availableList()->m_rows[0].enabled, 0); // "Achse" is in the job site
+        EXPECT_EQ(dlg.availableList()->m_highlighted, 1);
+        dlg.button(1518)->click(); // nothing enabled above
+        EXPECT_EQ(dlg.availableList()->m_highlighted, 1);
+        dlg.button(1140)->click();
+        ASSERT_EQ(dlg.insertedList()->count(), 3);
+        EXPECT_EQ(dlg.availableList()->m_rows[1].enabled, 0);
+        dlg.button(1521)->click();
+        dlg.button(1521)->click();
+        EXPECT_EQ(dlg.insertedList()->m_highlighted, 2);
+        dlg.button(1522)->click();
+        EXPECT_EQ(dlg.insertedList()->GetCheck(2), 0);
+        dialogtest::keepScreenshot(dlg, QStringLiteral("planning-file-chooser"));
+        dlg.button(1142)->click();
+    });
+    command(Cmd::ID_PROJEKT_GEOLINIEN);
+    const QString lines = site + QStringLiteral("/PlaningData/Lines/");
+    EXPECT_EQ(readFile(lines + QStringLiteral("Zufahrt.hgl")), readFile(library + QStringLiteral("Zufahrt.hgl")));
+    EXPECT_TRUE(readFile(lines + QStringLiteral("Zufahrt.hdr")).contains("Stationsname einblenden:\t0\r\n"));
+    ASSERT_EQ(geolines().count(), 3);
+    EXPECT_EQ(geolines().at(2).name(), QStringLiteral("Zufahrt"));
+    EXPECT_EQ(geolines().at(2).ShowStationNames, 0);
+
+    // Copying back asks first: No copies nothing, Yes replaces the library's files.
+    ASSERT_TRUE(writeFile(lines + QStringLiteral("Zufahrt.hgl"), utmText(4.5)));
+    for (QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        answer<CDateienListe>([&](CDateienListe& dlg) {
+            dlg.insertedList()->setCurrentRow(2);
+            answerQuestion(reply, &question);
+            dlg.button(1141)->click();
+            dlg.button(1143)->click();
+        });
+        command(Cmd::ID_PROJEKT_GEOLINIEN);
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Die projektbezogene Einstellungen")));
+        EXPECT_EQ(readFile(library + QStringLiteral("Zufahrt.hgl")) == utmText(4.5), reply == QMessageBox::Yes);
+    }
+
+    // Deleting removes both files at once, without a question; the geoline is gone after the load.
+    answer<CDateienListe>([](CDateienListe& dlg) {
+        dlg.insertedList()->setCurrentRow(2);
+        dlg.button(1178)->click();
+        EXPECT_EQ(dlg.insertedList()->count(), 2);
+        EXPECT_EQ(dlg.availableList()->m_rows[1].enabled, 1);
+        dlg.button(1143)->click();
+    });
+    command(Cmd::ID_PROJEKT_GEOLINIEN);
+    EXPECT_FALSE(QFile::exists(lines + QStringLiteral("Zufahrt.hgl")));
+    EXPECT_FALSE(QFile::exists(lines + QStringLiteral("Zufahrt.hdr")));
+    EXPECT_EQ(geolines().count(), 2);
+
+    // Maps: the same chooser on the maps folder, without the station column.
+    answer<CDateienListe>([](CDateienListe& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Landkartenauswahl"));
+        EXPECT_FALSE(dlg.stationHeading()->isVisible());
+        EXPECT_FALSE(dlg.button(1522)->isVisible());
+        dlg.button(1143)->click();
+    });
+    command(Cmd::ID_PROJEKT_LANDKARTEN);
+}
+
+TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksAndNoRestoresEveryGeolineFromItsFile)
+{
+    openSiteWithGeolines();
+    // Two geolines: the move command asks which one.
+    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
+        EXPECT_EQ(dlg.m_items, (QStringList{QStringLiteral("Achse"), QStringLiteral("Rand")}));
+        dlg.list()->setCurrentRow(0);
+        dlg.okButton()->click();
+    });
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    EXPECT_EQ(f.view()->GeolineMoveMode, 1);
+    EXPECT_EQ(geolines().current(), 0);
+    EXPECT_TRUE(geolines().snapshot()->EditMode);
+
+    // A drag of 2 m east moves the axis; the rotate command then switches modes without asking.
+    const QPoint from = pixel(0, 0.0, 0.0);
+    f.view()->ApplyGeolineDrag(1, 0, from, pixel(0, 0.0, 2.0));
+    EXPECT_NEAR(geolines().at(0).EastShift, 2.0, 0.15);
+    command(Cmd::ID_GEOLINIE_DREHEN);
+    EXPECT_EQ(f.view()->GeolineMoveMode, 0);
+    EXPECT_EQ(f.view()->GeolineRotateMode, 1);
+
+    // Leaving with No: the shift comes back from the file.
+    QString question;
+    answerQuestion(QMessageBox::No, &question);
+    command(Cmd::ID_GEOLINIE_DREHEN);
+    EXPECT_EQ(f.view()->GeolineRotateMode, 0);
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Möglicherweise wurden die Geolinien verändert.")));
+    EXPECT_EQ(geolines().at(0).EastShift, 0.0);
+    EXPECT_FALSE(geolines().snapshot()->EditMode);
+
+    // Again with Yes: the description keeps the shift.
+    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) { dlg.okButton()->click(); });
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    f.view()->ApplyGeolineDrag(1, 0, from, pixel(0, 3.0, 0.0));
+    answerQuestion(QMessageBox::Yes);
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    GeolineDescription file;
+    file.Path = geolines().at(0).Path;
+    ASSERT_TRUE(ReadGeolineHeaderFile(file));
+    EXPECT_NEAR(file.NorthShift, 3.0, 0.15);
+    EXPECT_EQ(bitmap(0).pixel(pixel(0, 3.0, -0.65)), 0xFFFF00FFu); // the moved station drawn
+}
+
+TEST_F(GeolineCommandsTest, TheSettingsDialogChangesColourAndSideAndTheAnswerDecides)
+{
+    openSiteWithGeolines();
+    for (QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
+            dlg.list()->setCurrentRow(1);
+            dlg.okButton()->click();
+        });
+        bool shown = false;
+        answer<CGlKlbDlg>([&](CGlKlbDlg& dlg) {
+            shown = true;
+            EXPECT_EQ(dlg.colourLabel()->GetBackgroundColor(), 0x00FF0000u);
+            EXPECT_TRUE(dlg.radio(1)->isChecked());
+            answer<QColorDialog>([](QColorDialog& colours) {
+                colours.setCurrentColor(QColor(0, 160, 0));
+                colours.accept();
+            });
+            QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(dlg.colourLabel(), &click);
+            EXPECT_EQ(dlg.colourLabel()->GetBackgroundColor(), 0x0000A000u);
+            dlg.radio(2)->setChecked(true);
+            dialogtest::keepScreenshot(dlg, QStringLiteral("geoline-settings"));
+            answerQuestion(reply);
+            dlg.okButton()->click();
+        });
+        command(Cmd::ID_GEOLINIE_EINSTELLUNGEN);
+        ASSERT_TRUE(shown);
+        GeolineDescription file;
+        file.Path = geolines().at(1).Path;
+        ASSERT_TRUE(ReadGeolineHeaderFile(file));
+        if (reply == QMessageBox::No) {
+            EXPECT_EQ(geolines().at(1).LineColour, 0x00FF0000u);
+            EXPECT_EQ(file.TextAlignment, 1);
+        } else {
+            EXPECT_EQ(geolines().at(1).LineColour, 0x0000A000u);
+            EXPECT_EQ(file.LineColour, 0x0000A000u);
+            EXPECT_EQ(file.TextAlignment, 2);
+            EXPECT_EQ(bitmap(0).pixel(pixel(0, 0.0, -11.0)), 0xFF00A000u);
+        }
+    }
+}
