@@ -184,12 +184,14 @@ public:
     void OnProjektGeolinien();
     void OnProjektLandkarten();
     /** \brief The design height (metres) under a record; the cached form belongs to the render thread. */
-    double DesignHeightAt(const MeasurementRecord& record, bool useCache, DesignHeightPoints* points = nullptr);
+    double DesignHeightAt(const MeasurementRecord& record, bool useCache,
+                          DesignHeightPoints* points = nullptr);
     /** \brief Draws the geolines into a painter in a window's pixel frame. Any thread. */
     void DrawGeolines(int window, QPainter& painter, int halfSize, bool solid, int penWidth);
     /** \brief Draws the station names into a painter in a window's pixel frame. Any thread. */
     void DrawStationNames(int window, QPainter& painter, int scale);
-    /** \brief A move (mode 1) or rotation (mode 2) of the current geoline by a drag in a window. GUI thread. */
+    /** \brief A move (mode 1) or rotation (mode 2) of the current geoline by a drag in a window. GUI thread.
+     */
     void ApplyGeolineDrag(int mode, int window, QPoint press, QPoint release);
     /** \brief Draws the current geoline as a drag would leave it (dotted), nothing changed. GUI thread. */
     void PreviewGeolineDrag(int mode, int window, QPoint press, QPoint point, QPainter& painter);

@@ -34,10 +34,10 @@
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-constexpr int TextPickGeoline = 84;      //!< [Begriffe] GEOLINIEN_AUSWAHL
-constexpr int TextKeepGeolines = 607;    //!< [Meldungen] MELDUNG_GEOLINIE_SPEICHERN
-constexpr int GeolineMoveEdit = 1;       //!< the mouse tools' edit mode of a geoline move
-constexpr int GeolineRotateEdit = 2;     //!< and of a geoline rotation
+constexpr int TextPickGeoline = 84;   //!< [Begriffe] GEOLINIEN_AUSWAHL
+constexpr int TextKeepGeolines = 607; //!< [Meldungen] MELDUNG_GEOLINIE_SPEICHERN
+constexpr int GeolineMoveEdit = 1;    //!< the mouse tools' edit mode of a geoline move
+constexpr int GeolineRotateEdit = 2;  //!< and of a geoline rotation
 
 bool chartWindow(int type)
 {
@@ -60,11 +60,15 @@ void CDorvView::wireGeolines()
 
     Hooks.GeolineCount = [this] { return Geolines->count(); };
     RenderHooks& rh = Renderer->hooks();
-    rh.DrawStationNames = [this](int w, QPainter& painter, int scale) { DrawStationNames(w, painter, scale); };
+    rh.DrawStationNames = [this](int w, QPainter& painter, int scale) {
+        DrawStationNames(w, painter, scale);
+    };
     rh.DrawGeolines = [this](int w, QPainter& painter, int scale) {
         DrawGeolines(w, painter, 2 * scale, true, scale);
     };
-    Renderer->model().DesignHeightAt = [this](const RecordListEntry& e) { return DesignHeightAt(e.Record, true); };
+    Renderer->model().DesignHeightAt = [this](const RecordListEntry& e) {
+        return DesignHeightAt(e.Record, true);
+    };
 
     const QPointer<CDorvView> self(this);
     projectCommandHooks().LoadPlanningData = [self](GlobalDataBlock& block) {
@@ -87,11 +91,12 @@ int CDorvView::ParseGeoline(const QString& text, const QString& path)
 {
     const GeolineSet::ParseResult result = Geolines->ParseGeoline(text, path);
     if (result.DensifyCapped)
-        WriteExceptLog(QStringLiteral("ParseGeoline: %1: more than %2 interpolated points wanted, gaps spaced "
-                                      "wider\r\n")
-                           .arg(path)
-                           .arg(GeolineFiles::MaxInterpolatedPoints)
-                           .toUtf8());
+        WriteExceptLog(
+            QStringLiteral("ParseGeoline: %1: more than %2 interpolated points wanted, gaps spaced "
+                           "wider\r\n")
+                .arg(path)
+                .arg(GeolineFiles::MaxInterpolatedPoints)
+                .toUtf8());
     return result.Added;
 }
 
@@ -126,10 +131,11 @@ void CDorvView::PickGeoline()
 void CDorvView::GeolineModeChanged(int on)
 {
     if (on == 0) {
-        const QString question = appTexts().current(TextKeepGeolines).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        const bool keep = QMessageBox::question(this, QApplication::applicationName(), question,
-                                                QMessageBox::Yes | QMessageBox::No,
-                                                QMessageBox::No) == QMessageBox::Yes;
+        const QString question =
+            appTexts().current(TextKeepGeolines).replace(QLatin1Char('|'), QLatin1Char('\n'));
+        const bool keep =
+            QMessageBox::question(this, QApplication::applicationName(), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
         for (const QString& path : Geolines->KeepOrRestore(keep))
             WriteExceptLog(QStringLiteral("WriteGeolineHeader: %1.hdr not written, kept in memory\r\n")
                                .arg(path)
@@ -210,8 +216,8 @@ void CDorvView::OnGeolinienImport()
 void CDorvView::OnProjektGeolinien()
 {
     CDateienListe dlg(QString::fromUtf16(PlanningFiles::GeolineExtension),
-                      platform::Profile::getString(kSettings, QStringLiteral("Lines")), globalData().SiteFolder,
-                      this);
+                      platform::Profile::getString(kSettings, QStringLiteral("Lines")),
+                      globalData().SiteFolder, this);
     dlg.exec();
     LoadPlanningData(globalData());
     ReapplyBothViews();
@@ -220,8 +226,8 @@ void CDorvView::OnProjektGeolinien()
 void CDorvView::OnProjektLandkarten()
 {
     CDateienListe dlg(QString::fromUtf16(PlanningFiles::MapExtension),
-                      platform::Profile::getString(kSettings, QStringLiteral("Maps")), globalData().SiteFolder,
-                      this);
+                      platform::Profile::getString(kSettings, QStringLiteral("Maps")),
+                      globalData().SiteFolder, this);
     dlg.exec();
     LoadPlanningData(globalData());
     ReapplyBothViews();
@@ -257,9 +263,11 @@ void CDorvView::DrawStationNames(int window, QPainter& painter, int scale)
 
 namespace {
 
-GeolineDrag dragOf(int mode, const GraphicWindowState& s, const GeolineSnapshot& g, QPoint press, QPoint release)
+GeolineDrag dragOf(int mode, const GraphicWindowState& s, const GeolineSnapshot& g, QPoint press,
+                   QPoint release)
 {
-    return mode == GeolineMoveEdit ? GeolineMoveDrag(s, press, release) : GeolineRotateDrag(s, g, press, release);
+    return mode == GeolineMoveEdit ? GeolineMoveDrag(s, press, release)
+                                   : GeolineRotateDrag(s, g, press, release);
 }
 
 } // namespace

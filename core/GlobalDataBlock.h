@@ -102,7 +102,8 @@ struct GlobalDataBlock
     std::array<LayerEntry, MaxLayers> Layers;
     std::array<MachineRow, MaxMachines> MachineRows;
     QList<MeasuringPoint> MeasuringPoints;
-    //! Per machine, per geoline: the station nearest to that machine's previous record (-1 none). Render thread only.
+    //! Per machine, per geoline: the station nearest to that machine's previous record (-1 none). Render
+    //! thread only.
     std::vector<std::vector<int32_t>> DesignHeightCache;
     ::RecordStore RecordStore;
 };

@@ -63,7 +63,8 @@ double heightAtStation(const GeolineDescription& d, int s, const Frame& f, Desig
     else if (s == last)
         neighbour = s - 1;
     else
-        neighbour = f.distance2(st[static_cast<std::size_t>(s - 1)]) < f.distance2(st[static_cast<std::size_t>(s + 1)])
+        neighbour = f.distance2(st[static_cast<std::size_t>(s - 1)]) <
+                            f.distance2(st[static_cast<std::size_t>(s + 1)])
                         ? s - 1
                         : s + 1;
     const GeolineStation& here = st[static_cast<std::size_t>(s)];
@@ -111,7 +112,8 @@ double PlaneHeight(double x, double y, const PlanePoint& p1, const PlanePoint& p
     return (p1.Z + p2.Z + p3.Z) / 3.0;
 }
 
-double DesignHeightAt(const GeolineSnapshot& geolines, double longitude, double latitude, DesignHeightPoints* points)
+double DesignHeightAt(const GeolineSnapshot& geolines, double longitude, double latitude,
+                      DesignHeightPoints* points)
 {
     const Frame f(longitude, latitude);
     const GeolineDescription* bestLine = nullptr;

@@ -31,7 +31,8 @@ struct DesignHeightPoints
     double LongitudeC = 0.0, LatitudeC = 0.0;
 };
 
-/** \brief The per-machine cache of the nearest stations: per machine, per geoline a station index (-1 none). */
+/** \brief The per-machine cache of the nearest stations: per machine, per geoline a station index (-1 none).
+ */
 using DesignHeightCache = std::vector<std::vector<int32_t>>;
 
 /** \brief The design height (metres) at a position: the plane through the nearest station's first point,

@@ -237,8 +237,8 @@ QString GeolineDescription::name() const
 
 int GeolineDescription::fileStationCount() const
 {
-    return static_cast<int>(
-        std::count_if(Stations.begin(), Stations.end(), [](const GeolineStation& s) { return s.Origin == 0; }));
+    return static_cast<int>(std::count_if(Stations.begin(), Stations.end(),
+                                          [](const GeolineStation& s) { return s.Origin == 0; }));
 }
 
 // --- Column text ---------------------------------------------------------------------------------
@@ -311,9 +311,7 @@ int32_t GeolinePointsPerStation(QStringView text)
 GeolineDataLine ReadGeolineDataLine(const GeolineTextLine& line, const GeolineDescription& d)
 {
     GeolineDataLine out;
-    auto column = [&line](int c) {
-        return c == -1 ? QStringLiteral("0") : GetSpalte(line.Text, c);
-    };
+    auto column = [&line](int c) { return c == -1 ? QStringLiteral("0") : GetSpalte(line.Text, c); };
     out.Name = d.NameColumn == -1 ? QString::number(static_cast<uint32_t>(line.Count))
                                   : GetSpalte(line.Text, d.NameColumn);
     const QString east = column(d.EastColumn);
@@ -322,7 +320,8 @@ GeolineDataLine ReadGeolineDataLine(const GeolineTextLine& line, const GeolineDe
     if (out.Name.isEmpty() || east.isEmpty() || north.isEmpty() || height.isEmpty())
         return out;
     double h = 0.0;
-    if (!scanFiniteDouble(east, out.East) || !scanFiniteDouble(north, out.North) || !scanFiniteDouble(height, h))
+    if (!scanFiniteDouble(east, out.East) || !scanFiniteDouble(north, out.North) ||
+        !scanFiniteDouble(height, h))
         return out;
     const auto hf = static_cast<float>(h);
     if (!std::isfinite(hf))
@@ -516,7 +515,8 @@ bool DensifyGeoline(GeolineDescription& d)
                         GeolinePoint& p = mid.Points[j];
                         p.Longitude = a.Longitude + (b.Longitude - a.Longitude) * t;
                         p.Latitude = a.Latitude + (b.Latitude - a.Latitude) * t;
-                        p.Height = static_cast<float>(a.Height + (static_cast<double>(b.Height) - a.Height) * t);
+                        p.Height =
+                            static_cast<float>(a.Height + (static_cast<double>(b.Height) - a.Height) * t);
                     }
                     dense.push_back(std::move(mid));
                 }
@@ -559,8 +559,8 @@ void UpdateGeolinePositions(GeolineDescription& d, const GeolineTransform& trans
                 GeolinePoint& p = s.Points[j];
                 double lon = 0.0;
                 double lat = 0.0;
-                p.SourceValid = transform.ToGeographic(p.East, p.North, d.Ksn, lon, lat) && std::isfinite(lon) &&
-                                std::isfinite(lat);
+                p.SourceValid = transform.ToGeographic(p.East, p.North, d.Ksn, lon, lat) &&
+                                std::isfinite(lon) && std::isfinite(lat);
                 if (p.SourceValid) {
                     p.SourceLongitude = lon;
                     p.SourceLatitude = lat;
@@ -592,8 +592,8 @@ void UpdateGeolinePositions(GeolineDescription& d, const GeolineTransform& trans
             if (!p.SourceValid)
                 continue;
             const double dN = (p.SourceLatitude - latR) / DegreesLatitudePerMetre;
-            const double dE =
-                std::cos(p.SourceLatitude * RadiansPerDegree) * (p.SourceLongitude - lonR) / DegreesLatitudePerMetre;
+            const double dE = std::cos(p.SourceLatitude * RadiansPerDegree) * (p.SourceLongitude - lonR) /
+                              DegreesLatitudePerMetre;
             const double x = dE * c - dN * sn + d.EastShift;
             const double y = dN * c + dE * sn + d.NorthShift;
             const double lat = y * DegreesLatitudePerMetre + latR;

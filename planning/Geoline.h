@@ -48,14 +48,14 @@ struct GeolineStation
 /** \brief One geoline: its description and its stations. */
 struct GeolineDescription
 {
-    QString Path;                 //!< folder, "/" and name, without extension
-    int32_t FirstDataLine = 0;    //!< lines whose count is not above it are skipped
-    int32_t NameColumn = 0;       //!< -1: the line count names the station
-    int32_t EastColumn = 1;       //!< -1: east is 0
-    int32_t NorthColumn = 2;      //!< -1: north is 0
-    int32_t HeightColumn = 3;     //!< -1: height is 0
-    int32_t ReferenceStation = 0; //!< the station about which the geoline turns (index into `Stations`)
-    double Rotation = 0.0;        //!< radians, counter-clockwise
+    QString Path;                      //!< folder, "/" and name, without extension
+    int32_t FirstDataLine = 0;         //!< lines whose count is not above it are skipped
+    int32_t NameColumn = 0;            //!< -1: the line count names the station
+    int32_t EastColumn = 1;            //!< -1: east is 0
+    int32_t NorthColumn = 2;           //!< -1: north is 0
+    int32_t HeightColumn = 3;          //!< -1: height is 0
+    int32_t ReferenceStation = 0;      //!< the station about which the geoline turns (index into `Stations`)
+    double Rotation = 0.0;             //!< radians, counter-clockwise
     uint32_t LineColour = 0x00FF00FFu; //!< 0x00BBGGRR; magenta by default
     int32_t TextAlignment = 0;         //!< 0 right, 1 left, 2 above, 3 below
     int32_t PointsPerStation = 1;      //!< tracks per station, at least 1
@@ -169,7 +169,7 @@ QString ReadGeolineText(const QString& path);
 /** \brief Label sizes of station names at scale 1. */
 struct GeolineLabelMetrics
 {
-    int LineHeight = 0;                      //!< the height of one line of the label font
+    int LineHeight = 0;                       //!< the height of one line of the label font
     std::function<int(const QString&)> Width; //!< the width of a name
     /** \brief The label font's metrics (Arial of 9 pixels, weight 200); needs a GUI application. */
     static GeolineLabelMetrics labelFont();
@@ -178,8 +178,8 @@ struct GeolineLabelMetrics
 /** \brief Outcome of reading stations from a column text. */
 struct GeolineStationsResult
 {
-    bool Enough = false;          //!< at least two complete stations
-    bool DensifyCapped = false;   //!< a gap got fewer interpolated stations than 2 m spacing asks
+    bool Enough = false;        //!< at least two complete stations
+    bool DensifyCapped = false; //!< a gap got fewer interpolated stations than 2 m spacing asks
 };
 
 /** \brief Reads the stations of a column text into `d` (replacing them) with its columns and first line.

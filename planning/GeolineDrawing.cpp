@@ -50,7 +50,8 @@ void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const Geo
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const GeolineDescription& d : geolines.Lines) {
         const QColor colour = ColorFromRef(d.LineColour);
-        QPen pen(colour, std::max(penWidth, 1), solid ? Qt::SolidLine : Qt::DotLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen pen(colour, std::max(penWidth, 1), solid ? Qt::SolidLine : Qt::DotLine, Qt::FlatCap,
+                 Qt::MiterJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         // The tracks that exist: every file station has the same number of points.
@@ -82,7 +83,8 @@ void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const Geo
             flush();
         }
     }
-    if (geolines.EditMode && geolines.Current >= 0 && geolines.Current < static_cast<int>(geolines.Lines.size())) {
+    if (geolines.EditMode && geolines.Current >= 0 &&
+        geolines.Current < static_cast<int>(geolines.Lines.size())) {
         const GeolineDescription& d = geolines.Lines[static_cast<std::size_t>(geolines.Current)];
         if (d.ReferenceStation >= 0 && d.ReferenceStation < static_cast<int>(d.Stations.size()) &&
             !d.Stations[static_cast<std::size_t>(d.ReferenceStation)].Points.empty()) {

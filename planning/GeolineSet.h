@@ -80,7 +80,8 @@ public:
     void MoveCurrent(double east, double north);
     /** \brief Adds radians to the current geoline's rotation and recomputes it. */
     void RotateCurrent(double angle);
-    /** \brief The snapshot as a move or rotation of the current geoline would leave it; nothing is changed. */
+    /** \brief The snapshot as a move or rotation of the current geoline would leave it; nothing is changed.
+     */
     GeolineSnapshot PreviewCurrent(double east, double north, double angle) const;
     /** \brief Takes colour, label side and coordinate system for the current geoline and recomputes it. */
     void ApplySettings(uint32_t colour, int32_t alignment, const KSN& ksn);

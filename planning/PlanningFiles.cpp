@@ -66,7 +66,8 @@ PlanningFileLists::PlanningFileLists(QString extension, QString libraryFolder, c
     : mExtension(std::move(extension)), mLibraryFolder(std::move(libraryFolder)), mCopy(std::move(copy))
 {
     mGeolines = mExtension == QString::fromUtf16(PlanningFiles::GeolineExtension);
-    mSiteFolder = mGeolines ? PlanningFiles::SiteLinesFolder(siteFolder) : PlanningFiles::SiteMapsFolder(siteFolder);
+    mSiteFolder =
+        mGeolines ? PlanningFiles::SiteLinesFolder(siteFolder) : PlanningFiles::SiteMapsFolder(siteFolder);
 }
 
 void PlanningFileLists::FillLists()
@@ -108,7 +109,8 @@ void PlanningFileLists::FillLists()
 
 void PlanningFileLists::setCurrentAvailable(int row)
 {
-    if (row >= 0 && row < static_cast<int>(mAvailable.size()) && mAvailable[static_cast<std::size_t>(row)].Enabled)
+    if (row >= 0 && row < static_cast<int>(mAvailable.size()) &&
+        mAvailable[static_cast<std::size_t>(row)].Enabled)
         mCurrentAvailable = row;
 }
 

@@ -58,8 +58,8 @@ public:
 
 } // namespace
 
-CDateienListe::CDateienListe(const QString& extension, const QString& libraryFolder, const QString& siteFolder,
-                             QWidget* parent)
+CDateienListe::CDateienListe(const QString& extension, const QString& libraryFolder,
+                             const QString& siteFolder, QWidget* parent)
     : CDorvDialog(parent), mLists(extension, libraryFolder, siteFolder, &CopyOneFile)
 {
     setObjectName(QStringLiteral("DateienListe"));
@@ -72,7 +72,8 @@ CDateienListe::CDateienListe(const QString& extension, const QString& libraryFol
     mInsertedList = new CMyCheckListBox(this);
     mInsertedList->setObjectName(QStringLiteral("insertedList"));
     for (CMyCheckListBox* list : {mAvailableList, mInsertedList})
-        list->m_format = DrawFormat::Left | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
+        list->m_format =
+            DrawFormat::Left | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
 
     mAvailableUp = iconButton(this, 1518, 235);
     mAvailableDown = iconButton(this, 1519, 236);
@@ -166,8 +167,9 @@ void CDateienListe::OnInitDialog()
 
 QPushButton* CDateienListe::button(int id) const
 {
-    for (QPushButton* b : {mAvailableUp, mAvailableDown, mInsert, mReturn, mInsertedUp, mInsertedDown, mToggle,
-                           mDelete, static_cast<QPushButton*>(mOk), static_cast<QPushButton*>(mCancel)})
+    for (QPushButton* b :
+         {mAvailableUp, mAvailableDown, mInsert, mReturn, mInsertedUp, mInsertedDown, mToggle, mDelete,
+          static_cast<QPushButton*>(mOk), static_cast<QPushButton*>(mCancel)})
         if (b->property("controlId").toInt() == id)
             return b;
     if (id == 1142)

@@ -169,8 +169,8 @@ void CGeolinienImportDlg::OnInitDialog()
 
 QPushButton* CGeolinienImportDlg::button(int id) const
 {
-    for (QPushButton* b : {mSourceButton, mLineDown, mLineUp, mColumnsLeft, mColumnsRight, mSystem, mTargetButton,
-                           mImport, mCancel})
+    for (QPushButton* b : {mSourceButton, mLineDown, mLineUp, mColumnsLeft, mColumnsRight, mSystem,
+                           mTargetButton, mImport, mCancel})
         if (b->property("controlId").toInt() == id)
             return b;
     return nullptr;

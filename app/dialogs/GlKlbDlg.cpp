@@ -49,8 +49,8 @@ CGlKlbDlg::CGlKlbDlg(QWidget* parent) : CDorvDialog(parent)
 
     mAlignmentGroup = new QGroupBox(this);
     auto* radios = new QGridLayout(mAlignmentGroup);
-    const std::array<QString, 4> names = {QStringLiteral("right"), QStringLiteral("left"), QStringLiteral("above"),
-                                          QStringLiteral("below")};
+    const std::array<QString, 4> names = {QStringLiteral("right"), QStringLiteral("left"),
+                                          QStringLiteral("above"), QStringLiteral("below")};
     for (std::size_t i = 0; i < mRadios.size(); ++i) {
         mRadios[i] = new QRadioButton(mAlignmentGroup);
         mRadios[i]->setObjectName(names[i]);

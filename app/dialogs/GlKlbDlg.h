@@ -31,9 +31,9 @@ public:
 
     explicit CGlKlbDlg(QWidget* parent = nullptr);
 
-    KSN Ksn;                          //!< in and out: the geoline's block with its run-time part
+    KSN Ksn;                           //!< in and out: the geoline's block with its run-time part
     uint32_t LineColour = 0x00FF00FFu; //!< in and out
-    int32_t TextAlignment = 0;        //!< in and out: 0 right, 1 left, 2 above, 3 below
+    int32_t TextAlignment = 0;         //!< in and out: 0 right, 1 left, 2 above, 3 below
 
     ChooseColour ChooseLineColour; //!< the colour dialog when not set
     ChooseSystem ChooseCoordinateSystem;

@@ -117,7 +117,8 @@ protected:
     }
 
     /** Writes a geoline and its description (first data line 1, UTM) into a folder. */
-    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour, int alignment) const
+    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour,
+                      int alignment) const
     {
         ASSERT_TRUE(writeFile(folder + name + QStringLiteral(".hgl"), utmText(east)));
         GeolineDescription d;
@@ -134,8 +135,10 @@ protected:
     void openSiteWithGeolines()
     {
         site = writeRecordedSection(home, QStringLiteral("Abschnitt-01"));
-        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Achse"), -0.65, 0x00FF00FFu, 0);
-        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Rand"), -11.0, 0x00FF0000u, 1);
+        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Achse"), -0.65,
+                     0x00FF00FFu, 0);
+        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Rand"), -11.0, 0x00FF0000u,
+                     1);
         const QString s = site;
         projectCommandHooks().ChooseSection = [s]() -> std::optional<SectionChoice> {
             return SectionChoice{s, QStringLiteral("Abschnitt-01")};
@@ -334,7 +337,8 @@ TEST_F(GeolineCommandsTest, TheChooserInsertsMarksCopiesBackAndDeletesJobSiteCop
     });
     command(Cmd::ID_PROJEKT_GEOLINIEN);
     const QString lines = site + QStringLiteral("/PlaningData/Lines/");
-    EXPECT_EQ(readFile(lines + QStringLiteral("Zufahrt.hgl")), readFile(library + QStringLiteral("Zufahrt.hgl")));
+    EXPECT_EQ(readFile(lines + QStringLiteral("Zufahrt.hgl")),
+              readFile(library + QStringLiteral("Zufahrt.hgl")));
     EXPECT_TRUE(readFile(lines + QStringLiteral("Zufahrt.hdr")).contains("Stationsname einblenden:\t0\r\n"));
     ASSERT_EQ(geolines().count(), 3);
     EXPECT_EQ(geolines().at(2).name(), QStringLiteral("Zufahrt"));
@@ -352,7 +356,8 @@ TEST_F(GeolineCommandsTest, TheChooserInsertsMarksCopiesBackAndDeletesJobSiteCop
         });
         command(Cmd::ID_PROJEKT_GEOLINIEN);
         EXPECT_TRUE(question.startsWith(QStringLiteral("Die projektbezogene Einstellungen")));
-        EXPECT_EQ(readFile(library + QStringLiteral("Zufahrt.hgl")) == utmText(4.5), reply == QMessageBox::Yes);
+        EXPECT_EQ(readFile(library + QStringLiteral("Zufahrt.hgl")) == utmText(4.5),
+                  reply == QMessageBox::Yes);
     }
 
     // Deleting removes both files at once, without a question; the geoline is gone after the load.

@@ -83,7 +83,8 @@ TEST(DesignHeightTest, TheHeightIsThatOfTheRoadSurfaceAcrossTheAxis)
     DesignHeightPoints points;
     EXPECT_NEAR(DesignHeightAt(g, lonAt(3.0), latAt(0.75), &points), 100.5, 1e-3);
     EXPECT_NEAR(DesignHeightAt(g, lonAt(-8.0), latAt(3.75), nullptr), 102.5, 1e-3);
-    // A: the nearest station (north 1.5 from (3, 1.95)); B: its side point; C: the nearer neighbour (north 3).
+    // A: the nearest station (north 1.5 from (3, 1.95)); B: its side point; C: the nearer neighbour (north
+    // 3).
     EXPECT_NEAR(DesignHeightAt(g, lonAt(3.0), latAt(1.95), &points), 101.3, 1e-3);
     EXPECT_NEAR(metresOf({0, 0, points.LongitudeA, points.LatitudeA}).North, 1.5, 1e-6);
     EXPECT_NEAR(metresOf({0, 0, points.LongitudeB, points.LatitudeB}).East, 15.0, 1e-3);

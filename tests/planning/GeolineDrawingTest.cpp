@@ -140,10 +140,14 @@ TEST(GeolineDrawingTest, LabelsTakeTheirSideAsTurnedWithTheView)
     };
     const double pi = std::numbers::pi;
     const Case cases[] = {
-        {"north up, right", NorthUpRotation, 0, 0},   {"north up, left", NorthUpRotation, 1, 1},
-        {"north up, above", NorthUpRotation, 2, 2},   {"north up, below", NorthUpRotation, 3, 3},
-        {"turned by pi: right is above", pi, 0, 2},   {"exactly 5 pi / 4: below", 5 * pi / 4, 0, 3},
-        {"pi / 2: right is left", pi / 2, 0, 1},      {"pi / 2: above is below", pi / 2, 2, 3},
+        {"north up, right", NorthUpRotation, 0, 0},
+        {"north up, left", NorthUpRotation, 1, 1},
+        {"north up, above", NorthUpRotation, 2, 2},
+        {"north up, below", NorthUpRotation, 3, 3},
+        {"turned by pi: right is above", pi, 0, 2},
+        {"exactly 5 pi / 4: below", 5 * pi / 4, 0, 3},
+        {"pi / 2: right is left", pi / 2, 0, 1},
+        {"pi / 2: above is below", pi / 2, 2, 3},
         {"an alignment outside 0 to 3 is right", NorthUpRotation, 9, 0},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ TEST(GeolineFilesTest, GetSpalteSplitsAtRunsOfBlanksControlCharactersCommasAndSe
 
 TEST(GeolineFilesTest, LinesSkipBlankLinesAndCountHeadersAndTabs)
 {
-    const QString text = QStringLiteral("\r\n  Station Ost\tNord Hoehe  \r\n\r\n   \r\n1\t10 20 30\r\n\x01" "2 11 21 31");
+    const QString text = QStringLiteral("\r\n  Station Ost\tNord Hoehe  \r\n\r\n   \r\n1\t10 20 30\r\n\x01"
+                                        "2 11 21 31");
     const std::vector<GeolineTextLine> lines = GeolineTextLines(text);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Count, 1);
@@ -100,21 +101,71 @@ TEST(GeolineFilesTest, StationsFollowTheColumnsTheFirstDataLineAndMaxTrack)
         {"header skipped by its count", header + four, 1, 0, 4, 1, {"1", "2", "3", "4"}},
         {"a header read as data is no data line", header + four, 0, 0, 4, 1, {"1", "2", "3", "4"}},
         {"names by line count, headers counted", header + four, 1, -1, 4, 1, {"2", "3", "4", "5"}},
-        {"MAXTRACK=3, seven lines: the seventh is dropped", QStringLiteral("MAXTRACK=3\r\n") + seven, 1, 0, 2, 3,
+        {"MAXTRACK=3, seven lines: the seventh is dropped",
+         QStringLiteral("MAXTRACK=3\r\n") + seven,
+         1,
+         0,
+         2,
+         3,
          {"1", "4"}},
-        {"MAXTRACK anywhere in the text", seven + QStringLiteral("; MAXTRACK= 2"), 0, 0, 3, 2, {"1", "3", "5"}},
-        {"MAXTRACK=0 gives one point", QStringLiteral("MAXTRACK=0\r\n") + four, 1, 0, 4, 1, {"1", "2", "3", "4"}},
-        {"MAXTRACK=-5 gives one point", QStringLiteral("MAXTRACK=-5\r\n") + four, 1, 0, 4, 1, {"1", "2", "3", "4"}},
-        {"semicolon and comma columns", QStringLiteral("1;10;20;30\r\n2,11,21,31\r\n"), 0, 0, 2, 1, {"1", "2"}},
-        {"short lines are no data lines", QStringLiteral("1 10 20\r\n2 11 21 31\r\n3\r\n4 13 23 33\r\n"), 0, 0, 2, 1,
+        {"MAXTRACK anywhere in the text",
+         seven + QStringLiteral("; MAXTRACK= 2"),
+         0,
+         0,
+         3,
+         2,
+         {"1", "3", "5"}},
+        {"MAXTRACK=0 gives one point",
+         QStringLiteral("MAXTRACK=0\r\n") + four,
+         1,
+         0,
+         4,
+         1,
+         {"1", "2", "3", "4"}},
+        {"MAXTRACK=-5 gives one point",
+         QStringLiteral("MAXTRACK=-5\r\n") + four,
+         1,
+         0,
+         4,
+         1,
+         {"1", "2", "3", "4"}},
+        {"semicolon and comma columns",
+         QStringLiteral("1;10;20;30\r\n2,11,21,31\r\n"),
+         0,
+         0,
+         2,
+         1,
+         {"1", "2"}},
+        {"short lines are no data lines",
+         QStringLiteral("1 10 20\r\n2 11 21 31\r\n3\r\n4 13 23 33\r\n"),
+         0,
+         0,
+         2,
+         1,
          {"2", "4"}},
-        {"a number prefix counts", QStringLiteral("1 10m 20m 30m\r\n2 11x 21y 31z\r\n"), 0, 0, 2, 1, {"1", "2"}},
+        {"a number prefix counts",
+         QStringLiteral("1 10m 20m 30m\r\n2 11x 21y 31z\r\n"),
+         0,
+         0,
+         2,
+         1,
+         {"1", "2"}},
         {"nan and inf are refused",
-         QStringLiteral("1 nan 20 30\r\n2 11 inf 31\r\n3 12 22 -INF\r\n4 13 23 1e39\r\n5 14 24 34\r\n6 15 25 35\r\n"),
-         0, 0, 2, 1, {"5", "6"}},
+         QStringLiteral(
+             "1 nan 20 30\r\n2 11 inf 31\r\n3 12 22 -INF\r\n4 13 23 1e39\r\n5 14 24 34\r\n6 15 25 35\r\n"),
+         0,
+         0,
+         2,
+         1,
+         {"5", "6"}},
         {"one station is not enough", QStringLiteral("1 10 20 30\r\nnothing else\r\n"), 0, 0, 1, 1, {"1"}},
-        {"a huge MAXTRACK leaves no complete station", QStringLiteral("MAXTRACK=2000000000\r\n") + seven, 1, 0, 0,
-         2000000000, {}},
+        {"a huge MAXTRACK leaves no complete station",
+         QStringLiteral("MAXTRACK=2000000000\r\n") + seven,
+         1,
+         0,
+         0,
+         2000000000,
+         {}},
         {"a first data line past the end", four, 400000000, 0, 0, 1, {}},
     };
     for (const Case& c : cases) {
@@ -258,7 +309,8 @@ TEST(GeolineFilesTest, DescriptionValuesThatDoNotReadKeepTheirDefaults)
              EXPECT_EQ(d.LineColour, 0x0000FF00u);
              EXPECT_DOUBLE_EQ(d.EastShift, 1.5);
          }},
-        {"LF line ends", lfOnly, true, [](const GeolineDescription& d) { EXPECT_DOUBLE_EQ(d.Rotation, 0.5); }},
+        {"LF line ends", lfOnly, true,
+         [](const GeolineDescription& d) { EXPECT_DOUBLE_EQ(d.Rotation, 0.5); }},
         {"no coordinate system: the default block", noKsn, false,
          [](const GeolineDescription& d) {
              EXPECT_TRUE(d.Ksn.samePersistentPart(KSN::GeolineDefault()));
@@ -324,7 +376,8 @@ TEST(GeolineFilesTest, ParsingWritesAMissingDescriptionAndLoadsEachPathOnce)
     EXPECT_EQ(set.at(0).fileStationCount(), 3);
 
     // Fewer than two stations add nothing.
-    EXPECT_EQ(set.ParseGeoline(QStringLiteral("1 11 50 3\r\n"), home.file(QStringLiteral("Kurz.hgl"))).Added, 0);
+    EXPECT_EQ(set.ParseGeoline(QStringLiteral("1 11 50 3\r\n"), home.file(QStringLiteral("Kurz.hgl"))).Added,
+              0);
     EXPECT_EQ(set.count(), 1);
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Kurz.hdr"))));
 }
@@ -334,8 +387,8 @@ TEST(GeolineFilesTest, AnIncompleteDescriptionIsRewrittenCompleteAtTheNextParse)
     TempHome home;
     const QString base = home.file(QStringLiteral("Kante"));
     ASSERT_TRUE(writeBytes(base + QStringLiteral(".hdr"), "[DORV Geolinienbeschreibung]\r\n"
-                                                         "\tTextausrichtung(0..3):\t6\r\n"
-                                                         "\tOstverschiebung(Meter):\t4\r\n"));
+                                                          "\tTextausrichtung(0..3):\t6\r\n"
+                                                          "\tOstverschiebung(Meter):\t4\r\n"));
     GeolineSet set(identityEnvironment());
     ASSERT_EQ(set.ParseGeoline(stationText({{0, 0}, {1, 1}}), base + QStringLiteral(".hgl")).Added, 1);
     EXPECT_EQ(set.at(0).TextAlignment, 2);

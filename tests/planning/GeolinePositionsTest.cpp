@@ -71,7 +71,9 @@ TEST(GeolinePositionsTest, StationsMoreThanTwoMetresApartAreDensified)
         double gap;
         int interpolated;
     };
-    const Case cases[] = {{"5 m: two stations", 5.0, 2}, {"exactly 2 m: none", 2.0, 0}, {"1 m: none", 1.0, 0},
+    const Case cases[] = {{"5 m: two stations", 5.0, 2},
+                          {"exactly 2 m: none", 2.0, 0},
+                          {"1 m: none", 1.0, 0},
                           {"10 m: five", 10.0, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -111,7 +113,8 @@ TEST(GeolinePositionsTest, DensifyingIsCappedForVeryLongGaps)
 TEST(GeolinePositionsTest, SidePointsLieFifteenMetresRightOfTheDirectionOfTravel)
 {
     // North, then east, then a station on the same place as the one before, then east again.
-    const GeolineDescription d = placedGeoline(stationText({{0, 0}, {0, 1.5}, {1.5, 1.5}, {1.5, 1.5}, {3, 1.5}}));
+    const GeolineDescription d =
+        placedGeoline(stationText({{0, 0}, {0, 1.5}, {1.5, 1.5}, {1.5, 1.5}, {3, 1.5}}));
     ASSERT_EQ(d.Stations.size(), 5u);
     struct Expected
     {
@@ -291,5 +294,6 @@ TEST_F(GeolineTransformTest, AClickPicksTheNearestFileStationAsReference)
     ASSERT_TRUE(name);
     EXPECT_EQ(*name, QStringLiteral("P1"));
     EXPECT_EQ(set->current(), 1);
-    EXPECT_EQ(set->at(1).Stations[static_cast<std::size_t>(set->at(1).ReferenceStation)].Name, QStringLiteral("P1"));
+    EXPECT_EQ(set->at(1).Stations[static_cast<std::size_t>(set->at(1).ReferenceStation)].Name,
+              QStringLiteral("P1"));
 }

@@ -90,8 +90,10 @@ TEST_F(PlanningFilesTest, AnInsertedGeolineIsGreyAndSkippedAndCannotBeInsertedAg
     PlanningFileLists l = lists();
     l.setCurrentAvailable(1); // Kante
     ASSERT_TRUE(l.InsertCurrent());
-    EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Lines/Kante.hgl")), readFile(library + "Kante.hgl"));
-    EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Lines/Kante.hdr")), readFile(library + "Kante.hdr"));
+    EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Lines/Kante.hgl")),
+              readFile(library + "Kante.hgl"));
+    EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Lines/Kante.hdr")),
+              readFile(library + "Kante.hdr"));
     EXPECT_EQ(names(l), (std::vector<QString>{"Bord", "Kante(grey)", "Rand", "achse"}));
     ASSERT_EQ(l.inserted().size(), 1u);
     EXPECT_TRUE(l.inserted()[0].Checked); // the description says the names are shown
@@ -179,7 +181,8 @@ TEST_F(PlanningFilesTest, MapsListTheirTitlesWithoutChecks)
     EXPECT_FALSE(l.inserted()[0].Checked);
     EXPECT_TRUE(l.AcceptChecks().isEmpty());
     EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Maps/Luftbild.hdr")), QByteArray("description"));
-    EXPECT_EQ(PlanningFiles::SiteMaps(site), QStringList{site + QStringLiteral("/PlaningData/Maps/Luftbild")});
+    EXPECT_EQ(PlanningFiles::SiteMaps(site),
+              QStringList{site + QStringLiteral("/PlaningData/Maps/Luftbild")});
 }
 
 TEST_F(PlanningFilesTest, AFailedCopyCopiesNothingAndTheListsStay)
