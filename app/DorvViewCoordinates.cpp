@@ -1,6 +1,7 @@
 // The main view's entries for coordinate systems: the geodetic library's
-// binding at start-up and the transformations between geographic positions
-// and the project's coordinates (the work is in core/ProjectCoordinates).
+// binding at start-up, the transformations between geographic positions and
+// the project's coordinates (the work is in core/ProjectCoordinates), the job
+// site's coordinate-system file and command 32831 with its dialog.
 #include "app/DorvView.h"
 
 #include "acquisition/AcquisitionHooks.h"
@@ -107,6 +108,9 @@ void CDorvView::WriteCoordinateSystem()
 
 void CDorvView::OnProjektKoordinatensystem()
 {
+    // As the command's rule: a job site open and not recording (a posted command does not check it).
+    if (globalData().SiteFolder.isEmpty() || sharedRuntime().Recording.load() != 0)
+        return;
     CGeoDllErweitertDlg dlg(this);
     dlg.Block = projectCoordinates().ProjectKSN();
     dlg.ShowFactors = sharedRuntime().ExpertMode.load() != 0;

@@ -306,6 +306,7 @@ void CDorvView::OnInitialUpdate()
         platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("0"));
     PrintRange = 1;
     rt.StatusCountdown = 0;
+    rt.StatusRefreshPending = 0; // a refresh posted to an earlier view in this process never ran
     mTimer1s->start(1000);
     mTimer100->start(100);
     rt.RotationCountdown = 0;

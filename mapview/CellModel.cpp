@@ -113,6 +113,29 @@ uint16_t degreeOf(uint32_t v)
 
 } // namespace
 
+void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const MeasurementRecord& r)
+{
+    const LayerEntry& layer = data.Layers[r.Schicht];
+    const MachineEntry& machine = data.Machines[r.Maschine];
+    m[ModelRecord::Temp] = r.Temperatur;
+    m[ModelRecord::Geschw] = r.Geschwindigkeit;
+    m[ModelRecord::Frequenz] = r.Frequenz;
+    m[ModelRecord::Vost] =
+        (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
+    m[ModelRecord::Amplitude] = r.Amplitude;
+    m[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
+    m[ModelRecord::Zsw] = r.ZSW;
+    m[ModelRecord::Rmv] = r.RMV;
+    m[ModelRecord::Resistance] = layer.CompactionResistance;
+    m[ModelRecord::Thickness] = layer.Thickness;
+    m[ModelRecord::Schicht] = r.Schicht;
+    m[ModelRecord::BandageBr] = r.Bandagenbreite;
+    m[ModelRecord::BandageDm] = machine.DrumDiameter;
+    m[ModelRecord::Last] = machine.AxleLoad;
+    m[ModelRecord::PaverDegree] = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
+    m[ModelRecord::Zero17] = 0;
+}
+
 CellModel::CellModel()
     : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
       CalibratedValue([](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
@@ -200,24 +223,7 @@ void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBloc
             const uint32_t start = static_cast<uint16_t>(startRaw);
 
             int32_t* f = ModelInput.Fields;
-            const MachineEntry& machine = data.Machines[r.Maschine];
-            f[ModelRecord::Temp] = r.Temperatur;
-            f[ModelRecord::Geschw] = r.Geschwindigkeit;
-            f[ModelRecord::Frequenz] = r.Frequenz;
-            f[ModelRecord::Vost] =
-                (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
-            f[ModelRecord::Amplitude] = r.Amplitude;
-            f[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
-            f[ModelRecord::Zsw] = r.ZSW;
-            f[ModelRecord::Rmv] = r.RMV;
-            f[ModelRecord::Resistance] = layer.CompactionResistance;
-            f[ModelRecord::Thickness] = layer.Thickness;
-            f[ModelRecord::Schicht] = r.Schicht;
-            f[ModelRecord::BandageBr] = r.Bandagenbreite;
-            f[ModelRecord::BandageDm] = machine.DrumDiameter;
-            f[ModelRecord::Last] = machine.AxleLoad;
-            f[ModelRecord::PaverDegree] = paverDegree;
-            f[ModelRecord::Zero17] = 0;
+            FillModelRecord(ModelInput, data, r);
 
             // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for
             // priority.

@@ -29,6 +29,14 @@ using CalibratedValueFn = std::function<bool(const GlobalDataBlock& data, const 
  * code. */
 using DesignHeightFn = std::function<double(const RecordListEntry& entry)>;
 
+/** \brief Fills the model's inputs from a record (fields 2 to 17): its measured values, layer and machine.
+ *
+ * The degree before the pass (field 0) and the pass number (field 1) are
+ * the caller's. The layer and machine indices are not checked: their tables
+ * have 256 entries each.
+ */
+void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const MeasurementRecord& r);
+
 /** \brief 18 class counts of a histogram window. */
 using HistogramCounts = std::array<int64_t, 18>;
 

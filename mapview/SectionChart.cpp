@@ -7,6 +7,7 @@
 #include "core/LegendPalette.h"
 #include "core/TextHelpers.h"
 #include "mapview/ChartAxes.h"
+#include "platform/NumberConversion.h"
 
 #include <QPainter>
 
@@ -58,28 +59,10 @@ int SectionChartWindow(int leftType, int rightType)
 uint16_t NextSectionDegree(uint16_t degree, int pass, const GlobalDataBlock& data, const MeasurementRecord& r,
                            const ModelCallFn& callModel)
 {
-    const LayerEntry& layer = data.Layers[r.Schicht];
-    const MachineEntry& machine = data.Machines[r.Maschine];
     ModelRecord m;
+    FillModelRecord(m, data, r);
     m[ModelRecord::VerdIn] = degree;
     m[ModelRecord::Ue] = pass;
-    m[ModelRecord::Temp] = r.Temperatur;
-    m[ModelRecord::Geschw] = r.Geschwindigkeit;
-    m[ModelRecord::Frequenz] = r.Frequenz;
-    m[ModelRecord::Vost] =
-        (r.DatenStatus & RecordStatus::CompactionModeMask) >> RecordStatus::CompactionModeShift;
-    m[ModelRecord::Amplitude] = r.Amplitude;
-    m[ModelRecord::Direction] = (r.DatenStatus & RecordStatus::Backward) ? 1 : 0;
-    m[ModelRecord::Zsw] = r.ZSW;
-    m[ModelRecord::Rmv] = r.RMV;
-    m[ModelRecord::Resistance] = layer.CompactionResistance;
-    m[ModelRecord::Thickness] = layer.Thickness;
-    m[ModelRecord::Schicht] = r.Schicht;
-    m[ModelRecord::BandageBr] = r.Bandagenbreite;
-    m[ModelRecord::BandageDm] = machine.DrumDiameter;
-    m[ModelRecord::Last] = machine.AxleLoad;
-    m[ModelRecord::PaverDegree] = static_cast<int32_t>(layer.DegreeAfterPaver * 10.0);
-    m[ModelRecord::Zero17] = 0;
     const int32_t errorsBefore = m[ModelRecord::Fehlernr];
     const int e = callModel ? callModel(m) : -1;
     // The library's error counter is never reset: a call failed only when it grew.
@@ -130,7 +113,7 @@ void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int p
             case WindowTypes::CompactionDegree:
                 if (k == 1)
                     degree = static_cast<uint16_t>(
-                        static_cast<int32_t>(data.Layers[r.Schicht].DegreeAfterPaver * 10.0));
+                        platform::clampToInteger<int32_t>(data.Layers[r.Schicht].DegreeAfterPaver * 10.0));
                 degree = NextSectionDegree(degree, k, data, r, callModel);
                 value = degree * 0.1;
                 break;

@@ -1,5 +1,6 @@
 #include "app/dialogs/FensterTypAuswahlDlg.h"
 
+#include "app/dialogs/WindowKeyGroups.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
@@ -35,22 +36,15 @@ std::array<int, 5> keyTypes(const ProjectSettings& slots, int firstSlot)
 
 FensterTypAuswahlDlg::FensterTypAuswahlDlg(QWidget* parent) : CDorvDialog(parent)
 {
-    mLeft = new QGroupBox(this);
-    mRight = new QGroupBox(this);
-    auto* left = new QVBoxLayout(mLeft);
-    auto* right = new QVBoxLayout(mRight);
-    auto* leftKeys = new QButtonGroup(this);
-    auto* rightKeys = new QButtonGroup(this);
+    const WindowKeyGroups<QRadioButton> groups = CreateWindowKeyGroups<QRadioButton>(this);
+    mLeft = groups.Left;
+    mRight = groups.Right;
+    mKeys = groups.Keys;
+    // One choice per window: each side's keys exclude each other.
+    std::array<QButtonGroup*, 2> exclusive = {new QButtonGroup(this), new QButtonGroup(this)};
     for (int k = 0; k < 10; ++k) {
-        const bool isLeft = k < 5;
-        auto* b = new QRadioButton(
-            QStringLiteral("Taste %1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1),
-            isLeft ? mLeft : mRight);
-        b->setObjectName(
-            QStringLiteral("key%1%2").arg(isLeft ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
-        (isLeft ? leftKeys : rightKeys)->addButton(b, k % 5);
-        (isLeft ? left : right)->addWidget(b);
-        mKeys[static_cast<std::size_t>(k)] = b;
+        mKeys[static_cast<std::size_t>(k)]->setText(QStringLiteral("Taste ") + WindowKeyName(k));
+        exclusive[k < 5 ? 0 : 1]->addButton(mKeys[static_cast<std::size_t>(k)], k % 5);
     }
     mSplit = new QCheckBox(this);
     mSplit->setObjectName(QStringLiteral("split"));
@@ -58,11 +52,8 @@ FensterTypAuswahlDlg::FensterTypAuswahlDlg(QWidget* parent) : CDorvDialog(parent
     const OkCancelRow okCancel = createOkCancelRow();
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(mLeft);
-    groups->addWidget(mRight);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups);
+    layout->addLayout(groups.Row);
     layout->addWidget(mSplit);
     layout->addLayout(okCancel.Layout);
 }
@@ -91,6 +82,12 @@ void FensterTypAuswahlDlg::OnInitDialog()
         true);
     mSplit->setChecked(slots.intAt(ProjectSettings::SplitScreen) != 0);
     EnableRightGroup();
+    layout()->invalidate();
+    layout()->activate();
+    // The keys carry their names now.
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 void FensterTypAuswahlDlg::EnableRightGroup()

@@ -1,5 +1,6 @@
 #include "app/dialogs/FenstereinstellungDlg.h"
 
+#include "app/dialogs/WindowKeyGroups.h"
 #include "core/GlobalDataBlock.h"
 #include "mapview/WindowTypeChoice.h"
 #include "mapview/WindowTypeNames.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kCaption = 159; // [Fenstereinstellung] FENSTER_NAME:
@@ -26,26 +29,17 @@ int keySlot(int key)
 
 FenstereinstellungDlg::FenstereinstellungDlg(QWidget* parent) : CDorvDialog(parent)
 {
-    mLeft = new QGroupBox(this);
-    mRight = new QGroupBox(this);
-    auto* left = new QVBoxLayout(mLeft);
-    auto* right = new QVBoxLayout(mRight);
-    for (int k = 0; k < 10; ++k) {
-        auto* box = new QComboBox(k < 5 ? mLeft : mRight);
-        box->setObjectName(
-            QStringLiteral("key%1%2").arg(k < 5 ? QLatin1Char('L') : QLatin1Char('R')).arg(k % 5 + 1));
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        (k < 5 ? left : right)->addWidget(box);
-        mCombos[static_cast<std::size_t>(k)] = box;
-    }
+    const WindowKeyGroups<QComboBox> groups = CreateWindowKeyGroups<QComboBox>(this);
+    mLeft = groups.Left;
+    mRight = groups.Right;
+    mCombos = groups.Keys;
+    for (QComboBox* box : mCombos)
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     const OkCancelRow okCancel = createOkCancelRow();
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(mLeft);
-    groups->addWidget(mRight);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(groups);
+    layout->addLayout(groups.Row);
     layout->addLayout(okCancel.Layout);
 }
 
@@ -77,6 +71,15 @@ void FenstereinstellungDlg::OnInitDialog()
             static_cast<uint8_t>(OfferedIndex(OfferedTypes, slots.intAt(keySlot(k))));
         mCombos[static_cast<std::size_t>(k)]->setCurrentIndex(Selection[static_cast<std::size_t>(k)]);
     }
+    // Every list as wide as the longest name.
+    int longest = 0;
+    for (int type : OfferedTypes)
+        longest = std::max<int>(longest, static_cast<int>(GetWindowTypeName(type, type < 10).size()));
+    for (QComboBox* box : mCombos)
+        box->setMinimumContentsLength(longest);
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 void FenstereinstellungDlg::accept()

@@ -6,6 +6,9 @@
 #include "ChartTestSupport.h"
 
 #include "app/controls/ColorScrollBar.h"
+#include "app/dialogs/FenstereinstellungDlg.h"
+#include "app/dialogs/FensterTypAuswahlDlg.h"
+#include "app/dialogs/SchnittBerechnungDlg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,4 +154,19 @@ TEST(ChartScreenshotTest, ChildRendersTheCharts)
     f.chooseWindowTypes(WindowTypes::Zsw, WindowTypes::Histogram);
     EXPECT_GT(view->Histograms[1].TotalCount, 0);
     save(*f.frame, folder, kPictures[2]);
+
+    // The dialogs of this part, kept beside the pictures for a look (not compared).
+    auto dialog = [&](QDialog& dlg, const QString& name) {
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QTest::qWait(50);
+        save(dlg, folder, name);
+        dlg.hide();
+    };
+    FenstereinstellungDlg settings(view);
+    dialog(settings, QStringLiteral("dialog-window-settings"));
+    FensterTypAuswahlDlg types(view);
+    dialog(types, QStringLiteral("dialog-window-type"));
+    CSchnittBerechnungDlg progress(view); // without a section: it shows its first step and waits
+    dialog(progress, QStringLiteral("dialog-section-computation"));
 }

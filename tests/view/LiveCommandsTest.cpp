@@ -177,9 +177,9 @@ const std::vector<Probe> kProbes = {
     dialog(ID_DATEI_IC_EXPORT_PROOF),      // not connected yet
     state(ID_APP_EXIT),                    // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
-    dialog(ID_PROJEKT_KOORDINATENSYSTEM),  // not connected yet
-    dialog(ID_PROJEKT_MESSPUNKTE),         // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG),       // not connected yet
+    dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
+    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN, "CDateienListe").only(JobSiteExpert),
@@ -188,7 +188,7 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
-    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN), // not connected yet
+    dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
     state(ID_DATEI_BITMAP_LAYER),             // not connected yet
     dialog(ID_BITMAP_IMPORT),                 // not connected yet
     state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
@@ -213,7 +213,7 @@ const std::vector<Probe> kProbes = {
     state(ID_ZOOM_OUT), // not connected yet
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
-    dialog(IDC_FENSTER_TYP_BTN), // not connected yet
+    dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(IDC_SPEICHERN_BTN), // not connected yet
     state(IDC_MENU_AUS_BTN).toggles(),
@@ -226,8 +226,8 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
     dialog(IDC_AENDERN_LINKS),    // not connected yet
     dialog(IDC_AENDERN_RECHTS),   // not connected yet
-    state(IDC_ZOOM_CHECK_LINKS),  // not connected yet
-    state(IDC_ZOOM_CHECK_RECHTS), // not connected yet
+    state(IDC_ZOOM_CHECK_LINKS).toggles(),
+    state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
 };
@@ -256,9 +256,10 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
               << QString::number(ws.View.CentreLongitude, 'g', 17)
               << QString::number(ws.View.CentreLatitude, 'g', 17);
     }
-    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid, view.ShowStationNames,
-                  view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode, view.MapRotateMode,
-                  view.MapMoveMode, view.MapOriginMode, view.MapBelowData, view.ImportedMapPending})
+    for (int v : {view.Filter.FilterActive, view.PointAnalysis.Active, view.Section.SectionValid,
+                  view.ShowStationNames, view.GeolineMoveMode, view.GeolineRotateMode, view.MapDragMode,
+                  view.MapRotateMode, view.MapMoveMode, view.MapOriginMode, view.MapBelowData,
+                  view.ImportedMapPending})
         parts << QString::number(v);
     for (int id : {IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS})
         if (const auto* b = qobject_cast<const QAbstractButton*>(view.control(id)))
@@ -565,10 +566,19 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
                   IDC_AUTO_RESTART, ID_STATION_EINBLENDEN, ID_GEOLINIEN_IMPORT})
         EXPECT_TRUE(liveWithout.count(c)) << c;
-    for (int c : {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN,
-                  ID_TEST_MODUS, ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN,
-                  ID_PROJEKT_GEOLINIEN, ID_GEOLINIE_KALIBRIEREN, ID_GEOLINIE_DREHEN, ID_GEOLINIE_EINSTELLUNGEN})
+    for (int c :
+         {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM})
         EXPECT_TRUE(liveWith.count(c)) << c;
+    // The geoline commands with the job site's geoline.
+    for (int c : {ID_PROJEKT_GEOLINIEN, ID_GEOLINIE_KALIBRIEREN, ID_GEOLINIE_DREHEN, ID_GEOLINIE_EINSTELLUNGEN})
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    // The window type dialogs and the histograms' area boxes, with and without a job site.
+    for (int c :
+         {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
 
     // Exit closes the main window.
     view()->UpdateCommandStates();

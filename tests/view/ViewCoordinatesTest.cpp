@@ -182,6 +182,13 @@ TEST_F(ViewCoordinatesTest, TheCommandChoosesTheSystemAndTheNextStartKeepsIt)
         EXPECT_TRUE(CommandEnabled(Cmd::ID_PROJEKT_KOORDINATENSYSTEM, view->commandInputs()));
         sharedRuntime().Recording = 1;
         EXPECT_FALSE(CommandEnabled(Cmd::ID_PROJEKT_KOORDINATENSYSTEM, view->commandInputs()));
+        bool opened = false;
+        QPointer<QTimer> watch =
+            dialogtest::whenModal<CGeoDllErweitertDlg>([](CGeoDllErweitertDlg* d) { d->reject(); }, &opened);
+        view->OnCommand(Cmd::ID_PROJEKT_KOORDINATENSYSTEM); // posted anyway: no dialog, nothing changes
+        EXPECT_FALSE(opened);
+        delete watch.data();
+        EXPECT_TRUE(projectCoordinates().ProjectKSN().isGeographic());
         sharedRuntime().Recording = 0;
 
         bool seen = false;
