@@ -5,8 +5,8 @@
 // job-site copies; the edit modes and the settings dialog keep or restore
 // what the descriptions hold; a relative-height window shows each record's
 // height above the design height.
-#include "ChartTestSupport.h"
 #include "DialogTestSupport.h"
+#include "GeolineTestSupport.h"
 
 #include "app/controls/ColorLabel.h"
 #include "app/controls/MyCheckListBox.h"
@@ -34,36 +34,15 @@
 #include <bit>
 
 using namespace charttest;
+using geolinetest::bitmap;
+using geolinetest::pixel;
+using geolinetest::readFile;
+using geolinetest::utm32;
+using geolinetest::writeFile;
 
 namespace {
 
-constexpr QRgb kLabelBackground = 0xFFFEFFFFu;
-
-/** UTM zone 32 north on ETRS89, the list's Europe / Germany entry. */
-KSN utm32()
-{
-    KSN k = KSN::GeolineDefault();
-    k.ContinentIndex = 4;
-    k.CountryIndex = 2;
-    k.SystemIndex = 5;
-    k.DatumIndex = 0;
-    k.SystemNumber = 1032;
-    k.DatumNumber = 11;
-    return k;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using geolinetest::kLabelBackground;
 
 /** Answers the next modal dialog of type Dlg, then returns at once (the command runs on). */
 template <typename Dlg> void answer(std::function<void(Dlg&)> act)
@@ -92,77 +71,18 @@ protected:
         platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Lines"), library);
     }
 
-    /** A geoline along `east` (metres from the test centre) from north -25 to 25 every 5 m, in UTM, with a
-     * design height 0.5 m above the records' altitude. */
-    QByteArray utmText(double east) const
-    {
-        KSN k = utm32();
-        f.view()->CalcCoordArea(k);
-        QByteArray text = "Station Rechtswert Hochwert Hoehe\r\n";
-        for (int i = 0; i <= 10; ++i) {
-            const double north = -25.0 + 5.0 * i;
-            const auto [lat, lon] = position(north, east);
-            double e = 0;
-            double n = 0;
-            QString t;
-            EXPECT_EQ(TransformToProject(f.view()->GeoLib.get(), k, lon, lat, e, n, t), 1);
-            text += QStringLiteral("0+%1 %2 %3 %4\r\n")
-                        .arg(5 * i, 3, 10, QLatin1Char('0'))
-                        .arg(e, 0, 'f', 3)
-                        .arg(n, 0, 'f', 3)
-                        .arg(100.5 + 0.02 * north, 0, 'f', 3)
-                        .toLatin1();
-        }
-        return text;
-    }
-
-    /** Writes a geoline and its description (first data line 1, UTM) into a folder. */
-    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour,
-                      int alignment) const
-    {
-        ASSERT_TRUE(writeFile(folder + name + QStringLiteral(".hgl"), utmText(east)));
-        GeolineDescription d;
-        d.Path = folder + name;
-        d.FirstDataLine = 1;
-        d.Ksn = utm32();
-        d.LineColour = colour;
-        d.TextAlignment = alignment;
-        ASSERT_TRUE(WriteGeolineHeaderFile(d));
-    }
-
-    /** The recorded section with geolines "Achse" (the middle lane) and "Rand" (the west edge), opened by the
-     * program's loader. */
     void openSiteWithGeolines()
     {
-        site = writeRecordedSection(home, QStringLiteral("Abschnitt-01"));
-        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Achse"), -0.65,
-                     0x00FF00FFu, 0);
-        writeGeoline(site + QStringLiteral("/PlaningData/Lines/"), QStringLiteral("Rand"), -11.0, 0x00FF0000u,
-                     1);
-        const QString s = site;
-        projectCommandHooks().ChooseSection = [s]() -> std::optional<SectionChoice> {
-            return SectionChoice{s, QStringLiteral("Abschnitt-01")};
-        };
-        OnLaden(projectCommandHooks());
-        ASSERT_EQ(globalData().SiteFolder, site);
-        f.centreWindowsOnTheDrive();
+        site = geolinetest::openSiteWithGeolines(f, home);
+        ASSERT_FALSE(site.isEmpty());
+    }
+    QByteArray utmText(double east) const { return geolinetest::utmText(*f.view(), east); }
+    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour, int alignment) const
+    {
+        geolinetest::writeGeoline(*f.view(), folder, name, east, colour, alignment);
     }
 
     GeolineSet& geolines() const { return *f.view()->Geolines; }
-
-    /** A copy of a window's memory bitmap. */
-    static QImage bitmap(int window)
-    {
-        DrawingLockGuard lock(sharedRuntime(), 1000);
-        return windowState(window).MemoryBitmap.copy();
-    }
-
-    /** The window pixel of metres north and east of the test centre. */
-    static QPoint pixel(int window, double north, double east)
-    {
-        const auto [lat, lon] = position(north, east);
-        return LatLonToPixel(windowState(window), lon, lat);
-    }
 
     void command(int id)
     {
