@@ -323,10 +323,10 @@ GeolineDataLine ReadGeolineDataLine(const GeolineTextLine& line, const GeolineDe
     if (!scanFiniteDouble(east, out.East) || !scanFiniteDouble(north, out.North) ||
         !scanFiniteDouble(height, h))
         return out;
-    const auto hf = static_cast<float>(h);
-    if (!std::isfinite(hf))
+    // "%f" reads a float: a number beyond its range is no height.
+    if (std::abs(h) > static_cast<double>(std::numeric_limits<float>::max()))
         return out;
-    out.Height = hf;
+    out.Height = static_cast<float>(h);
     out.Valid = true;
     return out;
 }

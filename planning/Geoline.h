@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -226,3 +227,10 @@ struct GeolineTransform
  * does not transform, nothing changes.
  */
 void UpdateGeolinePositions(GeolineDescription& d, const GeolineTransform& transform);
+
+/** \brief Reads arbitrary bytes as a geoline's description and column text, places the stations as a parse
+ * does (in degrees), writes the description text and asks for drawing and design heights; for fuzzing.
+ *
+ * Needs no files and no font. Returns 0.
+ */
+int FuzzGeolineFiles(const uint8_t* data, std::size_t size);

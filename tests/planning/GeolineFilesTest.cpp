@@ -400,3 +400,47 @@ TEST(GeolineFilesTest, AnIncompleteDescriptionIsRewrittenCompleteAtTheNextParse)
     EXPECT_DOUBLE_EQ(back.EastShift, 4.0);
     EXPECT_TRUE(back.Ksn.samePersistentPart(KSN::GeolineDefault()));
 }
+
+TEST(GeolineFilesTest, HostileBytesNeverCrashTheReaders)
+{
+    const QByteArray valid = "[DORV Geolinienbeschreibung]\r\n\tAnfangszeile(Index):\t1\r\n"
+                             "\tKoordinatensystem:\tKSN;7;0;12;0;6;10;3;1;0;1;0;\r\nMAXTRACK=2\r\n"
+                             "A 11.0 50.0 100\r\nA2 11.00001 50.0 100\r\nB 11.0 50.0001 101\r\nB2 11.00001 50.0001 101\r\n"
+                             "C 11.0 50.0001 102\r\nC2 11.0 50.0001 102\r\n";
+    const QByteArray hostile[] = {
+        "",
+        "\xFF\xFE",
+        "\xFF\xFE\x41",
+        "1 1e308 1e308 1\r\n2 -1e308 -1e308 2\r\n",
+        "1 0 90 1\r\n2 0 -90 2\r\n3 180 0 3\r\n",
+        "1 nan 0 1\r\n2 0 inf 2\r\n3 1 1 1e39\r\n4 1 1 1\r\n",
+        "MAXTRACK=2147483647\r\n1 1 1 1\r\n2 2 2 2\r\n",
+        "MAXTRACK=-2147483648\r\n1 1 1 1\r\n2 2 2 2\r\n",
+        "[DORV Geolinienbeschreibung]\r\n\tStationsname(Spalte):\t-7\r\n\tOstkoordinate(Spalte):\t99999\r\n"
+        "1 1 1 1\r\n2 2 2 2\r\n",
+        "1 0 0 1\r\n2 0 0 1\r\n3 0 0 1\r\n",
+        "1 0 0 1\r\n2 0 40 1\r\n",
+        valid,
+    };
+    for (const QByteArray& bytes : hostile)
+        EXPECT_EQ(FuzzGeolineFiles(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   static_cast<std::size_t>(bytes.size())),
+                  0);
+    // Mutations of a valid file: bytes changed, cut short, repeated.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = valid;
+        for (int k = 0; k < 4; ++k)
+            bytes[static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size()))] = static_cast<char>(next());
+        bytes.truncate(static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size() + 1)));
+        if (round % 7 == 0)
+            bytes = bytes.repeated(3);
+        ASSERT_EQ(FuzzGeolineFiles(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   static_cast<std::size_t>(bytes.size())),
+                  0);
+    }
+}
