@@ -155,45 +155,41 @@ void placeSidePoints(GeolineDescription& d)
 {
     if (d.PointsPerStation != 1)
         return;
-    const int n = static_cast<int>(d.Stations.size());
+    std::vector<GeolineStation>& st = d.Stations;
+    const int n = static_cast<int>(st.size());
+    auto place = [&st](int i) -> const GeolinePoint& { return st[static_cast<std::size_t>(i)].Points[0]; };
+    // The nearest station along the line on another place, after and before each station (-1 none); found in
+    // two passes, so long runs of stations on one place cost no more than others.
+    std::vector<int> after(static_cast<std::size_t>(n), -1);
+    std::vector<int> before(static_cast<std::size_t>(n), -1);
+    for (int i = n - 2; i >= 0; --i)
+        after[static_cast<std::size_t>(i)] =
+            samePlace(place(i + 1), place(i)) ? after[static_cast<std::size_t>(i + 1)] : i + 1;
+    for (int i = 1; i < n; ++i)
+        before[static_cast<std::size_t>(i)] =
+            samePlace(place(i - 1), place(i)) ? before[static_cast<std::size_t>(i - 1)] : i - 1;
+
     for (int i = 0; i < n; ++i) {
-        GeolineStation& st = d.Stations[static_cast<std::size_t>(i)];
-        if (st.Points.size() < 2)
+        GeolineStation& station = st[static_cast<std::size_t>(i)];
+        if (station.Points.size() < 2)
             continue;
-        const GeolinePoint& here = st.Points[0];
+        const GeolinePoint& here = station.Points[0];
         GeolinePoint side = here;
-        // The direction of travel: to the next station, at the end from the previous one. Stations on the
-        // same place give none, so the nearest distinct station along the line is taken instead.
+        // The direction of travel: to the next station, at the end from the previous one; stations on the
+        // same place give none, so the nearest station on another place along the line stands in.
         int from = -1;
         int to = -1;
-        auto distinctAfter = [&] {
-            for (int j = i + 1; j < n; ++j)
-                if (!samePlace(d.Stations[static_cast<std::size_t>(j)].Points[0], here))
-                    return j;
-            return -1;
-        };
-        auto distinctBefore = [&] {
-            for (int j = i - 1; j >= 0; --j)
-                if (!samePlace(d.Stations[static_cast<std::size_t>(j)].Points[0], here))
-                    return j;
-            return -1;
-        };
-        if (i + 1 < n) {
-            if (const int j = distinctAfter(); j >= 0) {
-                from = i;
-                to = j;
-            } else if (const int k = distinctBefore(); k >= 0) {
-                from = k;
-                to = i;
-            }
-        } else if (const int k = distinctBefore(); k >= 0) {
-            from = k;
+        if (i + 1 < n && after[static_cast<std::size_t>(i)] >= 0) {
+            from = i;
+            to = after[static_cast<std::size_t>(i)];
+        } else if (before[static_cast<std::size_t>(i)] >= 0) {
+            from = before[static_cast<std::size_t>(i)];
             to = i;
         }
         const double m = std::cos(here.Latitude * RadiansPerDegree) * MetresPerDegreeLatitude;
         if (from >= 0 && std::abs(m) > 1e-9) {
-            const GeolinePoint& a = d.Stations[static_cast<std::size_t>(from)].Points[0];
-            const GeolinePoint& b = d.Stations[static_cast<std::size_t>(to)].Points[0];
+            const GeolinePoint& a = place(from);
+            const GeolinePoint& b = place(to);
             const double dx = (b.Longitude - a.Longitude) * m;
             const double dy = (b.Latitude - a.Latitude) * MetresPerDegreeLatitude;
             const double length = std::sqrt(dx * dx + dy * dy);
@@ -204,7 +200,7 @@ void placeSidePoints(GeolineDescription& d)
             }
         }
         side.SourceValid = false;
-        st.Points[1] = side;
+        station.Points[1] = side;
     }
 }
 

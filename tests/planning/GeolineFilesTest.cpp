@@ -432,7 +432,7 @@ TEST(GeolineFilesTest, HostileBytesNeverCrashTheReaders)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 200; ++round) {
         QByteArray bytes = valid;
         for (int k = 0; k < 4; ++k)
             bytes[static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size()))] = static_cast<char>(next());

@@ -143,6 +143,14 @@ TEST(GeolinePositionsTest, StationsAllOnOnePlaceGetNoNanSidePoints)
         EXPECT_EQ(s.Points[1].Longitude, s.Points[0].Longitude);
         EXPECT_EQ(s.Points[1].Latitude, s.Points[0].Latitude);
     }
+    // A long run of stations on one place before the line goes on: each takes the direction to the first
+    // station beyond the run (found in one pass, not by a search from every station).
+    std::vector<Metres> run(50000, Metres{0, 0});
+    run.push_back({0, 1});
+    const GeolineDescription many = placedGeoline(stationText(run));
+    ASSERT_EQ(many.Stations.size(), 50001u);
+    EXPECT_NEAR(metresOf(many.Stations[0].Points[1]).East, 15.0, 0.01);
+    EXPECT_NEAR(metresOf(many.Stations[49999].Points[1]).East, 15.0, 0.01);
 }
 
 class GeolineTransformTest : public ::testing::Test
