@@ -8,6 +8,8 @@ SerialLink::SerialLink(Timing timing) : mTiming(timing) {}
 
 void SerialLink::ListSerialPorts()
 {
+    // A link put into the program's serial folder after the start is a port as well.
+    platform::AddSerialLinks();
     mPorts = platform::ListSerialPortNumbers();
 }
 

@@ -231,6 +231,13 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
     case ID_OPTIONEN_PFADE:
         s.enabled = !in.Recording;
         break;
+    case IDC_SPEICHERN_BTN: // the backup of the open job site
+        s.enabled = siteIdle;
+        break;
+    case IDC_AENDERN_LINKS: // legends are not changed while recording; a histogram has none of its own
+    case IDC_AENDERN_RECHTS:
+        s.enabled = !in.Recording && in.WindowTypes[command == IDC_AENDERN_LINKS ? 0 : 1] != 9;
+        break;
     case ID_ANSICHT_ZOOM_SYNCHRON:
         s.checked = in.ZoomSynchron;
         break;

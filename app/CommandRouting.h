@@ -55,6 +55,7 @@ struct CommandInputs
     bool MapDragMode = false;
     bool ImportedMapPending = false;
     bool GeoLibAvailable = false;
+    std::array<int, 2> WindowTypes{}; //!< the types the left and the right map window show
     //! The commands whose handler the program has installed; only these can be enabled.
     std::set<int> Handled;
 };

@@ -8,6 +8,7 @@
 #include "texts/Dictionary.h"
 #include "texts/SectionedText.h"
 
+#include <QScreen>
 #include <QIODevice>
 #include <QPrintDialog>
 
@@ -64,6 +65,9 @@ bool CDorvApp::InitInstance()
     mMainFrame = std::make_unique<CMainFrame>(this);
     if (!mMainFrame->OnCreate())
         return false;
+    // Without a window manager nothing maximises the window: it takes the screen's free area itself.
+    if (const QScreen* screen = mMainFrame->screen())
+        mMainFrame->setGeometry(screen->availableGeometry());
     mMainFrame->showMaximized();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/ExpertMode.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "app/StatusIcons.h"
 #include "app/ViewCommands.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -121,6 +122,8 @@ void CDorvView::createControls()
     for (std::size_t i = 0; i < iconIds.size(); ++i) {
         StatusIcons[i] = new QLabel(this);
         StatusIcons[i]->setAlignment(Qt::AlignCenter);
+        const bool large = iconIds[i] == IDC_WARNUNG_ICON || iconIds[i] == IDC_FEHLER_ICON;
+        StatusIcons[i]->setPixmap(StatusIconPicture(iconIds[i], large ? 44 : 18));
         add(iconIds[i], StatusIcons[i]);
     }
     Compass = add(IDC_KOMPASS, placeholder(this, QStringLiteral("Kompass"), false));
@@ -140,8 +143,11 @@ void CDorvView::createControls()
         connect(LegendButtons[i], &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     }
     const std::array<int, 2> iconTextIds = {1534, 1533};
-    for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t i = 0; i < 2; ++i) {
         add(iconTextIds[i], StatusIconTexts[i] = new QLabel(this));
+        StatusIconTexts[i]->setAlignment(Qt::AlignCenter);
+        StatusIconTexts[i]->setPixmap(StatusIconPicture(iconTextIds[i], 18));
+    }
 
     const std::array<int, 8> toolIds = {
         IDC_ONLINE_BTN,   IDC_START_BTN,     IDC_VORGABEN_BTN,          IDC_MESSPUNKT_BTN,
@@ -301,6 +307,7 @@ CommandInputs CDorvView::commandInputs() const
     in.MapDragMode = MapDragMode != 0;
     in.ImportedMapPending = ImportedMapPending != 0;
     in.GeoLibAvailable = Hooks.GeoLibAvailable ? Hooks.GeoLibAvailable() : false;
+    in.WindowTypes = {::windowState(0).WindowType, ::windowState(1).WindowType};
     for (auto it = mHandlers.cbegin(); it != mHandlers.cend(); ++it)
         if (*it)
             in.Handled.insert(it.key());

@@ -134,12 +134,46 @@ public:
      * index (with the wait cursor). GUI thread.
      */
     void RecordsAtPoint(double longitude, double latitude, std::vector<POSITION>& positions, int layer);
+
+    /** \brief Zooms the target window (the active one with split screen, else the left) to its data. */
+    void ZoomToData();
+    /** \brief One zoom step of the target window; with cursor follow the pointer stays on its ground point.
+     */
+    void ZoomIn(int cursorFollow);
+    void ZoomOut(int cursorFollow);
+    void OnZoomInKey() { ZoomIn(1); }
+    void OnZoomOutKey() { ZoomOut(1); }
+    void OnZoomIn() { ZoomIn(0); }
+    void OnZoomOut() { ZoomOut(0); }
+    /** \brief Makes the partner of a changed window follow: a histogram counts again, a synchronised map
+     * takes zoom and centre. */
+    void SyncPartnerWindow(int window);
+    /** \brief Turns both windows by 45 degrees (the compass). */
+    void OnBildrotation();
+    /** \brief A double click on the compass: the pending turn is dropped and the map turns at once. */
+    void OnCompassDblClk();
+    /** \brief Shows the machine's position as a cross; a window it left by more than 20 pixels re-centres. */
+    void OnDrawKreuz();
+
+    /** \brief The mouse tools: press, drag (from the press point to the current one), release, hover. */
+    void OnGrafikLButtonDown(int window, int x, int y);
+    void OnGrafikMouseMove(int window, int x0, int y0, int x1, int y1);
+    void OnGrafikLButtonUp(int window, int x0, int y0, int x1, int y1);
+    void CursorPositionText(int window, int x, int y);
+    /** \brief Marks a clicked pixel and tells what lies there in the status bar. */
+    void ShowPointInfo(int window, int x, int y);
+    /** \brief Test mode: a record with random values at pixel (x1, y1) of a map window. */
+    void MakeTestRecord(int window, int x0, int y0, int x1, int y1);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
     /** \brief Writes the job site's settings files and the profile values. */
     void SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
+    /** \brief The legend dialog of a window's type; after OK the palette is stored, the project saved and the
+     * windows redrawn. Nothing while recording. GUI thread.
+     */
+    void EditWindowSettings(int window);
     /** \brief Writes the open project's diagnostic-log targets (site, section, threads, online export). */
     DiagnosticLogTargets logTargets();
     void OpenDiagnosticLogs();
@@ -356,6 +390,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void wireMapTools();
+    void zoomStep(bool inwards, bool cursorFollow);
+    void setStatusText(const QString& text);
     //! A view the renderer could not take yet, given again from the event loop.
     struct PendingWindowView
     {
@@ -393,6 +430,7 @@ private:
     bool mInitialised = false;
     bool mStarted = false;
     bool mDestroyed = false;
+    bool mMouseMoveBusy = false; //!< drops a drag move that arrives while the previous one still draws
     std::unique_ptr<CCommunicationThread> mComm;
     QTimer* mTimer100 = nullptr;
     QTimer* mTimer1s = nullptr;

@@ -53,6 +53,14 @@ void CDorvView::installCanvases()
         h.RedrawView = [this] { repaint(); };
         h.WindowType = [](int window) { return ::windowState(window).WindowType; };
         h.MouseTool = [] { return sharedRuntime().MouseTool.load(); };
+        h.LButtonDown = [this](int window, QPoint p) { OnGrafikLButtonDown(window, p.x(), p.y()); };
+        h.DragMove = [this](int window, QPoint a, QPoint b) {
+            OnGrafikMouseMove(window, a.x(), a.y(), b.x(), b.y());
+        };
+        h.LButtonUp = [this](int window, QPoint a, QPoint b) {
+            OnGrafikLButtonUp(window, a.x(), a.y(), b.x(), b.y());
+        };
+        h.CursorPositionText = [this](int window, QPoint p) { CursorPositionText(window, p.x(), p.y()); };
         canvas->setHandlers(std::move(h));
         InstallCanvas(w, canvas);
         Grafik[static_cast<std::size_t>(w)] = canvas;

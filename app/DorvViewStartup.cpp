@@ -12,13 +12,16 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
 #include "app/ShellDialogs.h"
+#include "app/SiteCommands.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
+#include "app/controls/DorvGrafik.h"
 #include "app/dialogs/FehlertextDlg.h"
 #include "app/dialogs/FilterDlg.h"
 #include "core/DiagnosticLogs.h"
@@ -121,6 +124,7 @@ void CDorvView::wireSubsystems()
     Model = std::make_unique<ModelBinding>([this](const QString& m) { showMessage(m); });
     Model->LoadModelLibrary();
     wireRendering();
+    wireMapTools();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
@@ -188,6 +192,8 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallShellDialogs(*this);
+    InstallLegendCommands(*this);
+    InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
     wireGeolines();
@@ -224,6 +230,10 @@ void CDorvView::showMessage(const QString& text)
 
 void CDorvView::showSwitchState(bool online, bool recording)
 {
+    if (!online) // the machine's position is no longer followed
+        for (DorvGrafik* canvas : Grafik)
+            if (canvas)
+                canvas->setMachineCross(std::nullopt);
     if (auto* b = static_cast<QPushButton*>(control(IDC_ONLINE_BTN))) {
         b->setChecked(online);
         b->setIcon(ButtonIcon(online ? 234 : 227));
@@ -254,6 +264,7 @@ void CDorvView::OnInitialUpdate()
 
     // Data folders, then the geodetic library (which restores the current folder first).
     platform::AddSystemSerialDevices();
+    platform::AddSerialLinks();
     if (Hooks.SetupDataFolders)
         Hooks.SetupDataFolders();
     ApplyStartOptions(arguments);

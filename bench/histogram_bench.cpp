@@ -3,7 +3,8 @@
 // in 0.1 m cells over the whole record extent with a window of 1000 x 700
 // pixels (165 tiles). Compares the program's tiling, which brings each record
 // only to the tiles it can reach, with painting every record into every tile
-// as the plain algorithm does; both count exactly the same cells.
+// as the plain algorithm does; both count exactly the same cells. The same
+// count for an end value with a prognosis shows the cost of cooling.
 // Budget: the program's tiling within 2 s.
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
@@ -112,6 +113,16 @@ void BM_Histogram_SquareKilometre_Indexed(benchmark::State& state)
     run(state, HistogramTiling::Indexed);
 }
 BENCHMARK(BM_Histogram_SquareKilometre_Indexed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's tiling for an end value that cools with time: the clock is read once per count.
+void BM_Histogram_SquareKilometre_IndexedWithPrognosis(benchmark::State& state)
+{
+    AlternativeValue& endValue = project().data->AlternativeValues[0];
+    endValue.Prognosis = 1;
+    run(state, HistogramTiling::Indexed);
+    endValue.Prognosis = 0;
+}
+BENCHMARK(BM_Histogram_SquareKilometre_IndexedWithPrognosis)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every record painted into every tile, for comparison.
 void BM_Histogram_SquareKilometre_EveryRecordPerTile(benchmark::State& state)

@@ -69,6 +69,20 @@ QString FormatDouble(double value)
     return s.toUpper(); // "E" in exponent form, "INF" and "NAN" as the C format prints them
 }
 
+std::optional<double> ParseDialogNumber(const QString& text)
+{
+    const QByteArray digits = text.trimmed().toLatin1();
+    const char* first = digits.constData();
+    const char* last = first + digits.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    double v = 0.0;
+    const auto res = std::from_chars(first, last, v);
+    if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 QString FormatPackedTime(PackedTime t, bool toLocal, double localOffsetDays)
 {
     auto part = [t](int64_t divisor) { return static_cast<unsigned>(((t / divisor) % 100 + 100) % 100); };

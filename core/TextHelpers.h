@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 /** \brief True when `text` begins with `prefix`, compared with case; an empty prefix gives true. */
 bool TextStartsWith(const QString& text, const QString& prefix);
@@ -26,6 +27,12 @@ int64_t RoundHalfAway(double value);
 
 /** \brief The value as "%.15G" in the C locale: 15 significant digits, shorter of fixed and exponent form. */
 QString FormatDouble(double value);
+
+/** \brief The number an edit holds, as the dialogs' data exchange takes it: the whole text (blanks around it
+ * allowed, an optional sign, a point as decimal separator) must be one finite number; empty otherwise.
+ * Independent of the process's locale.
+ */
+std::optional<double> ParseDialogNumber(const QString& text);
 
 /** \brief A packed time as "DD.MM.YY;hh:mm:ss.cc".
  *

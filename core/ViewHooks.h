@@ -2,12 +2,15 @@
 
 #include "core/GraphicWindowState.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class CommunicationLogHost;
+class QPainter;
+
 struct GlobalDataBlock;
 struct LegendSetup;
 struct RecordListEntry;
@@ -45,6 +48,18 @@ struct ViewHooks
     std::function<double(int)> HistogramReference;
     //! The four class names of the processing-priority legend.
     std::function<QStringList()> PriorityClassNames;
+    //! Shows the point-analysis dialog for the view's point-analysis request.
+    std::function<void()> RunPointAnalysisDialog;
+
+    // Planning data under the mouse (edit modes of the hand tool).
+    //! In a geoline edit mode a click picks the station nearest to (latitude, longitude) of window w.
+    std::function<void(int window, double latitude, double longitude)> PickGeolineStation;
+    //! Draws a preview of the current geoline as the drag from press to point would leave it.
+    std::function<void(int window, QPoint press, QPoint point, QPainter& painter)> PreviewGeolineEdit;
+    //! Applies the hand tool's edit of planning data (mode: 1 geoline move, 2 geoline rotate, 3 map origin,
+    //! 4 map move, 5 map rotate, 6 map stretch) for a drag in window w from press to release.
+    std::function<void(int mode, int window, QPoint press, QPoint release)> ApplyPlanningEdit;
+
     //! Number of loaded geolines and background maps; whether the geodetic library is bound.
     std::function<int()> GeolineCount;
     std::function<int()> MapFileCount;

@@ -138,8 +138,9 @@ void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const Measurem
 
 CellModel::CellModel()
     : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
-      CalibratedValue([](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
-          return ::CalibratedValue(d, r, j, v);
+      CalibratedValue([this](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
+          return FixedNowDays != 0.0 ? ::CalibratedValue(d, r, j, v, FixedNowDays)
+                                     : ::CalibratedValue(d, r, j, v);
       }),
       DesignHeightAt([](const RecordListEntry&) { return 0.0; })
 {

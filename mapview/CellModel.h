@@ -86,7 +86,10 @@ public:
 
     ModelCallFn CallModel;             //!< default: no library (-1)
     CalibratedValueFn CalibratedValue; //!< default: the calibrated value with its prognosis
-    DesignHeightFn DesignHeightAt;     //!< default: 0 (no geolines)
+    //! When not 0, the local time (days) the default prognosis cools to instead of reading the clock each
+    //! time
+    double FixedNowDays = 0.0;
+    DesignHeightFn DesignHeightAt; //!< default: 0 (no geolines)
 
     /** \brief The class counts of the histogram blocks of window 0 and window 1; point at the view's blocks.
      */

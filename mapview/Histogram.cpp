@@ -9,6 +9,7 @@
 #include "core/WindowTransform.h"
 #include "mapview/ChartAxes.h"
 #include "mapview/Footprint.h"
+#include "platform/OleDateTime.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -24,6 +25,23 @@ namespace {
 constexpr double kTileMetresPerPixel = 0.1;
 constexpr double kTilePixelsPerMetre = 10.0;
 constexpr double kMaxTiles = 1e8; //!< per direction; beyond this an area is not a site
+
+/** Holds the cell model's prognosis at one moment while a histogram is counted: one clock reading. */
+class FixedNow
+{
+public:
+    explicit FixedNow(CellModel& model) : mModel(model), mSaved(model.FixedNowDays)
+    {
+        mModel.FixedNowDays = platform::OleDateTime::currentLocal().days();
+    }
+    ~FixedNow() { mModel.FixedNowDays = mSaved; }
+    FixedNow(const FixedNow&) = delete;
+    FixedNow& operator=(const FixedNow&) = delete;
+
+private:
+    CellModel& mModel;
+    double mSaved;
+};
 
 /** Points the cell model's class counts of both windows at one block while a histogram is counted. */
 class CountsRedirect
@@ -273,6 +291,7 @@ void ComputeHistogram(CellModel& model, const GlobalDataBlock& data, GraphicWind
         return;
     RasterRestore restore(s);
     CountsRedirect counts(model, block.ClassCounts);
+    FixedNow now(model);
     try {
         std::lock_guard lock(data.RecordStore.Lock);
         if (tiling == HistogramTiling::Indexed) {

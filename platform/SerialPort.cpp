@@ -1,8 +1,10 @@
 #include "platform/SerialPort.h"
 
+#include "platform/DorvHome.h"
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -155,30 +158,39 @@ SerialPort::ReadStatus SerialPort::readByte(int timeoutMs, uint8_t& byte)
     }
 }
 
-bool SerialPort::write(const char* data, int size, int timeoutMs)
+SerialPort::WriteStatus SerialPort::writeAll(const char* data, int size, int timeoutMs, int& written)
 {
+    written = 0;
     if (mFd < 0)
-        return false;
+        return WriteStatus::Failed;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(mFd, data + done, static_cast<std::size_t>(size - done));
+    while (written < size) {
+        const ssize_t n = ::write(mFd, data + written, static_cast<std::size_t>(size - written));
         if (n > 0) {
-            done += static_cast<int>(n);
+            written += static_cast<int>(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
+            return WriteStatus::Failed;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return false;
+            return WriteStatus::TimedOut;
         pollfd fd{mFd, POLLOUT, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) <= 0 && errno != EINTR)
-            return false;
+        const int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            return WriteStatus::Failed;
+        if (ready > 0 && (fd.revents & (POLLERR | POLLNVAL)) != 0)
+            return WriteStatus::Failed;
     }
-    return true;
+    return WriteStatus::Done;
+}
+
+bool SerialPort::write(const char* data, int size, int timeoutMs)
+{
+    int written = 0;
+    return writeAll(data, size, timeoutMs, written) == WriteStatus::Done;
 }
 
 void SerialPort::interrupt()
@@ -234,31 +246,21 @@ bool RegisterSerialDevice(const QString& devicePath, int comNumber)
     return reg.setValue(key, devicePath, RegValue::fromText(QStringLiteral("COM%1").arg(comNumber)));
 }
 
-int AddSystemSerialDevices(const QString& deviceDir)
+namespace {
+
+/** Enters each candidate path that has no value yet with the next free "COMn"; returns how many. */
+int registerCandidates(const QStringList& candidates)
 {
     Registry& reg = Registry::instance();
     const QString key = QLatin1String(SerialCommKey);
     reg.createKey(key);
 
     QList<bool> used(256, false);
-    const QStringList known = reg.valueNames(key);
-    for (const QString& name : known) {
+    for (const QString& name : reg.valueNames(key)) {
         const auto v = reg.value(key, name);
         if (v && v->type == RegType::String)
             used[trailingNumber(v->text)] = true;
     }
-
-    const QDir dir(deviceDir);
-    QStringList candidates;
-    for (const char* pattern : {"ttyUSB*", "ttyACM*"})
-        for (const QString& entry :
-             dir.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files, QDir::Name))
-            candidates.append(dir.filePath(entry));
-    for (const QString& entry :
-         dir.entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files, QDir::Name))
-        if (isRealUartPort(dir.filePath(entry)))
-            candidates.append(dir.filePath(entry));
-
     int added = 0;
     for (const QString& path : candidates) {
         if (reg.value(key, path))
@@ -273,6 +275,47 @@ int AddSystemSerialDevices(const QString& deviceDir)
             ++added;
     }
     return added;
+}
+
+} // namespace
+
+int AddSystemSerialDevices(const QString& deviceDir)
+{
+    const QDir dir(deviceDir);
+    QStringList candidates;
+    for (const char* pattern : {"ttyUSB*", "ttyACM*"})
+        for (const QString& entry :
+             dir.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files, QDir::Name))
+            candidates.append(dir.filePath(entry));
+    for (const QString& entry :
+         dir.entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files, QDir::Name))
+        if (isRealUartPort(dir.filePath(entry)))
+            candidates.append(dir.filePath(entry));
+    return registerCandidates(candidates);
+}
+
+QString SerialLinkFolder()
+{
+    return homeFolder() + QStringLiteral("/serial");
+}
+
+int AddSerialLinks(const QString& linkDir)
+{
+    const QDir dir(linkDir);
+    if (linkDir.isEmpty() || !dir.exists())
+        return 0;
+    QStringList candidates;
+    for (const QString& entry :
+         dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.filePath(entry);
+        struct stat target
+        {
+        };
+        // stat follows the link: only what leads to a character device is a port.
+        if (::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISCHR(target.st_mode))
+            candidates.append(path);
+    }
+    return registerCandidates(candidates);
 }
 
 } // namespace platform

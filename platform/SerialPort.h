@@ -44,6 +44,16 @@ public:
     /** \brief Waits up to `timeoutMs` for one byte; `byte` is set only with `ReadStatus::Byte`. */
     ReadStatus readByte(int timeoutMs, uint8_t& byte);
 
+    /** \brief How a write ended. */
+    enum class WriteStatus
+    {
+        Done,     //!< every byte went out
+        TimedOut, //!< the device took no more within the time (nobody reads a pseudo-terminal)
+        Failed    //!< the device reported an error (unplugged, pseudo-terminal closed)
+    };
+
+    /** \brief Writes all bytes, waiting up to `timeoutMs` in total; `written` tells how many went out. */
+    WriteStatus writeAll(const char* data, int size, int timeoutMs, int& written);
     /** \brief Writes all bytes, waiting up to `timeoutMs` in total; false when not everything went out. */
     bool write(const char* data, int size, int timeoutMs);
 
@@ -79,6 +89,22 @@ QString SerialDevicePath(int comNumber);
  * the driver reports a real port), in name order. Returns how many were added.
  */
 int AddSystemSerialDevices(const QString& deviceDir = QStringLiteral("/dev"));
+
+/** \brief The folder whose links and devices the program takes as serial ports of its own: "serial" in the
+ * program's home folder.
+ *
+ * A link placed there (for instance the program side of a socat pseudo-terminal pair) is found without
+ * touching the system's ports.
+ */
+QString SerialLinkFolder();
+
+/** \brief Enters the links and character devices of `linkDir` that have no value yet, each with the next
+ * free "COMn".
+ *
+ * Entries whose target is not a character device (dangling links, plain files) are skipped. Returns how
+ * many were added; a missing folder adds nothing.
+ */
+int AddSerialLinks(const QString& linkDir = SerialLinkFolder());
 
 /** \brief Enters or replaces one device's value (name = path, data = "COMn"). */
 bool RegisterSerialDevice(const QString& devicePath, int comNumber);

@@ -15,11 +15,25 @@ QString SingleInstance::runtimeFolder()
     return homeFolder();
 }
 
+QString SingleInstance::lockFileName(const QString& mutexName)
+{
+    // Letters, digits and "-" of the name; every other run of characters becomes one "_".
+    QString name;
+    for (const QChar c : mutexName) {
+        const bool plain = c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-'));
+        if (plain)
+            name += c;
+        else if (!name.isEmpty() && !name.endsWith(QLatin1Char('_')))
+            name += QLatin1Char('_');
+    }
+    while (name.endsWith(QLatin1Char('_')))
+        name.chop(1);
+    return (name.isEmpty() ? QStringLiteral("instance") : name) + QStringLiteral(".lock");
+}
+
 SingleInstance::SingleInstance(const QString& mutexName)
 {
-    QString name = mutexName;
-    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    mPath = runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    mPath = runtimeFolder() + QLatin1Char('/') + lockFileName(mutexName);
     mLock = std::make_unique<QLockFile>(mPath);
     mLock->setStaleLockTime(0); // only a dead owner makes the lock stale
 }

@@ -11,7 +11,7 @@ namespace platform {
 /** \brief A program-wide lock held for the life of the process, standing in for a named mutex.
  *
  * The lock is a file in the runtime folder (`XDG_RUNTIME_DIR`, else the
- * program's home folder) named after the mutex. A lock left by a process
+ * program's home folder) with a plain name made from the mutex's name. A lock left by a process
  * that died is taken over.
  */
 class SingleInstance
@@ -28,6 +28,9 @@ public:
     QString lockFilePath() const { return mPath; }
 
     static QString runtimeFolder();
+    /** \brief The lock file's plain name for a mutex name: letters, digits, "-" and "_", ending in ".lock".
+     */
+    static QString lockFileName(const QString& mutexName);
 
 private:
     QString mPath;

@@ -103,8 +103,40 @@ bool makeFolderLevels(const QString& folder, CopyJournal& journal)
     return folderExists(folder);
 }
 
+/** Copies one file whole; `progress`, when given, hears the bytes of every block and may stop the copy. */
+bool copyOneFileReporting(const QString& source, const QString& target, const CopyProgress* progress)
+{
+    constexpr qint64 Block = 16384;
+    announceBudget(120);
+    bool ok = false;
+    QFile in(source);
+    if (entryKind(source) == EntryKind::File && in.open(QIODevice::ReadOnly)) {
+        const qint64 length = in.size();
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly)) {
+            QByteArray block(Block, Qt::Uninitialized);
+            qint64 copied = 0;
+            ok = true;
+            while (ok && copied < length) {
+                const qint64 want = std::min(Block, length - copied);
+                const qint64 got = in.read(block.data(), want);
+                ok = got == want && out.write(block.constData(), got) == got;
+                copied += got > 0 ? got : 0;
+                if (ok && progress && *progress && !(*progress)(got))
+                    ok = false; // stopped by the caller
+            }
+            // A source that grew while it was read is copied as it stood when the copy began.
+            ok = ok && copied == length && out.commit();
+            if (!ok)
+                out.cancelWriting();
+        }
+    }
+    announceBudget(0);
+    return ok;
+}
+
 bool copyTree(const QString& source, const QString& target, const QString& skipCanonical,
-              CopyJournal& journal)
+              CopyJournal& journal, const CopyProgress* progress)
 {
     if (!makeFolderLevels(target, journal))
         return false;
@@ -120,12 +152,12 @@ bool copyTree(const QString& source, const QString& target, const QString& skipC
         case EntryKind::Folder:
             if (QFileInfo(from).canonicalFilePath() == skipCanonical)
                 continue; // the target itself, inside the source
-            if (!copyTree(from + QLatin1Char('/'), to + QLatin1Char('/'), skipCanonical, journal))
+            if (!copyTree(from + QLatin1Char('/'), to + QLatin1Char('/'), skipCanonical, journal, progress))
                 return false;
             break;
         case EntryKind::File: {
             const bool existed = entryKind(to) != EntryKind::Missing;
-            if (!CopyOneFile(from, to))
+            if (!copyOneFileReporting(from, to, progress))
                 return false;
             if (!existed)
                 journal.createdFiles.append(to);
@@ -240,34 +272,15 @@ bool IsFolderUsable(const QString& folder)
 
 bool CopyOneFile(const QString& source, const QString& target)
 {
-    constexpr qint64 Block = 16384;
-    announceBudget(120);
-    bool ok = false;
-    QFile in(source);
-    if (entryKind(source) == EntryKind::File && in.open(QIODevice::ReadOnly)) {
-        const qint64 length = in.size();
-        QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly)) {
-            QByteArray block(Block, Qt::Uninitialized);
-            qint64 copied = 0;
-            ok = true;
-            while (ok && copied < length) {
-                const qint64 want = std::min(Block, length - copied);
-                const qint64 got = in.read(block.data(), want);
-                ok = got == want && out.write(block.constData(), got) == got;
-                copied += got > 0 ? got : 0;
-            }
-            // A source that grew while it was read is copied as it stood when the copy began.
-            ok = ok && copied == length && out.commit();
-            if (!ok)
-                out.cancelWriting();
-        }
-    }
-    announceBudget(0);
-    return ok;
+    return copyOneFileReporting(source, target, nullptr);
 }
 
 bool CopyFolderTree(const QString& source, const QString& target)
+{
+    return CopyFolderTree(source, target, CopyProgress());
+}
+
+bool CopyFolderTree(const QString& source, const QString& target, const CopyProgress& progress)
 {
     const QString from = withSlash(source);
     const QString to = withSlash(target);
@@ -290,7 +303,7 @@ bool CopyFolderTree(const QString& source, const QString& target)
         journal.rollBack();
         return false;
     }
-    if (!copyTree(from, to, targetCanonical, journal)) {
+    if (!copyTree(from, to, targetCanonical, journal, &progress)) {
         journal.rollBack();
         return false;
     }

@@ -83,6 +83,14 @@ bool CopyOneFile(const QString& source, const QString& target);
  */
 bool CopyFolderTree(const QString& source, const QString& target);
 
+/** \brief Hears the bytes of each block a copy wrote; returning false stops the copy. */
+using CopyProgress = std::function<bool(qint64 bytes)>;
+
+/** \brief As above, telling `progress` (when set) about every block; a stop counts as a failure, so what
+ * was copied is removed again. Any thread, one copy per call.
+ */
+bool CopyFolderTree(const QString& source, const QString& target, const CopyProgress& progress);
+
 /** \brief Makes sure a job site's folders and its eight files exist; existing files stay untouched.
  *
  * Nothing for an empty job-site folder. Failures are silent.

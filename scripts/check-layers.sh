@@ -25,7 +25,7 @@ ALLOWED_ARROWS=("project>acquisition" "mapview>acquisition" "export>mapview")
 OTHER_FOLDERS=(model tools tests bench)
 
 # The folder whose rule a test folder follows; test folders not listed
-# (app, view, watchdog: the GUI's; model, geodll: the run-time libraries';
+# (app, view, watchdog, trial: the GUI's; model, geodll: the run-time libraries';
 # support) are not checked.
 declare -A TEST_RULE=(
   [platform]=platform [texts]=texts [core]=core

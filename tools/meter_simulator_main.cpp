@@ -2,10 +2,12 @@
 //
 //   dorv-meter-sim --device /dev/ttyUSB0 [--rate 10] [--count 0] [--chassis 4711] ...
 //
-// With a socat pseudo-terminal pair the program can be tried without a roller:
-//   socat pty,raw,echo=0,link=/tmp/meter pty,raw,echo=0,link=/tmp/dorv &
-//   dorv-meter-sim --device /tmp/meter
-// and /tmp/dorv entered in the serial-port list.
+// With a socat pseudo-terminal pair the program can be tried without a roller
+// (Dorv takes the links in the "serial" folder of its home folder as ports):
+//   mkdir -p ~/.dorv/serial
+//   socat pty,raw,echo=0,link=$HOME/.dorv/meter pty,raw,echo=0,link=$HOME/.dorv/serial/ttyMeter &
+//   dorv-meter-sim --device ~/.dorv/meter
+// While nobody reads the other end the simulator waits; it never gives up on a full pseudo-terminal.
 #include "MeterSimulator.h"
 
 #include "platform/SerialPort.h"
@@ -39,12 +41,16 @@ int main(int argc, char** argv)
                                      QStringLiteral("4711"));
     const QCommandLineOption vehicle(QStringLiteral("vehicle"), QStringLiteral("Vehicle type."),
                                      QStringLiteral("text"), QStringLiteral("HD+ 110 VV"));
+    // By default the lanes lie around the point where the map windows of a new job site look first
+    // (12 E, 52 N): they start 20 m south and 4 m west of it.
     const QCommandLineOption latitude(QStringLiteral("lat"),
-                                      QStringLiteral("Latitude of the first lane's start, degrees."),
-                                      QStringLiteral("deg"), QStringLiteral("50.98"));
+                                      QStringLiteral("Latitude of the first lane's start, degrees (default "
+                                                     "51.99982)."),
+                                      QStringLiteral("deg"), QStringLiteral("51.99982"));
     const QCommandLineOption longitude(QStringLiteral("lon"),
-                                       QStringLiteral("Longitude of the first lane's start, degrees."),
-                                       QStringLiteral("deg"), QStringLiteral("11.03"));
+                                       QStringLiteral("Longitude of the first lane's start, degrees (default "
+                                                      "11.99994)."),
+                                       QStringLiteral("deg"), QStringLiteral("11.99994"));
     const QCommandLineOption lanes(QStringLiteral("lanes"), QStringLiteral("Number of lanes (default 4)."),
                                    QStringLiteral("n"), QStringLiteral("4"));
     const QCommandLineOption laneLength(QStringLiteral("lane-length"),
@@ -105,12 +111,32 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     const auto step =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.RateHz));
+    const QString path = parser.value(device);
     auto next = Clock::now();
+    bool waiting = false;
     for (long i = 0; total == 0 || i < total; ++i) {
         const QByteArray burst = sim.nextBurst();
-        if (!port.write(burst.constData(), static_cast<int>(burst.size()), 1000)) {
-            std::fprintf(stderr, "dorv-meter-sim: write to %s failed\n", qPrintable(parser.value(device)));
-            return 3;
+        // A pseudo-terminal whose other end nobody reads fills up: wait for the reader rather than give up,
+        // and go on with the sentence where it stopped, so no half sentence is lost.
+        int sent = 0;
+        while (sent < burst.size()) {
+            int written = 0;
+            const auto result =
+                port.writeAll(burst.constData() + sent, static_cast<int>(burst.size() - sent), 1000, written);
+            sent += written;
+            if (result == platform::SerialPort::WriteStatus::Failed) {
+                std::fprintf(stderr, "dorv-meter-sim: write to %s failed\n", qPrintable(path));
+                return 3;
+            }
+            if (result == platform::SerialPort::WriteStatus::TimedOut && !waiting) {
+                std::fprintf(stderr, "dorv-meter-sim: nobody reads %s yet; waiting\n", qPrintable(path));
+                waiting = true;
+            }
+        }
+        if (waiting) {
+            std::fprintf(stderr, "dorv-meter-sim: %s is read; sending\n", qPrintable(path));
+            waiting = false;
+            next = Clock::now();
         }
         next += step;
         std::this_thread::sleep_until(next);

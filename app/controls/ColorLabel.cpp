@@ -2,6 +2,7 @@
 
 #include "core/DrawTextFormat.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 CColorLabel::CColorLabel(QWidget* parent)
@@ -43,4 +44,13 @@ void CColorLabel::paintEvent(QPaintEvent*)
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(back);
     DrawFormattedText(p, rect().adjusted(1, 0, -1, 0), m_text, m_format);
+}
+
+void CColorLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_notify && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }

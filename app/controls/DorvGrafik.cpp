@@ -99,6 +99,9 @@ void DorvGrafik::requestRepaint()
         this,
         [this] {
             mRepaintPending.store(false);
+            // A fresh copy of the bitmap: drawing meant to last until then goes.
+            if (mFeedbackLife == FeedbackLife::UntilRepaint)
+                mFeedback = nullptr;
             repaintNow();
         },
         Qt::QueuedConnection);
@@ -135,6 +138,47 @@ void DorvGrafik::paintEvent(QPaintEvent*)
     }
     if (mHandlers.DrawOverlay)
         mHandlers.DrawOverlay(mWindow, painter);
+    if (mFeedback) {
+        painter.save();
+        mFeedback(painter);
+        painter.restore();
+    }
+    if (mMachineCross) {
+        // Two bars inverted, 40 by 4 pixels: visible on every colour of the map; where they cross, the
+        // second inversion gives the map back, so the machine's own pixel stays visible.
+        const QPoint p = *mMachineCross;
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(QPoint(p.x() - 20, p.y() - 2), QPoint(p.x() + 19, p.y() + 1)), Qt::white);
+        painter.fillRect(QRect(QPoint(p.x() - 2, p.y() - 20), QPoint(p.x() + 1, p.y() + 19)), Qt::white);
+        painter.restore();
+    }
+}
+
+void DorvGrafik::setFeedback(std::function<void(QPainter&)> draw, FeedbackLife life)
+{
+    mFeedback = std::move(draw);
+    mFeedbackLife = life;
+    repaintNow();
+}
+
+void DorvGrafik::releaseFeedback()
+{
+    mFeedbackLife = FeedbackLife::UntilRepaint;
+}
+
+void DorvGrafik::clearFeedback()
+{
+    mFeedback = nullptr;
+    repaintNow();
+}
+
+void DorvGrafik::setMachineCross(std::optional<QPoint> centre)
+{
+    if (centre == mMachineCross)
+        return;
+    mMachineCross = centre;
+    repaintNow();
 }
 
 void DorvGrafik::UpdateCursor()
@@ -187,6 +231,7 @@ void DorvGrafik::mouseMoveEvent(QMouseEvent* event)
     if (mDragging && (event->buttons() != Qt::LeftButton || keys != Qt::NoModifier)) {
         // The drag is lost (another key, or the release happened out of sight): drop it without the tool.
         mDragging = false;
+        mFeedback = nullptr;
         if (mHandlers.RedrawView)
             mHandlers.RedrawView();
     }

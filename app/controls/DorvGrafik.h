@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 /** \brief The canvas of one map window: shows the window's memory bitmap and hands the mouse to the view.
  *
@@ -58,6 +59,27 @@ public:
     /** \brief Sets the cursor by window type, mouse tool and drag. */
     void UpdateCursor();
 
+    /** \brief How long the tools' drawing over the window stays. */
+    enum class FeedbackLife
+    {
+        UntilCleared, //!< a rubber band while the drag goes on
+        UntilRepaint  //!< gone with the next copy of the window bitmap (a click's cross, a finished drag)
+    };
+    /** \brief Draws over the window bitmap and the overlay from now on: the tools' rubber bands and crosses.
+     *
+     * Each call replaces the previous drawing, which thus disappears, and
+     * repaints at once. GUI thread.
+     */
+    void setFeedback(std::function<void(QPainter&)> draw, FeedbackLife life);
+    /** \brief Lets the current drawing go with the next repaint. GUI thread. */
+    void releaseFeedback();
+    /** \brief Removes the tools' drawing and repaints at once. GUI thread. */
+    void clearFeedback();
+    bool hasFeedback() const { return static_cast<bool>(mFeedback); }
+    /** \brief The machine-position cross at a pixel, inverted over everything; none hides it. GUI thread. */
+    void setMachineCross(std::optional<QPoint> centre);
+    std::optional<QPoint> machineCross() const { return mMachineCross; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,6 +93,9 @@ private:
     QPoint mCurrentPoint;
     QPoint mDragStart;
     int mCursorId = 0;
+    std::function<void(QPainter&)> mFeedback;
+    FeedbackLife mFeedbackLife = FeedbackLife::UntilCleared;
+    std::optional<QPoint> mMachineCross;
     std::atomic<bool> mRepaintPending{false};
     bool mRetryPending = false;
 };

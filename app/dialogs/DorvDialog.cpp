@@ -1,6 +1,10 @@
 #include "app/dialogs/DorvDialog.h"
 
+#include "core/TextHelpers.h"
+
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 CDorvDialog::CDorvDialog(QWidget* parent) : QDialog(parent) {}
@@ -38,4 +42,16 @@ CDorvDialog::OkCancelRow CDorvDialog::createOkCancelRow(OkClick okClick, const Q
         connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
     return row;
+}
+
+bool CDorvDialog::takeNumber(QLineEdit* edit, double& value)
+{
+    if (const std::optional<double> v = ParseDialogNumber(edit->text())) {
+        value = *v;
+        return true;
+    }
+    QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 
 /** \brief The base of the program's dialogs: fills the controls once, on the first show, and builds the
@@ -50,6 +51,14 @@ protected:
      */
     OkCancelRow createOkCancelRow(OkClick okClick = OkClick::Accepts,
                                   const QString& okName = QStringLiteral("ok"));
+
+    /** \brief Takes an edit's number as the data exchange does (`ParseDialogNumber`).
+     *
+     * A text that is no number shows the message "Geben Sie bitte eine Zahl
+     * ein.", puts the focus into the edit with its text selected and returns
+     * false; `value` then stays as it was.
+     */
+    bool takeNumber(QLineEdit* edit, double& value);
 
 private:
     bool mInitialised = false;

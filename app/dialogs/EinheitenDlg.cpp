@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace {
@@ -47,6 +48,8 @@ CEinheitenDlg::CEinheitenDlg(QWidget* parent) : CDorvDialog(parent)
         mLabels[static_cast<std::size_t>(q)] = new QLabel(this);
         mLists[static_cast<std::size_t>(q)] = new QComboBox(this);
         mLists[static_cast<std::size_t>(q)]->setObjectName(QStringLiteral("unit%1").arg(q));
+        // The texts arrive when the dialog is shown: the lists grow to hold the longest.
+        mLists[static_cast<std::size_t>(q)]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(mLabels[static_cast<std::size_t>(q)], q, 0);
         grid->addWidget(mLists[static_cast<std::size_t>(q)], q, 1);
     }
@@ -77,6 +80,8 @@ void CEinheitenDlg::OnInitDialog()
         mLabels[static_cast<std::size_t>(q)]->setVisible(expert);
         mLists[static_cast<std::size_t>(q)]->setVisible(expert);
     }
+    layout()->activate();
+    adjustSize();
 }
 
 void CEinheitenDlg::accept()

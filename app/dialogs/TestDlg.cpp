@@ -11,8 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -33,20 +31,6 @@ constexpr std::array<const char16_t*, 12> kRowLabels = {
 };
 constexpr int kFirstEditId = 1053;
 const QString kNotANumber = QStringLiteral("Geben Sie bitte eine Zahl ein.");
-
-std::optional<double> parseNumber(const QString& text)
-{
-    const QByteArray digits = text.trimmed().toLatin1();
-    const char* first = digits.constData();
-    const char* last = first + digits.size();
-    if (first != last && *first == '+')
-        ++first;
-    double v = 0.0;
-    const auto res = std::from_chars(first, last, v);
-    if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 } // namespace
 
@@ -104,7 +88,7 @@ void CTestDlg::accept()
     for (int row = 0; row < 12; ++row) {
         for (int side = 0; side < 2; ++side) {
             QLineEdit* e = edit(row, side);
-            const std::optional<double> v = parseNumber(e->text());
+            const std::optional<double> v = ParseDialogNumber(e->text());
             if (!v) {
                 QMessageBox::warning(this, windowTitle(), kNotANumber);
                 e->setFocus();

@@ -58,6 +58,71 @@ TEST(SerialPortTest, SystemDevicesWithoutAnEntryGetTheNextFreeNumbers)
     EXPECT_EQ(platform::AddSystemSerialDevices(dev), 0); // nothing twice
 }
 
+TEST(SerialPortTest, LinksInTheProgramsSerialFolderBecomePortsOfTheirOwn)
+{
+    SKIP_WITHOUT_SOCAT();
+    TempHome home;
+    PtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    const QString folder = platform::SerialLinkFolder();
+    EXPECT_EQ(folder, home.path() + QStringLiteral("/serial"));
+    EXPECT_EQ(platform::AddSerialLinks(), 0) << "no folder, no ports";
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(pair.programSide(), folder + QStringLiteral("/ttyMeter")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone"), folder + QStringLiteral("/dangling")));
+    QFile notes(folder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    ASSERT_TRUE(platform::RegisterSerialDevice(QStringLiteral("/dev/ttyUSB0"), 1));
+
+    EXPECT_EQ(platform::AddSerialLinks(), 1);
+    EXPECT_EQ(platform::SerialDevicePath(2), folder + QStringLiteral("/ttyMeter"));
+    EXPECT_EQ(platform::AddSerialLinks(), 0); // nothing twice
+
+    // The port opens through the link and reads what the meter writes.
+    SerialPort meter;
+    SerialPort port;
+    ASSERT_TRUE(meter.open(pair.meterSide()));
+    ASSERT_TRUE(port.open(platform::SerialDevicePath(2)));
+    ASSERT_TRUE(meter.write("$", 1, 1000));
+    uint8_t byte = 0;
+    ASSERT_EQ(port.readByte(2000, byte), SerialPort::ReadStatus::Byte);
+    EXPECT_EQ(byte, '$');
+}
+
+TEST(SerialPortTest, AWriteNobodyReadsTimesOutWithWhatWentOut)
+{
+    SKIP_WITHOUT_SOCAT();
+    PtyPair pair;
+    ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
+    SerialPort meter;
+    ASSERT_TRUE(meter.open(pair.meterSide()));
+    // Far more than the pseudo-terminals and socat hold while the program side is never opened.
+    const QByteArray data(8 << 20, 'x');
+    int written = 0;
+    EXPECT_EQ(meter.writeAll(data.constData(), static_cast<int>(data.size()), 300, written),
+              SerialPort::WriteStatus::TimedOut);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, data.size());
+    // Once someone reads, writing goes on.
+    SerialPort port;
+    ASSERT_TRUE(port.open(pair.programSide()));
+    int more = 0;
+    SerialPort::WriteStatus status = SerialPort::WriteStatus::TimedOut;
+    QElapsedTimer t;
+    t.start();
+    while (status == SerialPort::WriteStatus::TimedOut && t.elapsed() < 20000) {
+        uint8_t byte = 0;
+        for (int i = 0; i < 65536 && port.readByte(5, byte) == SerialPort::ReadStatus::Byte; ++i) {
+        }
+        status = meter.writeAll("$", 1, 10, more);
+    }
+    EXPECT_EQ(status, SerialPort::WriteStatus::Done);
+    pair.stop();
+    EXPECT_EQ(meter.writeAll("$", 1, 2000, more), SerialPort::WriteStatus::Failed) << "the other end is gone";
+}
+
 TEST(SerialPortTest, ReadsBytesTimesOutAndReportsAVanishedDevice)
 {
     SKIP_WITHOUT_SOCAT();

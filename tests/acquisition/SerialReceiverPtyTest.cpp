@@ -201,8 +201,12 @@ TEST_F(SerialReceiverPtyTest, TheSimulatorProgramDrivesTheReceiverLikeTheGenerat
     ASSERT_TRUE(mReceiver->start());
     ASSERT_TRUE(waitForPort(3));
     QThread::msleep(600); // past the pause after opening, so nothing is flushed
+    // The generator's own lanes (the program's default lanes lie elsewhere).
+    const MeterSimulatorOptions lanes;
     startSimulator(pair, {QStringLiteral("--rate"), QStringLiteral("40"), QStringLiteral("--start"),
-                          QStringLiteral("2024-03-01T10:20:30")});
+                          QStringLiteral("2024-03-01T10:20:30"), QStringLiteral("--lat"),
+                          QString::number(lanes.StartLatitude, 'g', 17), QStringLiteral("--lon"),
+                          QString::number(lanes.StartLongitude, 'g', 17)});
     ASSERT_TRUE(waitFor([&] { return queue().count() >= 12; }, 15000));
     stopSimulator(*mSimulators.back());
     mReceiver->stopAndWait();

@@ -320,6 +320,18 @@ TEST_F(ChartWindowsTest, CancellingTheSectionComputationLeavesAnEmptyChart)
     EXPECT_EQ(range[ChartRange::YMax], 1.0);
 }
 
+TEST_F(ChartWindowsTest, ACancelBeforeTheComputationStartsIsIgnored)
+{
+    frame->openRecordedSection(home);
+    drawSectionAcrossTheLanes();
+    whenModal<CSchnittBerechnungDlg>([](CSchnittBerechnungDlg& dlg) {
+        ASSERT_FALSE(dlg.running());
+        dlg.cancelButton()->click();
+    });
+    view()->OpenSectionDialog(0);
+    EXPECT_GT(view()->SectionSamples.SectionSampleCount, 100);
+}
+
 TEST_F(ChartWindowsTest, NoSectionDialogOpensWhileRecordingOrForAShortLine)
 {
     frame->chooseWindowTypes(WindowTypes::Passes, WindowTypes::SectionChart);

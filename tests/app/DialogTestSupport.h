@@ -2,15 +2,29 @@
 
 // Helpers of the dialog tests: acting on the next modal dialog, and keeping a
 // picture of a dialog in the build folder for a look by eye.
+#include "app/CommandIds.h"
+#include "app/DorvApp.h"
+#include "app/DorvView.h"
+#include "app/MainFrm.h"
+#include "core/GlobalDataBlock.h"
+#include "support/TempHome.h"
+#include "ShellTestSupport.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <QTest>
+
 #include <functional>
+#include <memory>
 
 namespace dialogtest {
 
@@ -35,6 +49,27 @@ template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bo
     return timer;
 }
 
+/** Answers the next file dialog with `path` (typed whole, so the dialog's own loading of the folder's
+ * entries cannot change the answer); an empty path cancels it.
+ */
+inline QPointer<QTimer> whenFileDialog(const QString& path)
+{
+    return whenModal<QFileDialog>([path](QFileDialog* f) {
+        if (path.isEmpty()) {
+            f->reject();
+            return;
+        }
+        if (f->fileMode() == QFileDialog::Directory)
+            f->setDirectory(path);
+        for (QAbstractItemView* view : f->findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                view->selectionModel()->clear();
+        if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(f, "accept");
+    });
+}
+
 /** Saves a picture of a widget as `<build>/screenshots/<name>.png`; returns the picture. */
 inline QImage keepScreenshot(QWidget& widget, const QString& name)
 {
@@ -44,5 +79,50 @@ inline QImage keepScreenshot(QWidget& widget, const QString& name)
         image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
     return image;
 }
+
+/** The running program's window in a temporary home: application object, main frame and view, with the
+ * German texts. The start-up's open-project command is swallowed, so no project dialog appears.
+ */
+class ProgramWindow
+{
+public:
+    ProgramWindow()
+    {
+        app = std::make_unique<CDorvApp>();
+        frame = std::make_unique<CMainFrame>(app.get());
+        frame->UserNameSource = [] { return QStringLiteral("operator"); };
+        started = frame->OnCreate();
+        view()->SetCommandHandler(Cmd::ID_FILE_OPEN, [] {});
+        frame->resize(1280, 860);
+        frame->show();
+        QTest::qWait(20); // the posted start-up commands
+    }
+    ~ProgramWindow()
+    {
+        frame.reset();
+        app.reset();
+    }
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    CDorvView* view() const { return frame->view(); }
+
+    /** Makes "<home>/Site" with section "A-01" the open job site, in memory, with its project and settings
+     * folders on disk. */
+    bool openSite()
+    {
+        GlobalDataBlock& g = globalData();
+        g.SiteFolder = home.file(QStringLiteral("Site"));
+        g.SectionName = QStringLiteral("A-01");
+        return QDir().mkpath(g.SiteFolder + QStringLiteral("/Project")) &&
+               QDir().mkpath(g.SiteFolder + QStringLiteral("/Settings"));
+    }
+
+    TempHome home;
+    shelltest::StateGuard guard;
+    std::unique_ptr<CDorvApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    bool started = false;
+};
 
 } // namespace dialogtest

@@ -200,8 +200,14 @@ TEST_F(EinheitenDlgTest, ExpertModeShowsEveryRowAndCancelChangesNothing)
     CEinheitenDlg dlg;
     dlg.View = &view;
     dlg.show();
-    for (int q = 0; q < 4; ++q)
+    for (int q = 0; q < 4; ++q) {
         EXPECT_TRUE(dlg.list(q)->isVisible()) << q;
+        // Every choice's text fits: the list is as wide as its widest entry needs.
+        EXPECT_GE(dlg.list(q)->width(), dlg.list(q)->sizeHint().width()) << q;
+        EXPECT_GT(dlg.list(q)->sizeHint().width(),
+                  dlg.list(q)->fontMetrics().horizontalAdvance(dlg.list(q)->itemText(0)))
+            << q;
+    }
     dlg.list(0)->setCurrentIndex(1);
     QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);

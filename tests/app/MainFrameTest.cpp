@@ -10,13 +10,13 @@
 #include "app/dialogs/SpracheDlg.h"
 #include "platform/Registry.h"
 #include "support/TempHome.h"
+#include "DialogTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +35,7 @@
 #include <set>
 
 using namespace Cmd;
+using dialogtest::whenModal;
 
 namespace {
 
@@ -55,30 +56,6 @@ public:
     void SaveDictionary(const QString&) override {}
     void ListDictionaries() override { appTexts().DictionaryFiles = files; }
 };
-
-/** Runs `act` on the next modal dialog of type D once it is shown (gives up after 5 s).
- *
- * Returns the watcher; a test that expects no dialog deletes it when it has waited long enough.
- */
-template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bool* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    const QDeadlineTimer deadline(5000);
-    QObject::connect(timer, &QTimer::timeout, [timer, deadline, act, seen] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (seen)
-                *seen = true;
-            act(d);
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-    return timer;
-}
 
 std::set<int> visibleToolbarButtons(const CMainFrame& frame)
 {
@@ -141,6 +118,21 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MainFrameTest, StatusIconsAndFormButtonsShowPictures)
+{
+    create();
+    for (QLabel* icon : view()->StatusIcons) {
+        SCOPED_TRACE(icon->property("controlId").toInt());
+        EXPECT_FALSE(icon->pixmap().isNull());
+    }
+    for (QLabel* icon : view()->StatusIconTexts)
+        EXPECT_FALSE(icon->pixmap().isNull());
+    for (QPushButton* b : view()->ToolButtons)
+        EXPECT_FALSE(b->icon().isNull());
+    for (int c : ToolbarCommands)
+        EXPECT_FALSE(frame->toolbarAction(c)->icon().isNull());
+}
 
 TEST_F(MainFrameTest, MenuCarriesTheDictionaryTexts)
 {
@@ -596,7 +588,7 @@ TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12)}));
     // Keys of commands whose handler is not installed do nothing.
-    EXPECT_FALSE(frame->accelerator(ID_ZOOM_IN)->isEnabled());
+    EXPECT_FALSE(frame->accelerator(IDC_MESSPUNKT_BTN)->isEnabled());
     QList<int> seen;
     for (int command : {IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN})
         view()->SetCommandHandler(command, [&seen, command] { seen << command; });

@@ -109,3 +109,21 @@ TEST(TextHelpersTest, CreateFileIfMissingKeepsAnExistingFile)
     EXPECT_EQ(QFileInfo(path).size(), 7);
     CreateFileIfMissing(home.file(QStringLiteral("no/such/folder.txt"))); // ignored
 }
+
+TEST(TextHelpersTest, ParseDialogNumberTakesOnlyAWholeFiniteNumber)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"0.3", 0.3},          {" 12 ", 12.0},          {"+1.5", 1.5},         {"-2", -2.0},
+        {"1e3", 1000.0},       {"16.", 16.0},           {"", std::nullopt},    {"-", std::nullopt},
+        {"1,5", std::nullopt}, {"2m", std::nullopt},    {"+-1", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"1e999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseDialogNumber(QString::fromLatin1(c.text)), c.value);
+    }
+}

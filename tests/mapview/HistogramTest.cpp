@@ -271,3 +271,17 @@ TEST(HistogramStepTest, ReferenceStepsByHalvesAndClassCentres)
     EXPECT_DOUBLE_EQ(StepHistogramReference(4.0, HistogramScroll::PageRight, 5.0, 5.0), 4.0)
         << "a legend without classes keeps the value";
 }
+
+TEST_F(HistogramTest, AWindowWiderThanTwoThousandPixelsCountsTheSameGround)
+{
+    drive();
+    GraphicWindowState none;
+    const HistogramArea whole = HistogramAreaOf(*data, none, true);
+    const int64_t small = compute(whole).TotalCount;
+    histogram(2400, 2100); // one tile holds the whole drive
+    ASSERT_TRUE(CellsUsable(hist));
+    const int64_t large = compute(whole).TotalCount;
+    ASSERT_GT(small, 0);
+    EXPECT_NEAR(static_cast<double>(large), static_cast<double>(small), 0.01 * static_cast<double>(small))
+        << "only the pixel rounding at tile edges may differ";
+}

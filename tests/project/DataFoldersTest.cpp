@@ -24,35 +24,6 @@ QString profileValue(const QString& key)
     return platform::Profile::getString(kSettings, key);
 }
 
-void makeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(writeAll(path, bytes));
-}
-
-/** All files below a folder as relative paths, sorted. */
-QStringList treeOf(const QString& folder)
-{
-    QStringList out;
-    QDir dir(folder);
-    const auto walk = [&](auto&& self, const QString& rel) -> void {
-        QDir d(folder + QLatin1Char('/') + rel);
-        for (const QFileInfo& e :
-             d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-            const QString name = rel.isEmpty() ? e.fileName() : rel + QLatin1Char('/') + e.fileName();
-            if (e.isDir() && !e.isSymLink()) {
-                out.append(name + QLatin1Char('/'));
-                self(self, name);
-            } else {
-                out.append(name);
-            }
-        }
-    };
-    if (dir.exists())
-        walk(walk, QString());
-    return out;
-}
-
 /** Makes a folder read-only for its lifetime; root ignores modes, so tests check `effective()`. */
 class ReadOnlyFolder
 {
@@ -108,7 +79,7 @@ TEST(DataFoldersTest, CreatePathLevelsCreatesEveryMissingLevelAndReturnsThePathW
     EXPECT_EQ(CreatePathLevels(deep + QLatin1Char('/')), deep + QLatin1Char('/'));
     EXPECT_EQ(CreatePathLevels(QString()), QString());
 
-    makeFile(home.file(QStringLiteral("plain")), "x");
+    ASSERT_TRUE(makeFile(home.file(QStringLiteral("plain")), "x"));
     EXPECT_EQ(CreatePathLevels(home.file(QStringLiteral("plain/below"))), QString());
 }
 
@@ -118,7 +89,7 @@ TEST(DataFoldersTest, IsFolderUsableProbesWithoutLeavingAFile)
     const QString folder = home.file(QStringLiteral("f"));
     QDir().mkpath(folder);
     // A taken probe name is skipped.
-    makeFile(folder + QStringLiteral("/Test00000000.bin"), "taken");
+    ASSERT_TRUE(makeFile(folder + QStringLiteral("/Test00000000.bin"), "taken"));
     EXPECT_TRUE(IsFolderUsable(folder));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Test00000000.bin")});
     EXPECT_FALSE(IsFolderUsable(QString()));
@@ -138,9 +109,9 @@ TEST(DataFoldersTest, CopyOneFileCopiesWholeAndReportsFailureHonestly)
     for (int i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7);
     const QString source = home.file(QStringLiteral("src.bin"));
-    makeFile(source, big);
+    ASSERT_TRUE(makeFile(source, big));
     const QString target = home.file(QStringLiteral("dst.bin"));
-    makeFile(target, QByteArray(100000, 'o')); // replaced, not merged
+    ASSERT_TRUE(makeFile(target, QByteArray(100000, 'o'))); // replaced, not merged
     EXPECT_TRUE(CopyOneFile(source, target));
     EXPECT_EQ(readAll(target), big);
     EXPECT_EQ(budgets, (std::vector<int>{120, 0}));
@@ -160,11 +131,11 @@ TEST(DataFoldersTest, CopyFolderTreeCopiesEverythingButLinksAndNeverIntoItself)
 {
     TempHome home;
     const QString source = home.file(QStringLiteral("Site"));
-    makeFile(source + QStringLiteral("/Project/A.xqvx"), "a");
-    makeFile(source + QStringLiteral("/Settings/WindowLeft.txt"), "w");
-    makeFile(source + QStringLiteral("/.hidden"), "h");
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/Project/A.xqvx"), "a"));
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/Settings/WindowLeft.txt"), "w"));
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/.hidden"), "h"));
     QDir().mkpath(source + QStringLiteral("/Export"));
-    makeFile(home.file(QStringLiteral("outside.txt")), "secret");
+    ASSERT_TRUE(makeFile(home.file(QStringLiteral("outside.txt")), "secret"));
     ASSERT_TRUE(QFile::link(home.file(QStringLiteral("outside.txt")), source + QStringLiteral("/link.txt")));
     ASSERT_TRUE(QFile::link(home.path(), source + QStringLiteral("/loop")));
 
@@ -194,8 +165,8 @@ TEST(DataFoldersTest, AFailedTreeCopyLeavesNoPartialTarget)
     // The second file's copy fails: its name fits below the source but makes the target path too long.
     const QString source = home.file(QStringLiteral("Site"));
     const QString longName = QString(250, QLatin1Char('n'));
-    makeFile(source + QStringLiteral("/A/one.txt"), "1");
-    makeFile(source + QStringLiteral("/B/") + longName, "2");
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/A/one.txt"), "1"));
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/B/") + longName, "2"));
     QString target = home.file(QStringLiteral("Out"));
     while (target.size() < 3800)
         target += QLatin1Char('/') + QString(200, QLatin1Char('d'));
@@ -210,7 +181,7 @@ TEST(DataFoldersTest, ACopyIntoAReadOnlyFolderFailsAndCopiesNothing)
         GTEST_SKIP() << "file modes do not bind the super-user";
     TempHome home;
     const QString source = home.file(QStringLiteral("Site"));
-    makeFile(source + QStringLiteral("/A/one.txt"), "1");
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/A/one.txt"), "1"));
     const QString locked = home.file(QStringLiteral("Locked"));
     QDir().mkpath(locked);
     ReadOnlyFolder ro(locked);
@@ -222,7 +193,7 @@ TEST(DataFoldersTest, EnsureDataTreeCreatesTheTreeAndLeavesExistingFilesAlone)
 {
     TempHome home;
     const QString site = home.file(QStringLiteral("Site"));
-    makeFile(site + QStringLiteral("/Settings/WindowLeft.txt"), "keep me");
+    ASSERT_TRUE(makeFile(site + QStringLiteral("/Settings/WindowLeft.txt"), "keep me"));
     EnsureDataTree(site);
     const QStringList files = {
         QStringLiteral("ErrorData/ErrorData.xqvx"), QStringLiteral("Settings/LocalTime.txt"),
@@ -250,9 +221,9 @@ TEST(DataFoldersTest, SetupDataFoldersMakesTheWorkingFoldersAndRunsTheRequestedC
     TempHome home;
     const QString root = home.file(QStringLiteral("Public/"));
     const QString program = home.file(QStringLiteral("Program/"));
-    makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "dict");
-    makeFile(program + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx"),
-             "tpl");
+    ASSERT_TRUE(makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "dict"));
+    ASSERT_TRUE(makeFile(
+        program + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx"), "tpl"));
     const QString rewrite = QString::fromUtf16(DataFolders::RewriteValue);
     platform::Registry::instance().createKey(platform::splitRegistryPath(rewrite, true)->fullKey());
     platform::RegWriteString(rewrite, QStringLiteral("1"));
@@ -275,8 +246,8 @@ TEST(DataFoldersTest, SetupDataFoldersMakesTheWorkingFoldersAndRunsTheRequestedC
         root + QStringLiteral("DorvXqvData/Project/Default Project/Project/Abschnitt-01.xqvx")));
 
     // With the marker, the copy asks first; No keeps the files as they are. "Rewrite" is "0" again.
-    makeFile(root + QStringLiteral("DorvXqvData/RewriteAck.txt"), "");
-    makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "newer");
+    ASSERT_TRUE(makeFile(root + QStringLiteral("DorvXqvData/RewriteAck.txt"), ""));
+    ASSERT_TRUE(makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "newer"));
     platform::RegWriteString(rewrite, QStringLiteral("1"));
     SetupDataFolders(root, program, [&asked](const QString&, const QString&) {
         ++asked;
@@ -291,7 +262,7 @@ TEST(DataFoldersTest, AWorkingFolderTheUserSetIsKeptAndNotFilledFromTheProgramFo
 {
     TempHome home;
     const QString program = home.file(QStringLiteral("Program/"));
-    makeFile(program + QStringLiteral("DorvXqvData/Lines/L.hgl"), "line");
+    ASSERT_TRUE(makeFile(program + QStringLiteral("DorvXqvData/Lines/L.hgl"), "line"));
     const QString own = home.file(QStringLiteral("Mine/Lines"));
     platform::Profile::writeString(kSettings, QStringLiteral("Lines"), own);
     SetupDataFolder(kSettings, QStringLiteral("Lines"), QStringLiteral("DorvXqvData/Lines/"),

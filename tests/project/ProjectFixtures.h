@@ -4,8 +4,11 @@
 #include "project/ProjectFile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -107,6 +110,37 @@ inline bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+/** \brief Writes a file whole, making its folders first; false when that fails. */
+inline bool makeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeAll(path, bytes);
+}
+
+/** \brief Every entry below a folder as a relative path, sorted; folders end with "/", links are not
+ * followed.
+ */
+inline QStringList treeOf(const QString& folder)
+{
+    QStringList out;
+    const auto walk = [&](auto&& self, const QString& rel) -> void {
+        QDir d(folder + QLatin1Char('/') + rel);
+        for (const QFileInfo& e : d.entryInfoList(
+                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+            const QString name = rel.isEmpty() ? e.fileName() : rel + QLatin1Char('/') + e.fileName();
+            if (e.isDir() && !e.isSymLink()) {
+                out.append(name + QLatin1Char('/'));
+                self(self, name);
+            } else {
+                out.append(name);
+            }
+        }
+    };
+    if (QDir(folder).exists())
+        walk(walk, QString());
+    return out;
 }
 
 inline std::span<const unsigned char> asBytes(const QByteArray& b)

@@ -147,11 +147,13 @@ const std::vector<Probe> kProbes = {
     state(ID_EDIT_LINEAL).toggles(),
     dialog(ID_PRINT_WINDOW), // not connected yet
     state(ID_EDIT_CUT).toggles(),
-    state(ID_ANSICHT_ZOOM_PLUS),     // not connected yet
-    state(ID_ANSICHT_ZOOM_MINUS),    // not connected yet
-    state(ID_ANSICHT_ZOOM_SYNCHRON), // not connected yet
+    // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
+    // something to change.
+    state(ID_ANSICHT_ZOOM_PLUS).afterPressing(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_MINUS),
+    state(ID_ANSICHT_ZOOM_SYNCHRON), // the partner window follows as well
     state(ID_EDIT_ZOOM).toggles(),
-    state(ID_ZOOM_ANPASSEN), // not connected yet
+    state(ID_ZOOM_ANPASSEN).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_EDIT_POSITION).toggles(),
     dialog(ID_FILE_NEW),
     dialog(ID_FILE_OPEN, "CLadenDlg"),
@@ -160,9 +162,11 @@ const std::vector<Probe> kProbes = {
     dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
     state(ID_STATION_EINBLENDEN).toggles(),
     never(ID_SPRACHE_AUSWAEHLEN),
+    // Replay needs records: walked before the points are deleted.
+    dialog(ID_ANALYSE_REPLAY, "CPlayerDlg").only(JobSiteExpert),
     state(ID_PUNKTE_LOESCHEN).only(JobSiteExpert),
     dialog(ID_TEST_MODUS, "CTestDlg").only(JobSiteExpert),
-    dialog(ID_KML_EXPORT), // not connected yet
+    dialog(ID_KML_EXPORT, "QMessageBox").only(JobSiteExpert), // the end message; the export has no dialog
     dialog(ID_ENDLOSSCHLEIFE, "CEndlosschleifeDlg"),
     dialog(ID_APP_ABOUT),
     never(ID_FILTER_BUTTON_0),
@@ -171,12 +175,12 @@ const std::vector<Probe> kProbes = {
     never(ID_FILTER_BUTTON_3),
     // Menu.
     dialog(ID_DATEI_NEUERABSCHNITT).only(JobSiteExpert),
-    dialog(ID_DATEI_IMPORT),               // not connected yet
-    dialog(ID_DATEI_EXPORT),               // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_ALL),        // not connected yet
-    dialog(ID_DATEI_IC_EXPORT_PROOF),      // not connected yet
-    state(ID_APP_EXIT),                    // walked last, alone
-    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN), // not connected yet
+    dialog(ID_DATEI_IMPORT, "QFileDialog"), // the folder browser
+    dialog(ID_DATEI_EXPORT, "CDateiExportDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_ALL, "CDateiIcExportAllDlg").only(JobSiteExpert),
+    dialog(ID_DATEI_IC_EXPORT_PROOF, "CDateiIcExportProofDlg").only(JobSiteExpert),
+    state(ID_APP_EXIT), // walked last, alone
+    dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
     dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
@@ -185,37 +189,36 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_GEOLINIEN, "CDateienListe").only(JobSiteExpert),
     dialog(ID_PROJEKT_LANDKARTEN, "CDateienListe").only(JobSiteExpert),
     dialog(ID_KOMMUNIKATION_DORV, "CDorvNetzDlg"),
-    state(ID_ANSICHT_ZOOM_GESAMTANSICHT), // not connected yet
+    state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
-    state(ID_DATEI_BITMAP_LAYER),             // not connected yet
-    dialog(ID_BITMAP_IMPORT),                 // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT),         // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),             // not connected yet
-    state(ID_BITMAP_ZIEHEN),                  // not connected yet
-    state(ID_BITMAP_DREHEN),                  // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),                // not connected yet
+    state(ID_DATEI_BITMAP_LAYER),     // not connected yet
+    dialog(ID_BITMAP_IMPORT),         // not connected yet
+    state(ID_BITMAP_UHRSPRUNGSPUNKT), // not connected yet
+    state(ID_BITMAP_VERSCHIEBEN),     // not connected yet
+    state(ID_BITMAP_ZIEHEN),          // not connected yet
+    state(ID_BITMAP_DREHEN),          // not connected yet
+    dialog(ID_BITMAP_SAVE_AS),        // not connected yet
     dialog(ID_GEOLINIEN_IMPORT, "CGeolinienImportDlg"),
     // The job site holds one geoline; leaving a mode asks whether to keep the changes (closed: No).
     state(ID_GEOLINIE_KALIBRIEREN).toggles().only(JobSiteExpert),
     state(ID_GEOLINIE_DREHEN).toggles().only(JobSiteExpert),
     dialog(ID_GEOLINIE_EINSTELLUNGEN, "CGlKlbDlg").only(JobSiteExpert),
-    dialog(ID_ANALYSE_REPLAY),                // not connected yet
     dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
     state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
     dialog(ID_OPTIONEN_SPRACHE, "CSpracheDlg"),
     dialog(ID_OPTIONEN_EINHEITEN, "CEinheitenDlg"),
-    dialog(ID_OPTIONEN_PFADE), // not connected yet
+    dialog(ID_OPTIONEN_PFADE, "CRegDirDlg"),
     // Keys (F1 to F4 and the expert key; F1 and F4 are the form buttons 1527 and 1529 below).
-    state(ID_ZOOM_IN),  // not connected yet
-    state(ID_ZOOM_OUT), // not connected yet
+    state(ID_ZOOM_IN).afterPressing(ID_ZOOM_OUT),
+    state(ID_ZOOM_OUT),
     dialogOrState(IDC_TEST_FREI),
     // Form buttons.
     dialog(IDC_FENSTER_TYP_BTN, "FensterTypAuswahlDlg"),
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
-    dialog(IDC_SPEICHERN_BTN), // not connected yet
+    dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
     dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
     dialog(IDC_VORGABEN_BTN),         // not connected yet
@@ -224,12 +227,13 @@ const std::vector<Probe> kProbes = {
     state(IDC_ONLINE_BTN).toggles(),
     dialog(IDC_WARNUNG_ICON, "CFehlertextDlg"),
     dialog(IDC_FEHLER_ICON, "CFehlertextDlg"),
-    dialog(IDC_AENDERN_LINKS),    // not connected yet
-    dialog(IDC_AENDERN_RECHTS),   // not connected yet
+    dialog(IDC_AENDERN_LINKS), // the legend dialog of the window's type
+    dialog(IDC_AENDERN_RECHTS),
     state(IDC_ZOOM_CHECK_LINKS).toggles(),
     state(IDC_ZOOM_CHECK_RECHTS).toggles(),
     // Commands the program sends itself.
     dialog(IDC_AUTO_RESTART, "CAutoRestartDlg"),
+    state(IDC_BILDROTATION), // the compass's delayed turn
 };
 
 /** Everything a command may change that a user would notice, as one text. */
@@ -564,18 +568,26 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
 
     // What the shell builds itself is live; a few commands are checked to be live in each situation.
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
-                  IDC_AUTO_RESTART, ID_STATION_EINBLENDEN, ID_GEOLINIEN_IMPORT})
+                  IDC_AUTO_RESTART, ID_OPTIONEN_PFADE, ID_DATEI_IMPORT, IDC_AENDERN_LINKS, ID_STATION_EINBLENDEN,
+                  ID_GEOLINIEN_IMPORT})
         EXPECT_TRUE(liveWithout.count(c)) << c;
     for (int c :
          {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
-          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM})
+          ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
+          ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The geoline commands with the job site's geoline.
     for (int c : {ID_PROJEKT_GEOLINIEN, ID_GEOLINIE_KALIBRIEREN, ID_GEOLINIE_DREHEN, ID_GEOLINIE_EINSTELLUNGEN})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The window type dialogs and the histograms' area boxes, with and without a job site.
-    for (int c :
-         {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS, IDC_ZOOM_CHECK_RECHTS}) {
+    for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
+                  IDC_ZOOM_CHECK_RECHTS}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+    // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
+    for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
+                  ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }

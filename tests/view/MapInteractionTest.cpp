@@ -1,22 +1,34 @@
-// What the user does in the map windows of a started program: the records at
-// a point, the overlay of the tools.
+// What the user does in the map windows of a started program, through its own
+// commands, canvases and compass: zoom, rotation, synchronised windows, the
+// machine's cross with a simulated meter, the mouse tools, point information,
+// test records, the records at a point and the overlay of the tools.
 #include "ViewTestSupport.h"
 
 #include "acquisition/RecordListInsert.h"
 #include "app/controls/DorvGrafik.h"
+#include "app/controls/Kompass.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
+#include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/RecordsAtPoint.h"
+#include "platform/SerialPort.h"
+#include "support/PtyPair.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QImage>
+#include <QMouseEvent>
+#include <QStatusBar>
 
 #include <cmath>
+#include <numbers>
 
 using namespace Cmd;
 using namespace viewtest;
@@ -69,6 +81,38 @@ POSITION insertAt(double north, double east, uint8_t machine, int second)
     return InsertRecordSorted(globalData(), e);
 }
 
+/** A drag with the left button held, in steps, as the mouse makes it. */
+void drag(QWidget* canvas, QPoint from, QPoint to, int steps = 4)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas->mapToGlobal(QPointF(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+/** The mouse moving over a canvas without a button. */
+void hover(QWidget* canvas, QPoint p)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas->mapToGlobal(QPointF(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+}
+
+/** Accepts the next modal dialog as soon as it shows. */
+void acceptNextDialog()
+{
+    QTimer::singleShot(50, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+        else
+            acceptNextDialog();
+    });
+}
+
 int countPixels(const QImage& image, QRgb colour)
 {
     int n = 0;
@@ -83,12 +127,29 @@ int countPixels(const QImage& image, QRgb colour)
 class MapInteractionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { start(); }
+    //! Starts the program with a window large enough for the drags, the project set up.
+    void start()
     {
+        program.reset();
         program = std::make_unique<StartedProgram>();
         ASSERT_TRUE(program->started);
         view = program->view();
         ASSERT_NE(view, nullptr);
+        program->app.mainFrame()->resize(1280, 960);
+        ASSERT_TRUE(waitUntil([&] { return ::windowState(0).RasterHeight > 400; }, 2000))
+            << "canvas " << ::windowState(0).RasterWidth << " x " << ::windowState(0).RasterHeight;
+        // The frame may be laid out once more; go on when the raster has settled.
+        QSize last;
+        int still = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QSize now(::windowState(0).RasterWidth, ::windowState(0).RasterHeight);
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 10;
+            },
+            3000));
         setUpProject();
     }
     void TearDown() override
@@ -108,6 +169,15 @@ protected:
         v.CentreLongitude = kLon0;
         v.Rotation = NorthUpRotation;
         view->SetWindowView(w, v, 1);
+    }
+
+    QString status() const { return program->app.mainFrame()->statusBar()->currentMessage(); }
+    DorvGrafik* canvas(int w) const { return view->Grafik[static_cast<std::size_t>(w)]; }
+    void setSplitAndSynchron(bool split, bool synchron)
+    {
+        globalData().SettingSlots.setInt(ProjectSettings::SplitScreen, split ? 1 : 0);
+        globalData().SettingSlots.setInt(ProjectSettings::ZoomSynchron, synchron ? 1 : 0);
+        view->LayoutView(view->width(), view->height());
     }
 
     TempHome home;
@@ -167,4 +237,320 @@ TEST_F(MapInteractionTest, TheOverlayShowsTheSectionLineBesideASectionChartAndTh
     view->PointAnalysis.Latitude = kLat0;
     view->PointAnalysis.Longitude = kLon0;
     EXPECT_GT(countPixels(view->Grafik[0]->grab().toImage(), qRgb(255, 0, 0)), 50) << "the red flag";
+}
+
+TEST_F(MapInteractionTest, ZoomCommandsActOnTheTargetWindowAndTheSynchronisedPartnerFollows)
+{
+    setSplitAndSynchron(true, true);
+    showOrigin(0, WindowTypes::Passes, 1000);
+    showOrigin(1, WindowTypes::Zsw, 1000);
+    sharedRuntime().ActiveWindow = 1;
+    view->OnCommand(ID_ANSICHT_ZOOM_PLUS);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, 500);
+    EXPECT_EQ(::windowState(0).View.ZoomValue, 500) << "the synchronised partner takes the zoom";
+    view->OnCommand(ID_ANSICHT_ZOOM_MINUS);
+    view->OnCommand(ID_ANSICHT_ZOOM_MINUS);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, 2500);
+    EXPECT_EQ(::windowState(0).View.ZoomValue, 2500);
+
+    // Without split screen the left window is the target and the right one stays, synchronised or not.
+    setSplitAndSynchron(false, true);
+    view->OnCommand(ID_ANSICHT_ZOOM_PLUS);
+    EXPECT_EQ(::windowState(0).View.ZoomValue, 1000);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, 2500);
+
+    // F2 keeps the ground point under the pointer.
+    setSplitAndSynchron(true, false);
+    const QPoint at(canvas(1)->width() / 4, canvas(1)->height() / 3);
+    hover(canvas(1), at);
+    ASSERT_EQ(canvas(1)->currentPoint(), at);
+    const auto [lat, lon] = PixelToWorld(::windowState(1), at.x(), at.y());
+    view->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, 1000);
+    EXPECT_EQ(::windowState(0).View.ZoomValue, 1000) << "not synchronised";
+    const QPoint now = LatLonToPixel(::windowState(1), lon, lat);
+    EXPECT_NE(now, at) << "the ground point moved on the screen";
+    EXPECT_EQ(QCursor::pos(), canvas(1)->mapToGlobal(now)) << "the pointer follows its ground point";
+    const QPoint before = QCursor::pos();
+    view->OnCommand(ID_ANSICHT_ZOOM_PLUS); // the menu's zoom leaves the pointer alone
+    EXPECT_EQ(QCursor::pos(), before);
+}
+
+TEST_F(MapInteractionTest, TheWholeViewShowsTheDataAndTheSplitScreenSwitchLaysTheFormOut)
+{
+    int t = 0;
+    for (int i = 0; i <= 40; ++i)
+        insertAt(100.0 + i, 50.0, 1, ++t);
+    {
+        RecordStore& store = globalData().RecordStore;
+        std::lock_guard lock(store.Lock);
+        store.MinLatitude = latAt(100.0);
+        store.MaxLatitude = latAt(140.0);
+        store.MinLongitude = store.MaxLongitude = lonAt(50.0);
+        store.ExtentValid = 1;
+    }
+    setSplitAndSynchron(true, true);
+    showOrigin(0, WindowTypes::Passes, 100000);
+    showOrigin(1, WindowTypes::Passes, 100000);
+    sharedRuntime().ActiveWindow = 0;
+    view->OnCommand(ID_ANSICHT_ZOOM_GESAMTANSICHT); // posts the zoom to the data
+    ASSERT_TRUE(waitUntil([] { return ::windowState(0).View.ZoomValue != 100000; }, 2000));
+    EXPECT_NEAR(::windowState(0).View.CentreLatitude, latAt(120.0), 1e-9);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, ::windowState(0).View.ZoomValue);
+    const QPoint top = LatLonToPixel(::windowState(0), lonAt(50.0), latAt(140.0));
+    const QPoint bottom = LatLonToPixel(::windowState(0), lonAt(50.0), latAt(100.0));
+    EXPECT_GE(top.y(), 0) << "the northern end is inside the window";
+    EXPECT_LT(bottom.y(), ::windowState(0).RasterHeight) << "and the southern one";
+    EXPECT_GT(bottom.y() - top.y(), ::windowState(0).RasterHeight / 2) << "filling it";
+
+    const int wideLeft = canvas(0)->width();
+    view->OnCommand(ID_ANSICHT_GETEILTER_BILDSCHIRM);
+    EXPECT_EQ(globalData().SettingSlots.intAt(ProjectSettings::SplitScreen), 0);
+    EXPECT_GT(canvas(0)->width(), wideLeft) << "one window takes the whole width";
+    EXPECT_TRUE(program->app.mainFrame()->menuAction(ID_ANSICHT_GETEILTER_BILDSCHIRM)->isCheckable());
+}
+
+TEST_F(MapInteractionTest, TheCompassTurnsBothWindowsOnceForAClickAndOnceForADoubleClick)
+{
+    program->stopTimers();
+    showOrigin(0, WindowTypes::Passes, 250);
+    showOrigin(1, WindowTypes::Zsw, 250);
+    auto* compass = qobject_cast<Kompass*>(view->control(IDC_KOMPASS));
+    ASSERT_NE(compass, nullptr) << "the form shows the real compass";
+    // Where the needle's dark half points on the screen (y downwards): -pi/2 is up.
+    auto darkDirection = [&] {
+        const QImage image = compass->grab().toImage();
+        double sx = 0.0, sy = 0.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 40) {
+                    sx += x - image.width() / 2;
+                    sy += y - image.height() / 2;
+                }
+        return std::atan2(sy, sx);
+    };
+    const double pi = std::numbers::pi;
+    EXPECT_NEAR(darkDirection(), -pi / 2, 0.2) << "north up: the dark tip points up";
+
+    QTest::mouseClick(compass, Qt::LeftButton);
+    EXPECT_EQ(sharedRuntime().RotationCountdown.load(), 3);
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_NEAR(::windowState(0).View.Rotation, 3 * pi / 2, 1e-12) << "not before the third tick";
+        view->OnTimer100();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NEAR(::windowState(0).View.Rotation, 5 * pi / 4, 1e-12);
+    EXPECT_NEAR(::windowState(1).View.Rotation, 5 * pi / 4, 1e-12);
+    EXPECT_NEAR(darkDirection(), -3 * pi / 4, 0.2) << "one turn: the tip points to the upper left";
+
+    QTest::mouseDClick(compass, Qt::LeftButton);
+    EXPECT_NEAR(::windowState(0).View.Rotation, pi, 1e-12) << "at once";
+    for (int tick = 0; tick < 5; ++tick) {
+        view->OnTimer100();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NEAR(::windowState(1).View.Rotation, pi, 1e-12) << "a double click turns once";
+
+    // Six more turns through the command: north is up again after eight.
+    for (int i = 0; i < 6; ++i)
+        view->OnCommand(IDC_BILDROTATION);
+    EXPECT_NEAR(::windowState(0).View.Rotation, 3 * pi / 2, 1e-9);
+    EXPECT_NEAR(darkDirection(), -pi / 2, 0.2);
+    compass->grab().save(QStringLiteral(DORV_TEST_BIN_DIR "/compass.png"));
+}
+
+TEST_F(MapInteractionTest, TheHandPansBothSynchronisedWindowsAndAShortDragChangesNothing)
+{
+    setSplitAndSynchron(true, true);
+    showOrigin(0, WindowTypes::Passes, 500);
+    showOrigin(1, WindowTypes::Zsw, 500);
+    view->OnCommand(ID_EDIT_HAND);
+    ASSERT_EQ(sharedRuntime().MouseTool.load(), 0);
+    const QPoint from(100, 120), to(260, 40);
+    const auto [lat, lon] = PixelToWorld(::windowState(0), from.x(), from.y());
+    drag(canvas(0), from, to);
+    const QPoint now = LatLonToPixel(::windowState(0), lon, lat);
+    EXPECT_NEAR(now.x(), to.x(), 1);
+    EXPECT_NEAR(now.y(), to.y(), 1);
+    EXPECT_EQ(::windowState(1).View.CentreLatitude, ::windowState(0).View.CentreLatitude);
+    EXPECT_EQ(::windowState(1).View.CentreLongitude, ::windowState(0).View.CentreLongitude);
+    EXPECT_EQ(status(), QStringLiteral("Bereit"));
+
+    const WindowView before = ::windowState(0).View;
+    drag(canvas(0), QPoint(50, 50), QPoint(53, 54)); // five pixels: a click
+    EXPECT_EQ(::windowState(0).View, before);
+    EXPECT_EQ(status(), QStringLiteral("Nicht geändert"));
+
+    // The zoom tool: 100 pixels of the window's width at 1:1000 ... at 1:500 here.
+    view->OnCommand(ID_EDIT_ZOOM);
+    const int width = ::windowState(0).RasterWidth;
+    drag(canvas(0), QPoint(200, 150), QPoint(260, 230));
+    EXPECT_EQ(::windowState(0).View.ZoomValue, static_cast<int>(std::lround(500.0 * 200.0 / width)));
+}
+
+TEST_F(MapInteractionTest, ADistanceDragKeepsItsTextAfterTheRelease)
+{
+    showOrigin(0, WindowTypes::Passes, 1000);
+    globalData().UnitTexts.MediumLength = QStringLiteral("m");
+    view->OnCommand(ID_ANALYSE_DISTANZMESSUNG);
+    ASSERT_EQ(sharedRuntime().MouseTool.load(), 4);
+    const WindowView before = ::windowState(0).View;
+    drag(canvas(0), QPoint(100, 100), QPoint(160, 180));
+    const QString text = status();
+    // 100 pixels at 1:1000.
+    const double metres = 100.0 * 1000.0 / view->DisplayPixelsPerMetre;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("; Abstand %1 m").arg(metres, 0, 'f', 2))) << text.toStdString();
+    EXPECT_EQ(::windowState(0).View, before);
+    EXPECT_TRUE(canvas(0)->hasFeedback()) << "the arrow stays until the window is drawn again";
+    EXPECT_GT(countPixels(canvas(0)->grab().toImage(), qRgb(0, 0, 255)), 50);
+    hover(canvas(0), QPoint(300, 200)); // hovering leaves the distance alone
+    EXPECT_EQ(status(), text);
+}
+
+TEST_F(MapInteractionTest, TestModeAndAClickMakeARecordThatIsPainted)
+{
+    showOrigin(0, WindowTypes::Passes, 250);
+    showOrigin(1, WindowTypes::Passes, 250);
+    globalData().SettingSlots.setFloat(ProjectSettings::MinPathDifference, 0.0f);
+    view->TestMinimum.Machine = 1;
+    sharedRuntime().ExpertMode = 1;
+    acceptNextDialog();
+    view->OnCommand(ID_TEST_MODUS);
+    ASSERT_EQ(sharedRuntime().TestMode.load(), 1);
+
+    const QPoint at(150, 110);
+    QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("TESTVORGANG! Fenster:\"Überfahrten\";")))
+        << status().toStdString();
+    auto recordCount = [] {
+        const GlobalDataBlock& g = globalData();
+        std::lock_guard lock(g.RecordStore.Lock);
+        return g.RecordStore.Records.GetCount();
+    };
+    ASSERT_TRUE(waitUntil([&] { return recordCount() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return CellLayer(::windowState(0), 0, 150, 110) != 0; }, 5000))
+        << "the record's disc covers the clicked pixel";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QRgb c = canvas(0)->grab().toImage().pixel(at);
+            return (c & 0xFFFFFFu) != 0xFFFFFFu;
+        },
+        5000))
+        << "and the canvas shows it";
+    EXPECT_EQ(sharedRuntime().MouseTool.load(), 0);
+    EXPECT_EQ(::windowState(0).View.CentreLatitude, kLat0) << "the tools are off in test mode";
+
+    view->OnCommand(ID_TEST_MODUS);
+    EXPECT_EQ(sharedRuntime().TestMode.load(), 0);
+}
+
+TEST_F(MapInteractionTest, TheSearchToolTellsWhatLiesUnderTheClickAndPointAnalysisCollectsThePasses)
+{
+    int t = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= 40; ++i)
+            insertAt(-5.0 + 0.25 * (pass == 0 ? i : 40 - i), 0.0, 1, ++t);
+    showOrigin(0, WindowTypes::Passes, 250);
+    const int records = 82;
+    ASSERT_TRUE(waitUntil([&] { return sharedRuntime().PaintedCount[0].load() == records; }, 5000));
+    const GraphicWindowState& s = ::windowState(0);
+    const QPoint centre(s.View.CentrePixelX, s.View.CentrePixelY);
+    ASSERT_EQ(CellLayer(s, 2, centre.x(), centre.y()), 2u) << "two passes over the centre";
+
+    view->OnCommand(ID_EDIT_FERNGLAS);
+    QTest::mousePress(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(status().startsWith(QLatin1Char('{'))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(";Übf:2"))) << status().toStdString();
+    EXPECT_TRUE(canvas(0)->hasFeedback()) << "the click is marked";
+    QTest::mouseRelease(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(canvas(0)->hasFeedback()) << "a click repaints";
+
+    view->OnCommand(ID_ANALYSE_PUNKTANALYSE);
+    QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(view->PointAnalysis.Active, 1);
+    EXPECT_EQ(view->PointAnalysis.Positions.size(), 2u);
+    EXPECT_NEAR(view->PointAnalysis.Latitude, kLat0, 1e-7);
+    EXPECT_GT(countPixels(canvas(0)->grab().toImage(), qRgb(255, 0, 0)), 20) << "the flag marks the point";
+    view->OnCommand(ID_ANALYSE_PUNKTANALYSE); // off again: the mark goes
+    EXPECT_EQ(view->PointAnalysis.Active, 0);
+}
+
+TEST_F(MapInteractionTest, TheSectionToolDrawsTheLineBesideASectionChart)
+{
+    showOrigin(0, WindowTypes::Passes, 250);
+    ::windowState(1).WindowType = WindowTypes::SectionChart;
+    // The release opens the section computation, which runs on its own; it is let finish.
+    QString computed;
+    std::function<void()> finishComputation = [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            computed = QString::fromLatin1(dialog->metaObject()->className());
+            QTimer::singleShot(500, dialog, [dialog] {
+                if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible())
+                    d->accept();
+            });
+        } else {
+            QTimer::singleShot(20, finishComputation);
+        }
+    };
+    QTimer::singleShot(20, finishComputation);
+    view->OnCommand(ID_EDIT_CUT);
+    drag(canvas(0), QPoint(60, 100), QPoint(300, 100));
+    EXPECT_EQ(view->Section.SectionValid, 1);
+    const auto [lat, lon] = PixelToWorld(::windowState(0), 60, 100);
+    EXPECT_DOUBLE_EQ(view->Section.SectionStart.Latitude, lat);
+    EXPECT_DOUBLE_EQ(view->Section.SectionStart.Longitude, lon);
+    EXPECT_EQ(computed, QStringLiteral("CSchnittBerechnungDlg"));
+    EXPECT_GT(countPixels(canvas(0)->grab().toImage(), qRgb(0, 0, 0)), 200);
+
+    // A new press of the section tool begins a new line; six pixels make none.
+    drag(canvas(0), QPoint(60, 100), QPoint(66, 100));
+    EXPECT_EQ(view->Section.SectionValid, 0);
+}
+
+// The program starts only after the meter's pseudo-terminal is registered.
+class MachineFollowTest : public MapInteractionTest
+{
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(MachineFollowTest, TheWindowFollowsTheSimulatedRollerWhenItDrivesOut)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    PtyPair pty(home.path());
+    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    start();
+
+    // A new job site: the windows show the origin, 100 km from the roller, at 1:25 (5 m across).
+    setSplitAndSynchron(true, false);
+    showOrigin(0, WindowTypes::Passes, 25);
+    showOrigin(1, WindowTypes::Zsw, 250);
+    MeterFeed feed(pty.meterSide());
+    view->OnCommand(ID_ONLINE);
+    ASSERT_EQ(sharedRuntime().Online.load(), 1);
+
+    auto machine = [] {
+        return std::pair{sharedRuntime().MachineLatitude.load(), sharedRuntime().MachineLongitude.load()};
+    };
+    ASSERT_TRUE(
+        waitUntil([] { return std::abs(::windowState(0).View.CentreLatitude - 50.98) < 0.01; }, 20000))
+        << "the left window re-centres on the roller; heard " << sharedRuntime().LastRecordTime.load()
+        << " at " << sharedRuntime().MachineLatitude.load() << " pending "
+        << sharedRuntime().PositionRedrawPending.load() << " centre " << ::windowState(0).View.CentreLatitude;
+    EXPECT_LT(std::abs(::windowState(1).View.CentreLatitude - 50.98), 0.01) << "and so does the right one";
+    const double first = ::windowState(0).View.CentreLatitude;
+    ASSERT_TRUE(waitUntil([&] { return ::windowState(0).View.CentreLatitude != first; }, 20000))
+        << "the roller drives out of the 5 m window and it re-centres again";
+    ASSERT_TRUE(waitUntil([&] { return canvas(0)->machineCross().has_value(); }, 2000));
+    const QPoint cross = *canvas(0)->machineCross();
+    EXPECT_TRUE(QRect(-20, -20, canvas(0)->width() + 41, canvas(0)->height() + 41).contains(cross));
+    const auto [lat, lon] = machine();
+    EXPECT_LT(std::abs(lat - 50.98), 0.01);
+    canvas(0)->grab().save(QStringLiteral(DORV_TEST_BIN_DIR "/following-roller.png"));
+
+    view->OnCommand(ID_ONLINE);
+    EXPECT_FALSE(canvas(0)->machineCross().has_value()) << "offline: the cross goes";
+    feed.stop();
 }

@@ -1,0 +1,180 @@
+// The basic settings dialog as command 32830 opens it in the running program.
+#include "app/dialogs/GrundEinstellungenDlg.h"
+
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "project/AppendFile.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectFixtures.h"
+
+#include "DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using dialogtest::keepScreenshot;
+using dialogtest::whenModal;
+
+namespace {
+
+class GrundEinstellungenDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.openSite());
+        GlobalDataBlock& g = globalData();
+        g.SettingSlots.applyProjectDefaults();
+        g.SettingSlots.setInt(ProjectSettings::IcTileSize, 300);
+        g.UnitTexts.MediumLength = QStringLiteral("m");
+        program.view()->UpdateCommandStates();
+    }
+    void open() { program.view()->OnCommand(Cmd::ID_PROJEKT_GRUNDEINSTELLUNGEN); }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    dialogtest::ProgramWindow program;
+};
+
+} // namespace
+
+TEST_F(GrundEinstellungenDlgTest, CancelChangesNothingAndOkStoresSavesAndReadsBack)
+{
+    GlobalDataBlock& g = globalData();
+    whenModal<CGrundEinstellungenDlg>([](CGrundEinstellungenDlg* d) {
+        EXPECT_EQ(d->pathDifferenceEdit()->text(), QStringLiteral("0.25"));
+        type(d->pathDifferenceEdit(), QStringLiteral("0.75"));
+        d->asphaltRadio()->click();
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 250.0f);
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
+    EXPECT_FALSE(QFileInfo::exists(ProjectFilePath(g)));
+
+    bool seen = false;
+    whenModal<CGrundEinstellungenDlg>(
+        [](CGrundEinstellungenDlg* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Grundeinstellungen"));
+            EXPECT_TRUE(d->earthworkRadio()->isChecked());
+            EXPECT_EQ(d->pathUnitLabel()->text(), QStringLiteral("m"));
+            EXPECT_FALSE(d->icGroup()->isVisible()) << "expert mode only";
+            EXPECT_FALSE(d->jumpGroup()->isVisible());
+            EXPECT_TRUE(d->localTimeRadio(0)->isChecked());
+            EXPECT_FALSE(d->hoursEdit()->isEnabled());
+            keepScreenshot(*d, QStringLiteral("GrundEinstellungenDlg"));
+            type(d->pathDifferenceEdit(), QStringLiteral("0.3"));
+            d->asphaltRadio()->click();
+            d->halveCheck()->click();
+            d->vibrationCheck()->click();
+            d->commentEdit()->setPlainText(QStringLiteral("Neue Decke"));
+            d->localTimeRadio(2)->click();
+            EXPECT_TRUE(d->hoursEdit()->isEnabled());
+            type(d->hoursEdit(), QStringLiteral("2"));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        },
+        &seen);
+    open();
+    ASSERT_TRUE(seen);
+    const ProjectSettings& s = g.SettingSlots;
+    EXPECT_EQ(s.floatAt(ProjectSettings::MinPathDifference), 300.0f);
+    EXPECT_EQ(s.intAt(ProjectSettings::AsphaltProject), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::HalvePassCount), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::VibrationOnly), 1);
+    EXPECT_EQ(g.ProjectComment, QStringLiteral("Neue Decke"));
+    EXPECT_EQ(s.intAt(ProjectSettings::IcTileSize), 300) << "hidden values are kept";
+    EXPECT_EQ(s.intAt(ProjectSettings::LocalTimeMode), 2);
+    EXPECT_DOUBLE_EQ(s.doubleAt(ProjectSettings::LocalTimeOffset), 2.0 / 24.0) << "read back from the file";
+    EXPECT_TRUE(QFileInfo::exists(ProjectFilePath(g)));
+    EXPECT_TRUE(readAll(g.SiteFolder + QStringLiteral("/Settings/LocalTime.txt")).contains('2'));
+
+    // Mode 0 again: the hours edit is disabled and the offset is 0.
+    whenModal<CGrundEinstellungenDlg>([](CGrundEinstellungenDlg* d) {
+        EXPECT_TRUE(d->localTimeRadio(2)->isChecked());
+        d->localTimeRadio(0)->click();
+        EXPECT_FALSE(d->hoursEdit()->isEnabled());
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_EQ(s.doubleAt(ProjectSettings::LocalTimeOffset), 0.0);
+}
+
+TEST_F(GrundEinstellungenDlgTest, UsLengthsAndTheExpertFields)
+{
+    GlobalDataBlock& g = globalData();
+    g.UnitFlags.Length = 1;
+    g.UnitTexts.MediumLength = QStringLiteral("ft");
+    sharedRuntime().ExpertMode = 1;
+    whenModal<CGrundEinstellungenDlg>([](CGrundEinstellungenDlg* d) {
+        EXPECT_EQ(d->pathUnitLabel()->text(), QStringLiteral("ft"));
+        EXPECT_TRUE(d->icGroup()->isVisible());
+        EXPECT_TRUE(d->jumpGroup()->isVisible());
+        type(d->pathDifferenceEdit(), QStringLiteral("1"));
+        type(d->tileSizeEdit(), QStringLiteral("1"));
+        d->jumpColourCheck()->click();
+        d->marshallCheck()->click();
+        keepScreenshot(*d, QStringLiteral("GrundEinstellungenDlg-Expert"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    const ProjectSettings& s = g.SettingSlots;
+    EXPECT_FLOAT_EQ(s.floatAt(ProjectSettings::MinPathDifference), 304.8f);
+    EXPECT_EQ(s.intAt(ProjectSettings::IcTileSize), 305);
+    EXPECT_EQ(s.intAt(ProjectSettings::JumpModeColourOn), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::MarshallEnabled), 1);
+
+    bool told = false;
+    whenModal<CGrundEinstellungenDlg>([&told](CGrundEinstellungenDlg* d) {
+        type(d->tileSizeEdit(), QStringLiteral("0"));
+        type(d->pathDifferenceEdit(), QStringLiteral("1,5"));
+        whenModal<QMessageBox>(
+            [](QMessageBox* box) {
+                EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+                box->accept();
+            },
+            &told);
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << "stays open on a text that is no number";
+        type(d->pathDifferenceEdit(), QStringLiteral("1.5"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_TRUE(told);
+    EXPECT_EQ(s.intAt(ProjectSettings::IcTileSize), 1) << "a tile of 0 is stored as 1 mm";
+    EXPECT_FLOAT_EQ(s.floatAt(ProjectSettings::MinPathDifference), 457.2f);
+}
+
+TEST_F(GrundEinstellungenDlgTest, ASectionOpenForRecordingIsNotRewrittenAndTheUserIsTold)
+{
+    GlobalDataBlock& g = globalData();
+    ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
+    const QByteArray before = readAll(ProjectFilePath(g));
+    ASSERT_TRUE(openProjectFile().open(ProjectFilePath(g), AppendFile::OpenMode::MustExist));
+    QString told;
+    whenModal<CGrundEinstellungenDlg>([&told](CGrundEinstellungenDlg* d) {
+        d->asphaltRadio()->click();
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    openProjectFile().close();
+    EXPECT_TRUE(told.contains(QStringLiteral("wird gerade aufgezeichnet"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(ProjectFilePath(g)));
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 1) << "the change stays in memory";
+    EXPECT_EQ(readAll(ProjectFilePath(g)), before);
+}

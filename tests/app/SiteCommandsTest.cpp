@@ -1,0 +1,280 @@
+// The working folders, the import of a job site and the backup of the open
+// one, as the running program's commands 32850, 32854 and button 1525 do them.
+#include "app/SiteCommands.h"
+
+#include "app/dialogs/RegDirDlg.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "project/DataFolders.h"
+#include "project/ProjectFixtures.h"
+#include "project/SiteTransfer.h"
+
+#include "DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+using dialogtest::keepScreenshot;
+using dialogtest::whenModal;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+/** Picks `folder` in the next folder browser; an empty folder cancels it. */
+void chooseFolder(const QString& folder)
+{
+    dialogtest::whenFileDialog(folder);
+}
+
+/** Collects the texts of the message boxes that come up, answering each with OK. */
+class MessageLog
+{
+public:
+    void expect()
+    {
+        whenModal<QMessageBox>([this](QMessageBox* box) {
+            texts.append(box->text());
+            box->accept();
+        });
+    }
+    QStringList texts;
+};
+
+class SiteCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.started);
+        workRoot = platform::Profile::getString(kSettings, QStringLiteral("Project"));
+        ASSERT_FALSE(workRoot.isEmpty()) << "the start-up sets up the working folders";
+    }
+    QString makeSite(const QString& folder)
+    {
+        for (const QString& sub : SiteTransfer::RequiredFolders)
+            EXPECT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + sub));
+        EXPECT_TRUE(makeFile(folder + QStringLiteral("/Project/Abschnitt-01.xqvx"), QByteArray(5000, 'p')));
+        EXPECT_TRUE(makeFile(folder + QStringLiteral("/Settings/WindowLeft.txt"), "links"));
+        return folder;
+    }
+    void command(int id) { program.view()->OnCommand(id); }
+
+    dialogtest::ProgramWindow program;
+    QString workRoot;
+    MessageLog messages;
+};
+
+} // namespace
+
+TEST_F(SiteCommandsTest, ImportingAJobSiteTwiceGivesNameOneThenNameTwo)
+{
+    const QString source = makeSite(program.home.file(QStringLiteral("Stick/A")));
+    ASSERT_TRUE(QDir().mkpath(workRoot + QStringLiteral("A"))); // a job site of that name exists
+    for (const char* expected : {"A_1", "A_2"}) {
+        SCOPED_TRACE(expected);
+        chooseFolder(source);
+        messages.expect();
+        command(Cmd::ID_DATEI_IMPORT);
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts.takeFirst(), QStringLiteral("Wiederherstellung beendet."));
+        EXPECT_EQ(treeOf(workRoot + QLatin1String(expected)), treeOf(source));
+    }
+    EXPECT_EQ(readAll(workRoot + QStringLiteral("A_2/Settings/WindowLeft.txt")), QByteArray("links"));
+
+    // Cancel in the folder browser does nothing at all.
+    chooseFolder(QString());
+    command(Cmd::ID_DATEI_IMPORT);
+    QTest::qWait(50);
+    EXPECT_FALSE(QFileInfo::exists(workRoot + QStringLiteral("A_3")));
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    // Not while Online.
+    sharedRuntime().Online = 1;
+    EXPECT_FALSE(CommandEnabled(Cmd::ID_DATEI_IMPORT, program.view()->commandInputs()));
+    sharedRuntime().Online = 0;
+    EXPECT_TRUE(CommandEnabled(Cmd::ID_DATEI_IMPORT, program.view()->commandInputs()));
+}
+
+TEST_F(SiteCommandsTest, AHostileImportFolderIsRefusedWithAMessageAndNothingIsCopied)
+{
+    const QString stick = program.home.file(QStringLiteral("Stick"));
+    const QStringList before = treeOf(workRoot);
+    struct Case
+    {
+        const char* legend;
+        std::function<QString()> make; //!< the folder to choose
+        QString reason;                //!< a piece of the message besides the folder
+    };
+    const Case cases[] = {
+        {"missing sub-folder",
+         [&] {
+             const QString s = makeSite(stick + QStringLiteral("/NoExport"));
+             QDir(s + QStringLiteral("/Export")).removeRecursively();
+             return s;
+         },
+         QString()},
+        {"link loop",
+         [&] {
+             const QString s = makeSite(stick + QStringLiteral("/Loop"));
+             EXPECT_TRUE(QFile::link(s, s + QStringLiteral("/Settings/loop")));
+             return s;
+         },
+         QStringLiteral("Verknüpfung")},
+        {"fifo",
+         [&] {
+             const QString s = makeSite(stick + QStringLiteral("/Fifo"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(s + QStringLiteral("/Export/pipe")).constData(), 0600), 0);
+             return s;
+         },
+         QStringLiteral("Pipe")},
+        {"target inside the source",
+         [&] {
+             // The working folder for job sites lies inside the job site being imported.
+             const QString s = makeSite(stick + QStringLiteral("/Outer"));
+             platform::Profile::writeString(kSettings, QStringLiteral("Project"),
+                                            s + QStringLiteral("/Project/"));
+             return s;
+         },
+         QStringLiteral("Ziel")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const QString folder = c.make();
+        const QStringList sourceBefore = treeOf(folder);
+        chooseFolder(folder);
+        messages.expect();
+        command(Cmd::ID_DATEI_IMPORT);
+        ASSERT_EQ(messages.texts.size(), 1);
+        const QString text = messages.texts.takeFirst();
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("\"%1/\" ist kein Projektverzeichnis. Vorgang abgebrochen.").arg(folder)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_EQ(treeOf(folder), sourceBefore);
+    }
+    EXPECT_EQ(treeOf(workRoot), before);
+}
+
+TEST_F(SiteCommandsTest, TheBackupLandsInAFolderNamedWithItsDateAndTime)
+{
+    const QString site = makeSite(workRoot + QStringLiteral("Baustelle"));
+    globalData().SiteFolder = site;
+    const QString stick = program.home.file(QStringLiteral("Stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QDateTime start = QDateTime::currentDateTime();
+
+    chooseFolder(stick);
+    messages.expect();
+    command(Cmd::IDC_SPEICHERN_BTN);
+    ASSERT_EQ(messages.texts, QStringList{QStringLiteral("Speichervorgang beendet.")});
+    const QStringList made = QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    const QRegularExpression name(
+        QStringLiteral("^Baustelle\\((\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d-\\d\\d-\\d\\d)\\)$"));
+    const QRegularExpressionMatch m = name.match(made.first());
+    ASSERT_TRUE(m.hasMatch()) << made.first().toStdString();
+    const QDateTime stamp = QDateTime::fromString(m.captured(1), QStringLiteral("dd.MM.yyyy HH-mm-ss"));
+    EXPECT_LE(std::abs(stamp.secsTo(start)), 5);
+    EXPECT_EQ(treeOf(stick + QLatin1Char('/') + made.first()), treeOf(site));
+
+    // Nothing while recording, and nothing without a job site: no browser, no message.
+    messages.texts.clear();
+    for (bool recording : {true, false}) {
+        sharedRuntime().Recording = recording ? 1 : 0;
+        if (!recording)
+            globalData().SiteFolder.clear();
+        bool browsed = false;
+        QPointer<QTimer> watch = whenModal<QFileDialog>([&browsed](QFileDialog* f) {
+            browsed = true;
+            f->reject();
+        });
+        command(Cmd::IDC_SPEICHERN_BTN);
+        QTest::qWait(50);
+        EXPECT_FALSE(browsed);
+        delete watch;
+    }
+    sharedRuntime().Recording = 0;
+    EXPECT_EQ(QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(SiteCommandsTest, WorkingFoldersAreWrittenOnlyOnApplyAndSetUpEitherWay)
+{
+    const QString rewrite = QString::fromUtf16(DataFolders::RewriteValue);
+    const QString lines = platform::Profile::getString(kSettings, QStringLiteral("Lines"));
+    const QString maps = platform::Profile::getString(kSettings, QStringLiteral("Maps"));
+
+    // Cancel writes nothing, but the data folders are set up all the same.
+    platform::RegWriteString(rewrite, QStringLiteral("2"));
+    whenModal<CRegDirDlg>([](CRegDirDlg* d) {
+        d->edit(CRegDirDlg::LinesFolder)->setText(QStringLiteral("/nowhere"));
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    command(Cmd::ID_OPTIONEN_PFADE);
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Lines")), lines);
+    EXPECT_EQ(platform::RegReadString(rewrite, QString()), QStringLiteral("0"));
+
+    const QString chosen = program.home.file(QStringLiteral("Linien"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString typed = program.home.file(QStringLiteral("Kalibrierung/neu"));
+    whenModal<CRegDirDlg>([&](CRegDirDlg* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Unterverzeichnisse zuordnen"));
+        EXPECT_EQ(d->edit(CRegDirDlg::LinesFolder)->text(), lines);
+        EXPECT_EQ(d->okButton()->text(), QStringLiteral("Übernehmen"));
+        keepScreenshot(*d, QStringLiteral("RegDirDlg"));
+        // Cancel in the browser keeps the text, with a trailing separator.
+        d->edit(CRegDirDlg::PrintViewFolder)->setText(program.home.file(QStringLiteral("Deckblatt")));
+        chooseFolder(QString());
+        QTest::mouseClick(d->browseButton(CRegDirDlg::PrintViewFolder), Qt::LeftButton);
+        EXPECT_EQ(d->edit(CRegDirDlg::PrintViewFolder)->text(),
+                  program.home.file(QStringLiteral("Deckblatt/")));
+        chooseFolder(chosen);
+        QTest::mouseClick(d->browseButton(CRegDirDlg::LinesFolder), Qt::LeftButton);
+        EXPECT_EQ(d->edit(CRegDirDlg::LinesFolder)->text(), chosen + QLatin1Char('/'));
+        d->edit(CRegDirDlg::CalibrationFolder)->setText(typed);
+        d->edit(CRegDirDlg::MapsFolder)->clear();
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    command(Cmd::ID_OPTIONEN_PFADE);
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Lines")), chosen + QLatin1Char('/'));
+    // A typed folder is made; an emptied one goes back below the public root.
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Calibration")),
+              typed + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(typed).isDir());
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Maps")), maps);
+    EXPECT_TRUE(QFileInfo(program.home.file(QStringLiteral("Deckblatt"))).isDir());
+}
+
+TEST_F(SiteCommandsTest, ALongCopyShowsItsProgressAndCancelTakesItBack)
+{
+    const QString source = makeSite(program.home.file(QStringLiteral("Stick/Big")));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(makeFile(source + QStringLiteral("/Export/big%1.bin").arg(i), QByteArray(32 << 20, 'b')));
+    SetCopyProgressDelay(0);
+    chooseFolder(source);
+    bool shown = false;
+    whenModal<QProgressDialog>([&shown](QProgressDialog* p) {
+        shown = true;
+        EXPECT_TRUE(p->labelText().endsWith(QStringLiteral("/Big")));
+        keepScreenshot(*p, QStringLiteral("CopyProgress"));
+        p->cancel();
+    });
+    messages.expect();
+    command(Cmd::ID_DATEI_IMPORT);
+    SetCopyProgressDelay(400);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("abgebrochen")))
+        << messages.texts.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(workRoot + QStringLiteral("Big")));
+}
