@@ -70,6 +70,22 @@ void CDorvView::wireGeolines()
         return DesignHeightAt(e.Record, true);
     };
 
+    // The hand tool's edits in a geoline mode: the preview while dragging, the change on release, and a click
+    // that picks the reference station.
+    Hooks.PreviewGeolineEdit = [this](int w, QPoint press, QPoint point, QPainter& painter) {
+        PreviewGeolineDrag(GeolineMoveMode != 0 ? GeolineMoveEdit : GeolineRotateEdit, w, press, point,
+                           painter);
+    };
+    Hooks.ApplyPlanningEdit = [this](int mode, int w, QPoint press, QPoint release) {
+        if (mode == GeolineMoveEdit || mode == GeolineRotateEdit)
+            ApplyGeolineDrag(mode, w, press, release);
+        else if (Hooks.ApplyMapEdit)
+            Hooks.ApplyMapEdit(mode, w, press, release);
+    };
+    Hooks.PickGeolineStation = [this](int w, double latitude, double longitude) {
+        PickGeolineStation(w, latitude, longitude);
+    };
+
     const QPointer<CDorvView> self(this);
     projectCommandHooks().LoadPlanningData = [self](GlobalDataBlock& block) {
         if (self)

@@ -15,13 +15,15 @@
 
 int FuzzGeolineFiles(const uint8_t* data, std::size_t size)
 {
-    const QString text =
-        platform::decodeTextFile(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QString text = platform::decodeTextFile(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     GeolineDescription d;
     ParseGeolineHeaderText(text, d);
     GeolineLabelMetrics metrics;
     metrics.LineHeight = 12;
-    metrics.Width = [](const QString& name) { return 6 * static_cast<int>(std::min<qsizetype>(name.size(), 1000)); };
+    metrics.Width = [](const QString& name) {
+        return 6 * static_cast<int>(std::min<qsizetype>(name.size(), 1000));
+    };
     if (!ReadGeolineStations(text, d, metrics))
         return 0;
     // East and north taken as longitude and latitude: the library's stand-in that always answers.

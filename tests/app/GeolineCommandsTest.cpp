@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <bit>
+#include <numbers>
 
 using namespace charttest;
 using geolinetest::bitmap;
@@ -77,7 +79,8 @@ protected:
         ASSERT_FALSE(site.isEmpty());
     }
     QByteArray utmText(double east) const { return geolinetest::utmText(*f.view(), east); }
-    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour, int alignment) const
+    void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour,
+                      int alignment) const
     {
         geolinetest::writeGeoline(*f.view(), folder, name, east, colour, alignment);
     }
@@ -303,7 +306,7 @@ TEST_F(GeolineCommandsTest, TheChooserInsertsMarksCopiesBackAndDeletesJobSiteCop
     command(Cmd::ID_PROJEKT_LANDKARTEN);
 }
 
-TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksAndNoRestoresEveryGeolineFromItsFile)
+TEST_F(GeolineCommandsTest, DraggingInTheMoveModeShiftsTheGeolineAndLeavingWithNoRestoresIt)
 {
     openSiteWithGeolines();
     // Two geolines: the move command asks which one.
@@ -316,11 +319,31 @@ TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksAndNoRestoresEveryGeolineFromI
     EXPECT_EQ(f.view()->GeolineMoveMode, 1);
     EXPECT_EQ(geolines().current(), 0);
     EXPECT_TRUE(geolines().snapshot()->EditMode);
+    // The reference station (the first, off the window's bottom edge) is marked; the others are plain
+    // squares.
+    EXPECT_EQ(bitmap(0).pixel(pixel(0, -20.0, -0.65)), 0xFFFF00FFu);
 
-    // A drag of 2 m east moves the axis; the rotate command then switches modes without asking.
+    // Half way through a drag of 2 m east the canvas shows the moved axis dotted; the geoline is unchanged.
+    QWidget* canvas = f.view()->canvas(0);
     const QPoint from = pixel(0, 0.0, 0.0);
-    f.view()->ApplyGeolineDrag(1, 0, from, pixel(0, 0.0, 2.0));
+    const QPoint to = pixel(0, 0.0, 2.0);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    const QImage preview = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dotted = 0;
+    for (int y = pixel(0, 10.0, 0.0).y(); y < pixel(0, -10.0, 0.0).y(); ++y)
+        dotted += preview.pixel(pixel(0, 0.0, 2.0 - 0.65).x(), y) == 0xFFFF00FFu ? 1 : 0;
+    EXPECT_GT(dotted, 20) << "no preview of the moved axis";
+    EXPECT_EQ(geolines().at(0).EastShift, 0.0);
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(), QStringLiteral("Geolinie verschieben"));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    f.waitPainted();
     EXPECT_NEAR(geolines().at(0).EastShift, 2.0, 0.15);
+    EXPECT_EQ(bitmap(0).pixel(pixel(0, 0.0, 2.0 - 0.65)), 0xFFFF00FFu) << "the moved axis is drawn";
+
+    // The rotate command switches modes without asking.
     command(Cmd::ID_GEOLINIE_DREHEN);
     EXPECT_EQ(f.view()->GeolineMoveMode, 0);
     EXPECT_EQ(f.view()->GeolineRotateMode, 1);
@@ -333,18 +356,73 @@ TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksAndNoRestoresEveryGeolineFromI
     EXPECT_TRUE(question.startsWith(QStringLiteral("Möglicherweise wurden die Geolinien verändert.")));
     EXPECT_EQ(geolines().at(0).EastShift, 0.0);
     EXPECT_FALSE(geolines().snapshot()->EditMode);
+    EXPECT_EQ(bitmap(0).pixel(pixel(0, 0.0, -0.65)), 0xFFFF00FFu);
+}
 
-    // Again with Yes: the description keeps the shift.
+TEST_F(GeolineCommandsTest, ASearchClickPicksTheReferenceStationAndADragTurnsAboutItAndYesKeepsIt)
+{
+    openSiteWithGeolines();
     answer<CAuswahlDlg>([](CAuswahlDlg& dlg) { dlg.okButton()->click(); });
-    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
-    f.view()->ApplyGeolineDrag(1, 0, from, pixel(0, 3.0, 0.0));
+    command(Cmd::ID_GEOLINIE_DREHEN);
+    ASSERT_EQ(f.view()->GeolineRotateMode, 1);
+    ASSERT_EQ(geolines().current(), 1);
+
+    // In a geoline mode a search click takes the nearest station as its geoline's reference.
+    command(Cmd::ID_EDIT_FERNGLAS);
+    QWidget* canvas = f.view()->canvas(0);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 4.0, -1.0));
+    EXPECT_EQ(f.frame->statusBar()->currentMessage(), QStringLiteral("0+030")); // until the release's text
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 4.0, -1.0));
+    f.waitPainted();
+    EXPECT_EQ(geolines().current(), 0);
+    const GeolineDescription& axis = geolines().at(0);
+    EXPECT_EQ(axis.Stations[static_cast<std::size_t>(axis.ReferenceStation)].Name, QStringLiteral("0+030"));
+
+    // With the hand, a drag a quarter turn counter-clockwise about the reference turns the axis west.
+    command(Cmd::ID_EDIT_HAND);
+    const QPoint r = pixel(0, 5.0, -0.65);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, r + QPoint(0, -100));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, r + QPoint(-100, 0));
+    f.waitPainted();
+    // Screen angles from press to release: -pi/2 - pi, the same turn as pi/2.
+    EXPECT_NEAR(geolines().at(0).Rotation, -3.0 * std::numbers::pi / 2.0, 1e-6);
+    // Station 0+040, 10 m north of the reference, now lies 10 m west of it.
+    const GeolineStation* north = nullptr;
+    for (const GeolineStation& st : geolines().at(0).Stations)
+        if (st.Name == QStringLiteral("0+040"))
+            north = &st;
+    ASSERT_NE(north, nullptr);
+    const QPoint turned =
+        LatLonToPixel(windowState(0), north->Points[0].Longitude, north->Points[0].Latitude);
+    EXPECT_LE((turned - pixel(0, 5.0, -10.65)).manhattanLength(), 2);
+
     answerQuestion(QMessageBox::Yes);
-    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    command(Cmd::ID_GEOLINIE_DREHEN);
     GeolineDescription file;
     file.Path = geolines().at(0).Path;
     ASSERT_TRUE(ReadGeolineHeaderFile(file));
-    EXPECT_NEAR(file.NorthShift, 3.0, 0.15);
-    EXPECT_EQ(bitmap(0).pixel(pixel(0, 3.0, -0.65)), 0xFFFF00FFu); // the moved station drawn
+    EXPECT_NEAR(file.Rotation, -3.0 * std::numbers::pi / 2.0, 1e-6);
+    EXPECT_EQ(file.ReferenceStation, geolines().at(0).ReferenceStation);
+}
+
+TEST_F(GeolineCommandsTest, ThePointInformationOfARelativeHeightWindowShowsTheDesignHeight)
+{
+    openSiteWithGeolines();
+    windowState(0).WindowType = WindowTypes::AltitudeRelative;
+    f.view()->SetWindowView(0, windowState(0).View, 1);
+    f.waitPainted();
+    command(Cmd::ID_EDIT_FERNGLAS);
+    // North of the passes, on no record: the design height of the position (shown from the press on).
+    QWidget* canvas = f.view()->canvas(0);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 22.0, 3.0));
+    EXPECT_TRUE(f.frame->statusBar()->currentMessage().endsWith(QStringLiteral("{Sollhöhe=100.940}")))
+        << f.frame->statusBar()->currentMessage().toStdString();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 22.0, 3.0));
+    // On a record: its height above the design height.
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 10.0, 3.3));
+    EXPECT_TRUE(f.frame->statusBar()->currentMessage().contains(QStringLiteral(":-0.5m")))
+        << f.frame->statusBar()->currentMessage().toStdString();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 10.0, 3.3));
 }
 
 TEST_F(GeolineCommandsTest, TheSettingsDialogChangesColourAndSideAndTheAnswerDecides)

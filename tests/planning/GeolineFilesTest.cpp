@@ -403,10 +403,11 @@ TEST(GeolineFilesTest, AnIncompleteDescriptionIsRewrittenCompleteAtTheNextParse)
 
 TEST(GeolineFilesTest, HostileBytesNeverCrashTheReaders)
 {
-    const QByteArray valid = "[DORV Geolinienbeschreibung]\r\n\tAnfangszeile(Index):\t1\r\n"
-                             "\tKoordinatensystem:\tKSN;7;0;12;0;6;10;3;1;0;1;0;\r\nMAXTRACK=2\r\n"
-                             "A 11.0 50.0 100\r\nA2 11.00001 50.0 100\r\nB 11.0 50.0001 101\r\nB2 11.00001 50.0001 101\r\n"
-                             "C 11.0 50.0001 102\r\nC2 11.0 50.0001 102\r\n";
+    const QByteArray valid =
+        "[DORV Geolinienbeschreibung]\r\n\tAnfangszeile(Index):\t1\r\n"
+        "\tKoordinatensystem:\tKSN;7;0;12;0;6;10;3;1;0;1;0;\r\nMAXTRACK=2\r\n"
+        "A 11.0 50.0 100\r\nA2 11.00001 50.0 100\r\nB 11.0 50.0001 101\r\nB2 11.00001 50.0001 101\r\n"
+        "C 11.0 50.0001 102\r\nC2 11.0 50.0001 102\r\n";
     const QByteArray hostile[] = {
         "",
         "\xFF\xFE",
@@ -435,7 +436,8 @@ TEST(GeolineFilesTest, HostileBytesNeverCrashTheReaders)
     for (int round = 0; round < 200; ++round) {
         QByteArray bytes = valid;
         for (int k = 0; k < 4; ++k)
-            bytes[static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size()))] = static_cast<char>(next());
+            bytes[static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size()))] =
+                static_cast<char>(next());
         bytes.truncate(static_cast<qsizetype>(next() % static_cast<uint32_t>(bytes.size() + 1)));
         if (round % 7 == 0)
             bytes = bytes.repeated(3);
