@@ -241,7 +241,7 @@ void SerialReceiver::threadMain()
     rt.SerialEnded.store(0);
     mIdentityValid = false;
     mIdentity.ChassisNumber.clear();
-    mIdentity.MeterVersion.clear();
+    setMeterVersion(QString());
     mChassisBytes.clear();
     mMissedSentences = 3;
     mSentenceReceived = false;
@@ -259,11 +259,24 @@ void SerialReceiver::threadMain()
     mRunning.store(false);
 }
 
+QString SerialReceiver::meterVersion() const
+{
+    std::lock_guard guard(mMeterVersionLock);
+    return mMeterVersionCopy;
+}
+
+void SerialReceiver::setMeterVersion(const QString& version)
+{
+    mIdentity.MeterVersion = version;
+    std::lock_guard guard(mMeterVersionLock);
+    mMeterVersionCopy = version;
+}
+
 void SerialReceiver::resetMachineState()
 {
     mIdentityValid = false;
     mIdentity.ChassisNumber.clear();
-    mIdentity.MeterVersion.clear();
+    setMeterVersion(QString());
     mChassisBytes.clear();
     mFrontIndex = mRearIndex = 0;
     if (!refreshPending()) {
@@ -330,7 +343,7 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
     mIdentity.Field8 = ParseInt(s.field(8));
     mIdentity.Field9 = ParseInt(s.field(9));
     mIdentity.Field10 = ParseInt(s.field(10));
-    mIdentity.MeterVersion = fieldText(s, 11);
+    setMeterVersion(fieldText(s, 11));
     mIdentity.Field12 = ParseInt(s.field(12));
     mIdentity.Field13 = ParseInt(s.field(13));
     mIdentity.Field14 = fieldText(s, 14);

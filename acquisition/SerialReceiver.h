@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <thread>
 
@@ -82,6 +83,8 @@ public:
     bool identityValid() const { return mIdentityValid; }
     bool dateValid() const { return mDateValid; }
     const MachineIdentity& identity() const { return mIdentity; }
+    //! The meter's software version of the last machine sentence; empty before one. Any thread.
+    QString meterVersion() const;
     int missedSentences() const { return mMissedSentences; }
     //! COM number of the open port, 0 when none. Any thread.
     int openPortNumber() const { return mLink.openPortNumber(); }
@@ -111,6 +114,9 @@ private:
     bool mIdentityValid = false;
     bool mDateValid = false;
     MachineIdentity mIdentity;
+    void setMeterVersion(const QString& version);
+    mutable std::mutex mMeterVersionLock; //!< guards the copy that other threads read
+    QString mMeterVersionCopy;
     QByteArray mChassisBytes; // the identity's chassis number as the meter sends it
     MeasurementRecord mFront{};
     MeasurementRecord mRear{};

@@ -11,6 +11,7 @@
 #include "core/ViewHooks.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Histogram.h"
+#include "planning/MapGeoreference.h"
 #include "project/OnlineRecording.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class BackgroundMaps;
 class CAchse;
 class CColorLabel;
 class ColorScrollBar;
@@ -234,6 +236,35 @@ public:
 
     std::unique_ptr<GeolineSet> Geolines; //!< the loaded geolines; the render thread reads their snapshot
 
+    // --- Background maps (DorvViewMaps.cpp; the work is in planning/) ------------------------
+    /** \brief Command 32815: the maps above or below the records; both windows redrawn. */
+    void OnDateiBitmapLayer();
+    /** \brief Commands 32818, 32816, 32819, 32817: the map edit modes (reference point, move, rotate,
+     * scale); leaving a mode asks whether to keep the edits. */
+    void OnBitmapUhrsprungspunkt();
+    void OnBitmapVerschieben();
+    void OnBitmapDrehen();
+    void OnBitmapZiehen();
+    /** \brief Picks the map to edit (a choice when more than one is listed) and keeps its georeference. */
+    void BeginMapEdit();
+    /** \brief Leaving the edit modes: a just imported map is named, else the edits are kept or undone. */
+    void EndMapEdit();
+    /** \brief Command 32820: a BMP file becomes the only listed map, fitted into the active window. */
+    void ImportMapBitmap();
+    /** \brief Command 32825: the imported map is saved under a name the user gives, or discarded. */
+    void SaveMapAs();
+    /** \brief Checks a map file and lists it when `add` is set; 1 when accepted. GUI thread. */
+    int32_t LoadMapBitmap(const QString& path, int32_t add);
+    /** \brief A map edit of the hand tool (`MouseTools::PlanningEdit`: 3 reference point, 4 move, 5 rotate,
+     * 6 scale) for a drag in a window from press to release, written to the edited map's description (the
+     * caller redraws). GUI thread. */
+    void ApplyMapEdit(int edit, int window, QPoint press, QPoint release);
+
+    std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
+    int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list
+    MapGeoreference MapGeoreferenceBackup; //!< the edited map's georeference when editing began
+    QString ImportedMapBase;              //!< the pending import's temporary path without extension
+
     // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
     /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */
     void SetupLegend(const LegendSetup& setup);
@@ -308,6 +339,7 @@ public:
     void OnTestModus();
     void OnExtra();
     void OnVorgabenBtn();
+    void OnKalibrierung();
     void OnProjektSchichtbearbeiten();
     void OnProjektGrundeinstellungen();
     void OnAnalyseReplay();
@@ -416,6 +448,9 @@ private:
     void wireCoordinateSystems();
     void wireGeolines();
     bool chooseCoordinateSystem(KSN& block, bool withAreas);
+
+    void wireBackgroundMaps();
+    void toggleMapMode(int32_t CDorvView::*mode);
     void unwireCoordinateSystems();
     void applyProjectKsn(KSN ksn);
     void installCanvases();

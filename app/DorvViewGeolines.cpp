@@ -76,11 +76,13 @@ void CDorvView::wireGeolines()
         PreviewGeolineDrag(GeolineMoveMode != 0 ? GeolineMoveEdit : GeolineRotateEdit, w, press, point,
                            painter);
     };
-    Hooks.ApplyPlanningEdit = [this](int mode, int w, QPoint press, QPoint release) {
+    // The other planning edits (the background maps') go where they went before.
+    Hooks.ApplyPlanningEdit = [this, other = Hooks.ApplyPlanningEdit](int mode, int w, QPoint press,
+                                                                      QPoint release) {
         if (mode == GeolineMoveEdit || mode == GeolineRotateEdit)
             ApplyGeolineDrag(mode, w, press, release);
-        else if (Hooks.ApplyMapEdit)
-            Hooks.ApplyMapEdit(mode, w, press, release);
+        else if (other)
+            other(mode, w, press, release);
     };
     Hooks.PickGeolineStation = [this](int w, double latitude, double longitude) {
         PickGeolineStation(w, latitude, longitude);

@@ -16,6 +16,7 @@
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
 #include "app/ProjectCommands.h"
+#include "app/AnalysisCommands.h"
 #include "app/ShellDialogs.h"
 #include "app/SiteCommands.h"
 #include "app/Watchdog.h"
@@ -36,6 +37,7 @@
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
+#include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "planning/GeolineSet.h"
 #include "platform/DorvHome.h"
@@ -125,6 +127,7 @@ void CDorvView::wireSubsystems()
     Model->LoadModelLibrary();
     wireRendering();
     wireMapTools();
+    wireBackgroundMaps();
     GeoLib = std::make_unique<GeoLibrary>([this](const QString& m) { showMessage(m); });
     wireCoordinateSystems();
 
@@ -192,6 +195,7 @@ void CDorvView::wireSubsystems()
     };
     InstallNetworkCommands(*this);
     InstallShellDialogs(*this);
+    InstallAnalysisCommands(*this);
     InstallLegendCommands(*this);
     InstallSiteCommands(*this);
 

@@ -1,5 +1,6 @@
 #include "mapview/ChartAxes.h"
 
+#include "core/AxisStep.h"
 #include "core/DrawTextFormat.h"
 #include "core/GraphicWindowState.h"
 #include "core/LegendPalette.h"
@@ -46,13 +47,6 @@ void addLine(std::vector<AxisLine>& to, int x1, int y1, int x2, int y2)
     to.push_back(AxisLine{x1, y1, x2, y2});
 }
 
-// Ticks per labelled tick for a step: the span over the step, rounded; 10 when above 5.
-int majorEvery(double span, double step)
-{
-    int n = static_cast<int>(std::trunc(span / step + 0.5));
-    return n > 5 ? 10 : n;
-}
-
 // The value ticks of the vertical axis, shared by the section chart and the histogram.
 void valueTicks(const GraphicWindowState& chart, const ChartAxesInput& in, const char* format, bool grid,
                 AxisContent& out)
@@ -67,8 +61,9 @@ void valueTicks(const GraphicWindowState& chart, const ChartAxesInput& in, const
     const double span = 5.0 * ch / r[ChartRange::YScale];
     if (!std::isfinite(span) || span <= 0.0)
         return;
-    const double step = TickStep(span / 10.0);
-    const int n = majorEvery(span, step);
+    const AxisStep axis = AxisStepFor(span);
+    const double step = axis.Minor;
+    const int n = axis.LabelEvery;
     double v = std::trunc(r[ChartRange::YMin] / step) * step;
     int counter = 0;
     for (int guard = 0; guard < kTickLimit; ++guard) {
@@ -125,14 +120,7 @@ int ChartValueToPixel(const GraphicWindowState& s, double value)
 
 double TickStep(double limit)
 {
-    double step = 1.0;
-    if (!std::isfinite(limit) || limit <= 0.0)
-        return step;
-    while (step > limit && step > 1e-300)
-        step /= 10.0;
-    while (step < limit && step < 1e300)
-        step *= 10.0;
-    return step;
+    return PowerOfTenNotBelow(limit);
 }
 
 std::array<QString, 3> DistanceLabelRows(double v, bool usUnits)
@@ -182,8 +170,9 @@ ChartAxesContent ComputeSectionAxes(const GraphicWindowState& chart, const Chart
 
     const double span = 6.0 * cw / r[ChartRange::XScale];
     if (r[ChartRange::XMax] - r[ChartRange::XMin] > 0.001 && std::isfinite(span) && span > 0.0) {
-        const double step = TickStep(span / 10.0);
-        const int n = majorEvery(span, step);
+        const AxisStep axis = AxisStepFor(span);
+        const double step = axis.Minor;
+        const int n = axis.LabelEvery;
         double v = std::trunc(r[ChartRange::XMin] / step) * step;
         int counter = 0;
         for (int guard = 0; guard < kTickLimit; ++guard) {

@@ -34,18 +34,17 @@ void widen(Range& r)
     r.Max += span / 20.0;
 }
 
-// The value of end value e of a record: its source channel through the layer's line, without cooling.
-double endValue(const GlobalDataBlock& data, const MeasurementRecord& r, int e)
+} // namespace
+
+double UncooledEndValue(const GlobalDataBlock& data, const MeasurementRecord& r, int e)
 {
-    if (r.Schicht >= data.LayerCount)
+    if (r.Schicht >= data.LayerCount || e < 0 || e > 9)
         return 0.0;
     float channel = 0.0f;
     ChannelValue(r, data.AlternativeValues[static_cast<std::size_t>(e)].Source, channel);
     const LayerEntry& layer = data.Layers[r.Schicht];
     return layer.Slope[static_cast<std::size_t>(e)] * channel + layer.Offset[static_cast<std::size_t>(e)];
 }
-
-} // namespace
 
 int SectionChartWindow(int leftType, int rightType)
 {
@@ -130,7 +129,7 @@ void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int p
                 break;
             default:
                 if (partnerType >= WindowTypes::FirstEndValue && partnerType < WindowTypes::Count)
-                    value = endValue(data, r, partnerType - WindowTypes::FirstEndValue);
+                    value = UncooledEndValue(data, r, partnerType - WindowTypes::FirstEndValue);
                 break;
             }
             sample.Values[static_cast<std::size_t>(idx)] = value;

@@ -24,6 +24,12 @@ struct WindowView;
 /** \brief Which window is the section chart: the one of type 8 while the other is not; -1 otherwise. */
 int SectionChartWindow(int leftType, int rightType);
 
+/** \brief End value `endValue` (0 to 9) of a record without the forecast: its source channel through the
+ * calibration line of the record's layer; a source that is no channel counts as 0 (giving the offset); 0 when
+ * the record's layer is not in the table.
+ */
+double UncooledEndValue(const GlobalDataBlock& data, const MeasurementRecord& record, int endValue);
+
 /** \brief The degree of compaction of each pass at one point, oldest pass first, in tenths of a percent.
  *
  * Starts from the layer's degree behind the paver and asks the model for

@@ -145,6 +145,8 @@ void CMyCheckListBox::ToggleSelectedCheck()
     CheckListRow& row = m_rows[static_cast<std::size_t>(m_highlighted)];
     row.checked = row.checked == 0 ? 1 : 0;
     repaintRows();
+    if (m_checkHandler)
+        m_checkHandler(m_highlighted);
 }
 
 void CMyCheckListBox::repaintRows()

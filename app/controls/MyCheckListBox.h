@@ -57,6 +57,8 @@ public:
     void DrawItem(QPainter& painter, int index, const QRect& rect);
 
     std::function<void(Qt::KeyboardModifiers, QPoint)> m_rightClickHandler;
+    //! Told the row whose check the user toggled, after the toggle.
+    std::function<void(int row)> m_checkHandler;
     uint32_t m_format; //!< layout of the cell texts (`DrawFormat`)
     int32_t m_columnCount = 1;
     std::vector<CheckListRow> m_rows;

@@ -449,14 +449,17 @@ TEST_F(SerialReceiverTest, ACaptureWhileStandingStillIsDelayedThirtySeconds)
 
 TEST_F(SerialReceiverTest, TheFirstPassWithoutASentenceResetsTheMachine)
 {
+    EXPECT_EQ(mReceiver->meterVersion(), QString()) << "no meter has reported";
     feedBody(maschBody());
     feedBody(mdatBody());
     ASSERT_TRUE(mReceiver->identityValid());
+    EXPECT_EQ(mReceiver->meterVersion(), QStringLiteral("V1.07")) << "field 11, readable from any thread";
     // The missed-sentence count starts at 3, and no port is listed.
     mReceiver->runPass();
     EXPECT_EQ(mReceiver->missedSentences(), 0);
     EXPECT_FALSE(mReceiver->identityValid());
     EXPECT_EQ(mReceiver->frontIndex(), 0);
+    EXPECT_EQ(mReceiver->meterVersion(), QString());
     EXPECT_EQ(sharedRuntime().GpsQuality.load(), 0);
     const ReceiverStatus s = receiverStatus().snapshot();
     EXPECT_EQ(s.MachineText, QStringLiteral("FZ: Nr. ???;Typ ???"));

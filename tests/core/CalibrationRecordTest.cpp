@@ -1,6 +1,10 @@
 #include "core/CalibrationRecord.h"
 
 #include "core/LayerEntry.h"
+#include "core/MeasuringPoint.h"
+#include "core/ModelRecord.h"
+#include "platform/OleDateTime.h"
+#include "platform/Profile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +12,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <random>
+#include <vector>
 
 TEST(CalibrationRecordTest, FieldsSitAtTheirFileOffsets)
 {
@@ -84,4 +92,293 @@ TEST(CalibrationRecordTest, ALoadedLayerIsRefreshedOnlyFromAnExactlySizedFileOfI
     EXPECT_FALSE(RefreshLayerFromCalibrationFile(QString(), layer)) << "no job site";
     EXPECT_TRUE(RefreshLayerFromCalibrationFile(site, layer));
     EXPECT_EQ(layer.Slope[0], 3.0);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST(CalibrationRecordTest, AWrittenFileReadsBackByteForByteAndOnlyWholeFilesAreRead)
+{
+    TempHome home;
+    const QString site = home.file(QStringLiteral("Site"));
+    CalibrationRecord r = DefaultCalibrationRecord(CalibrationDefaults{3.0, 1.8, 40.0, 2});
+    r.Slope[4] = 2.25;
+    r.Offset[4] = -7.5;
+    r.Computed[4] = 1;
+    r.Correlation[4] = 0.97;
+    r.ChangeDate[4] = 45000.5;
+    SetCalibrationComment(r, QStringLiteral("Sand, feucht"));
+    const QString path = CalibrationFilePath(site, QStringLiteral("L1_Sand"));
+
+    // The folder is made on the way; the file is the record and nothing else.
+    ASSERT_TRUE(WriteCalibrationFile(path, r));
+    const QByteArray written = fileBytes(path);
+    ASSERT_EQ(written.size(), CalibrationRecord::Size);
+    EXPECT_EQ(written, EncodeCalibrationRecord(r));
+    const auto back = ReadCalibrationFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(EncodeCalibrationRecord(*back), written);
+    EXPECT_EQ(CalibrationComment(*back), QStringLiteral("Sand, feucht"));
+    EXPECT_EQ(back->TargetDirection, 2);
+    EXPECT_EQ(back->ChangeDate[0], CalibrationNeverChanged);
+
+    for (const int size : {0, 8411, 8413, 2 * CalibrationRecord::Size}) {
+        SCOPED_TRACE(size);
+        writeBytes(path, written.leftJustified(size, '\0', true));
+        EXPECT_FALSE(ReadCalibrationFile(path).has_value());
+        EXPECT_EQ(ReadLayerCalibration(site, QStringLiteral("L1_Sand"), CalibrationDefaults{}).Slope[4], 1.0)
+            << "a file of another length gives the default record";
+    }
+    EXPECT_FALSE(ReadCalibrationFile(site + QStringLiteral("/Calibration")).has_value()) << "a folder";
+}
+
+TEST(CalibrationRecordTest, TheDefaultRecordHasNeutralLinesDatedTwoThousandAndTheSpecifiedTolerances)
+{
+    const CalibrationRecord r = DefaultCalibrationRecord(CalibrationDefaults{2.5, 2.1, 44.0, 1});
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(r.Slope[k], 1.0);
+        EXPECT_EQ(r.Offset[k], 0.0);
+        EXPECT_EQ(r.Computed[k], 0);
+        EXPECT_EQ(r.Correlation[k], 0.0);
+        EXPECT_EQ(r.ChangeDate[k], CalibrationNeverChanged);
+    }
+    EXPECT_EQ(platform::OleDateTime(CalibrationNeverChanged).toQDateTime(),
+              QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(r.TargetSpeed, 2.5);
+    EXPECT_EQ(r.TargetAmplitude, 2.1);
+    EXPECT_EQ(r.TargetFrequency, 44.0);
+    EXPECT_EQ(r.TargetDirection, 1);
+    EXPECT_EQ(r.SpeedTolerance, 1.5);
+    EXPECT_EQ(r.AmplitudeTolerance, 0.7);
+    EXPECT_EQ(r.FrequencyTolerance, 2.0);
+    EXPECT_TRUE(CalibrationComment(r).isEmpty());
+}
+
+TEST(CalibrationRecordTest, ACommentKeepsAtMost3998CharactersAndEndsWithAZeroUnit)
+{
+    CalibrationRecord r = DefaultCalibrationRecord({});
+    SetCalibrationComment(r, QString(5000, QLatin1Char('x')));
+    EXPECT_EQ(CalibrationComment(r).size(), CalibrationRecord::MaxCommentLength);
+    EXPECT_EQ(r.Comment[3997], u'x');
+    EXPECT_EQ(r.Comment[3998], u'\0');
+    EXPECT_EQ(r.Comment[3999], u'\0');
+
+    // A shorter comment leaves no trace of the longer one behind its end.
+    SetCalibrationComment(r, QStringLiteral("kurz"));
+    EXPECT_EQ(CalibrationComment(r), QStringLiteral("kurz"));
+    EXPECT_TRUE(std::all_of(r.Comment + 4, r.Comment + CalibrationRecord::CommentUnits,
+                            [](char16_t u) { return u == 0; }));
+
+    // A file's comment without any 0 unit is read no further than its field.
+    std::fill(std::begin(r.Comment), std::end(r.Comment), u'y');
+    EXPECT_EQ(CalibrationComment(r).size(), CalibrationRecord::CommentUnits);
+}
+
+TEST(CalibrationRecordTest, DefaultsAreTakenWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* legend;
+        QByteArray text;
+        std::optional<CalibrationDefaults> expected;
+    };
+    const std::vector<Case> cases = {
+        {"as written",
+         "DefaultGeschwindigkeit=3.000000;DefaultAmplitude=1.500000;DefaultFrequenz=40.000000;"
+         "DefaultFahrtrichtung=2;",
+         CalibrationDefaults{3.0, 1.5, 40.0, 2}},
+        {"short numbers, no final semicolon",
+         "DefaultGeschwindigkeit=3;DefaultAmplitude=0;DefaultFrequenz=0;"
+         "DefaultFahrtrichtung=0",
+         CalibrationDefaults{3.0, 0.0, 0.0, 0}},
+        {"blanks before the numbers",
+         "DefaultGeschwindigkeit= 2.5;DefaultAmplitude= 2.1;DefaultFrequenz= 44;"
+         "DefaultFahrtrichtung= 1;",
+         CalibrationDefaults{2.5, 2.1, 44.0, 1}},
+        {"negative amplitude",
+         "DefaultGeschwindigkeit=3;DefaultAmplitude=-1;DefaultFrequenz=40;"
+         "DefaultFahrtrichtung=2;",
+         std::nullopt},
+        {"direction 3",
+         "DefaultGeschwindigkeit=3;DefaultAmplitude=1;DefaultFrequenz=40;DefaultFahrtrichtung=3;",
+         std::nullopt},
+        {"direction -1",
+         "DefaultGeschwindigkeit=3;DefaultAmplitude=1;DefaultFrequenz=40;DefaultFahrtrichtung=-1;",
+         std::nullopt},
+        {"three fields", "DefaultGeschwindigkeit=3;DefaultAmplitude=1;DefaultFrequenz=40;", std::nullopt},
+        {"a misspelt key",
+         "DefaultGeschwindigkeit=3;DefaultAmplitud=1;DefaultFrequenz=40;DefaultFahrtrichtung=1;",
+         std::nullopt},
+        {"infinity",
+         "DefaultGeschwindigkeit=inf;DefaultAmplitude=1;DefaultFrequenz=40;DefaultFahrtrichtung=1;",
+         std::nullopt},
+        {"not a number",
+         "DefaultGeschwindigkeit=nan;DefaultAmplitude=1;DefaultFrequenz=40;DefaultFahrtrichtung=1;",
+         std::nullopt},
+        {"cut by a zero byte",
+         QByteArray("DefaultGeschwindigkeit=3;DefaultAmplitude=1;\0DefaultFrequenz=40;"
+                    "DefaultFahrtrichtung=1;",
+                    87),
+         std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(ParseCalibrationDefaults(c.text), c.expected);
+    }
+    EXPECT_EQ(
+        FormatCalibrationDefaults(CalibrationDefaults{}),
+        QByteArray("DefaultGeschwindigkeit=2.500000;DefaultAmplitude=2.100000;DefaultFrequenz=44.000000;"
+                   "DefaultFahrtrichtung=1;"));
+}
+
+TEST(CalibrationRecordTest, DefaultsFileIsReadFromTheProfilesFolderAndRewrittenWithTheBuiltInValues)
+{
+    TempHome home;
+    const QString folder = home.file(QStringLiteral("Kalibrierung/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(
+        platform::Profile::writeString(QStringLiteral("Settings"), QStringLiteral("Calibration"), folder));
+    const QString path = CalibrationDefaultsPath();
+    EXPECT_EQ(path, folder + QStringLiteral("Default.txt"));
+
+    CalibrationDefaultsRead read = ReadCalibrationDefaults();
+    EXPECT_FALSE(read.Taken) << "no file";
+    EXPECT_EQ(read.Values, CalibrationDefaults{});
+
+    writeBytes(path,
+               "DefaultGeschwindigkeit=3;DefaultAmplitude=-1;DefaultFrequenz=40;DefaultFahrtrichtung=2;");
+    read = ReadCalibrationDefaults();
+    EXPECT_FALSE(read.Taken);
+    EXPECT_EQ(read.Values, (CalibrationDefaults{2.5, 2.1, 44.0, 1})) << "never partly used";
+
+    writeBytes(path,
+               "DefaultGeschwindigkeit=3.5;DefaultAmplitude=1.2;DefaultFrequenz=38;DefaultFahrtrichtung=0;");
+    read = ReadCalibrationDefaults();
+    EXPECT_TRUE(read.Taken);
+    EXPECT_EQ(read.Values, (CalibrationDefaults{3.5, 1.2, 38.0, 0}));
+
+    // A file of 10000 bytes or more is not read, however it begins.
+    writeBytes(path, QByteArray("DefaultGeschwindigkeit=3.5;DefaultAmplitude=1.2;DefaultFrequenz=38;"
+                                "DefaultFahrtrichtung=0;")
+                         .leftJustified(CalibrationDefaultsMaxBytes, ' '));
+    EXPECT_FALSE(ReadCalibrationDefaults().Taken);
+    writeBytes(path, QByteArray("DefaultGeschwindigkeit=3.5;DefaultAmplitude=1.2;DefaultFrequenz=38;"
+                                "DefaultFahrtrichtung=0;")
+                         .leftJustified(CalibrationDefaultsMaxBytes - 1, ' '));
+    EXPECT_TRUE(ReadCalibrationDefaults().Taken);
+
+    ASSERT_TRUE(WriteBuiltInCalibrationDefaults(path));
+    EXPECT_EQ(fileBytes(path), QByteArray("DefaultGeschwindigkeit=2.500000;DefaultAmplitude=2.100000;"
+                                          "DefaultFrequenz=44.000000;DefaultFahrtrichtung=1;"));
+    EXPECT_TRUE(ReadCalibrationDefaults().Taken);
+    EXPECT_FALSE(WriteBuiltInCalibrationDefaults(home.file(QStringLiteral("missing/Default.txt"))));
+}
+
+TEST(CalibrationRecordTest, ConditionWindowsIncludeBothEndsWhateverTheBinaryRounding)
+{
+    struct Case
+    {
+        double value, target, tolerance;
+        bool inside;
+    };
+    const Case cases[] = {
+        {280 * 0.01, 2.1, 0.7, true}, // 2.80 mm at 2.1 +- 0.7
+        {140 * 0.01, 2.1, 0.7, true}, // the lower end
+        {281 * 0.01, 2.1, 0.7, false}, {139 * 0.01, 2.1, 0.7, false},
+        {10 * 0.1, 2.5, 1.5, true}, // 1.0 km/h at 2.5 - 1.5
+        {9 * 0.1, 2.5, 1.5, false},    {40 * 0.1, 2.5, 1.5, true},
+        {460 * 0.1, 44.0, 2.0, true},  {461 * 0.1, 44.0, 2.0, false},
+        {0.0, 0.0, 0.0, true}, // a zero target and a zero tolerance are valid
+        {0.1, 0.0, 0.0, false},        {std::nan(""), 2.0, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " in " << c.target << " +- " << c.tolerance);
+        EXPECT_EQ(WithinTolerance(c.value, c.target, c.tolerance), c.inside);
+    }
+}
+
+TEST(CalibrationRecordTest, APointMeetsTheConditionsOnlyWithinAllThreeWindowsAndInItsDirection)
+{
+    CalibrationRecord r = DefaultCalibrationRecord(CalibrationDefaults{2.5, 2.1, 44.0, 1});
+    MeasuringPoint p;
+    p.RollerValues[ModelRecord::Geschw] = 25;     // 2.5 km/h
+    p.RollerValues[ModelRecord::Amplitude] = 280; // 2.80 mm
+    p.RollerValues[ModelRecord::Frequenz] = 460;  // 46.0 Hz
+    p.RollerValues[ModelRecord::Direction] = 1;   // forward
+    EXPECT_TRUE(MeetsCalibrationConditions(p, r));
+    p.RollerValues[ModelRecord::Direction] = 2;
+    EXPECT_FALSE(MeetsCalibrationConditions(p, r)) << "backward against forward";
+    r.TargetDirection = 0;
+    EXPECT_TRUE(MeetsCalibrationConditions(p, r)) << "any direction";
+    p.RollerValues[ModelRecord::Geschw] = 9;
+    EXPECT_FALSE(MeetsCalibrationConditions(p, r)) << "0.9 km/h is below 2.5 - 1.5";
+    p.RollerValues[ModelRecord::Geschw] = 10;
+    p.RollerValues[ModelRecord::Frequenz] = 461;
+    EXPECT_FALSE(MeetsCalibrationConditions(p, r));
+}
+
+TEST(CalibrationRecordTest, ATitleThatIsNoPlainFileNameReadsNothing)
+{
+    TempHome home;
+    const QString site = home.file(QStringLiteral("Site"));
+    CalibrationRecord r = DefaultCalibrationRecord({});
+    r.Slope[0] = 4.0;
+    // A calibration-sized file outside the calibration folder, where "../" would reach it.
+    ASSERT_TRUE(WriteCalibrationFile(site + QStringLiteral("/Outside.clb"), r));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Calibration")));
+    for (const char* title : {"../Outside", "..", ".", "a/b", "a\\b", "x:y", "tab\tname", ""}) {
+        SCOPED_TRACE(title);
+        EXPECT_FALSE(IsUsableCalibrationTitle(QString::fromLatin1(title)));
+        LayerEntry layer;
+        layer.CalibrationTitle = QString::fromLatin1(title);
+        EXPECT_FALSE(RefreshLayerFromCalibrationFile(site, layer));
+        EXPECT_EQ(layer.Slope[0], 1.0);
+        EXPECT_EQ(ReadLayerCalibration(site, layer.CalibrationTitle, {}).Slope[0], 1.0);
+    }
+    EXPECT_TRUE(IsUsableCalibrationTitle(QStringLiteral("L1_Sand 0-32")));
+}
+
+TEST(CalibrationRecordTest, ThousandsOfMutatedFilesNeverCrashTheReaders)
+{
+    CalibrationRecord r = DefaultCalibrationRecord({});
+    SetCalibrationComment(r, QStringLiteral("Kommentar"));
+    const QByteArray clb = EncodeCalibrationRecord(r);
+    const QByteArray txt = FormatCalibrationDefaults({});
+    std::mt19937 random(25);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray b = (round % 2 ? clb : txt);
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int e = 0; e < edits && !b.isEmpty(); ++e) {
+            const auto at = static_cast<qsizetype>(random() % static_cast<uint32_t>(b.size()));
+            switch (random() % 3) {
+            case 0:
+                b[at] = static_cast<char>(random());
+                break;
+            case 1:
+                b.remove(at, 1 + static_cast<qsizetype>(random() % 16));
+                break;
+            default:
+                b.insert(at, static_cast<char>(random()));
+                break;
+            }
+        }
+        ASSERT_EQ(FuzzCalibrationFiles(reinterpret_cast<const uint8_t*>(b.constData()),
+                                       static_cast<std::size_t>(b.size())),
+                  0);
+    }
 }

@@ -1,4 +1,7 @@
 #include "mapview/ModelBinding.h"
+#include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
+#include "mapview/PointAnalysis.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,46 @@ TEST_F(ModelBindingTest, CallsFromSeveralThreadsNeverOverlap)
     stats[0] = -2;
     binding.CallModel(&stats);
     EXPECT_EQ(stats[ModelRecord::VerdOut], 1);
+}
+
+TEST_F(ModelBindingTest, PointAnalysisChainsTheLibraryFromTheLayersPaverDegree)
+{
+    const QString folder = folderWithLibrary("[config]\nlogging=0\n");
+    ModelBinding binding(recordingHook());
+    ASSERT_EQ(binding.LoadModelLibrary(folder).State, ModelBinding::Status::Loaded);
+
+    // Five passes under the start-up test call's conditions, oldest first.
+    auto data = std::make_unique<GlobalDataBlock>();
+    data->LayerCount = 2;
+    data->Layers[1].CompactionResistance = 50;
+    data->Layers[1].Thickness = 100;
+    data->Layers[1].DegreeAfterPaver = 84.0;
+    data->MachineCount.store(2);
+    data->Machines[1].DrumDiameter = 1200;
+    data->Machines[1].AxleLoad = 4750;
+    std::vector<POSITION> newestFirst;
+    for (int k = 0; k < 5; ++k) {
+        RecordListEntry e{};
+        e.Record.Time = 20240615100000LL + k;
+        e.Record.Maschine = 1;
+        e.Record.Schicht = 1;
+        e.Record.Temperatur = 200;
+        e.Record.Geschwindigkeit = 30;
+        e.Record.DatenStatus =
+            static_cast<uint16_t>((2 << RecordStatus::CompactionModeShift) | RecordStatus::Backward);
+        e.Record.Bandagenbreite = 1680;
+        newestFirst.insert(newestFirst.begin(), data->RecordStore.Records.AddTail(e));
+    }
+    const ModelCallFn call = [&binding](ModelRecord& m) { return binding.CallModel(&m); };
+    const std::vector<double> values =
+        PointAnalysisValues(*data, newestFirst, WindowTypes::CompactionDegree, call);
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_NEAR(values[0], 86.6, 1e-9) << "the library's 866";
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        EXPECT_GE(values[i], values[i - 1]) << i;
+        EXPECT_LE(values[i], 103.0) << i;
+    }
+    EXPECT_TRUE(mMessages.isEmpty());
 }
 
 } // namespace

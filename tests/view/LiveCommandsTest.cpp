@@ -182,8 +182,8 @@ const std::vector<Probe> kProbes = {
     state(ID_APP_EXIT), // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
-    dialog(ID_PROJEKT_MESSPUNKTE),   // not connected yet
-    dialog(ID_PROJEKT_KALIBRIERUNG), // not connected yet
+    dialog(ID_PROJEKT_MESSPUNKTE), // not connected yet
+    dialog(ID_PROJEKT_KALIBRIERUNG, "CKalibrierungDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_GEOLINIEN, "CDateienListe").only(JobSiteExpert),
@@ -193,13 +193,14 @@ const std::vector<Probe> kProbes = {
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
     state(ID_ANSICHT_GETEILTER_BILDSCHIRM).toggles(),
     dialog(ID_ANSICHT_FENSTER_EINSTELLUNGEN, "FenstereinstellungDlg"),
-    state(ID_DATEI_BITMAP_LAYER),     // not connected yet
-    dialog(ID_BITMAP_IMPORT),         // not connected yet
-    state(ID_BITMAP_UHRSPRUNGSPUNKT), // not connected yet
-    state(ID_BITMAP_VERSCHIEBEN),     // not connected yet
-    state(ID_BITMAP_ZIEHEN),          // not connected yet
-    state(ID_BITMAP_DREHEN),          // not connected yet
-    dialog(ID_BITMAP_SAVE_AS),        // not connected yet
+    state(ID_DATEI_BITMAP_LAYER).toggles(),
+    dialog(ID_BITMAP_IMPORT, "QFileDialog"),
+    // The map edit modes need a listed map, naming needs a pending import.
+    state(ID_BITMAP_UHRSPRUNGSPUNKT).toggles(),
+    state(ID_BITMAP_VERSCHIEBEN).toggles(),
+    state(ID_BITMAP_ZIEHEN).toggles(),
+    state(ID_BITMAP_DREHEN).toggles(),
+    dialog(ID_BITMAP_SAVE_AS, "CTextEingabeDlg"),
     dialog(ID_GEOLINIEN_IMPORT, "CGeolinienImportDlg"),
     // The job site holds one geoline; leaving a mode asks whether to keep the changes (closed: No).
     state(ID_GEOLINIE_KALIBRIEREN).toggles().only(JobSiteExpert),
@@ -221,7 +222,7 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
     dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
-    dialog(IDC_VORGABEN_BTN),         // not connected yet
+    dialog(IDC_VORGABEN_BTN, "CArbeitsvorgabenDlg"),
     // Recording switches Online on as well; stopping it leaves Online on.
     state(IDC_START_BTN).undoneBy({IDC_START_BTN, IDC_ONLINE_BTN}).only(JobSiteExpert),
     state(IDC_ONLINE_BTN).toggles(),
@@ -588,6 +589,12 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The map windows' zoom commands and keys and the compass's turn, with and without a job site.
     for (int c : {ID_ANSICHT_ZOOM_PLUS, ID_ANSICHT_ZOOM_MINUS, ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_GESAMTANSICHT,
                   ID_ANSICHT_ZOOM_SYNCHRON, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_BILDROTATION}) {
+        EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+
+    // The map layer switch and the map import, with and without a job site.
+    for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }

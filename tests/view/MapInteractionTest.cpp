@@ -7,6 +7,7 @@
 #include "acquisition/RecordListInsert.h"
 #include "app/controls/DorvGrafik.h"
 #include "app/controls/Kompass.h"
+#include "app/dialogs/PunktanalyseDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QCursor>
 #include <QDialog>
 #include <QImage>
@@ -111,6 +114,14 @@ void acceptNextDialog()
         else
             acceptNextDialog();
     });
+}
+
+/** Keeps a picture of a widget as `<build>/screenshots/<name>.png` for a look by eye. */
+void keepViewScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = QStringLiteral(DORV_TEST_BIN_DIR) + QStringLiteral("/../screenshots");
+    if (QDir().mkpath(folder))
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
 }
 
 int countPixels(const QImage& image, QRgb colour)
@@ -465,8 +476,26 @@ TEST_F(MapInteractionTest, TheSearchToolTellsWhatLiesUnderTheClickAndPointAnalys
     QTest::mouseRelease(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_FALSE(canvas(0)->hasFeedback()) << "a click repaints";
 
+    // The release opens the point analysis of the passes under the point.
     view->OnCommand(ID_ANALYSE_PUNKTANALYSE);
+    QString passes;
+    std::vector<double> values;
+    QStringList kinds;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<CPunktanalyseDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        passes = dialog->passesText();
+        values = dialog->values();
+        for (int i = 0; i < dialog->kindList()->count(); ++i)
+            kinds << dialog->kindList()->itemText(i);
+        keepViewScreenshot(*dialog, QStringLiteral("PunktanalyseDlg-view"));
+        dialog->accept();
+    });
     QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(passes, QStringLiteral("2"));
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(kinds.value(0), QStringLiteral("Bodensteifigkeit (ZSW) (MN/m²)")) << "an earthwork project";
     EXPECT_EQ(view->PointAnalysis.Active, 1);
     EXPECT_EQ(view->PointAnalysis.Positions.size(), 2u);
     EXPECT_NEAR(view->PointAnalysis.Latitude, kLat0, 1e-7);

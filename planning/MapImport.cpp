@@ -1,0 +1,91 @@
+#include "planning/MapImport.h"
+
+#include "core/GraphicWindowState.h"
+#include "planning/MapBitmap.h"
+#include "platform/TextFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+QString bitmapPath(const QString& base)
+{
+    return base + QString::fromUtf16(MapDescription::BitmapExtension);
+}
+
+QString descriptionPath(const QString& base)
+{
+    return base + QString::fromUtf16(MapDescription::DescriptionExtension);
+}
+
+// Moves a file over another in one step (the target, if any, is replaced, never removed first).
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+namespace MapImport {
+
+QString TemporaryBase(const QString& libraryFolder, const QString& chosenFile)
+{
+    return libraryFolder + QFileInfo(chosenFile).completeBaseName() + QString::fromUtf16(TemporarySuffix);
+}
+
+QString NameBase(const QString& temporaryBase)
+{
+    const QString suffix = QString::fromUtf16(TemporarySuffix);
+    return temporaryBase.endsWith(suffix) ? temporaryBase.chopped(suffix.size()) : temporaryBase;
+}
+
+std::optional<Imported> ImportBitmapFile(const QString& chosenFile, const QString& libraryFolder,
+                                         const WindowView& view, int rasterWidth, int rasterHeight,
+                                         double displayPixelsPerMetre)
+{
+    QByteArray bytes;
+    if (!platform::readWholeFile(chosenFile, bytes) || PrepareImportedBitmap(bytes) != BitmapCheck::Accepted)
+        return std::nullopt;
+    MapBitmap bitmap;
+    if (ParseMapBitmap(bytes, bitmap) != BitmapCheck::Accepted)
+        return std::nullopt;
+    Imported imported;
+    imported.TemporaryBase = TemporaryBase(libraryFolder, chosenFile);
+    imported.Georeference = ImportGeoreference(bitmap.Width, bitmap.Height, view, rasterWidth, rasterHeight,
+                                               displayPixelsPerMetre);
+    if (!platform::writeFileAtomically(bitmapPath(imported.TemporaryBase), bytes))
+        return std::nullopt;
+    if (!WriteMapHeader(imported.TemporaryBase, imported.Georeference)) {
+        QFile::remove(bitmapPath(imported.TemporaryBase));
+        return std::nullopt;
+    }
+    return imported;
+}
+
+void Discard(const QString& temporaryBase)
+{
+    QFile::remove(bitmapPath(temporaryBase));
+    QFile::remove(descriptionPath(temporaryBase));
+}
+
+std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name)
+{
+    const QString newBase = QFileInfo(NameBase(temporaryBase)).path() + QLatin1Char('/') + name;
+    if (newBase == temporaryBase)
+        return newBase;
+    if (!replaceFile(bitmapPath(temporaryBase), bitmapPath(newBase)))
+        return std::nullopt;
+    if (!replaceFile(descriptionPath(temporaryBase), descriptionPath(newBase))) {
+        // The bitmap stands under its new name: its description follows as a copy of the temporary one.
+        QByteArray description;
+        if (platform::readWholeFile(descriptionPath(temporaryBase), description) &&
+            platform::writeFileAtomically(descriptionPath(newBase), description))
+            QFile::remove(descriptionPath(temporaryBase));
+    }
+    return newBase;
+}
+
+} // namespace MapImport
