@@ -20,15 +20,7 @@ constexpr uint32_t kBackground = 0xF0F0F0; // 0x00BBGGRR
 constexpr uint32_t kLine = 0xE66EE6;
 constexpr uint32_t kChecked = 0x00FF00;
 constexpr uint32_t kUnchecked = 0x0000FF;
-constexpr double kPixelLimit = 1000000.0;
 constexpr int kTickLimit = 100000; //!< no axis has more ticks; stops a loop over a broken range
-
-int pixel(double v)
-{
-    if (v != v)
-        return 0;
-    return static_cast<int>(RoundHalfAway(std::clamp(v, -kPixelLimit, kPixelLimit)));
-}
 
 struct Range
 {
@@ -98,7 +90,7 @@ CalibrationChartScale ScaleCalibrationChart(const std::vector<CalibrationChartPo
 
 QPoint CalibrationChartPixel(const CalibrationChartScale& s, double x, double y)
 {
-    return QPoint(pixel(x * s.Sx + s.Ox), pixel(y * s.Sy + s.Oy));
+    return QPoint(AxisPixel(x * s.Sx + s.Ox), AxisPixel(y * s.Sy + s.Oy));
 }
 
 CalibrationAxes CalibrationChartAxes(const CalibrationChartScale& s, QSize zswAxis, QSize valueAxis,
@@ -126,7 +118,7 @@ CalibrationAxes CalibrationChartAxes(const CalibrationChartScale& s, QSize zswAx
         int count = 0;
         for (int guard = 0; guard < kTickLimit; ++guard) {
             v += k;
-            const int px = pixel((v - s.XMin) * s.Sx + wY);
+            const int px = AxisPixel((v - s.XMin) * s.Sx + wY);
             if (px >= wX)
                 break;
             ++count;
@@ -153,7 +145,7 @@ CalibrationAxes CalibrationChartAxes(const CalibrationChartScale& s, QSize zswAx
         const int x0 = wY - 2 * cw;
         for (int guard = 0; guard < kTickLimit; ++guard) {
             v += k;
-            const int py = pixel(v * s.Sy + s.Oy);
+            const int py = AxisPixel(v * s.Sy + s.Oy);
             if (py < 1)
                 break;
             ++count;

@@ -93,6 +93,14 @@ void globe(QPainter& p, const QPointF& c, double r)
     p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
 }
 
+void folder(QPainter& p, const QColor& colour)
+{
+    p.setPen(ink(1.6));
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF(
+        {QPointF(2, 8), QPointF(11, 8), QPointF(14, 11), QPointF(26, 11), QPointF(26, 27), QPointF(2, 27)}));
+}
+
 void funnel(QPainter& p)
 {
     QPainterPath f;
@@ -239,20 +247,13 @@ void drawToolbarPicture(QPainter& p, int command)
             p.drawLine(t.map(QPointF(-5, 0)), t.map(QPointF(5, 0)));
         }
         break;
-    case ID_FILE_OPEN: { // an open folder
-        p.setPen(ink(1.6));
-        p.setBrush(QColor(215, 165, 50));
-        p.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(11, 8), QPointF(14, 11), QPointF(26, 11),
-                                 QPointF(26, 27), QPointF(2, 27)}));
+    case ID_FILE_OPEN: // an open folder
+        folder(p, QColor(215, 165, 50));
         p.setBrush(kYellow);
         p.drawPolygon(QPolygonF({QPointF(7, 15), QPointF(31, 15), QPointF(26, 27), QPointF(2, 27)}));
         break;
-    }
     case ID_ADD_TO_PROJECT: // a folder with a plus
-        p.setPen(ink(1.6));
-        p.setBrush(kYellow);
-        p.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(11, 8), QPointF(14, 11), QPointF(26, 11),
-                                 QPointF(26, 27), QPointF(2, 27)}));
+        folder(p, kYellow);
         p.setPen(ink(3.5, kGreen));
         p.drawLine(QPointF(23, 17), QPointF(23, 31));
         p.drawLine(QPointF(16, 24), QPointF(30, 24));

@@ -157,6 +157,11 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.visible = in.BarsShown;
         s.enabled = siteIdle && records;
         break;
+    case ID_FILE_PRINT: // the printout of the current selection: there must be something to print
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+        s.enabled = siteIdle && records;
+        break;
     case ID_PUNKTE_LOESCHEN:
         s.visible = barsAndExpert;
         s.enabled = records && !in.Recording;

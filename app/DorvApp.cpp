@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QIODevice>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 CDorvApp* sInstance = nullptr;
@@ -26,6 +28,7 @@ CDorvApp::CDorvApp(QStringList arguments)
 CDorvApp::~CDorvApp()
 {
     mMainFrame.reset();
+    mPrinter.reset();
     if (sInstance == this)
         sInstance = nullptr;
 }
@@ -105,6 +108,16 @@ bool CDorvApp::WriteTextUtf16(QIODevice& file, QString text)
 int CDorvApp::RunPrintDialog(QPrintDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+QPrinter& CDorvApp::Printer()
+{
+    if (!mPrinter) {
+        mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            mPrinter->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *mPrinter;
 }
 
 void CDorvApp::LoadDictionary(const QString& path)

@@ -11,6 +11,7 @@
 class CMainFrame;
 class QIODevice;
 class QPrintDialog;
+class QPrinter;
 namespace platform {
 class SingleInstance;
 }
@@ -50,6 +51,12 @@ public:
     static bool WriteTextUtf16(QIODevice& file, QString text);
     /** \brief Runs the print dialog; returns its result (1 OK, 0 Cancel). */
     int RunPrintDialog(QPrintDialog& dialog);
+    /** \brief The application's printer: what the print dialogs choose and every printout goes to.
+     *
+     * Made at the first use; a printer writing PDF files when the system
+     * offers no printer, so that printing always has a target.
+     */
+    QPrinter& Printer();
 
     // Dictionary entries; the work is in texts/Dictionary.h and texts/SectionedText.h.
     /** \brief Fills the current texts from a dictionary file (empty path: the German texts). GUI thread. */
@@ -82,4 +89,5 @@ private:
     QStringList mRecentFiles;
     std::unique_ptr<platform::SingleInstance> mInstanceLock;
     std::unique_ptr<CMainFrame> mMainFrame;
+    std::unique_ptr<QPrinter> mPrinter;
 };

@@ -56,12 +56,15 @@ void CDorvView::wireBackgroundMaps()
     Renderer->hooks().DrawBackgroundMaps = [maps](int, GraphicWindowState& s) { return maps->drawInto(s); };
     Hooks.MapFileCount = [maps] { return maps->count(); };
     Hooks.ReplaceMapList = [maps](const QStringList& basePaths) { maps->replaceList(basePaths); };
-    // The hand tool's map edits; the other planning edits go where they went before.
+    // The hand tool's map edits: through the maps' own hook, which the other planning edits hand on to.
+    Hooks.ApplyMapEdit = [this](int edit, int window, QPoint press, QPoint release) {
+        ApplyMapEdit(edit, window, press, release);
+    };
     Hooks.ApplyPlanningEdit = [this, other = Hooks.ApplyPlanningEdit](int edit, int window, QPoint press,
                                                                       QPoint release) {
         if (edit >= static_cast<int>(PlanningEdit::MapOrigin) &&
             edit <= static_cast<int>(PlanningEdit::MapStretch))
-            ApplyMapEdit(edit, window, press, release);
+            Hooks.ApplyMapEdit(edit, window, press, release);
         else if (other)
             other(edit, window, press, release);
     };

@@ -12,6 +12,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/PrintCommands.h"
 #include "app/LegendCommands.h"
 #include "app/MainFrm.h"
 #include "app/NetworkCommands.h"
@@ -202,6 +203,7 @@ void CDorvView::wireSubsystems()
     InstallProjectCommands(*this);
     wireGeolines();
     InstallExportCommands(*this);
+    InstallPrintCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {
         return self ? &self->Filter : nullptr;

@@ -1,5 +1,8 @@
 #include "core/AxisStep.h"
 
+#include "core/TextHelpers.h"
+
+#include <algorithm>
 #include <cmath>
 
 double PowerOfTenNotBelow(double limit)
@@ -23,4 +26,11 @@ AxisStep AxisStepFor(double spacing)
     const double every = std::trunc(spacing / s.Minor + 0.5);
     s.LabelEvery = every > 5.0 ? 10 : every < 1.0 ? 1 : static_cast<int>(every);
     return s;
+}
+
+int AxisPixel(double value)
+{
+    if (value != value)
+        return 0;
+    return static_cast<int>(RoundHalfAway(std::clamp(value, -1000000.0, 1000000.0)));
 }

@@ -20,3 +20,7 @@ double PowerOfTenNotBelow(double limit);
 
 /** \brief The step for a label spacing `spacing`; a spacing that is no positive number gives {1, 1}. */
 AxisStep AxisStepFor(double spacing);
+
+/** \brief A chart coordinate in pixels: rounded half away from zero, held within +-1000000 so that a far
+ * value still paints (clipped) without overflow; not a number gives 0. */
+int AxisPixel(double value);

@@ -59,6 +59,8 @@ struct ViewHooks
     //! Applies the hand tool's edit of planning data (mode: 1 geoline move, 2 geoline rotate, 3 map origin,
     //! 4 map move, 5 map rotate, 6 map stretch) for a drag in window w from press to release.
     std::function<void(int mode, int window, QPoint press, QPoint release)> ApplyPlanningEdit;
+    //! The background maps' part of it (modes 3 to 6); the geolines' entry hands those on.
+    std::function<void(int mode, int window, QPoint press, QPoint release)> ApplyMapEdit;
 
     //! Number of loaded geolines and background maps; whether the geodetic library is bound.
     std::function<int()> GeolineCount;

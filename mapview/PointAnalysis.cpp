@@ -24,15 +24,7 @@ constexpr uint32_t kRight =
     DrawFormat::Right | DrawFormat::VCenter | DrawFormat::SingleLine | DrawFormat::NoPrefix;
 constexpr uint32_t kBackground = 0xF0F0F0; // 0x00BBGGRR
 constexpr uint32_t kLine = 0xFF0000;       // blue
-constexpr double kPixelLimit = 1000000.0;
 constexpr int kTickLimit = 100000;
-
-int pixel(double v)
-{
-    if (v != v)
-        return 0;
-    return static_cast<int>(RoundHalfAway(std::clamp(v, -kPixelLimit, kPixelLimit)));
-}
 
 } // namespace
 
@@ -151,7 +143,8 @@ PointAnalysisScale ScalePointAnalysis(const std::vector<double>& values, QSize p
 
 QPoint PointAnalysisPixel(const PointAnalysisScale& s, int pass, double value)
 {
-    return QPoint(pixel((pass + 1 - 0.5) * s.PixelsPerPass), pixel((s.ValueMax - value) * s.PixelsPerValue));
+    return QPoint(AxisPixel((pass + 1 - 0.5) * s.PixelsPerPass),
+                  AxisPixel((s.ValueMax - value) * s.PixelsPerValue));
 }
 
 PointAnalysisAxes PointAnalysisAxesFor(const PointAnalysisScale& s, QSize passAxis, QSize valueAxis,
@@ -176,7 +169,7 @@ PointAnalysisAxes PointAnalysisAxesFor(const PointAnalysisScale& s, QSize passAx
 
     if (s.PassMax - s.PassMin > 0.01 && s.PixelsPerPass > 0.0) {
         for (int pass = 1; pass <= kTickLimit; ++pass) {
-            const int x = pixel((pass - 0.5) * s.PixelsPerPass + wY);
+            const int x = AxisPixel((pass - 0.5) * s.PixelsPerPass + wY);
             if (x >= wX)
                 break;
             line(out.PassLines, x, 0, x, ch);
@@ -195,7 +188,7 @@ PointAnalysisAxes PointAnalysisAxesFor(const PointAnalysisScale& s, QSize passAx
         // labelled one is of medium length.
         for (int i = 0; i < kTickLimit; ++i) {
             const double v = (firstStep + i) * k;
-            const int y = pixel((s.ValueMax - v) * s.PixelsPerValue);
+            const int y = AxisPixel((s.ValueMax - v) * s.PixelsPerValue);
             if (y < 1)
                 break;
             const int64_t index = static_cast<int64_t>(firstStep) + i;

@@ -16,6 +16,14 @@ QString DictionarySection::germanOf(int entry) const
     return QString::fromUtf16(g.data(), static_cast<qsizetype>(g.size()));
 }
 
+int DictionarySection::entryOf(std::u16string_view key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (entries[static_cast<std::size_t>(i)].key == key)
+            return first + i;
+    return -1;
+}
+
 const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder()
 {
     using namespace sections;

@@ -31,6 +31,9 @@ struct DictionarySection
     QString nameText() const;
     /** \brief The German text of table entry `entry`, empty when the entry is not one of this section's. */
     QString germanOf(int entry) const;
+    /** \brief The table entry of a key (colon included) of this section; -1 when the section has no such key.
+     */
+    int entryOf(std::u16string_view key) const;
 };
 
 /** \brief The sections, one per block of the text table. */

@@ -30,6 +30,17 @@ void CAchse::RemoveAll()
     m_rects.clear();
 }
 
+void CAchse::SetContent(std::vector<AxisLine> lines, std::vector<AxisLabel> labels)
+{
+    {
+        std::lock_guard g(mMutex);
+        RemoveAll();
+        m_lines = std::move(lines);
+        m_labels = std::move(labels);
+    }
+    update();
+}
+
 void CAchse::requestRepaint()
 {
     QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);

@@ -32,6 +32,9 @@ public:
 
     /** \brief Empties the lines, labels, grid lines and rectangles. */
     void RemoveAll();
+    /** \brief Replaces everything by these lines and labels (no grid lines, no rectangles) and asks for a
+     * repaint. GUI thread. */
+    void SetContent(std::vector<AxisLine> lines, std::vector<AxisLabel> labels);
 
     /** \brief The lock that separates a rebuild of the lists from a paint. */
     std::recursive_mutex& mutex() const { return mMutex; }

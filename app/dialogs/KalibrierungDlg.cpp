@@ -26,8 +26,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
 
 // [KalibrierungDlg], entries 313 to 329.
@@ -543,17 +541,8 @@ void CKalibrierungDlg::scaleChart()
     const CalibrationAxes axes =
         CalibrationChartAxes(mScale, mZswAxis->GetClientSize(), mValueAxis->GetClientSize(),
                              mZswAxis->GetCharCellSize(1, 1), v.Name);
-    const auto fill = [](CAchse* axis, const CalibrationAxisContent& content) {
-        {
-            std::lock_guard guard(axis->mutex());
-            axis->RemoveAll();
-            axis->m_lines = content.Lines;
-            axis->m_labels = content.Labels;
-        }
-        axis->update();
-    };
-    fill(mZswAxis, axes.Zsw);
-    fill(mValueAxis, axes.Value);
+    mZswAxis->SetContent(axes.Zsw.Lines, axes.Zsw.Labels);
+    mValueAxis->SetContent(axes.Value.Lines, axes.Value.Labels);
     drawChart();
 }
 

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
 
 // [PunktanalyseDlg], entries 385 to 389.
@@ -29,17 +27,6 @@ constexpr int kChartHeight = 260;
 QString text(int entry)
 {
     return appTexts().current(entry);
-}
-
-void fill(CAchse* axis, const std::vector<AxisLine>& lines, const std::vector<AxisLabel>& labels)
-{
-    {
-        std::lock_guard guard(axis->mutex());
-        axis->RemoveAll();
-        axis->m_lines = lines;
-        axis->m_labels = labels;
-    }
-    axis->update();
 }
 
 } // namespace
@@ -130,8 +117,8 @@ void CPunktanalyseDlg::SetupAxes()
     const PointAnalysisAxes axes =
         PointAnalysisAxesFor(mScale, mPassAxis->GetClientSize(), mValueAxis->GetClientSize(),
                              mPassAxis->GetCharCellSize(1, 1), caption);
-    fill(mPassAxis, axes.PassLines, axes.PassLabels);
-    fill(mValueAxis, axes.ValueLines, axes.ValueLabels);
+    mPassAxis->SetContent(axes.PassLines, axes.PassLabels);
+    mValueAxis->SetContent(axes.ValueLines, axes.ValueLabels);
 }
 
 QString CPunktanalyseDlg::latitudeText() const

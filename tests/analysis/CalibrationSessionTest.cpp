@@ -4,6 +4,7 @@
 #include "core/ModelRecord.h"
 #include "core/TextHelpers.h"
 #include "support/TempHome.h"
+#include "support/CalibrationPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,11 @@
 #include <cmath>
 #include <memory>
 
+using calibrationtest::calibrationPoint;
+
 namespace {
 
 constexpr double kNow = 45000.25; // the clock of every test: a day in March 2023, 06:00
-
-// A calibration point of `layer` taken at 2.5 km/h, 2.10 mm, 44.0 Hz forward, with ZSW `zsw` (in 0.1) and
-// reference value `ev1` for end value 1.
-MeasuringPoint calibrationPoint(const QString& name, int layer, int zsw, double ev1)
-{
-    MeasuringPoint p;
-    p.Name = name;
-    p.CalibrationPoint = 1;
-    p.Active = 1;
-    p.RollerValues[ModelRecord::Geschw] = 25;
-    p.RollerValues[ModelRecord::Amplitude] = 210;
-    p.RollerValues[ModelRecord::Frequenz] = 440;
-    p.RollerValues[ModelRecord::Direction] = 1;
-    p.RollerValues[ModelRecord::Zsw] = static_cast<int16_t>(zsw);
-    p.RollerValues[MeasuringPoint::RollerLayer] = static_cast<int16_t>(layer);
-    p.ReferenceValues[0] = ev1;
-    return p;
-}
 
 class CalibrationSessionTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // The calibration dialog and the work-settings information, opened through the running program's own
 // commands, and the point-analysis dialog on a project's records.
 #include "DialogTestSupport.h"
+#include "support/CalibrationPoints.h"
 
 #include "app/controls/Achse.h"
 #include "app/controls/MyCheckListBox.h"
@@ -31,23 +32,9 @@
 
 using namespace dialogtest;
 
-namespace {
+using calibrationtest::calibrationPoint;
 
-MeasuringPoint calibrationPoint(const QString& name, int layer, int zsw, double ev1)
-{
-    MeasuringPoint p;
-    p.Name = name;
-    p.CalibrationPoint = 1;
-    p.Active = 1;
-    p.RollerValues[ModelRecord::Geschw] = 25;
-    p.RollerValues[ModelRecord::Amplitude] = 210;
-    p.RollerValues[ModelRecord::Frequenz] = 440;
-    p.RollerValues[ModelRecord::Direction] = 1;
-    p.RollerValues[ModelRecord::Zsw] = static_cast<int16_t>(zsw);
-    p.RollerValues[MeasuringPoint::RollerLayer] = static_cast<int16_t>(layer);
-    p.ReferenceValues[0] = ev1;
-    return p;
-}
+namespace {
 
 /** Answers the next message box with `button` and keeps its text. */
 QPointer<QTimer> answer(QMessageBox::StandardButton button, QStringList* texts)

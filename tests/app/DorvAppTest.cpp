@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QBuffer>
 #include <QLabel>
 #include <QProcess>
@@ -92,6 +94,10 @@ TEST(DorvAppTest, StartsMaximisedAsSingleInstance)
         ASSERT_NE(app.mainFrame(), nullptr);
         EXPECT_TRUE(app.mainFrame()->windowState() & Qt::WindowMaximized);
         EXPECT_TRUE(app.mainFrame()->isVisible());
+        // Also where no window manager maximises it, the window takes the screen's free area itself.
+        const QRect available = app.mainFrame()->screen()->availableGeometry();
+        EXPECT_TRUE(app.mainFrame()->frameGeometry().contains(available))
+            << app.mainFrame()->frameGeometry().width() << " x " << app.mainFrame()->frameGeometry().height();
         EXPECT_EQ(app.VersionMajor, static_cast<uint32_t>(DORV_VERSION_MAJOR));
 
         // A second start while the first runs ends at once with status 0.

@@ -45,12 +45,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -145,7 +148,13 @@ const std::vector<Probe> kProbes = {
     state(ID_EDIT_HAND).afterPressing(ID_EDIT_FERNGLAS),
     state(ID_EDIT_FERNGLAS).toggles(),
     state(ID_EDIT_LINEAL).toggles(),
-    dialog(ID_PRINT_WINDOW), // not connected yet
+    // The print selection dialog (with the printer setup over it, as no printer was chosen yet); then the
+    // framework's print commands, which only the view's own dispatch (and the preview's print button)
+    // sends: walked while the site still has records.
+    dialog(ID_PRINT_WINDOW).only(JobSiteExpert),
+    dialogOrState(ID_FILE_PRINT).only(JobSiteExpert), // prints on the printer chosen in the setup
+    state(ID_FILE_PRINT_DIRECT).only(JobSiteExpert),
+    dialog(ID_FILE_PRINT_PREVIEW, "PrintPreviewDlg").only(JobSiteExpert),
     state(ID_EDIT_CUT).toggles(),
     // A zoom step from a scale of the series; the zoom to the data after a step out, so that it has
     // something to change.
@@ -271,6 +280,12 @@ QString programState(const CDorvView& view, const CMainFrame& frame)
             parts << QString::number(b->isChecked());
     parts << QString::number(frame.isVisible()) << QString::number(frame.keptMenu()->isVisible())
           << QString::number(frame.toolBar()->isVisible());
+    // A printout: the file the application's printer wrote (it prints into PDF files here).
+    if (CDorvApp* app = CDorvApp::instance()) {
+        const QFileInfo printed(app->Printer().outputFileName());
+        parts << QString::number(printed.size())
+              << QString::number(printed.lastModified().toMSecsSinceEpoch());
+    }
     return parts.join(QLatin1Char('|'));
 }
 
@@ -574,6 +589,7 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
         EXPECT_TRUE(liveWithout.count(c)) << c;
     for (int c :
          {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
+          ID_PRINT_WINDOW, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW,
           ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
           ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
         EXPECT_TRUE(liveWith.count(c)) << c;

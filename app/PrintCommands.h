@@ -1,0 +1,83 @@
+#pragma once
+
+#include "export/PrintJob.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+
+class CDorvView;
+class QPrinter;
+namespace platform {
+class WordProcessor;
+}
+
+/** \brief The view's printing: the print selection dialog (32799), the preview (57609), the print job
+ * with its cover and closing pages (57607, direct 57608), and what they keep between printouts.
+ *
+ * One instance belongs to the main view (a child object of it, made by
+ * `InstallPrintCommands`). The pages are drawn on the application's
+ * printer; the window pictures are rendered privately, so the screen's
+ * windows keep their views while a printout runs. The word processor that
+ * converts the cover documents is ended with this object, at the latest at
+ * the program's shutdown. GUI thread.
+ */
+class PrintController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PrintController(CDorvView& view);
+    ~PrintController() override;
+
+    PrintOptions Options; //!< scale, options and printer name; the range is the view's `PrintRange`
+    PrintPageCache Pages; //!< the page list of the current printout
+
+    /** \brief Command 32799: the selection dialog, then the preview of a new page list. */
+    void OnPrintWindow();
+    /** \brief Runs the selection dialog on the view's options; true when it ended with the preview button.
+     */
+    bool EditPrintSettings();
+    /** \brief Command 57609: the preview of the printout; its print button starts the print job. */
+    void OnFilePrintPreview();
+    /** \brief Command 57607: the print job; the print dialog first unless a printer was chosen. */
+    void OnFilePrint();
+    /** \brief Command 57608: the print job on the application's printer without a dialog. */
+    void OnFilePrintDirect();
+
+    /** \brief Draws the printout on a printer; a print job also gets the cover and closing pages.
+     *
+     * Returns the number of pages drawn.
+     */
+    int PrintOn(QPrinter& printer, bool preview);
+
+    /** \brief The window printed: the active one with split screen on, else the left one. */
+    int PrintedWindow() const;
+    /** \brief The printer setup: the print dialog on the application's printer; returns the printer's name.
+     *
+     * The name is the printer's, or for a printer writing PDF files its
+     * file; it is taken also when the setup is cancelled.
+     */
+    QString RunPrinterSetup();
+
+    /** \brief The print scale from the profile ("Massstab beim Drucken", default 200); below 1 or no number
+     * gives 1. */
+    static int32_t ReadPrintScale();
+    static void WritePrintScale(int32_t scale);
+
+private:
+    PrintSources gatherSources(bool preview);
+    bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted);
+    bool wordProcessorAvailable();
+
+    CDorvView& mView;
+    std::unique_ptr<platform::WordProcessor> mWordProcessor;
+    bool mToldNoWordProcessor = false;
+};
+
+/** \brief Makes the view's print controller and installs the print commands 32799, 57607, 57608 and 57609.
+ * GUI thread, once, while the view is built. */
+void InstallPrintCommands(CDorvView& view);
+
+/** \brief The view's print controller (nullptr before `InstallPrintCommands`). */
+PrintController* printController(const CDorvView& view);

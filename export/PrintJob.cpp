@@ -1,0 +1,162 @@
+#include "export/PrintJob.h"
+
+#include "core/GlobalDataBlock.h"
+#include "core/TextHelpers.h"
+#include "export/ProjectInfoPage.h"
+
+#include <QPainter>
+
+#include <mutex>
+
+namespace {
+
+bool chartKind(int kind)
+{
+    return kind == WindowTypes::SectionChart || kind == WindowTypes::Histogram;
+}
+
+PrintImageRequest requestFor(const PrintPageEntry& page, const PrintSources& s)
+{
+    PrintImageRequest r;
+    r.Window = s.Window;
+    r.WindowType = page.Kind;
+    r.HistogramKind = s.HistogramKind;
+    r.View = s.View;
+    r.CentreLongitude = (page.WestBound + page.EastBound) / 2.0;
+    r.CentreLatitude = (page.SouthBound + page.NorthBound) / 2.0;
+    r.Scale = page.Scale;
+    r.Width = page.Content.width();
+    r.Height = page.Content.height();
+    r.UnitsPerMetre = page.UnitsPerMetre;
+    r.PixelLimit = s.PixelLimit;
+    if (chartKind(page.Kind)) {
+        // The chart is drawn over the ranges the list was built with.
+        auto& range = page.Kind == WindowTypes::Histogram ? r.View.HistogramRange : r.View.SectionRange;
+        range[ChartRange::XMin] = page.WestBound;
+        range[ChartRange::XMax] = page.EastBound;
+        range[ChartRange::YMin] = page.SouthBound;
+        range[ChartRange::YMax] = page.NorthBound;
+    }
+    return r;
+}
+
+} // namespace
+
+const std::vector<PrintPageEntry>& PrintPageCache::pages(double u, const PaperRect& printable,
+                                                         const std::function<PageListInput()>& input)
+{
+    const PrintCacheKey key = MakePrintCacheKey(u, printable);
+    if (mBuilt && key == mKey)
+        return mPages;
+    mPages = BuildPrintPageList(input(), u, printable);
+    mKey = key;
+    mBuilt = true;
+    ++mBuilds;
+    return mPages;
+}
+
+PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, const WindowView& view,
+                               const PrintOptions& options)
+{
+    PageListInput in;
+    in.Range = options.Range;
+    in.WindowType = windowType;
+    in.View = view;
+    in.PrintScale = std::max(options.Scale, 1);
+    in.ProjectInformation = options.ProjectInformation;
+    const RecordStore& store = data.RecordStore;
+    {
+        std::lock_guard lock(store.Lock);
+        in.MinLatitude = store.MinLatitude;
+        in.MaxLatitude = store.MaxLatitude;
+        in.MinLongitude = store.MinLongitude;
+        in.MaxLongitude = store.MaxLongitude;
+    }
+    in.ForEachRecordPosition = [&store](const std::function<void(double, double)>& f) {
+        std::lock_guard lock(store.Lock);
+        const auto& records = store.Records;
+        for (POSITION pos = records.GetHeadPosition(); pos != 0;) {
+            const MeasurementRecord& r = records.GetNext(pos).Record;
+            f(r.Longitude, r.Latitude);
+        }
+    };
+    return in;
+}
+
+void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& s)
+{
+    const PaperRect& c = page.Content;
+    if (c.width() <= 0 || c.height() <= 0)
+        return;
+    const PrintImageRequest request = requestFor(page, s);
+    PrintImage picture;
+    if (page.Kind == WindowTypes::SectionChart) {
+        if (s.Section)
+            picture = RenderSectionChartPrintImage(request, *s.Section, s.SectionStyle);
+    } else if (page.Kind == WindowTypes::Histogram) {
+        if (s.Data)
+            picture = RenderHistogramPrintImage(*s.Data, request, s.Histogram);
+    } else if (s.Data) {
+        picture = RenderMapPrintImage(*s.Data, request, s.ImageHooks);
+    }
+    if (!picture.Image.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Lossless: a PDF keeps the cell colours exact instead of compressing the picture as JPEG.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(c.toQRect(), picture.Image);
+        painter.restore();
+    }
+    if (chartKind(page.Kind) || !s.DrawOverlay)
+        return;
+    const auto page_ = PageTransformState(request, QPoint(c.Left, c.Top));
+    const double screen = s.ScreenUnitsPerMetre > 0.0 ? s.ScreenUnitsPerMetre : 96.0 / 0.0254;
+    const int ratio = std::max<int>(1, static_cast<int>(RoundHalfAway(page.UnitsPerMetre / screen)));
+    painter.save();
+    s.DrawOverlay(painter, *page_, ratio, QPoint(c.Left, c.Top));
+    painter.restore();
+}
+
+void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& printable, bool tilePage,
+               const PrintSources& s)
+{
+    switch (page.Kind) {
+    case PrintKind::ProjectInformation:
+        PrintSettingsBlock(painter, page, s.InformationText);
+        break;
+    case PrintKind::Calibration:
+        painter.fillRect(page.Content.toQRect(), Qt::white);
+        if (s.DrawCalibrationPage) {
+            painter.save();
+            s.DrawCalibrationPage(painter, page);
+            painter.restore();
+        }
+        break;
+    default:
+        PrintWindowBitmap(painter, page, s);
+        break;
+    }
+    ClearPageMargins(painter, printable, page.Content);
+    if (tilePage)
+        DrawNeighbourNumbers(painter, page, printable);
+
+    PrintFrameInput frame = s.Frame;
+    frame.Printable = printable;
+    frame.Title = page.Kind == PrintKind::ProjectInformation ? s.InformationTitle
+                  : page.Kind == PrintKind::Calibration      ? s.CalibrationTitle
+                                                             : s.Caption;
+    DrawPageFrame(painter, page, frame);
+    if (chartKind(page.Kind)) {
+        ChartPageInput chart;
+        chart.Printable = printable;
+        chart.Legend = s.Frame.Legend;
+        if (page.Kind == WindowTypes::SectionChart) {
+            chart.Caption = s.Section ? s.Section->SectionValueCaption : QString();
+        } else {
+            chart.Caption = s.Caption;
+            chart.LegendMinimum = s.HistogramLegendMinimum;
+            chart.LegendMaximum = s.HistogramLegendMaximum;
+        }
+        DrawChartPageAxes(painter, page, chart);
+    }
+}

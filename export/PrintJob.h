@@ -1,0 +1,106 @@
+#pragma once
+
+#include "export/ChartPage.h"
+#include "export/PrintFrame.h"
+#include "export/PrintPageList.h"
+#include "export/PrintWindowImage.h"
+#include "mapview/Histogram.h"
+#include "mapview/SectionChart.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+struct GlobalDataBlock;
+struct SectionData;
+
+/** \file
+ * A printout's pages: the print options the user chose, the page list with
+ * the printer and paper it was built for, and the drawing of one page of
+ * any kind with its frame. The GUI gathers what the pages show
+ * (`PrintSources`) and hands a painter on the printer; nothing here knows a
+ * widget or a printer. GUI thread.
+ */
+
+/** \brief What the user chose in the print selection dialog; kept by the view between printouts. */
+struct PrintOptions
+{
+    int32_t Range = 1;               //!< 1 the current window, 2 the whole project
+    int32_t Scale = 200;             //!< S of 1 : S
+    bool ProjectInformation = false; //!< the information page and the calibration pages
+    bool Cover = false;              //!< the cover document before the pages
+    bool Closing = false;            //!< the closing document after them
+    QString PrinterName;             //!< chosen in the printer setup; empty = none chosen yet
+};
+
+/** \brief The page list of the current printout, built once per printer resolution and printable size. */
+class PrintPageCache
+{
+public:
+    /** \brief Forgets the list (a new print command). */
+    void invalidate()
+    {
+        mBuilt = false;
+        mPages.clear();
+    }
+    bool built() const { return mBuilt; }
+    /** \brief The list for a printer: the one built before when its key matches, else one built now. */
+    const std::vector<PrintPageEntry>& pages(double unitsPerMetre, const PaperRect& printable,
+                                             const std::function<PageListInput()>& input);
+    const std::vector<PrintPageEntry>& pages() const { return mPages; }
+    int builds() const { return mBuilds; } //!< how often a list was built (tests)
+
+private:
+    bool mBuilt = false;
+    PrintCacheKey mKey;
+    std::vector<PrintPageEntry> mPages;
+    int mBuilds = 0;
+};
+
+/** \brief Everything the pages of one printout show besides their entries. */
+struct PrintSources
+{
+    GlobalDataBlock* Data = nullptr;
+    int Window = 0;  //!< the printed window
+    WindowView View; //!< its view (rotation, chart ranges)
+    int32_t HistogramKind = 0;
+    PrintFrameInput Frame; //!< footer lines, legend and the words of the information row
+    QString Caption;       //!< the window type's name with its unit
+    QString InformationTitle = QStringLiteral("Projektinformation");
+    QString CalibrationTitle = QStringLiteral("Kalibrierung");
+    QString InformationText; //!< the project information page's text
+    const SectionData* Section = nullptr;
+    SectionChartStyle SectionStyle;
+    HistogramBlock Histogram;
+    double HistogramLegendMinimum = 0.0;
+    double HistogramLegendMaximum = 0.0;
+    PrintImageHooks ImageHooks;
+    int64_t PixelLimit = PrintImagePixelLimit;
+    //! Screen pixels per metre: the overlay's sizes are screen sizes times printer units per screen pixel.
+    double ScreenUnitsPerMetre = 96.0 / 0.0254;
+    //! Geolines, station names and measuring points at printer resolution over a map picture; `ratio` is
+    //! the printer's units per screen pixel, `corner` the picture's top-left corner on the page.
+    std::function<void(QPainter&, const GraphicWindowState& page, int ratio, QPoint corner)> DrawOverlay;
+    //! A calibration page's content (empty: the page stays blank inside its frame).
+    std::function<void(QPainter&, const PrintPageEntry&)> DrawCalibrationPage;
+};
+
+/** \brief The page list input of a printout of `window` (its type and view) with the options. */
+PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, const WindowView& view,
+                               const PrintOptions& options);
+
+/** \brief Draws one page: content, cleared margins, neighbour numbers of tiles, frame and chart axes.
+ *
+ * `tilePage` is true for pages of a whole-project list (their neighbour
+ * numbers are shown; information and calibration pages have none).
+ */
+void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& printable, bool tilePage,
+               const PrintSources& sources);
+
+/** \brief The divisor, picture and page transform of a map page's window picture; drawn by `PrintPage`. */
+void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& sources);

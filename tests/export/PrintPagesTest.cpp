@@ -1,0 +1,255 @@
+// Printed pages drawn into real PDF files and read back with the Poppler tools: a window page, a tile set
+// with a hole, the information page and a histogram page.
+#include "export/PrintJob.h"
+
+#include "ExportTestSupport.h"
+#include "support/PdfTools.h"
+#include "support/TempHome.h"
+
+#include "core/DrawTextFormat.h"
+#include "core/FilterSettings.h"
+#include "core/LegendPalette.h"
+#include "export/ProjectInfoPage.h"
+#include "mapview/DisplayFilter.h"
+#include "texts/Dictionary.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace exporttest;
+
+namespace {
+
+class PrintPagesTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    std::unique_ptr<GlobalDataBlock> data = std::make_unique<GlobalDataBlock>();
+    PrintOptions options;
+    PrintSources sources;
+    WindowView view;
+
+    FilterSettings filter;
+
+    void SetUp() override
+    {
+        LoadDictionary(QString());
+        GlobalDataBlock& g = *data;
+        g.SiteFolder = home.file(QStringLiteral("Nordumgehung"));
+        g.SectionName = QStringLiteral("Abschnitt-07");
+        g.LegendPalettes = DefaultLegendPalettes();
+        g.MachineCount = 1;
+        g.LayerCount = 2;
+        g.Layers[1].Name = QStringLiteral("Tragschicht");
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1); // the records' layer: shown
+        g.PrintFooterLines = {QStringLiteral("Fusszeile Auftraggeber"),
+                              QStringLiteral("Fusszeile Bauleitung"), QStringLiteral("Fusszeile Pruefung")};
+        view.Rotation = NorthUpRotation;
+        view.ZoomValue = 500;
+
+        sources.Data = data.get();
+        sources.View = view;
+        sources.Frame.FooterLines = g.PrintFooterLines;
+        sources.Caption = QStringLiteral("Überfahrten (Male)");
+        PrintLegend& legend = sources.Frame.Legend;
+        legend.ClassCount = 16;
+        legend.Passes = true;
+        for (int k = 0; k < 18; ++k) {
+            legend.BackColors.push_back(g.LegendPalettes[0].BackColor[k]);
+            legend.TextColors.push_back(g.LegendPalettes[0].TextColor[k]);
+            legend.Labels << QString::number(k);
+        }
+    }
+
+    //! Appends a record newer than all others, in its machine's row, with the program's record step
+    //! (display filter, heading of the drum's track, link to the machine's previous record).
+    void append(RecordListEntry e)
+    {
+        GlobalDataBlock& g = *data;
+        MachineRow& row = g.MachineRows[e.Record.Maschine];
+        const POSITION pos = g.RecordStore.Records.AddTail(e);
+        g.RecordStore.Records.GetAt(pos).MachinePosition = row.PositionList.AddTail(pos);
+        row.LastInsertedNode = pos;
+        row.NewestRecord = e.Record;
+        EndWerteUmrechnen(g, filter, pos);
+    }
+
+    //! Records of one machine in lanes 2 m apart, `east` x `north` metres from 50°N 8°E.
+    void lanes(double east, double north, double fromEast = 0.0, double fromNorth = 0.0)
+    {
+        int second = 0;
+        for (double x = fromEast; x <= fromEast + east; x += 2.0)
+            for (double y = fromNorth; y <= fromNorth + north; y += 1.0) {
+                append(entryAt(0, 1, y, x, second++, 2000));
+            }
+    }
+
+    //! The view centred on the records.
+    void centreView()
+    {
+        const RecordStore& s = data->RecordStore;
+        view.CentreLatitude = (s.MinLatitude + s.MaxLatitude) / 2.0;
+        view.CentreLongitude = (s.MinLongitude + s.MaxLongitude) / 2.0;
+        view.CosCentreLatitude = std::cos(view.CentreLatitude * RadiansPerDegree);
+        sources.View = view;
+    }
+
+    /** Prints the pages of the list into `file` at 300 dpi on A4 with 5 mm margins; returns the list. */
+    std::vector<PrintPageEntry> print(const QString& file, int windowType)
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+        const PaperRect printable{0, 0, writer.width(), writer.height()};
+        const double u = UnitsPerMetreFromDpi(writer.resolution());
+        const std::vector<PrintPageEntry> pages =
+            BuildPrintPageList(PageListInputFor(*data, windowType, view, options), u, printable);
+        QPainter painter(&writer);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            PrintPage(painter, pages[i], printable, options.Range == 2, sources);
+        }
+        return pages;
+    }
+
+    //! The colour at a position of the page picture, `px` and `py` in millimetres from the paper's corner.
+    static QColor at(const QImage& page, double xMm, double yMm, int dpi)
+    {
+        return page.pixelColor(static_cast<int>(xMm / 25.4 * dpi), static_cast<int>(yMm / 25.4 * dpi));
+    }
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+TEST_F(PrintPagesTest, AWindowPageShowsTheRecordsFrameFootersLegendAndInformationRow)
+{
+    lanes(20.0, 20.0);
+    centreView();
+    options.Range = 1;
+    options.Scale = 500;
+    const QString file = home.file(QStringLiteral("window.pdf"));
+    const auto pages = print(file, WindowTypes::Passes);
+    ASSERT_EQ(pages.size(), 1u);
+
+    QString error;
+    const QString text = pdftools::text(file, 0, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    for (const char* expected :
+         {"Maßstab 1:500", "Seite 1 von 1", "Überfahrten (Male)", "Fusszeile Auftraggeber",
+          "Fusszeile Bauleitung", "Fusszeile Pruefung", ">16"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(pdftools::pageCount(file), 1);
+
+    const int dpi = 100;
+    const QImage page = pdftools::render(file, 1, dpi, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    // The content rectangle runs from 30 mm to 200 mm across and 10 mm to 247 mm down the paper; the records
+    // (20 m at 1:500 = 40 mm) lie around its centre, painted in the colour of one pass.
+    const QColor onePass = ColorFromRef(data->LegendPalettes[0].BackColor[1]);
+    EXPECT_TRUE(near(at(page, 117.5, 131.0, dpi), onePass))
+        << at(page, 117.5, 131.0, dpi).name().toStdString();
+    EXPECT_TRUE(
+        near(at(page, 60.0, 40.0, dpi), Qt::white, 2)); // content without records (scaled by the reader)
+    EXPECT_EQ(at(page, 15.0, 131.0, dpi), QColor(Qt::white)); // the cleared left margin
+    // The legend strip's second cell (class 1) at the bottom of the frame.
+    const QColor cell = at(page, 41.5, 285.5, dpi);
+    EXPECT_TRUE(near(cell, onePass)) << cell.name().toStdString();
+}
+
+TEST_F(PrintPagesTest, ATileSetPrintsTheTilesWithRecordsNumberedInTheFullGrid)
+{
+    // At 1:250 a sheet holds 43.75 m x 59.25 m of ground: 60 m x 100 m take 2 x 2 tiles; the south-east one
+    // stays empty.
+    lanes(60.0, 40.0, 0.0, 60.0); // the northern band
+    lanes(10.0, 60.0, 0.0, 0.0);  // down the west side
+    options.Range = 2;
+    options.Scale = 250;
+    const QString file = home.file(QStringLiteral("tiles.pdf"));
+    const auto pages = print(file, WindowTypes::Passes);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pdftools::pageCount(file), 3);
+    EXPECT_EQ(pages[0].EastPage, 2);
+    EXPECT_EQ(pages[0].SouthPage, 3);
+    EXPECT_EQ(pages[1].SouthPage, 4); // the empty tile keeps its number
+    for (int i = 1; i <= 3; ++i) {
+        const QString text = pdftools::text(file, i);
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite %1 von 4").arg(i))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Maßstab 1:250"))) << text.toStdString();
+    }
+    // Page 2 (north-east) shows its west neighbour 1 left of the map and its south neighbour 4 below the
+    // frame.
+    const QString layout = QString::fromUtf8(
+        pdftools::run(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
+                       QStringLiteral("-layout"), file, QStringLiteral("-")}));
+    QStringList lines;
+    for (const QString& line : layout.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("1")) << layout.toStdString(); // west, beside the map
+    EXPECT_EQ(lines.last(), QStringLiteral("4")) << layout.toStdString();  // south, below the frame
+
+    const QImage page = pdftools::render(file, 1, 72);
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.saturation() > 60)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 1000) << "the tile shows records";
+}
+
+TEST_F(PrintPagesTest, TheInformationPageListsSiteSectionLayerAndSettings)
+{
+    lanes(4.0, 4.0);
+    centreView();
+    data->SettingSlots.setFloat(ProjectSettings::MinPathDifference, 250.0f);
+    options.Range = 1;
+    options.ProjectInformation = true;
+    sources.InformationText = ProjectInformationText(*data, filter, true);
+    const QString file = home.file(QStringLiteral("info.pdf"));
+    const auto pages = print(file, WindowTypes::Passes);
+    ASSERT_EQ(pages.size(), 2u);
+    const QString text = pdftools::text(file, 1);
+    for (const char* expected : {"Baustelle:", "Nordumgehung", "Abschnitt-07", "Tragschicht", "0.250000",
+                                 "Projektinformation", "Seite 1 von 2"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(">16"))) << "no legend cells on the information page";
+    EXPECT_TRUE(pdftools::text(file, 2).contains(QStringLiteral("Seite 2 von 2")));
+}
+
+TEST_F(PrintPagesTest, AHistogramPageHasItsAxesAndNoInformationRow)
+{
+    lanes(4.0, 4.0);
+    view.HistogramRange = {0.0, 32.0, 0.0, 40.0, 0.0, 0.0};
+    sources.View = view;
+    sources.Histogram.ClassCounts = {0, 5, 10, 20, 10, 5};
+    sources.Histogram.TotalCount = 50;
+    sources.HistogramLegendMinimum = 0.0;
+    sources.HistogramLegendMaximum = 32.0;
+    sources.Caption = QStringLiteral("ZSW");
+    const QString file = home.file(QStringLiteral("histogram.pdf"));
+    const auto pages = print(file, WindowTypes::Histogram);
+    ASSERT_EQ(pages.size(), 1u);
+    const QString text = pdftools::text(file, 1);
+    for (const char* expected : {"Häufigkeit[%]", "ZSW", "30", "Fusszeile Pruefung"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Seite"))) << "chart pages have no information row";
+    EXPECT_FALSE(text.contains(QStringLiteral("Maßstab")));
+}
+
+} // namespace
