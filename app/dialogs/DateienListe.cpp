@@ -1,6 +1,7 @@
 #include "app/dialogs/DateienListe.h"
 
 #include "app/CommandIcons.h"
+#include "app/WaitCursor.h"
 #include "app/controls/MyButton.h"
 #include "app/controls/MyCheckListBox.h"
 #include "core/DrawTextFormat.h"
@@ -45,16 +46,6 @@ QPushButton* iconButton(QWidget* parent, int id, int icon, const QString& captio
     b->setFixedWidth(36);
     return b;
 }
-
-// Shows the wait cursor for a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

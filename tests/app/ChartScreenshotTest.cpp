@@ -4,18 +4,16 @@
 // on the X server; the parent keeps them in the build folder and compares
 // each with its reference picture within a tolerance.
 #include "ChartTestSupport.h"
+#include "XvfbChild.h"
 
 #include "app/controls/ColorScrollBar.h"
 #include "app/dialogs/FenstereinstellungDlg.h"
 #include "app/dialogs/FensterTypAuswahlDlg.h"
 #include "app/dialogs/SchnittBerechnungDlg.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace charttest;
 
@@ -24,11 +22,6 @@ namespace {
 const char* kOutputVariable = "DORV_CHART_SCREENSHOTS";
 const QStringList kPictures = {QStringLiteral("passes-map"), QStringLiteral("section-chart"),
                                QStringLiteral("histogram")};
-
-QString artefactFolder()
-{
-    return QDir(qEnvironmentVariable("DORV_TEST_BIN")).absoluteFilePath(QStringLiteral("../screenshots"));
-}
 
 QString referenceFolder()
 {
@@ -63,28 +56,11 @@ void save(QWidget& window, const QString& folder, const QString& name)
 // The parent: starts the child on an Xvfb display, keeps its pictures and compares them.
 TEST(ChartScreenshotTest, ChartsUnderXvfbMatchTheirReferencePictures)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
-    const QString folder = artefactFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& name : kPictures)
-        QFile::remove(QDir(folder).filePath(name + QStringLiteral(".png")));
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOutputVariable), folder);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1200x24"),
-                       QCoreApplication::applicationFilePath(),
-                       QStringLiteral("--gtest_filter=ChartScreenshotTest.ChildRendersTheCharts")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the Xvfb child did not end";
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const QString folder = xvfbtest::screenshotFolder();
+    xvfbtest::runChild(kOutputVariable, folder, kPictures,
+                       QStringLiteral("ChartScreenshotTest.ChildRendersTheCharts"));
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     const bool update = qEnvironmentVariableIsSet("DORV_UPDATE_REFERENCE_PICTURES");
     for (const QString& name : kPictures) {

@@ -4,11 +4,9 @@
 // the build folder and checks that the geolines, their squares and their
 // labels are in the pictures where they belong.
 #include "GeolineTestSupport.h"
+#include "XvfbChild.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <numbers>
 
@@ -18,11 +16,6 @@ namespace {
 
 const char* kOutputVariable = "DORV_GEOLINE_SCREENSHOTS";
 const QStringList kPictures = {QStringLiteral("geolines-north-up"), QStringLiteral("geolines-turned")};
-
-QString artefactFolder()
-{
-    return QDir(qEnvironmentVariable("DORV_TEST_BIN")).absoluteFilePath(QStringLiteral("../screenshots"));
-}
 
 /** Pixels of exactly one colour in a picture. */
 int countColour(const QImage& image, QRgb colour)
@@ -39,28 +32,11 @@ int countColour(const QImage& image, QRgb colour)
 // The parent: starts the child on an Xvfb display and looks at its pictures.
 TEST(GeolineScreenshotTest, GeolinesOverPassesUnderXvfbNorthUpAndTurned)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
-    const QString folder = artefactFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& name : kPictures)
-        QFile::remove(QDir(folder).filePath(name + QStringLiteral(".png")));
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOutputVariable), folder);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1200x24"),
-                       QCoreApplication::applicationFilePath(),
-                       QStringLiteral("--gtest_filter=GeolineScreenshotTest.ChildRendersTheGeolines")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the Xvfb child did not end";
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const QString folder = xvfbtest::screenshotFolder();
+    xvfbtest::runChild(kOutputVariable, folder, kPictures,
+                       QStringLiteral("GeolineScreenshotTest.ChildRendersTheGeolines"));
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     for (const QString& name : kPictures) {
         SCOPED_TRACE(name.toStdString());
