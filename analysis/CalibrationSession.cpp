@@ -301,8 +301,9 @@ void CalibrationSession::fillRows()
         return;
     const CalibrationRecord& r = record();
     const int k = endValue();
-    for (int i = 0; i < mData.MeasuringPoints.size(); ++i) {
-        const MeasuringPoint& p = mData.MeasuringPoints[i];
+    const MeasuringPointList::Points points = mData.MeasuringPoints.list();
+    for (int i = 0; i < points.size(); ++i) {
+        const MeasuringPoint& p = points[i];
         if (p.CalibrationPoint == 0 || p.RollerValues[MeasuringPoint::RollerLayer] != layer())
             continue;
         CalibrationRow row;
@@ -337,7 +338,7 @@ CalibrationSession::Violations CalibrationSession::violations() const
     Violations v;
     if (mSelectedRow < 0 || mSelectedRow >= static_cast<int>(mRows.size()))
         return v;
-    const MeasuringPoint& p = mData.MeasuringPoints[mRows[static_cast<std::size_t>(mSelectedRow)].Point];
+    const MeasuringPoint p = mData.MeasuringPoints.at(mRows[static_cast<std::size_t>(mSelectedRow)].Point);
     const CalibrationRecord& r = record();
     v.Speed = !WithinTolerance(p.RollerValues[ModelRecord::Geschw] * 0.1, r.TargetSpeed, r.SpeedTolerance);
     v.Amplitude = !WithinTolerance(p.RollerValues[ModelRecord::Amplitude] * 0.01, r.TargetAmplitude,
@@ -364,9 +365,11 @@ CalibrationChartScale CalibrationSession::chartScale(int width, int height) cons
 
 void CalibrationSession::writeActiveFlags()
 {
-    for (const CalibrationRow& r : mRows)
-        if (r.Point >= 0 && r.Point < mData.MeasuringPoints.size())
-            mData.MeasuringPoints[r.Point].Active = r.Checked ? 1 : 0;
+    mData.MeasuringPoints.modify([this](MeasuringPointList::Points& points) {
+        for (const CalibrationRow& r : mRows)
+            if (r.Point >= 0 && r.Point < points.size())
+                points[r.Point].Active = r.Checked ? 1 : 0;
+    });
 }
 
 CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)

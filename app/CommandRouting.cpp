@@ -204,6 +204,10 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         // Only the default layer: there is nothing to choose.
         s.enabled = in.SiteOpen && in.LayerCount > 1;
         break;
+    case IDC_MESSPUNKT_BTN:
+        // A capture needs the meter's position (Online) and a project to keep the point in.
+        s.enabled = in.Online && in.SiteOpen;
+        break;
     case IDC_START_BTN:
         // Recording needs a job site to write to.
         s.enabled = in.SiteOpen;

@@ -181,6 +181,16 @@ public:
     void OpenDiagnosticLogs();
     void CloseDiagnosticLogs();
 
+    // --- Measuring points (DorvViewMeasuringPoints.cpp) ---------------------------------------
+    /** \brief F1 and button 1527: takes the front drum's place from the meter as a measuring point (Online). */
+    void CaptureMeasuringPoint();
+    /** \brief Command 32832: the measuring-point editor; after OK the project is saved and redrawn. */
+    void OnMesspunkte();
+    /** \brief A right click into a map window: the clicked place as a point, offered for the clipboard. */
+    void MapContextMenu(int window, int x, int y);
+    /** \brief Command 32870: the clipboard line of the last right-clicked place. */
+    void CopyPointToClipboard();
+
     // --- Coordinate systems (entries into core/ProjectCoordinates and planning/) -------------
     /** \brief A position (degrees) in the project's coordinate system; 0 when not transformed. Any thread. */
     int32_t TransformToProject(double lon, double lat, double& east, double& north, QString& text) const;

@@ -53,6 +53,7 @@ void CDorvView::installCanvases()
         h.RedrawView = [this] { repaint(); };
         h.WindowType = [](int window) { return ::windowState(window).WindowType; };
         h.MouseTool = [] { return sharedRuntime().MouseTool.load(); };
+        h.ContextMenu = [this](int window, QPoint p) { MapContextMenu(window, p.x(), p.y()); };
         h.LButtonDown = [this](int window, QPoint p) { OnGrafikLButtonDown(window, p.x(), p.y()); };
         h.DragMove = [this](int window, QPoint a, QPoint b) {
             OnGrafikMouseMove(window, a.x(), a.y(), b.x(), b.y());

@@ -12,6 +12,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/ExportCommands.h"
+#include "app/MeasuringPointCommands.h"
 #include "app/PrintCommands.h"
 #include "app/LegendCommands.h"
 #include "app/MainFrm.h"
@@ -203,6 +204,7 @@ void CDorvView::wireSubsystems()
     InstallProjectCommands(*this);
     wireGeolines();
     InstallExportCommands(*this);
+    InstallMeasuringPointCommands(*this);
     InstallPrintCommands(*this);
     const QPointer<CDorvView> self(this);
     projectCommandHooks().DisplayFilter = [self]() -> FilterSettings* {

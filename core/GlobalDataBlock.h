@@ -4,7 +4,7 @@
 #include "core/LayerEntry.h"
 #include "core/LegendPalette.h"
 #include "core/MachineTable.h"
-#include "core/MeasuringPoint.h"
+#include "core/MeasuringPointList.h"
 #include "core/MyListForData.h"
 #include "core/ProjectSettings.h"
 #include "texts/Units.h"
@@ -101,7 +101,7 @@ struct GlobalDataBlock
     uint8_t LayerCount = 0; //!< used entries of Layers (entry 0 is the default layer)
     std::array<LayerEntry, MaxLayers> Layers;
     std::array<MachineRow, MaxMachines> MachineRows;
-    QList<MeasuringPoint> MeasuringPoints;
+    MeasuringPointList MeasuringPoints; //!< changed whole on the GUI thread; other threads take snapshots
     //! Per machine, per geoline: the station nearest to that machine's previous record (-1 none). Render
     //! thread only.
     std::vector<std::vector<int32_t>> DesignHeightCache;

@@ -89,6 +89,34 @@ bool ScanText::scanDouble(double& out)
     return true;
 }
 
+bool ScanText::scanHex(uint32_t& out, int maxDigits)
+{
+    skipSpace();
+    qsizetype p = mPos;
+    uint32_t v = 0;
+    int digits = 0;
+    while (digits < maxDigits && p < mText.size()) {
+        const char c = mText[p];
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            break;
+        v = v * 16 + static_cast<uint32_t>(d);
+        ++digits;
+        ++p;
+    }
+    if (digits == 0)
+        return false;
+    mPos = p;
+    out = v;
+    return true;
+}
+
 bool ScanText::literal(const char* text)
 {
     qsizetype p = mPos;

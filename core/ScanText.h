@@ -25,6 +25,10 @@ public:
     bool scanInt(int32_t& out);
     /** \brief "%lf": optional sign, decimal or exponent form, "inf" and "nan"; too large gives infinity. */
     bool scanDouble(double& out);
+    /** \brief "%0Nx": at most `maxDigits` hexadecimal digits (after white space); false without one. */
+    bool scanHex(uint32_t& out, int maxDigits);
+    /** \brief A white-space character of a scanf pattern: steps over any run of white space, also none. */
+    void skipWhiteSpace() { skipSpace(); }
     /** \brief Matches the exact text at the current position and steps over it. */
     bool literal(const char* text);
     /** \brief Characters left after the current position. */

@@ -376,7 +376,7 @@ private:
 
     void measuringPoints()
     {
-        const auto& points = mData.MeasuringPoints;
+        const MeasuringPointList::Points points = mData.MeasuringPoints.list();
         if (!beginStep(kStepMeasuringPoints, static_cast<int>(points.size()) + 1))
             return;
         write(MeasuringPointsHeading());

@@ -101,14 +101,18 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
 
             // What the render and recolouring threads need of the GUI's data, copied now.
             BackgroundData& b = mBackground[static_cast<std::size_t>(window == 1 ? 1 : 0)];
-            for (MeasuringPoint& p : mData.MeasuringPoints) {
-                // Pure white would not enter the cell mask; the point keeps the changed colour.
-                if (p.BackColour >= kWhiteRef)
-                    p.BackColour = kAlmostWhiteRef;
-                if (p.TextColour >= kWhiteRef)
-                    p.TextColour = kAlmostWhiteRef;
+            // Pure white would not enter the cell mask; the point keeps the changed colour.
+            MeasuringPointList::Points points = mData.MeasuringPoints.list();
+            bool whitened = false;
+            for (MeasuringPoint& p : points) {
+                if (p.BackColour >= kWhiteRef || p.TextColour >= kWhiteRef)
+                    whitened = true;
+                p.BackColour = std::min(p.BackColour, kAlmostWhiteRef);
+                p.TextColour = std::min(p.TextColour, kAlmostWhiteRef);
             }
-            b.Points = mData.MeasuringPoints;
+            if (whitened)
+                mData.MeasuringPoints.replace(points);
+            b.Points = points;
             b.CurrentLayer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);
             const int type = s.WindowType;
             b.RecolourWanted =

@@ -263,7 +263,7 @@ ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool
         p.ToSaveRecord(rec);
         out.put(rec);
     }
-    for (const MeasuringPoint& p : data.MeasuringPoints) {
+    for (const MeasuringPoint& p : data.MeasuringPoints.list()) {
         p.ToSaveRecord(rec);
         out.put(rec);
     }

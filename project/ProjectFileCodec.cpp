@@ -263,6 +263,11 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
         return;
     }
     case MeasuringPointType: {
+        // A hostile file cannot make the project hold more points than the list takes.
+        if (c.MeasuringPoints.size() >= MeasuringPointList::MaxPoints) {
+            ++c.SkippedRecords;
+            return;
+        }
         MeasuringPoint point;
         point.FromSaveRecord(data, mNow);
         c.MeasuringPoints.append(std::move(point));

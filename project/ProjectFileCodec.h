@@ -5,7 +5,7 @@
 #include "core/LegendPalette.h"
 #include "core/MachineTable.h"
 #include "core/MeasurementRecord.h"
-#include "core/MeasuringPoint.h"
+#include "core/MeasuringPointList.h"
 #include "core/SaveRecord.h"
 
 #include <QList>

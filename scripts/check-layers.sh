@@ -20,7 +20,7 @@ declare -A LAYER=(
   [acquisition]=3 [project]=3 [mapview]=3 [planning]=3 [analysis]=3 [export]=3
   [app]=4)
 # Subsystem -> subsystem uses that stay, each one-way (reasons in ARCHITECTURE.md).
-ALLOWED_ARROWS=("project>acquisition" "mapview>acquisition" "export>mapview" "analysis>project")
+ALLOWED_ARROWS=("project>acquisition" "mapview>acquisition" "export>mapview" "analysis>project" "analysis>acquisition")
 # Folders that hold no library code; nothing of a library includes them.
 OTHER_FOLDERS=(model tools tests bench)
 

@@ -44,7 +44,9 @@ protected:
             calibrationPoint(QStringLiteral("MP4"), 1, 300, 62.0),
             calibrationPoint(QStringLiteral("MP5"), 1, 400, 85.0),
         };
-        g.MeasuringPoints[1].CalibrationPoint = 0; // an information point is no calibration point
+        g.MeasuringPoints.modify([](auto& points) {
+            points[1].CalibrationPoint = 0;
+        }); // an information point is no calibration point
         hooks.confirmOverwrite = [this] {
             questions << QStringLiteral("overwrite");
             return overwrite;
@@ -159,9 +161,12 @@ TEST_F(CalibrationSessionTest, ANameIsTheLayersPrefixAndTheTypedSuffixCleanedAsA
 
 TEST_F(CalibrationSessionTest, RowsListTheLayersCalibrationPointsEnabledByTheConditions)
 {
-    data->MeasuringPoints[4].RollerValues[ModelRecord::Amplitude] = 280; // 2.80 mm: on the upper end
-    data->MeasuringPoints[3].RollerValues[ModelRecord::Amplitude] = 281; // just above it
-    data->MeasuringPoints[0].Active = 0;
+    data->MeasuringPoints.modify([](auto& points) {
+        points[4].RollerValues[ModelRecord::Amplitude] = 280;
+    }); // 2.80 mm: on the upper end
+    data->MeasuringPoints.modify(
+        [](auto& points) { points[3].RollerValues[ModelRecord::Amplitude] = 281; }); // just above it
+    data->MeasuringPoints.modify([](auto& points) { points[0].Active = 0; });
     const auto s = open();
     ASSERT_EQ(s->rows().size(), 3u);
     EXPECT_EQ(s->rows()[0].Name, QStringLiteral("MP1"));
@@ -179,9 +184,9 @@ TEST_F(CalibrationSessionTest, RowsListTheLayersCalibrationPointsEnabledByTheCon
     EXPECT_FALSE(s->rows()[1].Checked) << "a disabled row cannot be checked";
     s->setChecked(0, true);
     s->writeActiveFlags();
-    EXPECT_EQ(data->MeasuringPoints[0].Active, 1);
-    EXPECT_EQ(data->MeasuringPoints[3].Active, 0) << "an unchecked row clears its point's flag";
-    EXPECT_EQ(data->MeasuringPoints[2].Active, 1) << "points of other layers stay";
+    EXPECT_EQ(data->MeasuringPoints.at(0).Active, 1);
+    EXPECT_EQ(data->MeasuringPoints.at(3).Active, 0) << "an unchecked row clears its point's flag";
+    EXPECT_EQ(data->MeasuringPoints.at(2).Active, 1) << "points of other layers stay";
 
     // A disabled row is never highlighted, but its violations show why it is greyed.
     s->selectRow(0);
@@ -201,7 +206,7 @@ TEST_F(CalibrationSessionTest, RowsListTheLayersCalibrationPointsEnabledByTheCon
 
 TEST_F(CalibrationSessionTest, TheLineIsComputedFromThreeCheckedRowsAndTypedLinesKeepNoCorrelation)
 {
-    data->MeasuringPoints[4].Active = 0;
+    data->MeasuringPoints.modify([](auto& points) { points[4].Active = 0; });
     auto s = open();
     EXPECT_FALSE(s->canCompute()) << "two checked rows";
     s->setChecked(2, true);

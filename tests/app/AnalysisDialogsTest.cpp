@@ -71,7 +71,9 @@ protected:
                              calibrationPoint(QStringLiteral("MP3"), 1, 300, 62.0),
                              calibrationPoint(QStringLiteral("MP4"), 1, 400, 85.0),
                              calibrationPoint(QStringLiteral("MP5"), 1, 320, 40.0)};
-        g.MeasuringPoints[4].RollerValues[ModelRecord::Geschw] = 45; // 4.5 km/h: outside 2.5 +- 1.5
+        g.MeasuringPoints.modify([](auto& points) {
+            points[4].RollerValues[ModelRecord::Geschw] = 45;
+        }); // 4.5 km/h: outside 2.5 +- 1.5
         ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
         program.view()->UpdateCommandStates();
     }
@@ -199,8 +201,8 @@ TEST_F(AnalysisDialogsTest, CancelWritesNoCalibrationAndNoOverwriteKeepsTheDialo
               3.0);
     EXPECT_EQ(g.Layers[1], before);
     // The check states reach the points as the chart is drawn, and stay after Cancel.
-    EXPECT_EQ(g.MeasuringPoints[0].Active, 1);
-    EXPECT_EQ(g.MeasuringPoints[1].Active, 0);
+    EXPECT_EQ(g.MeasuringPoints.at(0).Active, 1);
+    EXPECT_EQ(g.MeasuringPoints.at(1).Active, 0);
 
     // Without an end value of ZSW (and outside the expert mode) the command opens no dialog at all.
     for (AlternativeValue& v : g.AlternativeValues)

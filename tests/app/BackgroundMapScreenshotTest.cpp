@@ -11,13 +11,12 @@
 #include "platform/Profile.h"
 
 #include "DialogTestSupport.h"
+#include "support/XvfbChild.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace charttest;
 
@@ -63,8 +62,7 @@ uint32_t cell(int window, int x, int y)
 // The parent: starts the child on an Xvfb display and keeps its pictures.
 TEST(BackgroundMapScreenshotTest, PassesOverAMapUnderXvfb)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (xvfbchild::xvfbRun().isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
     const QString folder =
         QDir(qEnvironmentVariable("DORV_TEST_BIN")).absoluteFilePath(QStringLiteral("../screenshots"));
@@ -72,20 +70,10 @@ TEST(BackgroundMapScreenshotTest, PassesOverAMapUnderXvfb)
     for (const QString& name : kPictures)
         QFile::remove(QDir(folder).filePath(name + QStringLiteral(".png")));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOutputVariable), folder);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1200x24"),
-                       QCoreApplication::applicationFilePath(),
-                       QStringLiteral("--gtest_filter=BackgroundMapScreenshotTest.ChildRendersTheMap")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the Xvfb child did not end";
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    xvfbchild::run(QStringLiteral("BackgroundMapScreenshotTest.ChildRendersTheMap"),
+                   QStringLiteral("1600x1200x24"), kOutputVariable, folder, 240000);
+    if (HasFatalFailure())
+        return;
     for (const QString& name : kPictures)
         EXPECT_FALSE(QImage(QDir(folder).filePath(name + QStringLiteral(".png"))).isNull())
             << name.toStdString();

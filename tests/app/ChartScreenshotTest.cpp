@@ -4,13 +4,14 @@
 // on the X server; the parent keeps them in the build folder and compares
 // each with its reference picture within a tolerance.
 #include "ChartTestSupport.h"
-#include "XvfbChild.h"
 
 #include "app/controls/ColorScrollBar.h"
 #include "app/dialogs/FenstereinstellungDlg.h"
 #include "app/dialogs/FensterTypAuswahlDlg.h"
 #include "app/dialogs/SchnittBerechnungDlg.h"
+#include "support/XvfbChild.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +23,11 @@ namespace {
 const char* kOutputVariable = "DORV_CHART_SCREENSHOTS";
 const QStringList kPictures = {QStringLiteral("passes-map"), QStringLiteral("section-chart"),
                                QStringLiteral("histogram")};
+
+QString artefactFolder()
+{
+    return QDir(qEnvironmentVariable("DORV_TEST_BIN")).absoluteFilePath(QStringLiteral("../screenshots"));
+}
 
 QString referenceFolder()
 {
@@ -56,10 +62,16 @@ void save(QWidget& window, const QString& folder, const QString& name)
 // The parent: starts the child on an Xvfb display, keeps its pictures and compares them.
 TEST(ChartScreenshotTest, ChartsUnderXvfbMatchTheirReferencePictures)
 {
-    const QString folder = xvfbtest::screenshotFolder();
-    xvfbtest::runChild(kOutputVariable, folder, kPictures,
-                       QStringLiteral("ChartScreenshotTest.ChildRendersTheCharts"));
-    if (HasFatalFailure() || IsSkipped())
+    if (xvfbchild::xvfbRun().isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
+    const QString folder = artefactFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : kPictures)
+        QFile::remove(QDir(folder).filePath(name + QStringLiteral(".png")));
+
+    xvfbchild::run(QStringLiteral("ChartScreenshotTest.ChildRendersTheCharts"),
+                   QStringLiteral("1600x1200x24"), kOutputVariable, folder, 240000);
+    if (HasFatalFailure())
         return;
 
     const bool update = qEnvironmentVariableIsSet("DORV_UPDATE_REFERENCE_PICTURES");

@@ -4,7 +4,7 @@
 // the build folder and checks that the geolines, their squares and their
 // labels are in the pictures where they belong.
 #include "GeolineTestSupport.h"
-#include "XvfbChild.h"
+#include "support/XvfbChild.h"
 
 #include <QGuiApplication>
 
@@ -32,10 +32,17 @@ int countColour(const QImage& image, QRgb colour)
 // The parent: starts the child on an Xvfb display and looks at its pictures.
 TEST(GeolineScreenshotTest, GeolinesOverPassesUnderXvfbNorthUpAndTurned)
 {
-    const QString folder = xvfbtest::screenshotFolder();
-    xvfbtest::runChild(kOutputVariable, folder, kPictures,
-                       QStringLiteral("GeolineScreenshotTest.ChildRendersTheGeolines"));
-    if (HasFatalFailure() || IsSkipped())
+    if (xvfbchild::xvfbRun().isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
+    const QString folder =
+        QDir(qEnvironmentVariable("DORV_TEST_BIN")).absoluteFilePath(QStringLiteral("../screenshots"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : kPictures)
+        QFile::remove(QDir(folder).filePath(name + QStringLiteral(".png")));
+
+    xvfbchild::run(QStringLiteral("GeolineScreenshotTest.ChildRendersTheGeolines"),
+                   QStringLiteral("1600x1200x24"), kOutputVariable, folder, 240000);
+    if (HasFatalFailure())
         return;
 
     for (const QString& name : kPictures) {

@@ -6,6 +6,7 @@
 #include "app/controls/Achse.h"
 #include "core/DrawTextFormat.h"
 #include "ShellTestSupport.h"
+#include "support/XvfbChild.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,27 +82,16 @@ bool uniform(const QImage& img, const QRect& r)
 // Runs the main window on a real X server (Xvfb) in a child process and checks its picture.
 TEST(MainFrameScreenshotTest, MainWindowUnderXvfbShowsMenuToolbarStatusBarAndForm)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (xvfbchild::xvfbRun().isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed; the screenshot test needs it";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString png = dir.filePath(QStringLiteral("mainframe.png"));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOutputVariable), png);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                       QCoreApplication::applicationFilePath(),
-                       QStringLiteral("--gtest_filter=MainFrameScreenshotTest.ChildRendersTheMainWindow")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the Xvfb child did not end";
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    xvfbchild::run(QStringLiteral("MainFrameScreenshotTest.ChildRendersTheMainWindow"),
+                   QStringLiteral("1280x1024x24"), kOutputVariable, png, 120000);
+    if (HasFatalFailure())
+        return;
 
     const QImage img(png);
     ASSERT_FALSE(img.isNull()) << "no picture at " << png.toStdString();

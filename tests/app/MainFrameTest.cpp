@@ -593,6 +593,7 @@ TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
     for (int command : {IDC_MESSPUNKT_BTN, ID_ZOOM_IN, ID_ZOOM_OUT, IDC_START_BTN})
         view()->SetCommandHandler(command, [&seen, command] { seen << command; });
     globalData().SiteFolder = home.file(QStringLiteral("Site1")); // Start needs a job site
+    sharedRuntime().Online = 1;                                   // the capture key needs the meter
     view()->UpdateCommandStates();
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
         QTest::keyClick(frame.get(), key);

@@ -111,7 +111,7 @@ TEST_F(MapRendererTest, MeasuringPointsAreDrawnByTheirDisplayModeAndMaskTheirCel
 {
     data->MeasuringPoints = {point(QStringLiteral("A"), 2, 0, 0x00FFFFFF, 0x000000FF)};
     ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
-    EXPECT_EQ(data->MeasuringPoints[0].BackColour, 0x00FFFFFEu)
+    EXPECT_EQ(data->MeasuringPoints.at(0).BackColour, 0x00FFFFFEu)
         << "the point keeps the colour it is drawn in";
     ASSERT_TRUE(renderer->PrepareWindowBackground(0, 1, false));
     const QPoint c = LatLonToPixel(left, maptest::kLon0, maptest::kLat0);

@@ -129,8 +129,8 @@ TEST(ProjectFileCodecTest, EveryStoredTypeSurvivesAWholeFileRoundTrip)
                   0);
     }
     ASSERT_EQ(c.MeasuringPoints.size(), 2);
-    EXPECT_EQ(c.MeasuringPoints[0], project->MeasuringPoints[0]);
-    EXPECT_EQ(c.MeasuringPoints[1], project->MeasuringPoints[1]);
+    EXPECT_EQ(c.MeasuringPoints[0], project->MeasuringPoints.at(0));
+    EXPECT_EQ(c.MeasuringPoints[1], project->MeasuringPoints.at(1));
     ProjectSettings settings;
     c.applySettings(settings);
     for (int slot = 0; slot < 14; ++slot)
@@ -467,4 +467,30 @@ TEST(ProjectFileCodecTest, AMachineEntryWithADrumNameOver255CharactersIsSkipped)
         const auto decoded = ProjectFileCodec::DecodeMachineEntry(rec.bytes());
         EXPECT_EQ(decoded.has_value(), chars <= 255);
     }
+}
+
+TEST(ProjectFileCodecTest, AFileWithMoreMeasuringPointsThanAProjectHoldsKeepsTheFirstOnes)
+{
+    TempHome home;
+    auto project = sampleProject(0);
+    const QString path = home.file(QStringLiteral("points.xqvx"));
+    ASSERT_EQ(WriteProject(*project, path, false, false), ProjectWriteResult::Written);
+    // The same point record appended far more often than a project takes.
+    SaveRecord rec;
+    project->MeasuringPoints.at(0).ToSaveRecord(rec);
+    QByteArray frame;
+    frame.append(static_cast<char>(MeasuringPoint::SaveType));
+    frame.append(static_cast<char>(rec.Length & 0xFF));
+    frame.append(static_cast<char>(rec.Length >> 8));
+    frame.append(reinterpret_cast<const char*>(rec.bytes().data()), static_cast<qsizetype>(rec.bytes().size()));
+    const QByteArray tail = frame.repeated(MeasuringPointList::MaxPoints);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_EQ(f.write(tail), tail.size());
+    f.close();
+
+    Content c;
+    ASSERT_TRUE(ReadProjectFile(path, c));
+    EXPECT_EQ(c.MeasuringPoints.size(), MeasuringPointList::MaxPoints);
+    EXPECT_EQ(c.SkippedRecords, 2) << "the two points of the file come first, the rest are skipped";
 }

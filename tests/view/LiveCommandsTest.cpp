@@ -191,7 +191,7 @@ const std::vector<Probe> kProbes = {
     state(ID_APP_EXIT), // walked last, alone
     dialog(ID_PROJEKT_GRUNDEINSTELLUNGEN, "CGrundEinstellungenDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KOORDINATENSYSTEM, "CGeoDllErweitertDlg").only(JobSiteExpert),
-    dialog(ID_PROJEKT_MESSPUNKTE), // not connected yet
+    dialog(ID_PROJEKT_MESSPUNKTE, "CPositionsEingabeDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_KALIBRIERUNG, "CKalibrierungDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
@@ -230,7 +230,8 @@ const std::vector<Probe> kProbes = {
     dialog(IDC_SCHICHTEN_AUSWAHL_BTN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(IDC_SPEICHERN_BTN, "QFileDialog").only(JobSiteExpert), // the folder browser
     state(IDC_MENU_AUS_BTN).toggles(),
-    dialogOrState(IDC_MESSPUNKT_BTN), // not connected yet
+    // The capture needs Online and a job site; with a meter sending it asks for the point's kind.
+    dialog(IDC_MESSPUNKT_BTN, "CPositionserfassungDlg").only(JobSiteExpert),
     dialog(IDC_VORGABEN_BTN, "CArbeitsvorgabenDlg"),
     // Recording switches Online on as well; stopping it leaves Online on.
     state(IDC_START_BTN).undoneBy({IDC_START_BTN, IDC_ONLINE_BTN}).only(JobSiteExpert),

@@ -11,18 +11,13 @@
 #include "mapview/MapRenderer.h"
 #include "mapview/RenderThread.h"
 #include "project/ProjectFile.h"
+#include "support/FakeWatchdog.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -37,80 +32,27 @@ using namespace viewtest;
 namespace {
 
 /** A watchdog on 127.0.0.1:40512 that answers every budget and notes the render pause at that moment. */
-class BudgetRecorder
+struct BudgetRecorder
 {
-public:
     struct Budget
     {
         std::string text;
         int32_t renderPause = 0;
     };
 
-    BudgetRecorder()
-    {
-        mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(40512);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        mListening = ::bind(mListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
-                     ::listen(mListen, 8) == 0;
-        if (mListening)
-            mThread = std::thread([this] { serve(); });
-    }
-    ~BudgetRecorder()
-    {
-        mRun = false;
-        if (mThread.joinable())
-            mThread.join();
-        ::close(mListen);
-    }
-    bool listening() const { return mListening; }
     std::vector<Budget> budgets() const
     {
-        std::lock_guard g(mLock);
-        return mBudgets;
+        std::lock_guard g(lock);
+        return noted;
     }
 
-private:
-    void serve()
-    {
-        while (mRun.load()) {
-            pollfd p{mListen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            const int conn = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (conn < 0)
-                continue;
-            std::string text;
-            char buffer[32];
-            for (int timeout = 2000;; timeout = 30) {
-                pollfd c{conn, POLLIN, 0};
-                if (::poll(&c, 1, timeout) <= 0)
-                    break;
-                const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                text.append(buffer, static_cast<std::size_t>(n));
-            }
-            {
-                // The sender waits for the answer: the program stands where it announced the budget.
-                std::lock_guard g(mLock);
-                mBudgets.push_back({text, sharedRuntime().RenderPause.load()});
-            }
-            ::send(conn, "!", 1, MSG_NOSIGNAL);
-            ::close(conn);
-        }
-    }
-
-    int mListen = -1;
-    bool mListening = false;
-    std::atomic<bool> mRun{true};
-    std::thread mThread;
-    mutable std::mutex mLock;
-    std::vector<Budget> mBudgets;
+    mutable std::mutex lock;
+    std::vector<Budget> noted;
+    // The sender waits for the answer: the program stands where it announced the budget.
+    FakeWatchdog watchdog{FakeWatchdog::Mode::Answer, 40512, [this](const std::string& text) {
+                              std::lock_guard g(lock);
+                              noted.push_back({text, sharedRuntime().RenderPause.load()});
+                          }};
 };
 
 MeasurementRecord recordAt(int second)
@@ -251,7 +193,7 @@ TEST_F(ViewDataSafetyTest, AViewTheRendererCouldNotTakeIsGivenAgainUntilTaken)
 TEST_F(ViewDataSafetyTest, ARefiltersWatchdogBudgetEndsBeforeTheWindowsAreRebuilt)
 {
     BudgetRecorder watchdog;
-    ASSERT_TRUE(watchdog.listening());
+    ASSERT_TRUE(watchdog.watchdog.listening());
     start();
     sharedRuntime().WatchdogOff = 0;
     answerNextDialog(false);

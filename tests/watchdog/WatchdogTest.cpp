@@ -2,123 +2,18 @@
 
 #include "core/SharedRuntimeState.h"
 #include "platform/DorvHome.h"
+#include "support/FakeWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/** A stand-in for the watchdog program on 127.0.0.1:40512. */
-class FakeWatchdog
-{
-public:
-    enum class Mode
-    {
-        Passive,            //!< listens but never accepts
-        Answer,             //!< reads the budget, answers one byte
-        CloseWithoutAnswer, //!< reads the budget, closes the connection
-        NeverAnswer         //!< reads the budget, keeps the connection open
-    };
-
-    explicit FakeWatchdog(Mode mode) : mMode(mode)
-    {
-        mListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(Watchdog::Port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        mListening = ::bind(mListen, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
-                     ::listen(mListen, 8) == 0;
-        if (mListening && mMode != Mode::Passive)
-            mThread = std::thread([this] { serve(); });
-    }
-
-    ~FakeWatchdog()
-    {
-        mRun.store(false);
-        if (mThread.joinable())
-            mThread.join();
-        for (int fd : mHeld)
-            ::close(fd);
-        ::close(mListen);
-    }
-
-    bool listening() const { return mListening; }
-
-    /** True when a connection waits in the backlog (Passive mode). */
-    bool connectionPending() const
-    {
-        pollfd p{mListen, POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0;
-    }
-
-    std::vector<std::string> messages() const
-    {
-        std::lock_guard g(mLock);
-        return mMessages;
-    }
-
-private:
-    void serve()
-    {
-        while (mRun.load()) {
-            pollfd p{mListen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            const int conn = ::accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (conn < 0)
-                continue;
-            std::string message;
-            char buffer[64];
-            // The budget comes without a terminator: read until the sender pauses.
-            for (int timeout = 2000;; timeout = 50) {
-                pollfd c{conn, POLLIN, 0};
-                if (::poll(&c, 1, timeout) <= 0)
-                    break;
-                const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                message.append(buffer, static_cast<size_t>(n));
-            }
-            {
-                std::lock_guard g(mLock);
-                mMessages.push_back(message);
-            }
-            if (mMode == Mode::Answer)
-                ::send(conn, "!", 1, MSG_NOSIGNAL);
-            if (mMode == Mode::NeverAnswer)
-                mHeld.push_back(conn);
-            else
-                ::close(conn);
-        }
-    }
-
-    Mode mMode;
-    int mListen = -1;
-    bool mListening = false;
-    std::atomic<bool> mRun{true};
-    std::thread mThread;
-    std::vector<int> mHeld;
-    mutable std::mutex mLock;
-    std::vector<std::string> mMessages;
-};
 
 class WatchdogTest : public ::testing::Test
 {
@@ -166,7 +61,7 @@ TEST_F(WatchdogTest, StartOptionsSetTheFlagsAndTheCurrentDirectory)
 
 TEST_F(WatchdogTest, BudgetsArriveAsDecimalTextAndTheReplyByteCompletesTheCall)
 {
-    FakeWatchdog watchdog(FakeWatchdog::Mode::Answer);
+    FakeWatchdog watchdog(FakeWatchdog::Mode::Answer, Watchdog::Port);
     ASSERT_TRUE(watchdog.listening()) << "port 40512 is taken";
     switchOn();
     EXPECT_TRUE(WatchdogBudget(120));
@@ -177,7 +72,7 @@ TEST_F(WatchdogTest, BudgetsArriveAsDecimalTextAndTheReplyByteCompletesTheCall)
 
 TEST_F(WatchdogTest, WithTheOptionOffNoConnectionIsMade)
 {
-    FakeWatchdog watchdog(FakeWatchdog::Mode::Passive);
+    FakeWatchdog watchdog(FakeWatchdog::Mode::Passive, Watchdog::Port);
     ASSERT_TRUE(watchdog.listening()) << "port 40512 is taken";
     ApplyStartOptions({QStringLiteral("Dorv")});
     EXPECT_TRUE(WatchdogBudget(120));
@@ -190,7 +85,7 @@ TEST_F(WatchdogTest, WithTheOptionOffNoConnectionIsMade)
 
 TEST_F(WatchdogTest, AWatchdogThatClosesWithoutAByteStillCountsAsAnAnswer)
 {
-    FakeWatchdog watchdog(FakeWatchdog::Mode::CloseWithoutAnswer);
+    FakeWatchdog watchdog(FakeWatchdog::Mode::CloseWithoutAnswer, Watchdog::Port);
     ASSERT_TRUE(watchdog.listening()) << "port 40512 is taken";
     switchOn();
     EXPECT_TRUE(WatchdogBudget(60));
@@ -199,7 +94,7 @@ TEST_F(WatchdogTest, AWatchdogThatClosesWithoutAByteStillCountsAsAnAnswer)
 
 TEST_F(WatchdogTest, AWatchdogThatNeverAnswersDoesNotHoldTheCallerPastTheBound)
 {
-    FakeWatchdog watchdog(FakeWatchdog::Mode::NeverAnswer);
+    FakeWatchdog watchdog(FakeWatchdog::Mode::NeverAnswer, Watchdog::Port);
     ASSERT_TRUE(watchdog.listening()) << "port 40512 is taken";
     switchOn();
     const auto start = Clock::now();
