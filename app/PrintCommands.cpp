@@ -338,9 +338,10 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
 
     const double u = UnitsPerMetreFromDpi(printer.resolution());
     const PaperRect printable{0, 0, printer.width(), printer.height()};
+    const CalibrationDefaults defaults = ReadCalibrationDefaults().Values;
     bool tooManyTiles = false;
     const std::vector<PrintPageEntry> pages = Pages.pages(u, printable, [&] {
-        PageListInput in = PageListInputFor(g, type, view, options);
+        PageListInput in = PageListInputFor(g, type, view, options, defaults);
         if (options.Range == 2 && !chartType(type))
             tooManyTiles =
                 MakeTileGrid(in, u, InsetArea(printable, u, 2.5, 0.5, 0.5, 4.5)).tiles() > MaxPrintTiles;
@@ -368,7 +369,8 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         return 0;
     }
 
-    const PrintSources sources = gatherSources(preview);
+    PrintSources sources = gatherSources(preview);
+    sources.CalibrationDefaultValues = defaults;
     QPainter painter;
     if (!painter.begin(&printer)) {
         WriteExceptLog("OnPrint: the printer cannot be opened\r\n");

@@ -357,6 +357,25 @@ TEST_F(PrintCommandsTest, ThePrintCommandsAreDisabledWithoutRecordsOrWhileRecord
     sharedRuntime().Recording = 0;
 }
 
+TEST_F(PrintCommandsTest, AScaleThatCutsTheProjectIntoTooManySheetsPrintsNoTilesAndSaysSo)
+{
+    lanes(40.0, 40.0);
+    centreLeftWindow();
+    QStringList messages;
+    when<QMessageBox>([&messages](QMessageBox* box) {
+        messages << box->text();
+        box->accept();
+    });
+    Selection s;
+    s.range = 2;
+    s.scale = QStringLiteral("1"); // 17 cm x 24 cm of ground per sheet: some 40000 sheets
+    s.information = true;
+    printThroughTheCommand(s);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1) << "only the information page";
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1:1"))) << messages[0].toStdString();
+}
+
 TEST_F(PrintCommandsTest, ThePrintScaleReadsItsLeadingNumber)
 {
     const std::pair<const char*, int32_t> cases[] = {{"", 200}, {"250", 250}, {"250 m", 250}, {"abc", 1},

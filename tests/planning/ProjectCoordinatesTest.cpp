@@ -197,6 +197,8 @@ TEST_F(ProjectCoordinatesTest, ProjectBlockIsReadWholeWhileTheGuiThreadChangesIt
     KSN b = linearBlock();
     b.OffsetEast = 7.0;
     b.OffsetNorth = 7.0;
+    // The reader meets one of the two blocks from its first call on, never the project default.
+    system.SetProjectKSN(a);
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::thread reader([&] {

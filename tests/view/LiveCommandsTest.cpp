@@ -33,6 +33,8 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
+#include "planning/BackgroundMaps.h"
+#include "planning/BitmapTestSupport.h"
 #include "platform/Profile.h"
 #include "project/DataFolders.h"
 #include "project/ProjectCommandHooks.h"
@@ -413,6 +415,14 @@ protected:
         ASSERT_TRUE(line.open(QIODevice::WriteOnly));
         line.write("1 12.0 52.0 100.0\r\n2 12.00002 52.00004 100.2\r\n3 12.00004 52.00008 100.4\r\n");
         line.close();
+        // A background map of the job site, so that its edit modes have a map to work on.
+        ASSERT_TRUE(
+            bitmaptest::writeFile(siteMap() + QStringLiteral(".hlk"),
+                                  bitmaptest::makeBmp(16, 16, 24, {}, [](int, int) { return 0x336699u; })));
+        MapGeoreference plan;
+        plan.BaseLatitude = 52.0;
+        plan.BaseLongitude = 12.0;
+        ASSERT_TRUE(WriteMapHeader(siteMap(), plan));
         {
             std::lock_guard lock(g.RecordStore.Lock);
             g.RecordStore.Records.RemoveAll();
@@ -420,6 +430,8 @@ protected:
         g.SiteFolder.clear();
         g.SectionName.clear();
     }
+
+    static QString siteMap() { return globalData().SiteFolder + QStringLiteral("/PlaningData/Maps/Plan"); }
 
     /** Opens the job site through the open command and its dialog, then switches expert mode on by key. */
     void openJobSiteAsExpert()
@@ -433,6 +445,9 @@ protected:
         frame()->toolbarAction(ID_FILE_OPEN)->trigger();
         closer->actions.erase(QStringLiteral("CLadenDlg"));
         ASSERT_TRUE(globalData().SiteFolder.endsWith(QStringLiteral("Baustelle")));
+        // The job site's maps, as the planning data's load lists them.
+        if (view()->Maps->count() == 0)
+            view()->Hooks.ReplaceMapList({siteMap()});
         switchExpertMode();
         ASSERT_EQ(sharedRuntime().ExpertMode.load(), 1);
         view()->UpdateCommandStates();
@@ -613,6 +628,11 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The map layer switch and the map import, with and without a job site.
     for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+    // The map edit modes need a listed map: the job site has one.
+    for (int c : {ID_BITMAP_UHRSPRUNGSPUNKT, ID_BITMAP_VERSCHIEBEN, ID_BITMAP_ZIEHEN, ID_BITMAP_DREHEN}) {
+        EXPECT_FALSE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
 
