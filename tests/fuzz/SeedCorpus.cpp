@@ -5,7 +5,9 @@
 #include "../planning/BitmapTestSupport.h"
 #include "../project/ProjectFixtures.h"
 
+#include "analysis/MeasuringPointClipboard.h"
 #include "analysis/MeasuringPointTable.h"
+#include "analysis/PositionList.h"
 #include "acquisition/ArchiveCodec.h"
 #include "acquisition/SiteNetworkSettings.h"
 #include "core/CalibrationRecord.h"
@@ -299,6 +301,34 @@ void importTables()
         platform::toWindows1252(platform::fromUtf16Le(MappingFileBytes(mapping).mid(2))));
 }
 
+void geolinesAndLists()
+{
+    // A geoline as the geoline tests write it, in 8-bit text and in UTF-16.
+    const QByteArray geoline =
+        "[DORV Geolinienbeschreibung]\r\n\tAnfangszeile(Index):\t1\r\n"
+        "\tKoordinatensystem:\tKSN;7;0;12;0;6;10;3;1;0;1;0;\r\nMAXTRACK=2\r\n"
+        "A 11.0 50.0 100\r\nA2 11.00001 50.0 100\r\nB 11.0 50.0001 101\r\nB2 11.00001 50.0001 101\r\n"
+        "C 11.0 50.0001 102\r\nC2 11.0 50.0001 102\r\n";
+    put("geoline_files", "three-stations", geoline);
+    put("geoline_files", "three-stations-utf16", utf16File(QString::fromLatin1(geoline)));
+    // Positions with every separator and decimal mark the list reads.
+    const QString positions =
+        QStringLiteral("\r\n  50,123 11,456  \r\n50.123;11.456\r\n50.1\t11.4\r\nx 1\r\n");
+    put("position_list", "separators", positions.toLatin1());
+    put("position_list", "separators-utf16", utf16File(positions));
+    // A measuring point on the clipboard, as UTF-16 and as 8-bit text.
+    MeasuringPoint point;
+    point.Name = QStringLiteral("MP7");
+    point.Latitude = 50.1234567890123;
+    point.Longitude = 11.9876543210987;
+    point.Altitude = 301.125;
+    point.Time = 45352.4302083333;
+    point.ReferenceValues[2] = 37.5;
+    const QString line = MeasuringPointClipboard::FormatLine(point);
+    put("clipboard_line", "point-utf16", platform::toUtf16Le(line));
+    put("clipboard_line", "point-8bit", platform::toWindows1252(line));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -323,5 +353,6 @@ int main(int argc, char** argv)
     mapBitmaps();
     mapHeaders();
     importTables();
+    geolinesAndLists();
     return 0;
 }
