@@ -11,6 +11,7 @@
 #include "app/CommandIds.h"
 #include "app/MeasuringPointCommands.h"
 #include "app/dialogs/DictionaryText.h"
+#include "app/dialogs/MeasuringPointFiles.h"
 #include "app/dialogs/PositionsEingabeDlg.h"
 #include "app/dialogs/PositionserfassungDlg.h"
 #include "core/GlobalDataBlock.h"
@@ -77,7 +78,9 @@ void CDorvView::CaptureMeasuringPoint()
         else
             point.CalibrationPoint = dlg.m_kind == 0 ? 0 : 1;
         point.Name = dlg.m_name;
-        if (g.MeasuringPoints.append(point)) {
+        if (!g.MeasuringPoints.append(point)) {
+            ShowPointListFull(this);
+        } else {
             // While recording the section's file is open for appending: the point goes to its end.
             if (sharedRuntime().Recording.load() != 0)
                 AppendMeasuringPointToProjectFile(point);

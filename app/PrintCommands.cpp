@@ -15,6 +15,7 @@
 #include "export/CoverPage.h"
 #include "export/ProjectInfoPage.h"
 #include "mapview/MapRenderer.h"
+#include "mapview/MeasuringPointMarks.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/WindowTypeNames.h"
 #include "platform/Profile.h"
@@ -322,7 +323,21 @@ PrintSources PrintController::gatherSources(bool preview)
     s.PixelLimit = preview ? kPreviewPixelLimit : PrintImagePixelLimit;
     if (const QWidget* canvas = mView.canvas(0))
         s.ScreenUnitsPerMetre = UnitsPerMetreFromDpi(canvas->logicalDpiX());
+    s.DrawOverlay = [this](QPainter& painter, const GraphicWindowState& page, int ratio, QPoint) {
+        drawOverlay(painter, page, ratio);
+    };
     return s;
+}
+
+// The marks over a map page, drawn sharp at printer resolution rather than stretched with the picture.
+void PrintController::drawOverlay(QPainter& painter, const GraphicWindowState& page, int scale)
+{
+    GlobalDataBlock& g = globalData();
+    MeasuringPointList::Points points = g.MeasuringPoints.list();
+    if (AvoidPureWhite(points))
+        g.MeasuringPoints.replace(points); // as the map windows do: the point keeps its printable colour
+    DrawMeasuringPointMarks(painter, page, points, g.SettingSlots.intAt(ProjectSettings::CurrentLayer),
+                            scale);
 }
 
 int PrintController::PrintOn(QPrinter& printer, bool preview)
@@ -338,9 +353,10 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
 
     const double u = UnitsPerMetreFromDpi(printer.resolution());
     const PaperRect printable{0, 0, printer.width(), printer.height()};
+    const CalibrationDefaults defaults = ReadCalibrationDefaults().Values;
     bool tooManyTiles = false;
     const std::vector<PrintPageEntry> pages = Pages.pages(u, printable, [&] {
-        PageListInput in = PageListInputFor(g, type, view, options);
+        PageListInput in = PageListInputFor(g, type, view, options, defaults);
         if (options.Range == 2 && !chartType(type))
             tooManyTiles =
                 MakeTileGrid(in, u, InsetArea(printable, u, 2.5, 0.5, 0.5, 4.5)).tiles() > MaxPrintTiles;
@@ -368,7 +384,8 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         return 0;
     }
 
-    const PrintSources sources = gatherSources(preview);
+    PrintSources sources = gatherSources(preview);
+    sources.CalibrationDefaultValues = defaults;
     QPainter painter;
     if (!painter.begin(&printer)) {
         WriteExceptLog("OnPrint: the printer cannot be opened\r\n");

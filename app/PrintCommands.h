@@ -8,7 +8,9 @@
 #include <memory>
 
 class CDorvView;
+class QPainter;
 class QPrinter;
+struct GraphicWindowState;
 namespace platform {
 class WordProcessor;
 }
@@ -67,6 +69,7 @@ public:
 
 private:
     PrintSources gatherSources(bool preview);
+    void drawOverlay(QPainter& painter, const GraphicWindowState& page, int scale);
     bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted);
     bool wordProcessorAvailable();
 

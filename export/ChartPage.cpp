@@ -1,5 +1,6 @@
 #include "export/ChartPage.h"
 
+#include "core/AxisStep.h"
 #include "core/GraphicWindowState.h"
 #include "core/TextHelpers.h"
 #include "mapview/ChartAxes.h"
@@ -57,7 +58,7 @@ void drawValueAxis(QPainter& p, const PrintPageEntry& page, const Bands& b, doub
     p.drawLine(y.Left + yw - 2, y.Top, y.Left + yw - 2, y.Bottom);
     p.drawLine(y.Left + yw - 1, y.Top, y.Left + yw - 1, y.Bottom);
     const double sy = c.height() / (ymax - ymin);
-    const ChartPageStep step = ChartStepFor(5.0 * b.ch / sy);
+    const AxisStep step = AxisStepFor(5.0 * b.ch / sy);
     const double d = step.Minor;
     double v = std::trunc(ymin / d) * d;
     const int start = yw - 2 * b.cw;
@@ -66,8 +67,8 @@ void drawValueAxis(QPainter& p, const PrintPageEntry& page, const Bands& b, doub
         const int py = static_cast<int>(RoundHalfAway((ymax - v) * sy));
         if (py < 1)
             break;
-        const bool major = k % step.Major == 0;
-        const bool medium = step.Major == 10 && k % step.Major == 5;
+        const bool major = k % step.LabelEvery == 0;
+        const bool medium = step.LabelEvery == 10 && k % step.LabelEvery == 5;
         const int from = major ? start : medium ? start + b.cw / 2 : start + 2 * (b.cw / 2);
         p.drawLine(y.Left + from, y.Top + py, y.Left + yw - 1, y.Top + py);
         if (!major)
@@ -89,7 +90,7 @@ void drawDistanceAxis(QPainter& p, const PrintPageEntry& page, const Bands& b, d
     const int xw = x.width();
     const int yw = b.Y.width();
     const double sx = c.width() / (xmax - xmin);
-    const ChartPageStep step = ChartStepFor(6.0 * b.cw / sx);
+    const AxisStep step = AxisStepFor(6.0 * b.cw / sx);
     const double d = step.Minor;
     double v = std::trunc(xmin / d) * d;
     for (int k = 1; k <= kMaxTicks; ++k) {
@@ -97,8 +98,8 @@ void drawDistanceAxis(QPainter& p, const PrintPageEntry& page, const Bands& b, d
         const int px = static_cast<int>(RoundHalfAway((v - xmin) * sx)) + yw;
         if (px >= xw)
             break;
-        const bool major = k % step.Major == 0;
-        const bool medium = step.Major == 10 && k % step.Major == 5;
+        const bool major = k % step.LabelEvery == 0;
+        const bool medium = step.LabelEvery == 10 && k % step.LabelEvery == 5;
         const int length = major ? 3 * b.ch / 2 : medium ? b.ch : b.ch / 2;
         p.drawLine(x.Left + px, x.Top, x.Left + px, x.Top + length);
         if (!major)
@@ -138,15 +139,6 @@ void drawClassAxis(QPainter& p, const Bands& b, const ChartPageInput& in)
 }
 
 } // namespace
-
-ChartPageStep ChartStepFor(double r)
-{
-    ChartPageStep s;
-    s.Minor = TickStep(r / 10.0);
-    const double n = std::isfinite(r) && r > 0.0 ? std::trunc(r / s.Minor + 0.5) : 1.0;
-    s.Major = n >= 6.0 ? 10 : std::max(1, static_cast<int>(n));
-    return s;
-}
 
 void DrawChartPageAxes(QPainter& painter, const PrintPageEntry& page, const ChartPageInput& in)
 {

@@ -24,17 +24,5 @@ struct ChartPageInput
     QString FrequencyCaption = QStringLiteral("Häufigkeit[%]");
 };
 
-/** \brief The minor step and the steps between labels for a label distance R in axis units.
- *
- * The minor step is the smallest power of ten not below R / 10; every
- * S-th step is labelled, S = R / step rounded, 10 when that reaches 6.
- */
-struct ChartPageStep
-{
-    double Minor = 1.0;
-    int Major = 1;
-};
-ChartPageStep ChartStepFor(double labelDistance);
-
 /** \brief Draws the axes of a chart page (kind 8 or 9) below and left of its content rectangle. */
 void DrawChartPageAxes(QPainter& painter, const PrintPageEntry& page, const ChartPageInput& in);

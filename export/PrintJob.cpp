@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataBlock.h"
 #include "core/TextHelpers.h"
+#include "export/CalibrationPage.h"
 #include "export/ProjectInfoPage.h"
 
 #include <QPainter>
@@ -56,7 +57,7 @@ const std::vector<PrintPageEntry>& PrintPageCache::pages(double u, const PaperRe
 }
 
 PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, const WindowView& view,
-                               const PrintOptions& options)
+                               const PrintOptions& options, const CalibrationDefaults& defaults)
 {
     PageListInput in;
     in.Range = options.Range;
@@ -64,6 +65,10 @@ PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, cons
     in.View = view;
     in.PrintScale = std::max(options.Scale, 1);
     in.ProjectInformation = options.ProjectInformation;
+    if (options.ProjectInformation) {
+        in.CalibrationLayers = CalibrationLayers(data, defaults);
+        in.CalibrationEndValues = CalibrationEndValues(data);
+    }
     const RecordStore& store = data.RecordStore;
     {
         std::lock_guard lock(store.Lock);
@@ -125,12 +130,8 @@ void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& p
         PrintSettingsBlock(painter, page, s.InformationText);
         break;
     case PrintKind::Calibration:
-        painter.fillRect(page.Content.toQRect(), Qt::white);
-        if (s.DrawCalibrationPage) {
-            painter.save();
-            s.DrawCalibrationPage(painter, page);
-            painter.restore();
-        }
+        if (s.Data)
+            PrintCalibrationBlock(painter, page, *s.Data, s.CalibrationDefaultValues);
         break;
     default:
         PrintWindowBitmap(painter, page, s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CalibrationRecord.h"
 #include "export/ChartPage.h"
 #include "export/PrintFrame.h"
 #include "export/PrintPageList.h"
@@ -86,13 +87,14 @@ struct PrintSources
     //! Geolines, station names and measuring points at printer resolution over a map picture; `ratio` is
     //! the printer's units per screen pixel, `corner` the picture's top-left corner on the page.
     std::function<void(QPainter&, const GraphicWindowState& page, int ratio, QPoint corner)> DrawOverlay;
-    //! A calibration page's content (empty: the page stays blank inside its frame).
-    std::function<void(QPainter&, const PrintPageEntry&)> DrawCalibrationPage;
+    //! The target conditions a calibration without its file starts from ("Default.txt").
+    CalibrationDefaults CalibrationDefaultValues;
 };
 
-/** \brief The page list input of a printout of `window` (its type and view) with the options. */
+/** \brief The page list input of a printout of a window (its type and view) with the options; the layers'
+ * calibration pages are chosen with the calibration `defaults`. */
 PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, const WindowView& view,
-                               const PrintOptions& options);
+                               const PrintOptions& options, const CalibrationDefaults& defaults = {});
 
 /** \brief Draws one page: content, cleared margins, neighbour numbers of tiles, frame and chart axes.
  *

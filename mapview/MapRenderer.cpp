@@ -6,8 +6,8 @@
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
+#include "mapview/MeasuringPointMarks.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
@@ -15,61 +15,15 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
-#include <numbers>
 #include <thread>
 
 namespace {
 
-constexpr uint32_t kWhiteRef = 0x00FFFFFFu;
-constexpr uint32_t kAlmostWhiteRef = 0x00FFFFFEu;
 constexpr int kRecolourBand = 64; //!< rows recoloured under one hold of the drawing lock
 
 bool mapWindow(int type)
 {
     return type != WindowTypes::SectionChart && type != WindowTypes::Histogram;
-}
-
-// The side a label takes for the stored side (0 right, 1 left, 2 above, 3 below, north up) in a view turned
-// by `rotation`.
-int labelSide(int stored, double rotation)
-{
-    constexpr double pi = std::numbers::pi;
-    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
-        return stored;
-    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4) {
-        switch (stored) {
-        case 1:
-            return 3;
-        case 2:
-            return 1;
-        case 3:
-            return 0;
-        default:
-            return 2;
-        }
-    }
-    if (rotation > pi / 4 && rotation < 3 * pi / 4) {
-        switch (stored) {
-        case 1:
-            return 0;
-        case 2:
-            return 3;
-        case 3:
-            return 2;
-        default:
-            return 1;
-        }
-    }
-    switch (stored) {
-    case 1:
-        return 2;
-    case 2:
-        return 0;
-    case 3:
-        return 1;
-    default:
-        return 3;
-    }
 }
 
 } // namespace
@@ -146,14 +100,7 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
             BackgroundData& b = mBackground[static_cast<std::size_t>(window == 1 ? 1 : 0)];
             // Pure white would not enter the cell mask; the point keeps the changed colour.
             MeasuringPointList::Points points = mData.MeasuringPoints.list();
-            bool whitened = false;
-            for (MeasuringPoint& p : points) {
-                if (p.BackColour >= kWhiteRef || p.TextColour >= kWhiteRef)
-                    whitened = true;
-                p.BackColour = std::min(p.BackColour, kAlmostWhiteRef);
-                p.TextColour = std::min(p.TextColour, kAlmostWhiteRef);
-            }
-            if (whitened)
+            if (AvoidPureWhite(points))
                 mData.MeasuringPoints.replace(points);
             b.Points = points;
             b.CurrentLayer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);
@@ -302,59 +249,8 @@ bool MapRenderer::prepareLocked(int window, int scale)
 
 void MapRenderer::drawMeasuringPoints(int window, QPainter& painter, int b)
 {
-    const GraphicWindowState& s = state(window);
     const BackgroundData& data = mBackground[static_cast<std::size_t>(window == 1 ? 1 : 0)];
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(9 * b);
-    font.setWeight(QFont::ExtraLight);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    for (const MeasuringPoint& p : data.Points) {
-        if (p.DisplayMode == 1)
-            continue;
-        if (p.DisplayMode == 0 && p.RollerValues[MeasuringPoint::RollerLayer] != data.CurrentLayer)
-            continue;
-        const QPoint at = LatLonToPixel(s, p.Longitude, p.Latitude);
-        const QColor back = ColorFromRef(std::min(p.BackColour, kAlmostWhiteRef));
-        const QColor text = ColorFromRef(std::min(p.TextColour, kAlmostWhiteRef));
-        const int r = 7 * b;
-        const QRect circle(at.x() - r, at.y() - r, 2 * r + 1, 2 * r + 1);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(back, 5 * b));
-        painter.drawEllipse(circle);
-        painter.setPen(QPen(text, b));
-        painter.drawEllipse(circle);
-
-        const QRect measured = metrics.boundingRect(p.Name);
-        const int tw = measured.width();
-        const int th = metrics.height();
-        QRect label;
-        int align = Qt::AlignVCenter | Qt::TextSingleLine;
-        switch (labelSide(p.TextAlignment, s.View.Rotation)) {
-        case 1: // left
-            label = QRect(at.x() - r - 4 * b - tw, at.y() - th / 2, tw, th);
-            align |= Qt::AlignRight;
-            break;
-        case 2: // above
-            label = QRect(at.x() - tw / 2, at.y() - r - 4 * b - th, tw, th);
-            align |= Qt::AlignHCenter;
-            break;
-        case 3: // below
-            label = QRect(at.x() - tw / 2, at.y() + r + 4 * b, tw, th);
-            align |= Qt::AlignHCenter;
-            break;
-        default: // right
-            label = QRect(at.x() + r + 4 * b, at.y() - th / 2, tw, th);
-            align |= Qt::AlignLeft;
-            break;
-        }
-        painter.setPen(text);
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(back);
-        DrawTextGlb(painter, p.Name, label, align);
-        painter.setBackgroundMode(Qt::TransparentMode);
-    }
+    DrawMeasuringPointMarks(painter, state(window), data.Points, data.CurrentLayer, b);
 }
 
 QList<MeasuringPoint> MapRenderer::backgroundPoints(int window) const

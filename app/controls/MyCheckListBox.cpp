@@ -157,8 +157,12 @@ void CMyCheckListBox::repaintRows()
 void CMyCheckListBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (m_rightClickHandler)
+        // The handler's menu acts on the highlighted row, so the click must not move the selection.
+        if (m_rightClickHandler) {
             m_rightClickHandler(event->modifiers(), event->position().toPoint());
+            event->accept();
+            return;
+        }
         QListWidget::mousePressEvent(event);
         return;
     }

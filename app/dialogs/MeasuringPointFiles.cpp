@@ -1,6 +1,9 @@
 #include "app/dialogs/MeasuringPointFiles.h"
 
+#include "core/MeasuringPointList.h"
+
 #include <QFileDialog>
+#include <QMessageBox>
 
 namespace {
 
@@ -32,4 +35,15 @@ QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& s
     dlg.setNameFilter(filter);
     dlg.setDefaultSuffix(suffix);
     return ask(dlg, proposal);
+}
+
+void ShowPointListFull(QWidget* parent)
+{
+    QMessageBox box(
+        QMessageBox::Warning, parent ? parent->windowTitle() : QString(),
+        QStringLiteral("Das Projekt enthält bereits %1 Messpunkte; weitere werden nicht aufgenommen.")
+            .arg(MeasuringPointList::MaxPoints),
+        QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("pointListFull"));
+    box.exec();
 }

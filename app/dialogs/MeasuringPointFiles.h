@@ -9,3 +9,7 @@ class QWidget;
 QString AskOpenFileName(QWidget* parent, const QString& filter, const QString& proposal);
 QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& suffix,
                         const QString& proposal);
+
+/** \brief Tells the user that the project holds as many measuring points as it can, so a new one is not
+ * taken. GUI thread. */
+void ShowPointListFull(QWidget* parent);

@@ -629,8 +629,10 @@ void CPositionsEingabeDlg::OnRename()
 
 void CPositionsEingabeDlg::OnInsert()
 {
-    if (mLocal.size() >= MeasuringPointList::MaxPoints)
+    if (mLocal.size() >= MeasuringPointList::MaxPoints) {
+        ShowPointListFull(this);
         return;
+    }
     CAddMesspunktDlg dlg(this);
     dlg.m_view = mView;
     if (dlg.exec() != QDialog::Accepted)

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 using acqtest::AcquisitionTest;
 using acqtest::framed;
@@ -445,6 +446,50 @@ TEST_F(SerialReceiverTest, ACaptureWhileStandingStillIsDelayedThirtySeconds)
     feedBody(mdatBody({{25, "0"}}));
     feedBody(mdatBody({{1, "102031.45"}, {25, "0"}}));
     EXPECT_NEAR(CapturePoint().get().Time, platform::OleDateTime(2024, 3, 1, 10, 21, 1).days(), 1e-9);
+}
+
+TEST(MeasuringPointCaptureHandOffTest, TheCommandWaitsForTheReceiverGivesUpAndNeverLeavesARequest)
+{
+    SharedRuntimeState& rt = sharedRuntime();
+    rt.CaptureRequest = 0;
+    rt.Online = 0;
+    EXPECT_FALSE(RequestCapture(3, 1)) << "nothing while Online is off";
+    EXPECT_EQ(rt.CaptureRequest.load(), 0) << "and no request is made";
+
+    rt.Online = 1;
+    // No receiver answers: the command gives up and takes its request back.
+    EXPECT_FALSE(RequestCapture(3, 1));
+    EXPECT_EQ(rt.CaptureRequest.load(), 0);
+    // A receiver that gets stuck half-way (first position noted) is given up on as well.
+    const auto awaitRequest = [&rt] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (rt.CaptureRequest.load() != 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    };
+    std::thread stuck([&] {
+        awaitRequest();
+        int expected = 1;
+        rt.CaptureRequest.compare_exchange_strong(expected, 2);
+    });
+    EXPECT_FALSE(RequestCapture(50, 1));
+    stuck.join();
+    EXPECT_EQ(rt.CaptureRequest.load(), 0);
+
+    // A receiver that fills the point and sets 0 hands that point over.
+    MeasuringPoint filled;
+    filled.Name = QStringLiteral("MP7");
+    filled.Latitude = 50.5;
+    std::thread receiver([&] {
+        awaitRequest();
+        CapturePoint().set(filled);
+        rt.CaptureRequest = 0;
+    });
+    const std::optional<MeasuringPoint> got = RequestCapture(250, 10);
+    receiver.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Name, QStringLiteral("MP7"));
+    EXPECT_EQ(got->Latitude, 50.5);
+    rt.Online = 0;
 }
 
 TEST_F(SerialReceiverTest, TheFirstPassWithoutASentenceResetsTheMachine)

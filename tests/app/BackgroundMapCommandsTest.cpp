@@ -145,6 +145,7 @@ protected:
             if (title)
                 *title = d->windowTitle();
             d->edit()->setText(name);
+            dialogtest::keepScreenshot(*d, QStringLiteral("map-save-as"));
             d->okButton()->click();
         });
     }
@@ -270,6 +271,10 @@ TEST_F(BackgroundMapCommandsTest, AFileThatIsNoUsableBitmapEndsTheImportSilently
 
 TEST_F(BackgroundMapCommandsTest, LayerSwitchPutsTheMapsAboveOrBelowTheRecords)
 {
+    // A new home had no stored value: the maps lie below the records, without a check mark.
+    EXPECT_EQ(view()->MapBelowData, 1);
+    EXPECT_FALSE(checked(ID_DATEI_BITMAP_LAYER));
+
     importPicture();
     ASSERT_TRUE(waitUntil([] { return cellColour(0, centreCell(0)) == kMapColour; }));
     const int32_t before = view()->MapBelowData;
@@ -354,6 +359,7 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
     QString question;
     whenModal<QMessageBox>([&question](QMessageBox* m) {
         question = m->text();
+        dialogtest::keepScreenshot(*m, QStringLiteral("map-keep-question"));
         m->button(QMessageBox::No)->click();
     });
     view()->OnCommand(ID_BITMAP_ZIEHEN);
@@ -383,6 +389,7 @@ TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)
         for (int i = 0; i < d->list()->count(); ++i)
             items << d->list()->item(i)->text();
         d->list()->setCurrentRow(1);
+        dialogtest::keepScreenshot(*d, QStringLiteral("map-selection"));
         d->okButton()->click();
     });
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);

@@ -50,11 +50,14 @@ template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bo
 }
 
 /** Answers the next file dialog with `path` (typed whole, so the dialog's own loading of the folder's
- * entries cannot change the answer); an empty path cancels it.
+ * entries cannot change the answer); an empty path cancels it. `then` runs once it is answered, e.g. to
+ * answer the file dialog that follows.
  */
-inline QPointer<QTimer> whenFileDialog(const QString& path)
+inline QPointer<QTimer> whenFileDialog(const QString& path, std::function<void()> then = {})
 {
-    return whenModal<QFileDialog>([path](QFileDialog* f) {
+    return whenModal<QFileDialog>([path, then](QFileDialog* f) {
+        if (then)
+            QTimer::singleShot(0, then);
         if (path.isEmpty()) {
             f->reject();
             return;

@@ -12,11 +12,14 @@
 #include "app/dialogs/ExportFormatDlg.h"
 #include "app/dialogs/PositionsEingabeDlg.h"
 #include "app/dialogs/PositionsImportDlg.h"
+#include "app/dialogs/PositionserfassungDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/WindowTransform.h"
 #include "platform/TextFiles.h"
+#include "project/CoordinateSystemFile.h"
+#include "project/ProjectCommandHooks.h"
 #include "project/DataFolders.h"
 #include "project/ProjectFile.h"
 
@@ -253,4 +256,245 @@ TEST_F(MeasuringPointWorkflowsTest, ARightClickIntoAMapWindowCopiesThePlaceAsACl
     EXPECT_EQ(p.RollerValues[7], 0) << "no pass under the cell: direction 0";
     EXPECT_EQ(p.Active, 0);
     EXPECT_TRUE(line.contains(QStringLiteral("\tWalze:1\t")));
+}
+
+TEST_F(MeasuringPointWorkflowsTest, ManualEntryReadsCommasAndTakesEitherCoordinateSystem)
+{
+    // A Gauss-Krueger zone with 1000 m added to the east.
+    ASSERT_TRUE(platform::writeFileAtomically(CoordinateSystemFile::Path(globalData().SiteFolder),
+                                              QByteArray("KSN;4;2;1;1;2003;12;3;1;1000;1;0;\r\n")));
+    projectCommandHooks().ReadCoordinateSystem();
+    CDorvView* view = program.view();
+    double east = 0, north = 0;
+    QString unused;
+    ASSERT_EQ(view->TransformToProject(9.5, 50.75, east, north, unused), 1);
+    ASSERT_GT(east, 3000000.0) << "the zone's coordinates, not degrees";
+    double eastB = 0, northB = 0;
+    ASSERT_EQ(view->TransformToProject(9.25, 50.5, eastB, northB, unused), 1);
+    const auto typeInto = [](QLineEdit* e, const QString& text) {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    const auto number = [](QLineEdit* e) { return e->text().toDouble(); };
+    const auto commaText = [](double v) { return QString::number(v, 'f', 3).replace(u'.', u','); };
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<CAddMesspunktDlg>([&](CAddMesspunktDlg* add) {
+                // Latitude and longitude typed with decimal commas give the project coordinates.
+                typeInto(add->edit(1122), QStringLiteral("50,75"));
+                typeInto(add->edit(1121), QStringLiteral("9,5"));
+                EXPECT_NEAR(number(add->edit(1123)), east, 1e-3);
+                EXPECT_NEAR(number(add->edit(1124)), north, 1e-3);
+                // East and north typed with commas give the geographic position back.
+                typeInto(add->edit(1123), commaText(eastB));
+                typeInto(add->edit(1124), commaText(northB));
+                EXPECT_NEAR(number(add->edit(1122)), 50.5, 1e-7);
+                EXPECT_NEAR(number(add->edit(1121)), 9.25, 1e-7);
+                // Text that is no number changes nothing.
+                typeInto(add->edit(1124), QStringLiteral("Nord"));
+                EXPECT_NEAR(number(add->edit(1122)), 50.5, 1e-7);
+
+                // "Manuell": the layers of the table to choose from and the values typed, commas again.
+                EXPECT_FALSE(add->measurementControlsEnabled());
+                add->findChild<QPushButton*>(QStringLiteral("manual"))->click();
+                EXPECT_TRUE(add->measurementControlsEnabled());
+                ASSERT_EQ(add->layerList()->count(), 2);
+                EXPECT_EQ(add->layerList()->currentText(), QStringLiteral("Planum")) << "the current layer";
+                add->layerList()->setCurrentIndex(1);
+                add->layerList()->activated(1);
+                typeInto(add->edit(1127), QStringLiteral("52,3"));
+                typeInto(add->edit(1131), QStringLiteral("0,85"));
+                add->directionList()->setCurrentIndex(1);
+                add->directionList()->activated(1);
+                add->calibrationRadio()->setChecked(true);
+                add->okButton()->click();
+            });
+            dlg->button(1547)->click();
+            ASSERT_EQ(dlg->localPoints().size(), 3);
+            const MeasuringPoint p = dlg->localPoints()[2];
+            EXPECT_NEAR(p.Latitude, 50.5, 1e-7);
+            EXPECT_NEAR(p.Longitude, 9.25, 1e-7);
+            EXPECT_EQ(p.CalibrationPoint, 1);
+            EXPECT_EQ(p.RollerValues[MeasuringPoint::RollerLayer], 2);
+            EXPECT_EQ(p.RollerValues[8], 523) << "ZSW in tenths";
+            EXPECT_EQ(p.RollerValues[6], 85) << "amplitude in hundredths of a millimetre";
+            EXPECT_EQ(p.RollerValues[7], 2) << "backwards";
+            dlg->button(1558)->click();
+        },
+        &seen);
+    view->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(globalData().MeasuringPoints.size(), 3);
+    EXPECT_EQ(globalData().MeasuringPoints.at(2).RollerValues[8], 523);
+}
+
+TEST_F(MeasuringPointWorkflowsTest, APositionListBecomesAReportOfNumberedPositionsAndTouchesNoPoint)
+{
+    sharedRuntime().ExpertMode = 1;
+    const QString folder = globalData().SiteFolder + QStringLiteral("/Export/");
+    const QString source = folder + QStringLiteral("Positions.txt");
+    const QString report = folder + QStringLiteral("positions-report.txt");
+    // Decimal commas with a blank, semicolons, a comma-only pair (one column) and blank lines.
+    ASSERT_TRUE(platform::writeFileAtomically(
+        source,
+        QByteArray(
+            "\r\n  50,123 11,456  \r\n\r\n50.123;11.456\n50.1,11.4\r\nNord Ost\r\n\t50.2\t11.5\textra\r\n")));
+
+    bool seen = false;
+    bool ended = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenFileDialog(source, [&report] { whenFileDialog(report); });
+            whenModal<QMessageBox>([&ended](QMessageBox* b) {
+                ended = b->text() == QStringLiteral("Export beendet.");
+                b->accept();
+            });
+            dlg->button(1561)->click();
+            EXPECT_EQ(dlg->localPoints().size(), 2) << "the positions are not added";
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(ended);
+
+    const QString text = readUtf16(report);
+    EXPECT_TRUE(text.contains(QStringLiteral("[Vorhandene Positionsdaten]\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("\t<Geoposition>\r\n")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("\t\tLatitude:\t50.123\r\n\t\tLongitude:\t11.456\r\n")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("\t\tBezeichnung:\tPosition_03\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Position_04")));
+    EXPECT_EQ(text.count(QStringLiteral("\t\t<Ende>\r\n")), 3);
+    EXPECT_EQ(globalData().MeasuringPoints.size(), 2);
+}
+
+TEST_F(MeasuringPointWorkflowsTest, TheCaptureDialogOffersTheLastMeasurementOnlyWhenThereIsOne)
+{
+    for (const int kindIn : {0, 1}) {
+        CPositionserfassungDlg dlg(program.view());
+        dlg.m_name = QStringLiteral("MP13");
+        dlg.m_layerName = QStringLiteral("Planum");
+        dlg.m_kind = kindIn;
+        whenModal<CPositionserfassungDlg>([kindIn](CPositionserfassungDlg* d) {
+            if (kindIn == 1)
+                keepScreenshot(*d, QStringLiteral("PositionserfassungDlg"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Positionserfassung"));
+            EXPECT_EQ(d->nameEdit()->text(), QStringLiteral("MP13"));
+            EXPECT_EQ(d->kindButton(2)->isEnabled(), kindIn == 1);
+            d->nameEdit()->setText(QStringLiteral("Platte A"));
+            d->kindButton(kindIn == 1 ? 2 : 0)->click();
+        });
+        ASSERT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_kind, kindIn == 1 ? 2 : 0);
+        EXPECT_EQ(dlg.m_name, QStringLiteral("Platte A"));
+    }
+}
+
+TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
+{
+    MeasuringPoint a = namedPoint(QStringLiteral("A"), 50.1);
+    a.CalibrationPoint = 1;
+    a.Machine = 1;
+    MeasuringPoint b = namedPoint(QStringLiteral("B"), 50.2);
+    b.DisplayMode = 1;
+    b.RollerValues[MeasuringPoint::RollerLayer] = 9; // beyond the layer table
+    b.Machine = 7;                                   // beyond the machine table
+    MeasuringPoint c = namedPoint(QStringLiteral("C"), 50.3);
+    c.DisplayMode = 2;
+    c.TextAlignment = 7;
+    globalData().MeasuringPoints.replace({a, b, c});
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            EXPECT_EQ(dlg->rowTexts(0),
+                      (QStringList{QStringLiteral("X"), QStringLiteral("A"), QStringLiteral("Planum")}));
+            EXPECT_EQ(dlg->rowTexts(1),
+                      (QStringList{QString(), QStringLiteral("(B)"), QStringLiteral("Deckschicht")}))
+                << "hidden in parentheses, the layer pulled back to the last one";
+            EXPECT_EQ(dlg->rowTexts(2),
+                      (QStringList{QString(), QStringLiteral("+ C +"), QStringLiteral("Planum")}));
+            EXPECT_EQ(dlg->localPoints()[1].RollerValues[MeasuringPoint::RollerLayer], 2);
+
+            dlg->pointList()->setCurrentRow(1);
+            EXPECT_EQ(dlg->selected(), 1);
+            EXPECT_EQ(dlg->localPoints()[1].Machine, 1) << "the machine pulled back to the last one";
+            EXPECT_EQ(dlg->edit(1124)->text(), QStringLiteral("HD+ 110"));
+            EXPECT_EQ(dlg->edit(1126)->text(), QStringLiteral("4711")) << "the drum name without F or R";
+            EXPECT_FALSE(dlg->radio(1442)->isEnabled()) << "a hidden point has no label to align";
+            dlg->pointList()->setCurrentRow(2);
+            EXPECT_TRUE(dlg->radio(1442)->isEnabled());
+            EXPECT_TRUE(dlg->radio(1442)->isChecked());
+            EXPECT_EQ(dlg->localPoints()[2].TextAlignment, 0);
+
+            // The list's context menu copies the highlighted point; a click on another row does not select
+            // it.
+            dlg->pointList()->setCurrentRow(0);
+            QApplication::clipboard()->clear();
+            bool menuSeen = false;
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [&menuSeen, timer] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    timer->stop();
+                    timer->deleteLater();
+                    menuSeen = true;
+                    menu->setActiveAction(menu->actions()[0]);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+            });
+            timer->start(10);
+            QWidget* viewport = dlg->pointList()->viewport();
+            const QPoint at = dlg->pointList()->visualItemRect(dlg->pointList()->item(2)).center();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            EXPECT_TRUE(menuSeen);
+            MeasuringPoint copied;
+            ASSERT_TRUE(MeasuringPointClipboard::ParseLine(QApplication::clipboard()->text(), copied));
+            EXPECT_EQ(copied.Latitude, 50.1);
+            EXPECT_EQ(copied.CalibrationPoint, 1);
+            EXPECT_EQ(dlg->pointList()->currentRow(), 0);
+            EXPECT_EQ(dlg->selected(), 0);
+
+            // Deleting the last row selects the new last row; deleting everything leaves nothing selected.
+            dlg->pointList()->setCurrentRow(2);
+            dlg->button(1549)->click();
+            EXPECT_EQ(dlg->selected(), 1);
+            dlg->button(1549)->click();
+            dlg->button(1549)->click();
+            EXPECT_EQ(dlg->selected(), -1);
+            EXPECT_TRUE(dlg->localPoints().isEmpty());
+            EXPECT_FALSE(dlg->button(1549)->isEnabled());
+            EXPECT_FALSE(dlg->button(1560)->isEnabled());
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(globalData().MeasuringPoints.size(), 3) << "cancel keeps the project's points";
+    EXPECT_EQ(globalData().MeasuringPoints.at(1).RollerValues[MeasuringPoint::RollerLayer], 9);
+}
+
+TEST_F(MeasuringPointWorkflowsTest, AFullListSaysSoInsteadOfDroppingTheNewPoint)
+{
+    globalData().MeasuringPoints.replace(
+        QList<MeasuringPoint>(MeasuringPointList::MaxPoints, namedPoint(QStringLiteral("P"), 50.0)));
+    bool seen = false;
+    bool told = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<QMessageBox>([&told](QMessageBox* box) {
+                told = box->objectName() == QStringLiteral("pointListFull");
+                box->accept();
+            });
+            dlg->button(1547)->click();
+            EXPECT_EQ(dlg->localPoints().size(), MeasuringPointList::MaxPoints);
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(told);
 }

@@ -17,6 +17,7 @@
 #include "export/ExportTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/WordProcessor.h"
+#include "support/CalibrationPoints.h"
 #include "support/PdfTools.h"
 
 #include "DialogTestSupport.h"
@@ -181,6 +182,34 @@ TEST_F(PrintCommandsTest, TheCurrentWindowIsPrintedThroughSelectionPreviewAndPri
     EXPECT_GT(coloured, 300) << "the records and the legend cells are printed";
 }
 
+TEST_F(PrintCommandsTest, AWindowPageCarriesTheShownMeasuringPointsAsTextAtPrinterResolution)
+{
+    lanes(20.0, 20.0);
+    centreLeftWindow();
+    const RecordStore& store = globalData().RecordStore;
+    const auto point = [&](const char* name, int16_t mode, int16_t layer, double east) {
+        MeasuringPoint p;
+        p.Name = QString::fromUtf8(name);
+        p.Latitude = (store.MinLatitude + store.MaxLatitude) / 2.0;
+        p.Longitude = store.MinLongitude + (store.MaxLongitude - store.MinLongitude) * east;
+        p.DisplayMode = mode;
+        p.RollerValues[MeasuringPoint::RollerLayer] = layer;
+        p.BackColour = 0x00FFFFFF; // printed almost white, and kept so
+        p.TextColour = 0x000000FF;
+        return p;
+    };
+    globalData().MeasuringPoints = {point("MP-Druck", 2, 0, 0.3), point("MP-Verborgen", 1, 1, 0.5),
+                                    point("MP-Schicht1", 0, 1, 0.7), point("MP-Schicht0", 0, 0, 0.9)};
+    printThroughTheCommand(Selection{});
+    const QString text = pdftools::text(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("MP-Druck"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MP-Schicht1"))) << "its layer is the current one";
+    EXPECT_FALSE(text.contains(QStringLiteral("MP-Verborgen"))) << "display mode 1 is never printed";
+    EXPECT_FALSE(text.contains(QStringLiteral("MP-Schicht0"))) << "another layer's point of mode 0";
+    EXPECT_EQ(globalData().MeasuringPoints.at(0).BackColour, 0x00FFFFFEu);
+    EXPECT_EQ(globalData().MeasuringPoints.at(0).TextColour, 0x000000FFu);
+}
+
 TEST_F(PrintCommandsTest, TheWholeProjectIsPrintedAsTilesWithTheInformationPageFirst)
 {
     lanes(60.0, 40.0, 0.0, 60.0);
@@ -197,6 +226,29 @@ TEST_F(PrintCommandsTest, TheWholeProjectIsPrintedAsTilesWithTheInformationPageF
     for (int page = 2; page <= 4; ++page)
         EXPECT_TRUE(pdftools::text(pdf, page).contains(QStringLiteral("Seite %1 von 5").arg(page)))
             << pdftools::text(pdf, page).toStdString();
+}
+
+TEST_F(PrintCommandsTest, WithTheInformationALayerWithCalibrationPointsGetsItsCalibrationPage)
+{
+    lanes(20.0, 20.0);
+    centreLeftWindow();
+    GlobalDataBlock& g = globalData();
+    for (auto& v : g.AlternativeValues)
+        v.Source = 0;
+    g.AlternativeValues[0].Name = QStringLiteral("Ev2");
+    g.AlternativeValues[0].Source = 1; // measured with ZSW: one calibration page
+    g.MeasuringPoints = {calibrationtest::calibrationPoint(QStringLiteral("KP-Nord"), 1, 400, 88.0),
+                         calibrationtest::calibrationPoint(QStringLiteral("KP-Sued"), 1, 600, 141.5)};
+    Selection s;
+    s.information = true;
+    printThroughTheCommand(s);
+    ASSERT_EQ(pdftools::pageCount(pdf), 3) << "information, calibration and window page";
+    const QString calibration = pdftools::text(pdf, 2);
+    for (const char* expected :
+         {"Kalibrierung", "Deckschicht", "Ev2", "KP-Nord; 40; 88", "KP-Sued; 60; 141.5"})
+        EXPECT_TRUE(calibration.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                       << calibration.toStdString();
+    EXPECT_TRUE(pdftools::text(pdf, 3).contains(QStringLiteral("Seite 3 von 3")));
 }
 
 TEST_F(PrintCommandsTest, TheCoverDocumentBecomesTheFirstPageThroughLibreOffice)
@@ -355,6 +407,25 @@ TEST_F(PrintCommandsTest, ThePrintCommandsAreDisabledWithoutRecordsOrWhileRecord
     program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
     EXPECT_FALSE(QFileInfo::exists(pdf));
     sharedRuntime().Recording = 0;
+}
+
+TEST_F(PrintCommandsTest, AScaleThatCutsTheProjectIntoTooManySheetsPrintsNoTilesAndSaysSo)
+{
+    lanes(40.0, 40.0);
+    centreLeftWindow();
+    QStringList messages;
+    when<QMessageBox>([&messages](QMessageBox* box) {
+        messages << box->text();
+        box->accept();
+    });
+    Selection s;
+    s.range = 2;
+    s.scale = QStringLiteral("1"); // 17 cm x 24 cm of ground per sheet: some 40000 sheets
+    s.information = true;
+    printThroughTheCommand(s);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1) << "only the information page";
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("1:1"))) << messages[0].toStdString();
 }
 
 TEST_F(PrintCommandsTest, ThePrintScaleReadsItsLeadingNumber)

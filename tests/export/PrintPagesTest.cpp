@@ -252,4 +252,39 @@ TEST_F(PrintPagesTest, AHistogramPageHasItsAxesAndNoInformationRow)
     EXPECT_FALSE(text.contains(QStringLiteral("Maßstab")));
 }
 
+TEST_F(PrintPagesTest, ASectionChartPageHasDistanceRowsValueAxisCaptionAndLegendStrip)
+{
+    lanes(4.0, 4.0);
+    SectionData section;
+    section.SectionValueCaption = QStringLiteral("ZSW-Wert");
+    section.SectionMaxPasses = 2;
+    for (int i = 0; i <= 120; ++i) {
+        SectionSample sample;
+        sample.Distance = 995.0 + i * 0.1;
+        sample.Values = {40.0 + i % 7, 55.0 - i % 5};
+        section.SectionSamples.push_back(sample);
+    }
+    section.SectionSampleCount = static_cast<int32_t>(section.SectionSamples.size());
+    sources.Section = &section;
+    sources.SectionStyle.Legend = &data->LegendPalettes[WindowTypes::SectionChart];
+    view.SectionRange = {995.0, 1007.0, 35.0, 60.0, 0.0, 0.0};
+    const QString file = home.file(QStringLiteral("section.pdf"));
+    const auto pages = print(file, WindowTypes::SectionChart);
+    ASSERT_EQ(pages.size(), 1u);
+    const QString text = pdftools::text(file, 1);
+    // Labelled ticks every second metre from the range's start (997 m, 999 m, then 1 km and 1 m, ...), the
+    // unit captions at the axis' end, value labels every third unit from 35, the legend's last label.
+    for (const char* expected :
+         {"ZSW-Wert", "997", "999", "km", "mm", "41.00", "56.00", "Fusszeile Auftraggeber", "17"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Seite")));
+    const QImage page = pdftools::render(file, 1, 60);
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            coloured += page.pixelColor(x, y).saturation() > 60 ? 1 : 0;
+    EXPECT_GT(coloured, 200) << "the curves and the legend cells";
+}
+
 } // namespace

@@ -33,6 +33,8 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
+#include "planning/BackgroundMaps.h"
+#include "planning/BitmapTestSupport.h"
 #include "platform/Profile.h"
 #include "project/DataFolders.h"
 #include "project/ProjectCommandHooks.h"
@@ -406,6 +408,14 @@ protected:
         }
         EnsureDataTree(g.SiteFolder);
         ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
+        // A background map of the job site, so that its edit modes have a map to work on.
+        ASSERT_TRUE(
+            bitmaptest::writeFile(siteMap() + QStringLiteral(".hlk"),
+                                  bitmaptest::makeBmp(16, 16, 24, {}, [](int, int) { return 0x336699u; })));
+        MapGeoreference plan;
+        plan.BaseLatitude = 52.0;
+        plan.BaseLongitude = 12.0;
+        ASSERT_TRUE(WriteMapHeader(siteMap(), plan));
         {
             std::lock_guard lock(g.RecordStore.Lock);
             g.RecordStore.Records.RemoveAll();
@@ -413,6 +423,8 @@ protected:
         g.SiteFolder.clear();
         g.SectionName.clear();
     }
+
+    static QString siteMap() { return globalData().SiteFolder + QStringLiteral("/PlaningData/Maps/Plan"); }
 
     /** Opens the job site through the open command and its dialog, then switches expert mode on by key. */
     void openJobSiteAsExpert()
@@ -426,6 +438,9 @@ protected:
         frame()->toolbarAction(ID_FILE_OPEN)->trigger();
         closer->actions.erase(QStringLiteral("CLadenDlg"));
         ASSERT_TRUE(globalData().SiteFolder.endsWith(QStringLiteral("Baustelle")));
+        // The job site's maps, as the planning data's load lists them.
+        if (view()->Maps->count() == 0)
+            view()->Hooks.ReplaceMapList({siteMap()});
         switchExpertMode();
         ASSERT_EQ(sharedRuntime().ExpertMode.load(), 1);
         view()->UpdateCommandStates();
@@ -584,7 +599,8 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
          {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
           ID_PRINT_WINDOW, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW,
           ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
-          ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS})
+          ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS,
+          ID_PROJEKT_MESSPUNKTE})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The window type dialogs and the histograms' area boxes, with and without a job site.
     for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
@@ -602,6 +618,11 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
     // The map layer switch and the map import, with and without a job site.
     for (int c : {ID_DATEI_BITMAP_LAYER, ID_BITMAP_IMPORT}) {
         EXPECT_TRUE(liveWithout.count(c)) << c;
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    }
+    // The map edit modes need a listed map: the job site has one.
+    for (int c : {ID_BITMAP_UHRSPRUNGSPUNKT, ID_BITMAP_VERSCHIEBEN, ID_BITMAP_ZIEHEN, ID_BITMAP_DREHEN}) {
+        EXPECT_FALSE(liveWithout.count(c)) << c;
         EXPECT_TRUE(liveWith.count(c)) << c;
     }
 

@@ -1,0 +1,109 @@
+#include "mapview/MeasuringPointMarks.h"
+
+#include "core/DiagnosticLogs.h"
+#include "core/DrawTextFormat.h"
+#include "core/GraphicWindowState.h"
+#include "core/WindowTransform.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <numbers>
+
+namespace {
+
+constexpr uint32_t kWhiteRef = 0x00FFFFFFu;
+constexpr uint32_t kAlmostWhiteRef = 0x00FFFFFEu;
+
+} // namespace
+
+int MeasuringPointLabelSide(int stored, double rotation)
+{
+    constexpr double pi = std::numbers::pi;
+    if (stored < 0 || stored > 3)
+        stored = 0;
+    // The side for a stored right, left, above, below label, per rotation range.
+    static constexpr int kNorthUp[4] = {0, 1, 2, 3};
+    static constexpr int kSouthUp[4] = {2, 3, 1, 0};
+    static constexpr int kEastUp[4] = {1, 0, 3, 2};
+    static constexpr int kOther[4] = {3, 2, 0, 1};
+    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
+        return kNorthUp[stored];
+    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4)
+        return kSouthUp[stored];
+    if (rotation > pi / 4 && rotation < 3 * pi / 4)
+        return kEastUp[stored];
+    return kOther[stored];
+}
+
+bool AvoidPureWhite(QList<MeasuringPoint>& points)
+{
+    bool changed = false;
+    for (MeasuringPoint& p : points) {
+        if (p.BackColour >= kWhiteRef || p.TextColour >= kWhiteRef)
+            changed = true;
+        p.BackColour = std::min(p.BackColour, kAlmostWhiteRef);
+        p.TextColour = std::min(p.TextColour, kAlmostWhiteRef);
+    }
+    return changed;
+}
+
+void DrawMeasuringPointMarks(QPainter& painter, const GraphicWindowState& s,
+                             const QList<MeasuringPoint>& points, int32_t currentLayer, int b)
+{
+    b = std::max(b, 1);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(9 * b);
+    font.setWeight(QFont::ExtraLight);
+    painter.save();
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    for (const MeasuringPoint& p : points) {
+        if (p.DisplayMode == 1)
+            continue;
+        if (p.DisplayMode == 0 && p.RollerValues[MeasuringPoint::RollerLayer] != currentLayer)
+            continue;
+        const QPoint at = LatLonToPixel(s, p.Longitude, p.Latitude);
+        const QColor back = ColorFromRef(std::min(p.BackColour, kAlmostWhiteRef));
+        const QColor text = ColorFromRef(std::min(p.TextColour, kAlmostWhiteRef));
+        const int r = 7 * b;
+        const QRect circle(at.x() - r, at.y() - r, 2 * r + 1, 2 * r + 1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(back, 5 * b));
+        painter.drawEllipse(circle);
+        painter.setPen(QPen(text, b));
+        painter.drawEllipse(circle);
+
+        const int tw = metrics.boundingRect(p.Name).width();
+        const int th = metrics.height();
+        QRect label;
+        int align = Qt::AlignVCenter | Qt::TextSingleLine;
+        switch (MeasuringPointLabelSide(p.TextAlignment, s.View.Rotation)) {
+        case 1: // left
+            label = QRect(at.x() - r - 4 * b - tw, at.y() - th / 2, tw, th);
+            align |= Qt::AlignRight;
+            break;
+        case 2: // above
+            label = QRect(at.x() - tw / 2, at.y() - r - 4 * b - th, tw, th);
+            align |= Qt::AlignHCenter;
+            break;
+        case 3: // below
+            label = QRect(at.x() - tw / 2, at.y() + r + 4 * b, tw, th);
+            align |= Qt::AlignHCenter;
+            break;
+        default: // right
+            label = QRect(at.x() + r + 4 * b, at.y() - th / 2, tw, th);
+            align |= Qt::AlignLeft;
+            break;
+        }
+        painter.setPen(text);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(back);
+        DrawTextGlb(painter, p.Name, label, align);
+        painter.setBackgroundMode(Qt::TransparentMode);
+    }
+    painter.restore();
+}
