@@ -42,7 +42,7 @@ QString ipv4Text(const QHostAddress& address)
 
 } // namespace
 
-Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request)
+Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers)
 {
     Antwort answer;
     answer.RequestNumber = request.RequestNumber;
@@ -68,30 +68,64 @@ Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request)
             return true;
         };
 
-        // Walk back from the newest while the record is newer than the stamp and an earlier one exists.
+        // The start is the newest record not newer than the stamp, else the first one. The position list is
+        // in time order, so the walk may begin at any of its nodes: where this connection's last answer for
+        // the drum ended when that node is still linked, else at the newest.
         const POSITION tail = positions.GetTailPosition();
         POSITION p = tail;
+        POSITION* finger = fingers ? &fingers->LastSent[asked.DrumName] : nullptr;
         PackedTime t = 0;
-        for (;;) {
-            if (!timeAt(p, t))
-                break;
-            POSITION previous = p;
-            positions.GetPrev(previous);
-            if (t <= asked.Time || previous == 0)
-                break;
-            p = previous;
+        if (finger && positions.isLinked(*finger))
+            p = *finger;
+        else if (timeAt(positions.GetHeadPosition(), t) && t > asked.Time)
+            p = positions.GetHeadPosition(); // a partner that holds nothing of the drum yet
+        int64_t steps = 0;
+        if (!timeAt(p, t))
+            p = tail;
+        if (timeAt(p, t) && t <= asked.Time) {
+            for (;;) { // forward while the next record is not newer either
+                POSITION next = p;
+                positions.GetNext(next);
+                PackedTime tn = 0;
+                if (next == 0 || !timeAt(next, tn) || tn > asked.Time)
+                    break;
+                p = next;
+                t = tn;
+                ++steps;
+            }
+        } else {
+            for (;;) { // back while the record is newer and an earlier one exists
+                if (!timeAt(p, t))
+                    break;
+                POSITION previous = p;
+                positions.GetPrev(previous);
+                if (t <= asked.Time || previous == 0)
+                    break;
+                p = previous;
+                ++steps;
+            }
         }
-        if (p == tail && !(t > asked.Time))
+        if (fingers)
+            fingers->Steps += steps;
+        if (p == tail && !(t > asked.Time)) {
+            if (finger)
+                *finger = p;
             continue; // the requester holds the newest already
+        }
 
         item.Records.reserve(std::min(positions.GetCount(), PeerLimits::MaxRecordsPerItem));
+        POSITION last = p;
         for (POSITION q = p;
              q != 0 && item.Records.size() < static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem);) {
+            const POSITION here = q;
             const POSITION element = positions.GetNext(q);
             if (!records.isLinked(element))
                 break;
             item.Records.push_back(records.GetAt(element).Record);
+            last = here;
         }
+        if (finger)
+            *finger = last;
     }
     return answer;
 }
@@ -146,6 +180,7 @@ private:
         QString PeerIp = QString::fromLatin1(kUnknownPeer);
         quint16 PeerPort = 0;
         int PartnerIndex = -1;
+        AnswerFingers Fingers; //!< where the answers on this connection ended, per drum
     };
 
     struct Partner
@@ -316,7 +351,7 @@ private:
             return;
 
         QByteArray bytes;
-        if (!EncodeAntwort(CollectAntwort(mOwner.mData, newest), bytes))
+        if (!EncodeAntwort(CollectAntwort(mOwner.mData, newest, &c->Fingers), bytes))
             return;
         if (c->Socket->bytesToWrite() + bytes.size() > MaxPendingAnswerBytes) {
             // The peer asks without reading its answers.

@@ -4,6 +4,7 @@
 #include "acquisition/PeerNetwork.h"
 #include "core/DiagnosticLogs.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -126,11 +127,29 @@ private:
     std::atomic<int> mCommandsHandled{0};
 };
 
+/** \brief Where the previous answers on one connection ended, per drum name.
+ *
+ * A partner catching up asks each time with the newest record it got, so the
+ * next answer starts where the last one ended: the search for it starts at
+ * the node of the last record sent instead of the machine's newest, and a
+ * request costs the answer's size, not the list's length. Any linked node of
+ * the machine's (time-ordered) position list is a valid start, so a node
+ * removed or reused since only costs a longer walk. One per connection;
+ * owned by the thread that answers on it.
+ */
+struct AnswerFingers
+{
+    QHash<QString, POSITION> LastSent; //!< position-list node of the last record sent, per drum name
+    int64_t Steps = 0;                 //!< nodes walked to find where answers start, for tests
+};
+
 /** \brief The answer to one request from this PC's data: per request item, the records of the drum of that
- * name that are newer than the item's time, walked from the machine's newest, at most 1000.
+ * name that are newer than the item's time, at most 1000.
  *
  * Each item starts with the newest record that is not newer than the stamp
- * when there is one, else with the machine's first record. Holds the
+ * when there is one, else with the machine's first record, as a walk back
+ * from the machine's newest would find it. With `fingers` the search starts
+ * where the connection's previous answer for that drum ended. Holds the
  * record-list lock while it reads each machine. Any thread.
  */
-Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request);
+Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers = nullptr);

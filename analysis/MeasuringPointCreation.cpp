@@ -158,9 +158,9 @@ POSITION CellRecord(const GraphicWindowState& s, int x, int y)
     if (x < 0 || y < 0 || x >= s.RasterWidth || y >= s.RasterHeight)
         return 0;
     const std::size_t index = LayerIndex(s, x, y);
-    if (index >= static_cast<std::size_t>(s.CellCount) || index >= s.CellLayers[0].size())
+    if (index >= static_cast<std::size_t>(s.CellCount) || index >= s.Cells.size())
         return 0;
-    return s.CellLayers[0][index];
+    return s.Cells[index].layer(0);
 }
 
 POSITION LastMeasurementAt(const GraphicWindowState& left, const GraphicWindowState& right, double latitude,

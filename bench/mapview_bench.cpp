@@ -1,6 +1,14 @@
-// Painting a realistic drive into a map window: the cell model beside the same
-// footprints filled with QPainter into a QImage.
-// Budget: at least 1,000,000 records per second per window on one core
+// Painting a realistic drive into a map window: the cell model (one record after
+// the other on one core, and in bands of rows on a crew of threads as a rebuild
+// paints) beside the same footprints filled with QPainter into a QImage, the
+// QPainter shapes made before the clock runs. Records per second count only the
+// records that paint (inside the window); every benchmark says how many
+// ("painting"). The compaction-degree window runs with the model library bound,
+// as the program runs it. `--write-footprints FILE` writes the quads of the
+// precomputed-shapes benchmark as WKT for the gdal_rasterize yardstick
+// (bench/paint_yardsticks.sh) and exits.
+// Budgets: 2,000,000 records per second per window for the pass window, 1,000,000
+// for the compaction degree; at least 2x QPainter on the same quads
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
 //
 // The records at a point over the same drive (about 80 passes at every point
@@ -16,17 +24,25 @@
 #include "mapview/CellModel.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
+#include "mapview/ModelBinding.h"
+#include "mapview/PaintCrew.h"
 #include "mapview/RecordsAtPoint.h"
+#include "platform/DorvHome.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QFile>
 #include <QPolygon>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -80,19 +96,60 @@ void setupWindow(GraphicWindowState& s, const GlobalDataBlock& data, int type)
     s.ClassColours = ClassColoursFromLegend(data.LegendPalettes[static_cast<std::size_t>(type)]);
 }
 
+/** The model library copied from the program's folder and bound as the program binds it; null without it. */
+ModelBinding* boundModel()
+{
+    static QTemporaryDir folder;
+    static const bool copied = QFile::copy(platform::programFolder() + QStringLiteral("/libkvmod.so"),
+                                           folder.filePath(QStringLiteral("libkvmod.so")));
+    static ModelBinding binding([](const QString&) {});
+    static const bool bound =
+        copied && binding.LoadModelLibrary(folder.path()).State == ModelBinding::Status::Loaded;
+    return bound ? &binding : nullptr;
+}
+
+/** A cell model as the view sets it up: the compaction degree calls the bound library. False without it. */
+bool setupModel(CellModel& model, int type)
+{
+    if (type != WindowTypes::CompactionDegree && type != WindowTypes::Priority)
+        return true;
+    ModelBinding* binding = boundModel();
+    if (!binding)
+        return false;
+    model.CallModel = [binding](ModelRecord& r) { return binding->CallModel(&r); };
+    return true;
+}
+
+void clearWindow(GraphicWindowState& s)
+{
+    ClearCells(s, s.Cells.size());
+    s.CoveredCells = 0;
+    s.PassSum = 0;
+}
+
+void report(benchmark::State& state, const GraphicWindowState& s, int64_t painted)
+{
+    state.SetItemsProcessed(painted);
+    state.counters["painting"] = double(painted) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["mean_passes"] = s.CoveredCells ? double(s.PassSum) / s.CoveredCells : 0.0;
+}
+
+// One record after the other on one core, as a live record paints.
 void BM_CellModel_PaintDrive(benchmark::State& state)
 {
     Drive& d = drive();
     GraphicWindowState s;
-    setupWindow(s, *d.data, static_cast<int>(state.range(0)));
+    const int type = static_cast<int>(state.range(0));
+    setupWindow(s, *d.data, type);
     CellModel model;
+    if (!setupModel(model, type)) {
+        state.SkipWithError("libkvmod.so not bound");
+        return;
+    }
     int64_t painted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& layer : s.CellLayers)
-            std::fill(layer.begin(), layer.end(), 0u);
-        s.CoveredCells = 0;
-        s.PassSum = 0;
+        clearWindow(s);
         state.ResumeTiming();
         const auto& records = d.data->RecordStore.Records;
         for (POSITION p = records.GetHeadPosition(); p != 0;) {
@@ -101,16 +158,62 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
             painted += model.PaintRecord(s, *d.data, at);
         }
     }
-    benchmark::DoNotOptimize(painted);
-    state.SetItemsProcessed(state.iterations() * kRecords);
-    state.counters["mean_passes"] = s.CoveredCells ? double(s.PassSum) / s.CoveredCells : 0.0;
-    state.counters["cells_per_record"] = double(s.PassSum) / kRecords;
+    report(state, s, painted);
 }
 BENCHMARK(BM_CellModel_PaintDrive)
     ->Arg(WindowTypes::Passes)
     ->Arg(WindowTypes::Zsw)
     ->Arg(WindowTypes::CompactionDegree)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// As a rebuild paints: batches of 8192 records, each in bands of rows on a crew of `threads` (the caller
+// counted), the wall time.
+void BM_CellModel_PaintDriveInBands(benchmark::State& state)
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    const int type = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    setupWindow(s, *d.data, type);
+    CellModel model;
+    if (!setupModel(model, type)) {
+        state.SkipWithError("libkvmod.so not bound");
+        return;
+    }
+    std::vector<POSITION> all;
+    all.reserve(kRecords);
+    const auto& records = d.data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
+        all.push_back(p);
+    PaintCrew crew(threads - 1);
+    crew.start();
+    PaintBatch batch;
+    constexpr std::size_t kBatch = 8192;
+    int64_t painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearWindow(s);
+        state.ResumeTiming();
+        for (std::size_t at = 0; at < all.size(); at += kBatch) {
+            batch.prepare(model, s, *d.data,
+                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)));
+            const int bands =
+                batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
+            crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
+            painted += batch.finish();
+        }
+    }
+    crew.stopAndWait();
+    report(state, s, painted);
+}
+BENCHMARK(BM_CellModel_PaintDriveInBands)
+    ->Args({WindowTypes::Passes, 1})
+    ->Args({WindowTypes::Passes, 4})
+    ->Args({WindowTypes::Passes, 8})
+    ->Args({WindowTypes::CompactionDegree, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 // The same footprints filled with QPainter: per record the same drum lines,
@@ -162,28 +265,32 @@ void BM_QPainter_FillDrive(benchmark::State& state)
     setupWindow(s, *d.data, WindowTypes::Passes);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     const auto& records = d.data->RecordStore.Records;
+    int64_t painted = 0;
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setPen(Qt::NoPen);
         for (POSITION p = records.GetHeadPosition(); p != 0;) {
             const RecordListEntry& r = records.GetNext(p);
-            if (inside(s, r))
+            if (inside(s, r)) {
                 fill(painter, shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
+                ++painted;
+            }
         }
     }
     benchmark::DoNotOptimize(image.constBits());
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    report(state, s, painted);
 }
 BENCHMARK(BM_QPainter_FillDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// QPainter's best case: the shapes are made before the clock runs.
-void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
+using Shapes = std::vector<std::pair<QPainterShape, uint32_t>>;
+
+/** The footprints of the records inside the pass window with their colours (memory reserved first). */
+Shapes precomputedShapes(GraphicWindowState& s)
 {
     Drive& d = drive();
-    GraphicWindowState s;
     setupWindow(s, *d.data, WindowTypes::Passes);
-    std::vector<std::pair<QPainterShape, uint32_t>> shapes;
+    Shapes shapes;
     shapes.reserve(kRecords);
     const auto& records = d.data->RecordStore.Records;
     for (POSITION p = records.GetHeadPosition(); p != 0;) {
@@ -191,6 +298,14 @@ void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
         if (inside(s, r))
             shapes.emplace_back(shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
     }
+    return shapes;
+}
+
+// QPainter's best case: the shapes are made before the clock runs.
+void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
+{
+    GraphicWindowState s;
+    const Shapes shapes = precomputedShapes(s);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -200,7 +315,7 @@ void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
             fill(painter, shape, colour);
     }
     benchmark::DoNotOptimize(image.constBits());
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    report(state, s, state.iterations() * static_cast<int64_t>(shapes.size()));
 }
 BENCHMARK(BM_QPainter_FillPrecomputedShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -260,6 +375,50 @@ void BM_RecordsAtPoint_BuildIndex(benchmark::State& state)
 }
 BENCHMARK(BM_RecordsAtPoint_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/** Writes the precomputed shapes as WKT polygons in pixel coordinates (a disc as a 16-gon); false on error.
+ */
+bool writeFootprints(const char* path)
+{
+    GraphicWindowState s;
+    const Shapes shapes = precomputedShapes(s);
+    std::FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    std::fprintf(out, "id,WKT\n");
+    int id = 0;
+    for (const auto& [shape, colour] : shapes) {
+        QPolygonF ring;
+        if (shape.Quad.isEmpty()) {
+            const QRectF disc = shape.Disc;
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * 2.0 * M_PI / 16.0;
+                ring << disc.center() +
+                            QPointF(disc.width() / 2 * std::cos(a), disc.height() / 2 * std::sin(a));
+            }
+        } else {
+            for (const QPoint& q : shape.Quad)
+                ring << QPointF(q);
+        }
+        std::fprintf(out, "%d,\"POLYGON((", ++id);
+        for (int k = 0; k <= ring.size(); ++k) {
+            const QPointF& q = ring[k % ring.size()];
+            std::fprintf(out, "%s%.1f %.1f", k ? "," : "", q.x(), double(kHeight) - q.y());
+        }
+        std::fprintf(out, "))\"\n");
+    }
+    return std::fclose(out) == 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-footprints") == 0)
+        return writeFootprints(argv[2]) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,11 @@
 // Catching up a partner's records over loopback: PC A (127.0.0.2) holds
-// 100,000 records of one drum; a fresh PC B (127.0.0.3) starts with none and
-// asks until it holds the newest. Items per second are records per second.
-// Argument: the request interval in milliseconds (200 is the program's, with
-// its 100 ms timer tick; 1 shows what the codec, the answer walk and the
-// sockets allow when the interval does not limit).
+// 100,000 or 1,000,000 records of one drum; a fresh PC B (127.0.0.3) starts
+// with none and asks until it holds the newest. Items per second are records
+// per second (wall time). Arguments: the request interval in milliseconds
+// (200 is the program's, with its 100 ms timer tick; 1 shows what the codec,
+// the answer collection and the sockets allow when the interval does not
+// limit) and the record count. Budget: the catch-up is linear, so 1,000,000
+// records at 1 ms run at least as fast per record as 100,000.
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/RecordListInsert.h"
 #include "core/GlobalDataBlock.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 constexpr uint16_t kPort = 61965;
 const QStringList kSite = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
 
@@ -37,7 +38,9 @@ PeerNetworkOptions optionsFor(int intervalMs)
 MeasurementRecord recordAt(int i)
 {
     MeasurementRecord r{};
-    r.Time = EncodeRecordTime(1, 3, 2024, 6 + i / 36000, i / 600 % 60, i / 10 % 60, i % 10 * 10);
+    constexpr int perDay = 18 * 36000; // 06:00 to 24:00, ten records a second
+    const int d = i % perDay;
+    r.Time = EncodeRecordTime(1 + i / perDay, 3, 2024, 6 + d / 36000, d / 600 % 60, d / 10 % 60, d % 10 * 10);
     r.Latitude = 50.0 + i * 1e-6;
     r.Longitude = 11.0;
     r.DatenStatus = 0xFF24;
@@ -75,14 +78,15 @@ bool startControl(Pc& pc)
 void BM_PeerCatchUp_Loopback(benchmark::State& state)
 {
     const int interval = static_cast<int>(state.range(0));
+    const int records = static_cast<int>(state.range(1));
     sharedRuntime().Recording = 1;
     auto a = std::make_unique<Pc>(interval);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         RecordListEntry e{};
         e.Record = recordAt(i);
         InsertRecordSorted(a->Data, a->Queue, e);
     }
-    const PackedTime newest = recordAt(kRecords - 1).Time;
+    const PackedTime newest = recordAt(records - 1).Time;
     if (!startControl(*a)) {
         state.SkipWithError("PC A could not listen on 127.0.0.2");
         return;
@@ -97,7 +101,7 @@ void BM_PeerCatchUp_Loopback(benchmark::State& state)
         t.start();
         while (b->Queue.newestRecord(b->Data, 1).Time != newest && t.elapsed() < 600000)
             QThread::msleep(1);
-        if (b->Queue.count() != kRecords) {
+        if (b->Queue.count() != records) {
             state.SkipWithError("PC B did not receive every record");
             break;
         }
@@ -105,12 +109,13 @@ void BM_PeerCatchUp_Loopback(benchmark::State& state)
         b.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
     sharedRuntime().Recording = 0;
 }
 BENCHMARK(BM_PeerCatchUp_Loopback)
-    ->Arg(1)
-    ->Arg(200)
+    ->Args({1, 100000})
+    ->Args({1, 1000000})
+    ->Args({200, 100000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

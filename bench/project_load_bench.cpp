@@ -1,6 +1,11 @@
 // Loading a project file of 1,000,000 measurement records into the program's block: read, sort by time,
-// the insertion checks, the list insert and the display filter step of every record. Budget: at least
-// 3,000,000 records per second. A plain read of the same file runs beside it in the same run.
+// the insertion checks, the list insert and the display filter step of every record. A plain read of the
+// same file runs beside it in the same run.
+// The *_FreshProcess benchmarks run each load (or plain read) in a new process of this program, as the
+// program loads a project after its start: the time is the wall time of the load inside the child, the
+// counters its peak resident memory (peak_MB, the program's own libraries included; the plain read's child
+// shows that base) and the child's whole life (process_ms). The file sits in the page cache in both.
+// Budget: at least 6,000,000 records per second in a fresh process, peak at most 100 MB.
 #include "acquisition/AcquisitionHooks.h"
 #include "core/GlobalDataBlock.h"
 #include "mapview/DisplayFilter.h"
@@ -13,7 +18,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -136,11 +153,152 @@ void BM_PlainFile_Read(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 
+// --- in a fresh process ----------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+/** The child's work: one load of the section in `site` (or a plain read of `path`); prints its seconds. */
+int childMain(const char* what, const char* where)
+{
+    const auto t0 = Clock::now();
+    int64_t count = 0;
+    if (std::strcmp(what, "read") == 0) {
+        QFile in(QString::fromLocal8Bit(where));
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 2;
+        QByteArray buffer(Chunk, Qt::Uninitialized);
+        for (qint64 r; (r = in.read(buffer.data(), Chunk)) > 0;)
+            count += r;
+    } else {
+        GlobalDataBlock& g = globalData();
+        FilterSettings filter;
+        acquisitionHooks().setEndWerteUmrechnen(
+            [&filter](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
+        const LoadOutcome outcome =
+            LoadProjectFile(g, {QString::fromLocal8Bit(where), QStringLiteral("Abschnitt-01")},
+                            LoadTarget::Global, ProjectCommandHooks{});
+        count = outcome.Statistics.Inserted;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The child's own peak: the high-water mark of its address space since the exec.
+    long long peakKb = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %lld kB", &peakKb) == 1)
+                break;
+        std::fclose(status);
+    }
+    std::printf("%.9f %lld %lld\n", seconds, static_cast<long long>(count), peakKb);
+    std::fflush(stdout);
+    std::_Exit(0); // the measured work is done: no teardown of a million records
+}
+
+struct ChildRun
+{
+    double seconds = 0.0;  //!< the work inside the child
+    double lifetime = 0.0; //!< spawn to exit
+    double peakMB = 0.0;
+    int64_t count = -1;
+};
+
+ChildRun runChild(const char* what, const QString& where)
+{
+    ChildRun run;
+    int out[2];
+    if (::pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const QByteArray place = QFile::encodeName(where);
+    std::string self = "/proc/self/exe";
+    std::vector<char*> argv = {self.data(), const_cast<char*>("--child"), const_cast<char*>(what),
+                               const_cast<char*>(place.constData()), nullptr};
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return run;
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.lifetime = std::chrono::duration<double>(Clock::now() - t0).count();
+    long long count = -1;
+    long long peakKb = 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        std::sscanf(text.c_str(), "%lf %lld %lld", &run.seconds, &count, &peakKb) == 3)
+        run.count = count;
+    run.peakMB = static_cast<double>(peakKb) / 1024.0;
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void freshProcess(benchmark::State& state, const char* what, int64_t expected)
+{
+    Fixture& f = fixture(false);
+    const QString where = std::strcmp(what, "read") == 0 ? f.path : f.site;
+    std::vector<double> peaks;
+    std::vector<double> lifetimes;
+    for (auto _ : state) {
+        const ChildRun run = runChild(what, where);
+        if (run.count != expected) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peaks.push_back(run.peakMB);
+        lifetimes.push_back(run.lifetime * 1000.0);
+    }
+    state.SetItemsProcessed(state.iterations() * RecordCount);
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+    state.counters["peak_MB"] = median(peaks);
+    state.counters["process_ms"] = median(lifetimes);
+}
+
+void BM_PlainFile_Read_FreshProcess(benchmark::State& state)
+{
+    freshProcess(state, "read", fixture(false).bytes);
+}
+
+void BM_ProjectLoad_FreshProcess(benchmark::State& state)
+{
+    freshProcess(state, "load", RecordCount);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainFile_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad_InTimeOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad_TwoPcsAppended)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad_ThenRefilterAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFile_Read_FreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ProjectLoad_FreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return childMain(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -40,13 +40,15 @@ bool CellsUsable(const GraphicWindowState& s)
     if (s.RasterWidth <= 0 || s.RasterHeight <= 0)
         return false;
     const std::size_t n = static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight);
-    if (s.DibPixels.size() < n || s.CellMask.size() < n)
+    if (s.DibPixels.size() < n || s.CellMask.size() < n || s.Cells.size() < n)
         return false;
-    for (const auto& layer : s.CellLayers)
-        if (layer.size() < n)
-            return false;
     const std::size_t h = static_cast<std::size_t>(s.RasterHeight);
     return s.RowLeft.size() >= h && s.RowRight.size() >= h;
+}
+
+void ClearCells(GraphicWindowState& s, std::size_t cells)
+{
+    std::fill_n(s.Cells.begin(), std::min(cells, s.Cells.size()), Cell{});
 }
 
 namespace {
@@ -61,8 +63,7 @@ bool growCells(GraphicWindowState& s)
         if (s.DibPixels.size() < n) {
             s.DibPixels.resize(n);
             s.CellMask.resize(std::max(s.CellMask.size(), n));
-            for (auto& layer : s.CellLayers)
-                layer.resize(std::max(layer.size(), n));
+            s.Cells.resize(std::max(s.Cells.size(), n));
             s.CellCount = static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX));
             std::fill_n(s.DibPixels.begin(), n, WhitePixel);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CellAllocator.h"
+#include "core/WindowTransform.h"
 
 #include <QImage>
 #include <QPoint>
@@ -47,6 +48,24 @@ struct WindowView
 
 /** \brief A growable array of cells (large, huge-page backed where offered). */
 template <typename T> using CellArray = std::vector<T, CellAllocator<T>>;
+
+/** \brief The four layer words of one map cell, side by side.
+ *
+ * L0 the record that last covered the cell, L1 the record before, L2 the
+ * cell's value, L3 its previous value (their meaning per window type is the
+ * cell model's). Kept together so that painting a cell touches one cache
+ * line instead of four arrays.
+ */
+struct alignas(16) Cell
+{
+    std::array<uint32_t, 4> Layers{}; //!< L0, L1, L2, L3
+
+    //! Layer k, 0 to 3.
+    uint32_t& layer(int k) { return Layers[static_cast<std::size_t>(k)]; }
+    uint32_t layer(int k) const { return Layers[static_cast<std::size_t>(k)]; }
+    bool operator==(const Cell&) const = default;
+};
+static_assert(sizeof(Cell) == 16);
 
 /** \brief Indices into a chart range (`SectionRange`, `HistogramRange`). */
 namespace ChartRange {
@@ -101,9 +120,10 @@ struct DrumLineMemo
  * size, and the buffers are grown, cleared and rebuilt only while
  * `sharedRuntime().DrawingLock` is held.
  *
- * Cell (x, y), y counted from the top, owns layer element y * width + x and
- * the DIB and mask element `DibIndex` (bottom-up rows). The arrays only ever
- * grow; `CellCount` says for how many cells they were last allocated.
+ * Cell (x, y), y counted from the top, owns the `Cells` element y * width + x
+ * (its four layers) and the DIB and mask element `DibIndex` (bottom-up
+ * rows). The arrays only ever grow; `CellCount` says for how many cells they
+ * were last allocated.
  */
 struct GraphicWindowState
 {
@@ -131,12 +151,12 @@ struct GraphicWindowState
     QImage MemoryBitmap;           //!< Format_RGB32, RasterWidth x RasterHeight; what the canvas shows
     CellArray<uint32_t> DibPixels; //!< 0x00RRGGBB, bottom-up rows (`DibIndex`)
     CellArray<uint8_t> CellMask;   //!< 1 where the background overlay covers the cell; as the DIB
-    std::array<CellArray<uint32_t>, 4>
-        CellLayers; //!< L0 last record, L1 record before, L2 value, L3 previous value
+    CellArray<Cell> Cells;         //!< the four layers of every cell, top-down rows (`LayerIndex`)
 
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     std::array<DrumLineMemo, 256> DrumLineMemos{};
     WindowView MemoView;
+    PixelProjector MemoProjector; //!< `MemoView`'s positions to pixels
 };
 
 /** \brief One of the two program-wide window states: 0 left, 1 right. Any thread. */
@@ -178,8 +198,11 @@ inline uint32_t DibPixel(const GraphicWindowState& s, int x, int y)
 /** \brief Layer k (0 to 3) of cell (x, y); the caller keeps x, y inside the raster. */
 inline uint32_t CellLayer(const GraphicWindowState& s, int k, int x, int y)
 {
-    return s.CellLayers[static_cast<std::size_t>(k)][LayerIndex(s, x, y)];
+    return s.Cells[LayerIndex(s, x, y)].layer(k);
 }
+
+/** \brief Sets the four layers of the first `cells` cells to 0; the caller holds the drawing lock. */
+void ClearCells(GraphicWindowState& s, std::size_t cells);
 
 /** \brief True when every cell array and both row arrays cover the current raster.
  *

@@ -47,9 +47,10 @@ std::pair<double, double> FromPolar(double radius, double angle)
     return {radius * std::cos(angle), radius * std::sin(angle)};
 }
 
-QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude)
+namespace {
+
+QPoint polarPixel(const WindowView& v, double longitude, double latitude)
 {
-    const WindowView& v = s.View;
     const double n = (latitude - v.CentreLatitude) * MetresPerDegreeLatitude;
     const double e = (longitude - v.CentreLongitude) * v.MetresPerDegreeLongitude;
     Polar p = ToPolar(n, e);
@@ -58,6 +59,34 @@ QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latit
     const int x = RoundToPixel(std::cos(p.Angle) * p.Radius) + v.CentrePixelX;
     const int y = RoundToPixel(std::sin(p.Angle) * p.Radius) + v.CentrePixelY;
     return {x, y};
+}
+
+} // namespace
+
+QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude)
+{
+    return polarPixel(s.View, longitude, latitude);
+}
+
+PixelProjector::PixelProjector(const WindowView& view)
+    : mCentreLatitude(view.CentreLatitude), mCentreLongitude(view.CentreLongitude),
+      mMetresPerDegreeLongitude(view.MetresPerDegreeLongitude), mPixelsPerMetre(view.PixelsPerMetre),
+      mRotation(view.Rotation), mCos(std::cos(view.Rotation)), mSin(std::sin(view.Rotation)),
+      mCentrePixelX(view.CentrePixelX), mCentrePixelY(view.CentrePixelY)
+{
+}
+
+QPoint PixelProjector::exactPixel(double longitude, double latitude) const
+{
+    WindowView v;
+    v.CentreLatitude = mCentreLatitude;
+    v.CentreLongitude = mCentreLongitude;
+    v.MetresPerDegreeLongitude = mMetresPerDegreeLongitude;
+    v.PixelsPerMetre = mPixelsPerMetre;
+    v.Rotation = mRotation;
+    v.CentrePixelX = mCentrePixelX;
+    v.CentrePixelY = mCentrePixelY;
+    return polarPixel(v, longitude, latitude);
 }
 
 std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y)

@@ -52,6 +52,64 @@ std::pair<double, double> FromPolar(double radius, double angle);
  */
 QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude);
 
+/** \brief `LatLonToPixel` for many positions in one view, without an angle function per position.
+ *
+ * Turning the offset (north, east) by the rotation with the rotation's
+ * cosine and sine, taken once, is the same transform as the polar form of
+ * `LatLonToPixel`; the two differ only in the last bits of a coordinate.
+ * Where that could change the rounding (a coordinate within a billionth of
+ * a pixel of a half, or one far outside the window) the position goes the
+ * exact way, so every pixel is the one `LatLonToPixel` gives. A plain value:
+ * any thread may use its own copy.
+ */
+class PixelProjector
+{
+public:
+    PixelProjector() = default;
+    explicit PixelProjector(const WindowView& view);
+
+    /** \brief The same as `LatLonToPixel` in the projector's view (longitude first). */
+    QPoint pixel(double longitude, double latitude) const
+    {
+        const double n = (latitude - mCentreLatitude) * MetresPerDegreeLatitude;
+        const double e = (longitude - mCentreLongitude) * mMetresPerDegreeLongitude;
+        const double x = mPixelsPerMetre * (n * mCos - e * mSin);
+        const double y = mPixelsPerMetre * (n * mSin + e * mCos);
+        // Both ways agree to about 1e-14 of the distance from the centre; a billionth leaves ample room.
+        const double margin = 1e-9 * (1.0 + std::fabs(x) + std::fabs(y));
+        int ix = 0;
+        int iy = 0;
+        if (roundsAlike(x, margin, ix) && roundsAlike(y, margin, iy))
+            return {ix + mCentrePixelX, iy + mCentrePixelY};
+        return exactPixel(longitude, latitude);
+    }
+
+private:
+    //! Rounds half away from zero when every value within `margin` of v rounds the same way.
+    static bool roundsAlike(double v, double margin, int& out)
+    {
+        const double a = std::fabs(v);
+        if (!(a < 4194304.0)) // NaN and pixels far outside: the exact way clamps them
+            return false;
+        const double fraction = a - std::floor(a);
+        if (std::fabs(fraction - 0.5) <= margin)
+            return false;
+        out = static_cast<int>(std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5));
+        return true;
+    }
+    QPoint exactPixel(double longitude, double latitude) const;
+
+    double mCentreLatitude = 0.0;
+    double mCentreLongitude = 0.0;
+    double mMetresPerDegreeLongitude = 0.0;
+    double mPixelsPerMetre = 0.0;
+    double mRotation = 0.0;
+    double mCos = 1.0;
+    double mSin = 0.0;
+    int mCentrePixelX = 0;
+    int mCentrePixelY = 0;
+};
+
 /** \brief The position of a window pixel: (latitude, longitude) for a map window, chart (x, y) for types 8
  * and 9. */
 std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y);

@@ -43,8 +43,7 @@ bool allocate(GraphicWindowState& s, bool cells)
         s.MemoryBitmap.fill(Qt::white);
         s.DibPixels.assign(n, WhitePixel);
         s.CellMask.assign(cells ? n : 0, 0);
-        for (auto& layer : s.CellLayers)
-            layer.assign(cells ? n : 0, 0u);
+        s.Cells.assign(cells ? n : 0, Cell{});
         s.RowLeft.assign(static_cast<std::size_t>(s.RasterHeight), 0);
         s.RowRight.assign(static_cast<std::size_t>(s.RasterHeight), 0);
         s.CellCount = static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX));

@@ -16,68 +16,77 @@
 namespace {
 
 constexpr uint32_t kJumpBit = 0x2u;
+//! Records a band looks ahead to ask for the cells of: far enough to hide a memory trip behind the records
+//! in between.
+constexpr std::size_t kPrefetchAhead = 4;
 
-// Asks for the cache lines of every row of the area before the walk, so that
-// the misses of all rows overlap instead of costing one memory trip per row.
-// `layers` has bit k set for each cell layer k the walk touches. Always
-// inlined: as a function of its own the compiler sees no effect and drops it.
-[[gnu::always_inline]] inline void prefetchArea(const GraphicWindowState& s, int top, int bottom,
-                                                unsigned layers)
+CellRows windowRows(const GraphicWindowState& s)
+{
+    return {s.RowLeft.data(), s.RowRight.data(), 0};
+}
+
+// Asks for the cache lines of rows from to to - 1 of an area. `pixels` asks for the DIB and mask rows
+// too. Always inlined: as a function of its own the compiler sees no effect and drops it.
+[[gnu::always_inline]] inline void prefetchRows(const GraphicWindowState& s, const CellRows& rows, int from,
+                                                int to, bool pixels)
 {
     const int w = s.RasterWidth;
     constexpr std::size_t line = 64;
-    auto fetch = [](const void* from, std::size_t bytes) {
-        const char* p = static_cast<const char*>(from);
+    auto fetch = [](const void* start, std::size_t bytes) {
+        const char* p = static_cast<const char*>(start);
         for (std::size_t off = 0; off < bytes; off += line)
-            __builtin_prefetch(p + off, 0, 3);
-        __builtin_prefetch(p + bytes - 1, 0, 3);
+            __builtin_prefetch(p + off, 1, 3);
+        __builtin_prefetch(p + bytes - 1, 1, 3);
     };
-    for (int y = top; y < bottom; ++y) {
-        const int x0 = std::max(s.RowLeft[static_cast<std::size_t>(y)], 0);
-        const int x1 = std::min(s.RowRight[static_cast<std::size_t>(y)], w);
+    for (int y = from; y < to; ++y) {
+        const int x0 = std::max(rows.Left[y - rows.Top], 0);
+        const int x1 = std::min(rows.Right[y - rows.Top], w);
         if (x0 >= x1)
             continue;
         const std::size_t n = static_cast<std::size_t>(x1 - x0);
-        const std::size_t li = LayerIndex(s, x0, y);
-        const std::size_t di = DibIndex(s, x0, y);
-        for (unsigned k = 0; k < 4; ++k)
-            if (layers & (1u << k))
-                fetch(s.CellLayers[k].data() + li, n * sizeof(uint32_t));
-        fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
-        fetch(s.CellMask.data() + di, n);
+        fetch(s.Cells.data() + LayerIndex(s, x0, y), n * sizeof(Cell));
+        if (pixels) {
+            const std::size_t di = DibIndex(s, x0, y);
+            fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
+            fetch(s.CellMask.data() + di, n);
+        }
     }
 }
 
-// Walks the cells of rows top to bottom - 1 inside the row bounds with running
-// indices: fn(L0, L1, L2, L3, dib pixel, mask byte).
+// Walks the cells of rows from to to - 1 inside the row bounds with running indices:
+// fn(L0, L1, L2, L3, dib pixel, mask byte). The caller keeps the rows inside the raster.
 template <typename CellFn>
-void walkArea(GraphicWindowState& s, int top, int bottom, unsigned layers, CellFn&& fn)
+void walkRows(GraphicWindowState& s, const CellRows& rows, int from, int to, CellFn&& fn)
 {
     const int w = s.RasterWidth;
-    const int h = s.RasterHeight;
-    top = std::clamp(top, 0, h);
-    bottom = std::clamp(bottom, 0, h);
-    prefetchArea(s, top, bottom, layers);
-    uint32_t* l0 = s.CellLayers[0].data();
-    uint32_t* l1 = s.CellLayers[1].data();
-    uint32_t* l2 = s.CellLayers[2].data();
-    uint32_t* l3 = s.CellLayers[3].data();
+    Cell* cells = s.Cells.data();
     uint32_t* dib = s.DibPixels.data();
     const uint8_t* mask = s.CellMask.data();
-    for (int y = top; y < bottom; ++y) {
-        const int x0 = std::max(s.RowLeft[static_cast<std::size_t>(y)], 0);
-        const int x1 = std::min(s.RowRight[static_cast<std::size_t>(y)], w);
+    for (int y = from; y < to; ++y) {
+        const int x0 = std::max(rows.Left[y - rows.Top], 0);
+        const int x1 = std::min(rows.Right[y - rows.Top], w);
         if (x0 >= x1)
             continue;
-        std::size_t li = LayerIndex(s, x0, y);
+        Cell* c = cells + LayerIndex(s, x0, y);
         std::size_t di = DibIndex(s, x0, y);
-        for (int x = x0; x < x1; ++x, ++li, ++di)
-            fn(l0[li], l1[li], l2[li], l3[li], dib[di], mask[di]);
+        for (int x = x0; x < x1; ++x, ++c, ++di)
+            fn(c->Layers[0], c->Layers[1], c->Layers[2], c->Layers[3], dib[di], mask[di]);
     }
 }
 
-constexpr unsigned kAllLayers = 0xF;
-constexpr unsigned kRecordLayers = 0x3; // L0 and L1
+// As walkRows over rows top to bottom - 1 held to the raster, with the rows' cache lines asked for first
+// so that the misses of all rows overlap.
+template <typename CellFn>
+void walkArea(GraphicWindowState& s, const CellRows& rows, int top, int bottom, bool pixels, CellFn&& fn)
+{
+    top = std::clamp(top, 0, s.RasterHeight);
+    bottom = std::clamp(bottom, 0, s.RasterHeight);
+    prefetchRows(s, rows, top, bottom, pixels);
+    walkRows(s, rows, top, bottom, fn);
+}
+
+constexpr bool kPixels = true;
+constexpr bool kCellsOnly = false;
 
 int legendClass(const GlobalDataBlock& data, int legend, double value)
 {
@@ -111,7 +120,524 @@ uint16_t degreeOf(uint32_t v)
     return static_cast<uint16_t>(v & 0xFFFFu);
 }
 
+bool chainType(int type)
+{
+    return type == WindowTypes::CompactionDegree || type == WindowTypes::Priority;
+}
+
+uint32_t priorityStart(const GlobalDataBlock& data)
+{
+    return static_cast<uint16_t>(platform::clampToInteger<int32_t>(
+        data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
+}
+
 } // namespace
+
+// --- what a record writes, fixed before its cells are walked ---------------------------------------
+
+/** The values a fill writes into every cell of its area: fixed per record, the same in every band. */
+struct CellModel::FillStep
+{
+    bool Valid = false; //!< false: the record writes nothing (indices out of range, no own node)
+    int Type = 0;
+    uint32_t Own = 0;
+    uint32_t Prev = 0;   //!< the machine's previous record when this one is joined to it, else 0
+    uint32_t Value = 0;  //!< L2 of the layered types
+    uint32_t Colour = 0; //!< DIB of the layered types
+    bool Halve = false;  //!< passes: two passes share a class
+    bool Jump = false;   //!< ZSW change: the jump colour
+    uint32_t JumpColour = 0;
+    uint32_t Unknown = 0;
+    const LegendPalette* Legend = nullptr;
+};
+
+/** What an erase needs besides the cells: the record taken back and the type's colours. */
+struct CellModel::EraseStep
+{
+    bool Valid = false;
+    int Type = 0;
+    uint32_t Prev = 0;
+    bool Halve = false;
+    uint32_t Start = 0; //!< priority: the start degree
+    uint32_t Unknown = 0;
+    const LegendPalette* Legend = nullptr;
+};
+
+/** Pass counts of a pass window added by a walk; a band keeps its own and the batch adds them up. */
+struct CellModel::PassDelta
+{
+    int64_t Covered = 0;
+    int64_t PassSum = 0;
+};
+
+CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                                        const RecordListEntry& entry) const
+{
+    FillStep f;
+    const MeasurementRecord& r = entry.Record;
+    if (!recordsInRange(data, r))
+        return f;
+    f.Own = OwnRecordPosition(data, entry);
+    if (f.Own == 0)
+        return f;
+    f.Prev = LinkBits(r) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry);
+    f.Type = s.WindowType;
+    f.Valid = true;
+    const auto& colours = s.ClassColours;
+    switch (f.Type) {
+    case WindowTypes::Passes:
+        f.Halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
+        break;
+    case WindowTypes::Zsw:
+        f.Colour = jumpColourApplies(data, r) ? jumpColour(data) : colours[zswClass(data, r)];
+        f.Value = f.Colour;
+        break;
+    case WindowTypes::ZswChange:
+        f.Value = static_cast<uint32_t>(static_cast<int32_t>(r.ZSW));
+        f.Jump = jumpColourApplies(data, r);
+        f.JumpColour = jumpColour(data);
+        f.Unknown = data.UnknownValueColour;
+        f.Legend = &data.LegendPalettes[WindowTypes::ZswChange];
+        break;
+    case WindowTypes::Altitude: {
+        const float altitude = r.Altitude;
+        f.Value = std::bit_cast<uint32_t>(altitude);
+        f.Colour = colours[legendClass(data, WindowTypes::Altitude, altitude)];
+        break;
+    }
+    case WindowTypes::AltitudeRelative: {
+        const float d = static_cast<float>(r.Altitude - DesignHeightAt(entry));
+        f.Value = std::bit_cast<uint32_t>(d);
+        f.Colour = colours[legendClass(data, WindowTypes::AltitudeRelative, d)];
+        break;
+    }
+    default:
+        if (f.Type >= WindowTypes::FirstEndValue && f.Type < WindowTypes::Count) {
+            const int j = f.Type - WindowTypes::FirstEndValue;
+            if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 &&
+                jumpColourApplies(data, r)) {
+                f.Colour = jumpColour(data);
+            } else {
+                float value = 0.0f;
+                const int k = CalibratedValue(data, r, j, value) ? legendClass(data, f.Type, value) : 0;
+                f.Colour = colours[static_cast<std::size_t>(k)];
+            }
+            f.Value = f.Colour;
+        }
+        break;
+    }
+    return f;
+}
+
+CellModel::EraseStep CellModel::eraseStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                                          const RecordListEntry& entry) const
+{
+    EraseStep e;
+    if (!recordsInRange(data, entry.Record))
+        return e;
+    e.Prev = PreviousRecordPosition(data, entry);
+    if (e.Prev == 0)
+        return e;
+    e.Type = s.WindowType;
+    e.Valid = true;
+    switch (e.Type) {
+    case WindowTypes::Passes:
+        e.Halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
+        break;
+    case WindowTypes::CompactionDegree:
+    case WindowTypes::Altitude:
+    case WindowTypes::AltitudeRelative:
+        e.Legend = &data.LegendPalettes[static_cast<std::size_t>(e.Type)];
+        break;
+    case WindowTypes::ZswChange:
+        e.Unknown = data.UnknownValueColour;
+        break;
+    case WindowTypes::Priority:
+        e.Start = priorityStart(data);
+        break;
+    default:
+        break;
+    }
+    return e;
+}
+
+// --- the cell walks of one record, per window type ---------------------------------------------------
+
+void CellModel::applyFill(GraphicWindowState& s, const FillStep& f, const CellRows& rows, int from, int to,
+                          PassDelta& delta) const
+{
+    const uint32_t own = f.Own;
+    const uint32_t prev = f.Prev;
+    auto takesBack = [prev](uint32_t l0) { return prev != 0 && l0 == prev; };
+    const auto& colours = s.ClassColours;
+
+    // Colour layering shared by ZSW, altitude and end-value windows: the value is the colour or a number.
+    // Written without branches on the cell's content: footprints mix taken-back and new cells in every row.
+    auto layerValue = [&](uint32_t value, uint32_t colour) {
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     const bool back = takesBack(l0);
+                     l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
+                     l3 = back ? l3 : l2;
+                     l0 = own;
+                     l2 = value;
+                     dib = mask ? dib : colour;
+                 });
+    };
+
+    switch (f.Type) {
+    case WindowTypes::Passes: {
+        const bool halve = f.Halve;
+        int64_t covered = 0;
+        int64_t passSum = 0;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                     const bool back = takesBack(l0);
+                     // A take-back removes the predecessor's pass (if any) before this one is added.
+                     const uint32_t removed = back && l2 > 0 ? 1u : 0u;
+                     const uint32_t before = l2 - removed;
+                     covered += (before == 0 && !removed) ? 1 : 0;
+                     passSum += 1 - static_cast<int64_t>(removed);
+                     l1 = back ? l1 : l0;
+                     l0 = own;
+                     l2 = before + 1;
+                     dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                 });
+        delta.Covered += covered;
+        delta.PassSum += passSum;
+        break;
+    }
+    case WindowTypes::ZswChange: {
+        const uint32_t zsw = f.Value;
+        const bool jump = f.Jump;
+        const uint32_t jc = f.JumpColour;
+        const uint32_t unknown = f.Unknown;
+        const LegendPalette& legend = *f.Legend;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     if (takesBack(l0)) {
+                         l0 = l1;
+                         l1 = 0;
+                         l2 = l3;
+                     }
+                     l1 = l0;
+                     l0 = own;
+                     l3 = l2;
+                     l2 = zsw;
+                     if (mask)
+                         return;
+                     if (jump) {
+                         dib = jc;
+                         return;
+                     }
+                     const int16_t before = static_cast<int16_t>(l3 & 0xFFFFu);
+                     if (l1 != 0 && before != 0) {
+                         const int16_t now = static_cast<int16_t>(l2 & 0xFFFFu);
+                         const double change = (now - before) * (100.0 / before);
+                         dib = colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16, change)];
+                     } else {
+                         dib = unknown;
+                     }
+                 });
+        break;
+    }
+    case WindowTypes::Zsw:
+    case WindowTypes::Altitude:
+    case WindowTypes::AltitudeRelative:
+        layerValue(f.Value, f.Colour);
+        break;
+    default:
+        if (f.Type >= WindowTypes::FirstEndValue && f.Type < WindowTypes::Count)
+            layerValue(f.Value, f.Colour);
+        // Types 3 and 8 write nothing; 2, 7 and 9 have walks of their own.
+        break;
+    }
+}
+
+void CellModel::applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e,
+                           const CellRows& rows, int from, int to, PassDelta& delta) const
+{
+    const uint32_t prev = e.Prev;
+    const auto& colours = s.ClassColours;
+    const int type = e.Type;
+    const auto& records = data.RecordStore.Records;
+
+    switch (type) {
+    case WindowTypes::Passes: {
+        const bool halve = e.Halve;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                     if (l0 != prev)
+                         return;
+                     l0 = l1;
+                     l1 = 0;
+                     if (l2 > 0) {
+                         --l2;
+                         if (l2 == 0)
+                             --delta.Covered;
+                         --delta.PassSum;
+                     }
+                     if (!mask)
+                         dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                 });
+        break;
+    }
+    case WindowTypes::Zsw:
+    default:
+        if (type == WindowTypes::Zsw || (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
+            const bool endValue = type != WindowTypes::Zsw;
+            walkRows(
+                s, rows, from, to,
+                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                    if (l0 != prev)
+                        return;
+                    l0 = l1;
+                    l1 = 0;
+                    if (endValue) {
+                        l2 = l3;
+                        l3 = WhitePixel;
+                        if (!mask)
+                            dib = l0 != 0 ? l2 : WhitePixel;
+                    } else {
+                        l2 = l0 != 0 ? l3 : WhitePixel;
+                        if (!mask)
+                            dib = l2;
+                    }
+                });
+        }
+        break;
+    case WindowTypes::CompactionDegree: {
+        const LegendPalette& legend = *e.Legend;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     if (l0 != prev)
+                         return;
+                     l0 = l1;
+                     l1 = 0;
+                     l2 = l3;
+                     if (!mask)
+                         dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
+                                                                   degreeOf(l2) * 0.1)]
+                                       : WhitePixel;
+                 });
+        break;
+    }
+    case WindowTypes::VoidContent:
+    case WindowTypes::SectionChart:
+    case WindowTypes::Histogram: // counted by its own walk
+        break;
+    case WindowTypes::ZswChange: {
+        const uint32_t unknown = e.Unknown;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     if (l0 != prev)
+                         return;
+                     l0 = l1;
+                     l1 = 0;
+                     l2 = l3;
+                     l3 = 0;
+                     if (!mask)
+                         dib = unknown;
+                 });
+        break;
+    }
+    case WindowTypes::Altitude:
+    case WindowTypes::AltitudeRelative: {
+        const LegendPalette& legend = *e.Legend;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     if (l0 != prev)
+                         return;
+                     l0 = l1;
+                     l1 = 0;
+                     l2 = l3;
+                     l3 = 0;
+                     if (!mask)
+                         dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
+                                                                   std::bit_cast<float>(l2))]
+                                       : WhitePixel;
+                 });
+        break;
+    }
+    case WindowTypes::Priority: {
+        const uint32_t start = e.Start;
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                     if (l0 != prev)
+                         return;
+                     l0 = l1;
+                     l1 = 0;
+                     l2 = l3;
+                     uint32_t passes = l3 >> 17;
+                     if (passes > 0)
+                         --passes;
+                     l3 = (passes << 17) | start;
+                     if (mask)
+                         return;
+                     if (l0 == 0 || degreeOf(l2) < start || !records.isLinked(l0)) {
+                         dib = WhitePixel;
+                         return;
+                     }
+                     const int temperature = records.GetAt(l0).Record.Temperatur;
+                     dib = colours[static_cast<std::size_t>(
+                         PriorityClass(temperature, static_cast<int>(l2 >> 17), degreeOf(l2)))];
+                 });
+        break;
+    }
+    }
+}
+
+void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f,
+                          const MeasurementRecord& r, const CellRows& rows, int top, int bottom)
+{
+    const uint32_t own = f.Own;
+    const uint32_t prev = f.Prev;
+    auto takesBack = [prev](uint32_t l0) { return prev != 0 && l0 == prev; };
+    const auto& colours = s.ClassColours;
+    const bool priority = f.Type == WindowTypes::Priority;
+    const LayerEntry& layer = data.Layers[r.Schicht];
+    // Both come from files: NaN and huge values are clamped before they become integers.
+    const int32_t paverDegree = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
+    const uint32_t start = priority ? priorityStart(data) : static_cast<uint16_t>(paverDegree);
+
+    int32_t* fields = ModelInput.Fields;
+    FillModelRecord(ModelInput, data, r);
+
+    // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for priority.
+    const uint32_t passUnit = priority ? 0x20000u : 0x10000u;
+    const int passShift = priority ? 17 : 16;
+    int64_t degreeSum = 0;
+    int64_t passTotal = 0;
+    int64_t cells = 0;
+    walkArea(s, rows, top, bottom, kCellsOnly,
+             [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
+                 const bool back = takesBack(l0);
+                 const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
+                 const uint32_t value = back ? l3 : l2;
+                 l1 = last;
+                 l0 = own;
+                 l2 = value + passUnit;
+                 const uint32_t passes = l2 >> passShift;
+                 l3 = passes == 1 ? ((value & 0xFFFF0000u) | start) : value; // a first pass starts from S
+                 degreeSum += degreeOf(l3);
+                 passTotal += passes;
+                 ++cells;
+             });
+    if (cells == 0)
+        return;
+    MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
+    const int32_t degreeIn = static_cast<int32_t>(degreeSum / cells);
+    fields[ModelRecord::VerdIn] = degreeIn;
+    fields[ModelRecord::Ue] = (MeanPassesX100 + 50) / 100;
+
+    const int32_t errorsBefore = fields[ModelRecord::Fehlernr];
+    const int e = CallModel ? CallModel(ModelInput) : -1;
+    // The library's error counter is never reset: a call failed only when it grew.
+    const bool computed = e == 0 || (e > 0 && fields[ModelRecord::Fehlernr] <= errorsBefore);
+    int32_t v = computed ? fields[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
+    v = std::clamp(v, 0, 1030);
+
+    uint32_t colour = 0;
+    int k = 0;
+    if (priority) {
+        k = PriorityClass(r.Temperatur, (MeanPassesX100 + 50) / 100, v);
+        colour = colours[static_cast<std::size_t>(k)];
+    } else {
+        colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
+    }
+    const uint32_t degree = static_cast<uint32_t>(v);
+    walkArea(s, rows, top, bottom, kPixels,
+             [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
+                 l2 = (l2 & 0xFFFF0000u) | degree;
+                 if (!priority) {
+                     dib = mask ? dib : colour;
+                     return;
+                 }
+                 if (l3 & 0x10000u) {
+                     l2 |= 0x10000u;
+                     if (!mask)
+                         dib = colours[2];
+                     return;
+                 }
+                 if (k == 2)
+                     l2 |= 0x10000u;
+                 if (!mask)
+                     dib = colour;
+             });
+}
+
+void CellModel::countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own,
+                               uint32_t prev, bool fill, const MeasurementRecord* r, int top, int bottom)
+{
+    const CellRows rows = windowRows(s);
+    const int kind = s.HistogramKind;
+    const auto& records = data.RecordStore.Records;
+    auto classOf = [&](const MeasurementRecord& rec) {
+        if (kind < 0 || kind > 9)
+            return 0;
+        float value = 0.0f;
+        if (!CalibratedValue(data, rec, kind, value))
+            return 0;
+        return legendClass(data, WindowTypes::FirstEndValue + kind, value);
+    };
+    // Neighbouring cells mostly name the same record: remember the last look-up.
+    uint32_t cachedPos = 0;
+    int cachedClass = -1;
+    auto classAt = [&](uint32_t pos) {
+        if (pos != cachedPos || cachedClass < 0) {
+            cachedPos = pos;
+            cachedClass = records.isLinked(pos) ? classOf(records.GetAt(pos).Record) : -2;
+        }
+        return cachedClass;
+    };
+    HistogramCounts n{};
+    auto count = [&n, &classAt](uint32_t pos, int delta) {
+        const int k = classAt(pos);
+        if (k >= 0)
+            n[static_cast<std::size_t>(k)] += delta;
+    };
+    if (fill) {
+        auto takesBack = [prev](uint32_t l0) { return prev != 0 && l0 == prev; };
+        const int c = classOf(*r);
+        walkArea(s, rows, top, bottom, kCellsOnly,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+                     if (takesBack(l0)) {
+                         count(l0, -1);
+                         l0 = l1;
+                         l1 = 0;
+                         if (l0 != 0)
+                             count(l0, +1);
+                     }
+                     if (l0 != 0)
+                         count(l0, -1);
+                     l1 = l0;
+                     l0 = own;
+                     ++n[static_cast<std::size_t>(c)];
+                 });
+    } else {
+        // The take-back looks each record up anew, as the count of a cell may change between the cells.
+        auto countFresh = [&](uint32_t pos, int delta) {
+            if (kind < 0 || kind > 9 || !records.isLinked(pos))
+                return;
+            n[static_cast<std::size_t>(classOf(records.GetAt(pos).Record))] += delta;
+        };
+        walkArea(s, rows, top, bottom, kCellsOnly,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
+                     if (l0 != prev)
+                         return;
+                     countFresh(l0, -1);
+                     l0 = l1;
+                     l1 = 0;
+                     if (l0 != 0)
+                         countFresh(l0, +1);
+                 });
+    }
+    if (HistogramCounts* total = ClassCounts[&s == &windowState(0) ? 0 : 1])
+        for (std::size_t k = 0; k < total->size(); ++k)
+            (*total)[k] += n[k];
+}
+
+// --- the model --------------------------------------------------------------------------------------
 
 void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const MeasurementRecord& r)
 {
@@ -152,264 +678,34 @@ int CellModel::PriorityClass(int temperature, int passes, int compaction) const
     return ::PriorityClass(Priority, temperature, passes, compaction);
 }
 
+// --- one record at a time ---------------------------------------------------------------------------
+
 void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
                                      const RecordListEntry& entry)
 {
     if (!CellsUsable(s))
         return;
-    const MeasurementRecord r = entry.Record;
-    if (!recordsInRange(data, r))
-        return;
-    const uint32_t own = OwnRecordPosition(data, entry);
-    if (own == 0)
-        return;
-    const uint32_t prev = LinkBits(r) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry);
-    auto takesBack = [prev](uint32_t l0) { return prev != 0 && l0 == prev; };
-
-    int64_t covered = s.CoveredCells.load(std::memory_order_relaxed);
-    int64_t passSum = s.PassSum.load(std::memory_order_relaxed);
-    const auto& colours = s.ClassColours;
-    const int type = s.WindowType;
-
+    PassDelta delta;
     try {
-        // Colour layering shared by ZSW, altitude and end-value windows: the value is the colour or a number.
-        // Written without branches on the cell's content: footprints mix taken-back and new cells in every
-        // row.
-        auto layerValue = [&](uint32_t value, uint32_t colour) {
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    const bool back = takesBack(l0);
-                    l1 = back ? l1 : l0; // a take-back restores L0 = L1 and L2 = L3 before the shift
-                    l3 = back ? l3 : l2;
-                    l0 = own;
-                    l2 = value;
-                    dib = mask ? dib : colour;
-                });
-        };
-
-        switch (type) {
-        case WindowTypes::Passes: {
-            const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7,
-                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
-                         const bool back = takesBack(l0);
-                         // A take-back removes the predecessor's pass (if any) before this one is added.
-                         const uint32_t removed = back && l2 > 0 ? 1u : 0u;
-                         const uint32_t before = l2 - removed;
-                         covered += (before == 0 && !removed) ? 1 : 0;
-                         passSum += 1 - static_cast<int64_t>(removed);
-                         l1 = back ? l1 : l0;
-                         l0 = own;
-                         l2 = before + 1;
-                         dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
-                     });
-            break;
-        }
-        case WindowTypes::Zsw: {
-            const uint32_t c = jumpColourApplies(data, r) ? jumpColour(data) : colours[zswClass(data, r)];
-            layerValue(c, c);
-            break;
-        }
-        case WindowTypes::CompactionDegree:
-        case WindowTypes::Priority: {
-            const bool priority = type == WindowTypes::Priority;
-            const LayerEntry& layer = data.Layers[r.Schicht];
-            // Both come from files: NaN and huge values are clamped before they become integers.
-            const int32_t paverDegree = platform::clampToInteger<int32_t>(layer.DegreeAfterPaver * 10.0);
-            const int32_t startRaw =
-                priority ? platform::clampToInteger<int32_t>(
-                               data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f)
-                         : paverDegree;
-            const uint32_t start = static_cast<uint16_t>(startRaw);
-
-            int32_t* f = ModelInput.Fields;
-            FillModelRecord(ModelInput, data, r);
-
-            // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for
-            // priority.
-            const uint32_t passUnit = priority ? 0x20000u : 0x10000u;
-            const int passShift = priority ? 17 : 16;
-            int64_t degreeSum = 0;
-            int64_t passTotal = 0;
-            int64_t cells = 0;
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
-                    const bool back = takesBack(l0);
-                    const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
-                    const uint32_t value = back ? l3 : l2;
-                    l1 = last;
-                    l0 = own;
-                    l2 = value + passUnit;
-                    const uint32_t passes = l2 >> passShift;
-                    l3 = passes == 1 ? ((value & 0xFFFF0000u) | start) : value; // a first pass starts from S
-                    degreeSum += degreeOf(l3);
-                    passTotal += passes;
-                    ++cells;
-                });
-            if (cells == 0)
-                break;
-            MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
-            const int32_t degreeIn = static_cast<int32_t>(degreeSum / cells);
-            f[ModelRecord::VerdIn] = degreeIn;
-            f[ModelRecord::Ue] = (MeanPassesX100 + 50) / 100;
-
-            const int32_t errorsBefore = f[ModelRecord::Fehlernr];
-            const int e = CallModel ? CallModel(ModelInput) : -1;
-            // The library's error counter is never reset: a call failed only when it grew.
-            const bool computed = e == 0 || (e > 0 && f[ModelRecord::Fehlernr] <= errorsBefore);
-            int32_t v = computed ? f[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
-            v = std::clamp(v, 0, 1030);
-
-            uint32_t colour = 0;
-            int k = 0;
-            if (priority) {
-                k = PriorityClass(r.Temperatur, (MeanPassesX100 + 50) / 100, v);
-                colour = colours[static_cast<std::size_t>(k)];
-            } else {
-                colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
-            }
-            const uint32_t degree = static_cast<uint32_t>(v);
-            walkArea(s, top, bottom, 0xC,
-                     [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                         l2 = (l2 & 0xFFFF0000u) | degree;
-                         if (!priority) {
-                             dib = mask ? dib : colour;
-                             return;
-                         }
-                         if (l3 & 0x10000u) {
-                             l2 |= 0x10000u;
-                             if (!mask)
-                                 dib = colours[2];
-                             return;
-                         }
-                         if (k == 2)
-                             l2 |= 0x10000u;
-                         if (!mask)
-                             dib = colour;
-                     });
-            break;
-        }
-        case WindowTypes::ZswChange: {
-            const uint32_t zsw = static_cast<uint32_t>(static_cast<int32_t>(r.ZSW));
-            const bool jump = jumpColourApplies(data, r);
-            const uint32_t jc = jumpColour(data);
-            const uint32_t unknown = data.UnknownValueColour;
-            const LegendPalette& legend = data.LegendPalettes[WindowTypes::ZswChange];
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    if (takesBack(l0)) {
-                        l0 = l1;
-                        l1 = 0;
-                        l2 = l3;
-                    }
-                    l1 = l0;
-                    l0 = own;
-                    l3 = l2;
-                    l2 = zsw;
-                    if (mask)
-                        return;
-                    if (jump) {
-                        dib = jc;
-                        return;
-                    }
-                    const int16_t before = static_cast<int16_t>(l3 & 0xFFFFu);
-                    if (l1 != 0 && before != 0) {
-                        const int16_t now = static_cast<int16_t>(l2 & 0xFFFFu);
-                        const double change = (now - before) * (100.0 / before);
-                        dib = colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16, change)];
-                    } else {
-                        dib = unknown;
-                    }
-                });
-            break;
-        }
-        case WindowTypes::Altitude: {
-            const float altitude = r.Altitude;
-            layerValue(std::bit_cast<uint32_t>(altitude),
-                       colours[legendClass(data, WindowTypes::Altitude, altitude)]);
-            break;
-        }
-        case WindowTypes::AltitudeRelative: {
-            const float d = static_cast<float>(r.Altitude - DesignHeightAt(entry));
-            layerValue(std::bit_cast<uint32_t>(d),
-                       colours[legendClass(data, WindowTypes::AltitudeRelative, d)]);
-            break;
-        }
-        case WindowTypes::Histogram: {
-            const int kind = s.HistogramKind;
-            auto classOf = [&](const MeasurementRecord& rec) {
-                if (kind < 0 || kind > 9)
-                    return 0;
-                float value = 0.0f;
-                if (!CalibratedValue(data, rec, kind, value))
-                    return 0;
-                return legendClass(data, WindowTypes::FirstEndValue + kind, value);
-            };
-            // Neighbouring cells mostly name the same record: remember the last look-up.
-            uint32_t cachedPos = 0;
-            int cachedClass = -1;
-            auto classAt = [&](uint32_t pos) {
-                if (pos != cachedPos || cachedClass < 0) {
-                    cachedPos = pos;
-                    cachedClass = data.RecordStore.Records.isLinked(pos)
-                                      ? classOf(data.RecordStore.Records.GetAt(pos).Record)
-                                      : -2;
-                }
-                return cachedClass;
-            };
-            HistogramCounts n{};
-            const int c = classOf(r);
-            auto count = [&n, &classAt](uint32_t pos, int delta) {
-                const int k = classAt(pos);
-                if (k >= 0)
-                    n[static_cast<std::size_t>(k)] += delta;
-            };
-            walkArea(s, top, bottom, kRecordLayers,
-                     [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
-                         if (takesBack(l0)) {
-                             count(l0, -1);
-                             l0 = l1;
-                             l1 = 0;
-                             if (l0 != 0)
-                                 count(l0, +1);
-                         }
-                         if (l0 != 0)
-                             count(l0, -1);
-                         l1 = l0;
-                         l0 = own;
-                         ++n[static_cast<std::size_t>(c)];
-                     });
-            if (HistogramCounts* total = ClassCounts[&s == &windowState(0) ? 0 : 1])
-                for (std::size_t k = 0; k < total->size(); ++k)
-                    (*total)[k] += n[k];
-            break;
-        }
-        default:
-            if (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count) {
-                const int j = type - WindowTypes::FirstEndValue;
-                uint32_t c = 0;
-                if (data.AlternativeValues[static_cast<std::size_t>(j)].Source == 1 &&
-                    jumpColourApplies(data, r)) {
-                    c = jumpColour(data);
-                } else {
-                    float value = 0.0f;
-                    const int k = CalibratedValue(data, r, j, value) ? legendClass(data, type, value) : 0;
-                    c = colours[static_cast<std::size_t>(k)];
-                }
-                layerValue(c, c);
-            }
-            // Types 3 and 8 write nothing.
-            break;
+        const FillStep f = fillStep(s, data, entry);
+        if (!f.Valid)
+            return;
+        const CellRows rows = windowRows(s);
+        if (chainType(f.Type)) {
+            fillChain(s, data, f, entry.Record, rows, top, bottom);
+        } else if (f.Type == WindowTypes::Histogram) {
+            countHistogram(s, data, f.Own, f.Prev, true, &entry.Record, top, bottom);
+        } else {
+            const int from = std::clamp(top, 0, s.RasterHeight);
+            const int to = std::clamp(bottom, 0, s.RasterHeight);
+            prefetchRows(s, rows, from, to, kPixels);
+            applyFill(s, f, rows, from, to, delta);
         }
     } catch (...) {
         WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
         return;
     }
-    s.CoveredCells.store(static_cast<int32_t>(covered), std::memory_order_relaxed);
-    s.PassSum.store(static_cast<int32_t>(passSum), std::memory_order_relaxed);
+    addPasses(s, delta);
 }
 
 void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
@@ -417,181 +713,50 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
 {
     if (!CellsUsable(s))
         return;
-    if (!recordsInRange(data, entry.Record))
+    const EraseStep e = eraseStep(s, data, entry);
+    if (!e.Valid)
         return;
-    const uint32_t prev = PreviousRecordPosition(data, entry);
-    if (prev == 0)
-        return;
-
-    int64_t covered = s.CoveredCells.load(std::memory_order_relaxed);
-    int64_t passSum = s.PassSum.load(std::memory_order_relaxed);
-    const auto& colours = s.ClassColours;
-    const int type = s.WindowType;
-    const auto& records = data.RecordStore.Records;
-
+    PassDelta delta;
     try {
-        switch (type) {
-        case WindowTypes::Passes: {
-            const bool halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
-            walkArea(s, top, bottom, 0x7,
-                     [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
-                         if (l0 != prev)
-                             return;
-                         l0 = l1;
-                         l1 = 0;
-                         if (l2 > 0) {
-                             --l2;
-                             if (l2 == 0)
-                                 --covered;
-                             --passSum;
-                         }
-                         if (!mask)
-                             dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
-                     });
-            break;
-        }
-        case WindowTypes::Zsw:
-        default:
-            if (type == WindowTypes::Zsw ||
-                (type >= WindowTypes::FirstEndValue && type < WindowTypes::Count)) {
-                const bool endValue = type != WindowTypes::Zsw;
-                walkArea(
-                    s, top, bottom, kAllLayers,
-                    [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                        if (l0 != prev)
-                            return;
-                        l0 = l1;
-                        l1 = 0;
-                        if (endValue) {
-                            l2 = l3;
-                            l3 = WhitePixel;
-                            if (!mask)
-                                dib = l0 != 0 ? l2 : WhitePixel;
-                        } else {
-                            l2 = l0 != 0 ? l3 : WhitePixel;
-                            if (!mask)
-                                dib = l2;
-                        }
-                    });
-            }
-            break;
-        case WindowTypes::CompactionDegree: {
-            const LegendPalette& legend = data.LegendPalettes[WindowTypes::CompactionDegree];
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    if (l0 != prev)
-                        return;
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                    if (!mask)
-                        dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
-                                                                  degreeOf(l2) * 0.1)]
-                                      : WhitePixel;
-                });
-            break;
-        }
-        case WindowTypes::VoidContent:
-        case WindowTypes::SectionChart:
-            break;
-        case WindowTypes::ZswChange: {
-            const uint32_t unknown = data.UnknownValueColour;
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    if (l0 != prev)
-                        return;
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                    l3 = 0;
-                    if (!mask)
-                        dib = unknown;
-                });
-            break;
-        }
-        case WindowTypes::Altitude:
-        case WindowTypes::AltitudeRelative: {
-            const LegendPalette& legend = data.LegendPalettes[static_cast<std::size_t>(type)];
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    if (l0 != prev)
-                        return;
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                    l3 = 0;
-                    if (!mask)
-                        dib = l0 != 0 ? colours[ValueToClassIndex(legend.MinValue, legend.MaxValue, 16,
-                                                                  std::bit_cast<float>(l2))]
-                                      : WhitePixel;
-                });
-            break;
-        }
-        case WindowTypes::Priority: {
-            const uint32_t start = static_cast<uint16_t>(platform::clampToInteger<int32_t>(
-                data.SettingSlots.floatAt(ProjectSettings::PriorityStartDegree) * 10.0f));
-            walkArea(
-                s, top, bottom, kAllLayers,
-                [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
-                    if (l0 != prev)
-                        return;
-                    l0 = l1;
-                    l1 = 0;
-                    l2 = l3;
-                    uint32_t passes = l3 >> 17;
-                    if (passes > 0)
-                        --passes;
-                    l3 = (passes << 17) | start;
-                    if (mask)
-                        return;
-                    if (l0 == 0 || degreeOf(l2) < start || !records.isLinked(l0)) {
-                        dib = WhitePixel;
-                        return;
-                    }
-                    const int temperature = records.GetAt(l0).Record.Temperatur;
-                    dib = colours[static_cast<std::size_t>(
-                        PriorityClass(temperature, static_cast<int>(l2 >> 17), degreeOf(l2)))];
-                });
-            break;
-        }
-        case WindowTypes::Histogram: {
-            const int kind = s.HistogramKind;
-            HistogramCounts n{};
-            auto count = [&](uint32_t pos, int delta) {
-                if (kind < 0 || kind > 9 || !records.isLinked(pos))
-                    return;
-                float value = 0.0f;
-                const int k = CalibratedValue(data, records.GetAt(pos).Record, kind, value)
-                                  ? legendClass(data, WindowTypes::FirstEndValue + kind, value)
-                                  : 0;
-                n[static_cast<std::size_t>(k)] += delta;
-            };
-            walkArea(s, top, bottom, kRecordLayers,
-                     [&](uint32_t& l0, uint32_t& l1, uint32_t&, uint32_t&, uint32_t&, uint8_t) {
-                         if (l0 != prev)
-                             return;
-                         count(l0, -1);
-                         l0 = l1;
-                         l1 = 0;
-                         if (l0 != 0)
-                             count(l0, +1);
-                     });
-            if (HistogramCounts* total = ClassCounts[&s == &windowState(0) ? 0 : 1])
-                for (std::size_t k = 0; k < total->size(); ++k)
-                    (*total)[k] += n[k];
-            break;
-        }
+        if (e.Type == WindowTypes::Histogram) {
+            countHistogram(s, data, 0, e.Prev, false, nullptr, top, bottom);
+        } else {
+            const CellRows rows = windowRows(s);
+            const int from = std::clamp(top, 0, s.RasterHeight);
+            const int to = std::clamp(bottom, 0, s.RasterHeight);
+            prefetchRows(s, rows, from, to, kPixels);
+            applyErase(s, data, e, rows, from, to, delta);
         }
     } catch (...) {
         WriteDrawLog("\r\n!!! MapBereichLoeschen-Exception\r\n");
         return;
     }
-    s.CoveredCells.store(static_cast<int32_t>(covered), std::memory_order_relaxed);
-    s.PassSum.store(static_cast<int32_t>(passSum), std::memory_order_relaxed);
+    addPasses(s, delta);
 }
+
+void CellModel::addPasses(GraphicWindowState& s, const PassDelta& delta)
+{
+    if (delta.Covered == 0 && delta.PassSum == 0)
+        return;
+    s.CoveredCells.store(static_cast<int32_t>(s.CoveredCells.load(std::memory_order_relaxed) + delta.Covered),
+                         std::memory_order_relaxed);
+    s.PassSum.store(static_cast<int32_t>(s.PassSum.load(std::memory_order_relaxed) + delta.PassSum),
+                    std::memory_order_relaxed);
+}
+
+namespace {
+
+bool paintable(const RecordListEntry& r, const WindowView& v)
+{
+    if (!(r.Record.DatenStatus & RecordStatus::Shown))
+        return false;
+    const double latitude = r.Record.Latitude;
+    const double longitude = r.Record.Longitude;
+    return latitude > v.LatitudeMin && latitude < v.LatitudeMax && longitude > v.LongitudeMin &&
+           longitude < v.LongitudeMax;
+}
+
+} // namespace
 
 int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, POSITION pos)
 {
@@ -599,13 +764,7 @@ int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, P
     if (!records.isLinked(pos))
         return 0;
     const RecordListEntry& r = records.GetAt(pos);
-    if (!(r.Record.DatenStatus & RecordStatus::Shown))
-        return 0;
-    const double latitude = r.Record.Latitude;
-    const double longitude = r.Record.Longitude;
-    const WindowView& v = s.View;
-    if (!(latitude > v.LatitudeMin && latitude < v.LatitudeMax && longitude > v.LongitudeMin &&
-          longitude < v.LongitudeMax))
+    if (!paintable(r, s.View))
         return 0;
     if (LinkBits(r.Record) == LinkKind::JoinedToIsolated) {
         const CellArea erase = GetBereichZumLoeschen(s, r);
@@ -618,4 +777,236 @@ int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, P
         return 1;
     }
     return 0;
+}
+
+// --- many records at a time -------------------------------------------------------------------------
+
+/** One record of a batch: its erase and fill areas (rows kept in the batch) and what they write. */
+struct PaintBatch::Item
+{
+    const RecordListEntry* Entry = nullptr;
+    int32_t EraseTop = 0;
+    int32_t EraseBottom = 0; //!< not above EraseTop: no erase
+    uint32_t EraseRows = 0;  //!< index of the erase area's first row in the batch's row bounds
+    int32_t FillTop = 0;
+    int32_t FillBottom = 0;
+    uint32_t FillRows = 0;
+    CellModel::EraseStep Erase;
+    CellModel::FillStep Fill;
+};
+
+struct alignas(64) PaintBatch::BandDelta
+{
+    CellModel::PassDelta Delta;
+};
+
+PaintBatch::PaintBatch() = default;
+PaintBatch::~PaintBatch() = default;
+
+void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
+                         std::span<const POSITION> positions)
+{
+    mModel = &model;
+    mState = &s;
+    mData = &data;
+    mItems.clear();
+    mLeft.clear();
+    mRight.clear();
+    mPainted = 0;
+    mUsable = CellsUsable(s);
+    mType = s.WindowType;
+    if (!mUsable)
+        return;
+    const auto& records = data.RecordStore.Records;
+    // The areas come from the record list and the view alone, never from the cells, so every area of the
+    // batch can be found before the first cell is walked.
+    auto keepRows = [this, &s](const CellArea& a) {
+        const uint32_t at = static_cast<uint32_t>(mLeft.size());
+        mLeft.insert(mLeft.end(), s.RowLeft.begin() + a.Top, s.RowLeft.begin() + a.Bottom);
+        mRight.insert(mRight.end(), s.RowRight.begin() + a.Top, s.RowRight.begin() + a.Bottom);
+        return at;
+    };
+    for (const POSITION pos : positions) {
+        if (!records.isLinked(pos))
+            continue;
+        const RecordListEntry& r = records.GetAt(pos);
+        if (!paintable(r, s.View))
+            continue;
+        Item item;
+        item.Entry = &r;
+        if (LinkBits(r.Record) == LinkKind::JoinedToIsolated) {
+            const CellArea erase = GetBereichZumLoeschen(s, r);
+            if (erase.Bottom > erase.Top) {
+                item.Erase = model.eraseStep(s, data, r);
+                if (item.Erase.Valid) {
+                    item.EraseTop = erase.Top;
+                    item.EraseBottom = erase.Bottom;
+                    item.EraseRows = keepRows(erase);
+                }
+            }
+        }
+        const CellArea fill = GetBereichZumAusfuellen(s, data, r);
+        if (fill.Bottom > fill.Top) {
+            ++mPainted;
+            try {
+                item.Fill = model.fillStep(s, data, r);
+            } catch (...) {
+                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+                item.Fill.Valid = false;
+            }
+            if (item.Fill.Valid) {
+                item.FillTop = fill.Top;
+                item.FillBottom = fill.Bottom;
+                item.FillRows = keepRows(fill);
+            }
+        }
+        if (item.EraseBottom > item.EraseTop || item.Fill.Valid)
+            mItems.push_back(item);
+    }
+}
+
+bool PaintBatch::callsModel() const
+{
+    return chainType(mType);
+}
+
+int PaintBatch::bands() const
+{
+    // A model call takes the mean of the whole area, and the histogram counts are the GUI's: one band.
+    return chainType(mType) || mType == WindowTypes::Histogram ? 1 : 0x7FFF;
+}
+
+void PaintBatch::paintBand(int band, int bandCount)
+{
+    if (!mUsable || mItems.empty())
+        return;
+    GraphicWindowState& s = *mState;
+    const GlobalDataBlock& data = *mData;
+    CellModel& model = *mModel;
+    if (bandCount <= 1) {
+        if (band == 0)
+            paintInOrder();
+        return;
+    }
+    const int h = s.RasterHeight;
+    const int rowsPerBand = (h + bandCount - 1) / bandCount;
+    const int b0 = std::min(band * rowsPerBand, h);
+    const int b1 = std::min(b0 + rowsPerBand, h);
+    if (b0 >= b1)
+        return;
+    CellModel::PassDelta& delta = mDeltas[static_cast<std::size_t>(band)].Delta;
+    auto rowsOf = [this](uint32_t at, int top) {
+        return CellRows{mLeft.data() + at, mRight.data() + at, top};
+    };
+    auto prefetchItem = [&](const Item& it) {
+        if (it.EraseBottom > it.EraseTop) {
+            const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
+            prefetchRows(s, rows, std::max(it.EraseTop, b0), std::min(it.EraseBottom, b1), kPixels);
+        }
+        if (it.Fill.Valid) {
+            const CellRows rows = rowsOf(it.FillRows, it.FillTop);
+            prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
+        }
+    };
+    const std::size_t n = mItems.size();
+    for (std::size_t j = 0; j < std::min(kPrefetchAhead, n); ++j)
+        prefetchItem(mItems[j]);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + kPrefetchAhead < n)
+            prefetchItem(mItems[j + kPrefetchAhead]);
+        const Item& it = mItems[j];
+        try {
+            if (it.EraseBottom > it.EraseTop) {
+                const int from = std::max(it.EraseTop, b0);
+                const int to = std::min(it.EraseBottom, b1);
+                if (from < to) {
+                    const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
+                    model.applyErase(s, data, it.Erase, rows, from, to, delta);
+                }
+            }
+            if (it.Fill.Valid) {
+                const int from = std::max(it.FillTop, b0);
+                const int to = std::min(it.FillBottom, b1);
+                if (from < to) {
+                    const CellRows rows = rowsOf(it.FillRows, it.FillTop);
+                    model.applyFill(s, it.Fill, rows, from, to, delta);
+                }
+            }
+        } catch (...) {
+            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        }
+    }
+}
+
+void PaintBatch::paintInOrder()
+{
+    GraphicWindowState& s = *mState;
+    const GlobalDataBlock& data = *mData;
+    CellModel& model = *mModel;
+    CellModel::PassDelta& delta = mDeltas[0].Delta;
+    for (const Item& it : mItems) {
+        if (it.EraseBottom > it.EraseTop) {
+            const CellRows rows{mLeft.data() + it.EraseRows, mRight.data() + it.EraseRows, it.EraseTop};
+            try {
+                if (it.Erase.Type == WindowTypes::Histogram) {
+                    // The histogram's walks read the window's row bounds.
+                    std::copy_n(rows.Left, it.EraseBottom - it.EraseTop, s.RowLeft.begin() + it.EraseTop);
+                    std::copy_n(rows.Right, it.EraseBottom - it.EraseTop, s.RowRight.begin() + it.EraseTop);
+                    model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop,
+                                         it.EraseBottom);
+                } else {
+                    const int from = std::clamp(it.EraseTop, 0, s.RasterHeight);
+                    const int to = std::clamp(it.EraseBottom, 0, s.RasterHeight);
+                    prefetchRows(s, rows, from, to, kPixels);
+                    model.applyErase(s, data, it.Erase, rows, from, to, delta);
+                }
+            } catch (...) {
+                WriteDrawLog("\r\n!!! MapBereichLoeschen-Exception\r\n");
+            }
+        }
+        if (it.Fill.Valid) {
+            const CellRows rows{mLeft.data() + it.FillRows, mRight.data() + it.FillRows, it.FillTop};
+            try {
+                if (chainType(it.Fill.Type)) {
+                    model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom);
+                } else if (it.Fill.Type == WindowTypes::Histogram) {
+                    std::copy_n(rows.Left, it.FillBottom - it.FillTop, s.RowLeft.begin() + it.FillTop);
+                    std::copy_n(rows.Right, it.FillBottom - it.FillTop, s.RowRight.begin() + it.FillTop);
+                    model.countHistogram(s, data, it.Fill.Own, it.Fill.Prev, true, &it.Entry->Record,
+                                         it.FillTop, it.FillBottom);
+                } else {
+                    const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
+                    const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);
+                    prefetchRows(s, rows, from, to, kPixels);
+                    model.applyFill(s, it.Fill, rows, from, to, delta);
+                }
+            } catch (...) {
+                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+            }
+        }
+    }
+}
+
+int PaintBatch::setBands(int wanted)
+{
+    const int count = std::clamp(wanted, 1, bands());
+    mDeltas.assign(static_cast<std::size_t>(count), BandDelta{});
+    return count;
+}
+
+int PaintBatch::finish()
+{
+    if (mState) {
+        CellModel::PassDelta total;
+        for (const BandDelta& d : mDeltas) {
+            total.Covered += d.Delta.Covered;
+            total.PassSum += d.Delta.PassSum;
+        }
+        CellModel::addPasses(*mState, total);
+    }
+    mDeltas.clear();
+    const int painted = mPainted;
+    mItems.clear();
+    mPainted = 0;
+    return painted;
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 struct GlobalDataBlock;
 struct GraphicWindowState;
@@ -39,6 +41,17 @@ void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const Measurem
 
 /** \brief 18 class counts of a histogram window. */
 using HistogramCounts = std::array<int64_t, 18>;
+
+/** \brief Row bounds of an area: row y spans the cells from Left[y - Top] to Right[y - Top] - 1, clipped to
+ * the raster by the walk. */
+struct CellRows
+{
+    const int32_t* Left;
+    const int32_t* Right;
+    int Top;
+};
+
+class PaintBatch;
 
 /** \brief The cell model: writes records into the cells of a window, takes them back, and colours the cells.
  *
@@ -96,5 +109,89 @@ public:
     std::array<HistogramCounts*, 2> ClassCounts{};
 
 private:
+    friend class PaintBatch;
+    struct FillStep;
+    struct EraseStep;
+    struct PassDelta;
+
+    // What a record writes, found before its cells are walked; reads hooks (design height, end values).
+    FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                      const RecordListEntry& entry) const;
+    EraseStep eraseStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                        const RecordListEntry& entry) const;
+    // The cell walks of rows from to to - 1 (inside the raster) of one area. Write only those rows' cells and
+    // read the record list, so walks of disjoint rows may run on different threads at once.
+    void applyFill(GraphicWindowState& s, const FillStep& f, const CellRows& rows, int from, int to,
+                   PassDelta& delta) const;
+    void applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e,
+                    const CellRows& rows, int from, int to, PassDelta& delta) const;
+    // The degree and priority walks: two passes over the whole area around one model call.
+    void fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f,
+                   const MeasurementRecord& r, const CellRows& rows, int top, int bottom);
+    // The histogram's counts over the window's row bounds: a fill (with r) or the take-back of `prev`.
+    void countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev,
+                        bool fill, const MeasurementRecord* r, int top, int bottom);
+    static void addPasses(GraphicWindowState& s, const PassDelta& delta);
+
     HistogramCounts mOwnCounts[2]{};
+};
+
+/** \brief One window's records prepared for painting, then painted in bands of rows.
+ *
+ * What `CellModel::PaintRecord` does for each record in turn, split in two:
+ * `prepare` finds every record's erase and fill area and what they write
+ * (the areas come from the record list and the view alone, never from the
+ * cells), then `paintBand` walks the cells record by record in list order,
+ * each band only its own rows. Bands own disjoint rows, so they may run on
+ * different threads at once and give the cells, pixels and pass counts of
+ * painting one record after the other; while a band walks one record it
+ * asks for the cells of the records a few ahead. Windows whose value chains
+ * through a model call over the whole area (compaction degree, priority)
+ * and the histogram paint in one band, in order.
+ *
+ * Use: `prepare` on one thread, `setBands`, then each band once (any
+ * threads), then `finish` after every band has returned. The caller holds
+ * the record-list lock and the drawing lock throughout, and nothing else
+ * writes the window's cells meanwhile. `prepare` uses the window's row
+ * bounds and drum-line memo as scratch and calls the model's hooks.
+ */
+class PaintBatch
+{
+public:
+    PaintBatch();
+    ~PaintBatch();
+    PaintBatch(const PaintBatch&) = delete;
+    PaintBatch& operator=(const PaintBatch&) = delete;
+
+    /** \brief Finds the areas of the records at `positions` (in list order) in window `s`. */
+    void prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
+                 std::span<const POSITION> positions);
+    /** \brief The most bands the window type allows: 1 for the degree, priority and histogram. */
+    int bands() const;
+    /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls. */
+    int setBands(int wanted);
+    /** \brief Paints rows of band `band` (0 to the count - 1); any thread. */
+    void paintBand(int band, int bandCount);
+    /** \brief Adds the bands' pass counts to the window; returns the records that painted an area. */
+    int finish();
+    /** \brief True when no record of the batch writes a cell. */
+    bool empty() const { return mItems.empty(); }
+    /** \brief True when painting calls the model (its input record is the cell model's own). */
+    bool callsModel() const;
+
+private:
+    struct Item;
+    struct BandDelta;
+    void paintInOrder();
+
+    CellModel* mModel = nullptr;
+    GraphicWindowState* mState = nullptr;
+    const GlobalDataBlock* mData = nullptr;
+    bool mUsable = false;
+    int mType = 0;
+    int mPainted = 0;
+    std::vector<Item> mItems;
+    std::vector<int32_t> mLeft;
+    std::vector<int32_t> mRight;
+    std::vector<BandDelta> mDeltas;
 };

@@ -55,6 +55,28 @@ void SetFootprintMessageHook(FootprintMessageHook hook)
     messageHook() = std::move(hook);
 }
 
+namespace {
+
+// The drum line about the record's pixel p: the one sine and cosine a record needs.
+DrumLine drumLineAbout(const WindowView& v, QPoint p, const RecordListEntry& r)
+{
+    double h = r.Record.Bandagenbreite * v.PixelsPerMetre / 2000.0;
+    if (h < 5.0)
+        h = 5.0;
+    const double theta = static_cast<double>(r.Heading) + v.Rotation;
+    const auto [dx, dy] = FromPolar(h, theta);
+    const int ix = RoundToPixel(dx);
+    const int iy = RoundToPixel(dy);
+    return {QPoint(p.x() - ix, p.y() - iy), QPoint(p.x() + ix, p.y() + iy)};
+}
+
+} // namespace
+
+DrumLine DrumLineWith(const PixelProjector& projector, const WindowView& view, const RecordListEntry& r)
+{
+    return drumLineAbout(view, projector.pixel(r.Record.Longitude, r.Record.Latitude), r);
+}
+
 DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r)
 {
     const double latitude = r.Record.Latitude;
@@ -119,7 +141,7 @@ DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry
     DrumLineMemo& m = s.DrumLineMemos[r.Record.Maschine];
     if (pos != 0 && memoFits(m, pos, r))
         return m.Line;
-    const DrumLine line = GetSenkrechte(s, r);
+    const DrumLine line = DrumLineWith(s.MemoProjector, s.MemoView, r);
     m.Position = pos;
     m.Heading = r.Heading;
     m.Width = r.Record.Bandagenbreite;
@@ -136,6 +158,7 @@ FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, con
     if (!sameProjection(s.View, s.MemoView)) {
         s.DrumLineMemos.fill(DrumLineMemo{});
         s.MemoView = s.View;
+        s.MemoProjector = PixelProjector(s.View);
     }
     FootprintShape shape;
     if (LinkBits(r.Record) != LinkKind::Isolated) {

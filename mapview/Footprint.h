@@ -46,6 +46,8 @@ constexpr float IsolatedHeading = -1.5707964f;
 
 /** \brief The drum line of an entry: at least 10 pixels long, across its heading. Any thread. */
 DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r);
+/** \brief The same drum line, with the record's pixel from a projector of `view`. */
+DrumLine DrumLineWith(const PixelProjector& projector, const WindowView& view, const RecordListEntry& r);
 
 /** \brief The area the entry paints: the quadrilateral from its machine's previous drum line, or a disc.
  *

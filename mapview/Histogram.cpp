@@ -230,8 +230,10 @@ void countTile(CellModel& model, const GlobalDataBlock& data, GraphicWindowState
     s.RasterHeight = th;
     const std::size_t cells = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
     // The histogram's cell model reads and writes the record layers only.
-    std::fill_n(s.CellLayers[0].begin(), cells, 0u);
-    std::fill_n(s.CellLayers[1].begin(), cells, 0u);
+    for (std::size_t k = 0; k < cells; ++k) {
+        s.Cells[k].Layers[0] = 0;
+        s.Cells[k].Layers[1] = 0;
+    }
     const auto& records = data.RecordStore.Records;
     auto paint = [&](POSITION pos) {
         const RecordListEntry& r = records.GetAt(pos);
@@ -319,8 +321,7 @@ void DrawHistogramBackdrop(GraphicWindowState& s, const LegendPalette& legend, d
     s.MemoryBitmap.fill(Qt::white);
     if (CellsUsable(s)) {
         const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        for (auto& layer : s.CellLayers)
-            std::fill_n(layer.begin(), cells, 0u);
+        ClearCells(s, cells);
     }
     if (s.WindowType == WindowTypes::Histogram) {
         const double min = legend.MinValue;

@@ -354,7 +354,7 @@ bool MapRenderer::recolourWindow(int window, const std::function<bool()>& stoppe
             std::size_t li = LayerIndex(s, 0, y);
             std::size_t di = DibIndex(s, 0, y);
             for (int x = 0; x < w; ++x, ++li, ++di) {
-                const POSITION l0 = s.CellLayers[0][li];
+                const POSITION l0 = s.Cells[li].Layers[0];
                 if (l0 == 0)
                     continue;
                 if (l0 != cached) {

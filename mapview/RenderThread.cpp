@@ -6,6 +6,7 @@
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr auto kIdleSleep = std::chrono::milliseconds(10);
-constexpr int kWalkBatch = 1024; //!< records walked under one hold of the drawing lock
+constexpr std::size_t kWalkBatch = 8192; //!< records walked under one hold of the drawing lock
+constexpr int kCrewLimit = 7;            //!< helper threads of a rebuild at most
 constexpr int kLiveLockTries = 100;
 
 bool mapWindow(int type)
@@ -25,7 +27,8 @@ bool mapWindow(int type)
 } // namespace
 
 RenderThread::RenderThread(RecordQueue& queue, ProcessRecord process, MapRenderer& renderer)
-    : mQueue(queue), mProcess(std::move(process)), mRenderer(renderer)
+    : mQueue(queue), mProcess(std::move(process)), mRenderer(renderer),
+      mCrew(PaintCrew::helpersForThisMachine(kCrewLimit))
 {
 }
 
@@ -42,6 +45,7 @@ void RenderThread::threadMain()
     rt.RenderEnded.store(0);
     rt.RenderPause.store(0);
     mLastPainted = {0, 0};
+    mCrew.start();
     bool logged = false;
     while (running()) {
         try {
@@ -68,6 +72,7 @@ void RenderThread::threadMain()
             logged = true;
         }
     }
+    mCrew.stopAndWait();
     rt.RenderEnded.store(1);
 }
 
@@ -110,98 +115,219 @@ bool RenderThread::catchUp()
     bool progress = false;
     SharedRuntimeState& rt = sharedRuntime();
     GlobalDataBlock& data = mRenderer.data();
+    drain();
+    if (rt.RenderPause.load() != 0 || !running())
+        return progress;
+    int count = 0;
+    {
+        std::lock_guard g(data.RecordStore.Lock);
+        count = data.RecordStore.Records.GetCount();
+    }
+    if (data.SettingSlots.intAt(ProjectSettings::SplitScreen) == 0)
+        rt.PaintedCount[1].store(count); // the right window is hidden: no catch-up for it
+    std::array<bool, 2> walking{};
+    std::array<bool, 2> restarted{};
     for (int i = 0; i < 2; ++i) {
         const std::size_t wi = static_cast<std::size_t>(i);
-        drain();
-        if (rt.RenderPause.load() != 0 || !running())
-            return progress;
-        int count = 0;
-        {
-            std::lock_guard g(data.RecordStore.Lock);
-            count = data.RecordStore.Records.GetCount();
-        }
-        if (data.SettingSlots.intAt(ProjectSettings::SplitScreen) == 0)
-            rt.PaintedCount[1].store(count); // the right window is hidden: no catch-up for it
         if (rt.PaintedCount[wi].load() >= count)
             continue;
         GraphicWindowState& s = mRenderer.state(i);
-        const int type = mRenderer.windowType(i);
-        if (type == WindowTypes::SectionChart) {
+        if (mRenderer.windowType(i) == WindowTypes::SectionChart) {
             rt.PaintedCount[wi].store(count);
             mLastPainted[wi] = 0;
             continue;
         }
-        bool restarted = false;
         if (rt.PaintedCount[wi].load() < 0) {
             DrawingLockGuard lock(rt, 10);
             if (!lock.owns())
                 continue; // the restart stays pending
             rt.PaintedCount[wi].store(0);
             mLastPainted[wi] = 0;
-            if (CellsUsable(s)) {
-                const std::size_t cells =
-                    static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight);
-                for (auto& layer : s.CellLayers)
-                    std::fill_n(layer.begin(), cells, 0u);
-            }
+            if (CellsUsable(s))
+                ClearCells(s, static_cast<std::size_t>(s.RasterWidth) *
+                                  static_cast<std::size_t>(s.RasterHeight));
             mRenderer.stats().Restarts[wi].fetch_add(1);
-            restarted = true;
+            restarted[wi] = true;
         }
-        const bool walked = walk(i) > 0;
-        progress = progress || restarted || walked;
-        if ((restarted || walked) && mapWindow(type) && rt.RenderPause.load() == 0)
+        walking[wi] = true;
+    }
+    const std::array<int, 2> walked = walk(walking);
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t wi = static_cast<std::size_t>(i);
+        const bool moved = restarted[wi] || walked[wi] > 0;
+        progress = progress || moved;
+        if (moved && mapWindow(mRenderer.windowType(i)) && rt.RenderPause.load() == 0)
             show(i);
     }
     return progress;
 }
 
-int RenderThread::walk(int window)
+bool RenderThread::mayWalk(int window) const
 {
-    int walked = 0;
+    const SharedRuntimeState& rt = sharedRuntime();
+    const RecordStore& store = mRenderer.data().RecordStore;
+    const std::size_t wi = static_cast<std::size_t>(window);
+    return rt.RenderPause.load() == 0 && running() && rt.RedrawRequest[wi].load() == 0 &&
+           !(store.ReplayActive.load() != 0 && rt.PaintedCount[wi].load() >= store.ReplayCursor.load());
+}
+
+std::size_t RenderThread::nextRecords(int window, std::size_t limit, std::vector<POSITION>& out)
+{
     SharedRuntimeState& rt = sharedRuntime();
     const std::size_t wi = static_cast<std::size_t>(window);
-    GlobalDataBlock& data = mRenderer.data();
-    RecordStore& store = data.RecordStore;
-    const bool paint = mRenderer.windowType(window) != WindowTypes::Histogram;
-    auto mayGoOn = [&] {
-        return rt.RenderPause.load() == 0 && running() && rt.RedrawRequest[wi].load() == 0 &&
-               !(store.ReplayActive.load() != 0 && rt.PaintedCount[wi].load() >= store.ReplayCursor.load());
-    };
-    while (mayGoOn()) {
+    const RecordStore& store = mRenderer.data().RecordStore;
+    const auto& records = store.Records;
+    out.clear();
+    if (store.ReplayActive.load() != 0) {
+        const int64_t left = int64_t(store.ReplayCursor.load()) - rt.PaintedCount[wi].load();
+        limit = static_cast<std::size_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(limit)));
+    }
+    POSITION last = mLastPainted[wi];
+    while (out.size() < limit) {
+        POSITION next = 0;
+        if (last == 0) {
+            next = records.GetHeadPosition();
+        } else if (records.isLinked(last)) {
+            next = last;
+            records.GetNext(next);
+        } else {
+            rt.PaintedCount[wi].store(-1); // the mark's record was removed: start again
+            out.clear();
+            return 0;
+        }
+        if (next == 0) {
+            // Records taken while paused may have landed behind the mark; only a new walk reaches them.
+            if (rt.PaintedCount[wi].load() + static_cast<int64_t>(out.size()) < records.GetCount())
+                rt.PaintedCount[wi].store(-1);
+            break;
+        }
+        out.push_back(next);
+        last = next;
+    }
+    return out.size();
+}
+
+std::array<int, 2> RenderThread::walk(std::array<bool, 2> walking)
+{
+    std::array<int, 2> walked{};
+    SharedRuntimeState& rt = sharedRuntime();
+    RecordStore& store = mRenderer.data().RecordStore;
+    std::array<std::vector<POSITION>, 2> next;
+    for (;;) {
+        for (int i = 0; i < 2; ++i)
+            walking[static_cast<std::size_t>(i)] = walking[static_cast<std::size_t>(i)] && mayWalk(i);
+        if (!walking[0] && !walking[1])
+            return walked;
         DrawingLockGuard lock(rt, 10);
         if (!lock.owns())
             continue;
         std::lock_guard listLock(store.Lock);
-        const auto& records = store.Records;
-        for (int n = 0; n < kWalkBatch; ++n) {
-            if (!mayGoOn())
-                return walked;
-            POSITION last = mLastPainted[wi];
-            POSITION next = 0;
-            if (last == 0) {
-                next = records.GetHeadPosition();
-            } else if (records.isLinked(last)) {
-                next = last;
-                records.GetNext(next);
-            } else {
-                rt.PaintedCount[wi].store(-1); // the mark's record was removed: start again
-                return walked;
+        // Under the locks again: the GUI may have paused or asked for a redraw meanwhile.
+        std::array<bool, 2> painting{};
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t wi = static_cast<std::size_t>(i);
+            if (!walking[wi] || !mayWalk(i))
+                continue;
+            const int before = rt.PaintedCount[wi].load();
+            if (nextRecords(i, kWalkBatch, next[wi]) == 0) {
+                walking[wi] = false;
+                continue;
             }
-            if (next == 0) {
-                // Records taken while paused may have landed behind the mark; only a new walk reaches them.
-                if (rt.PaintedCount[wi].load() < records.GetCount())
-                    rt.PaintedCount[wi].store(-1);
-                return walked;
+            if (rt.PaintedCount[wi].load() != before) { // the walk must start again
+                walking[wi] = false;
+                continue;
             }
-            mLastPainted[wi] = next;
-            rt.PaintedCount[wi].fetch_add(1);
-            mRenderer.stats().Walked[wi].fetch_add(1);
-            ++walked;
-            if (paint)
-                mRenderer.PaintRecord(window, next);
+            painting[wi] =
+                mRenderer.windowType(i) != WindowTypes::Histogram; // a histogram is walked, not painted
+            if (!painting[wi])
+                advance(i, next[wi]);
+        }
+        if (!painting[0] && !painting[1])
+            continue;
+        paintBatches(painting, next);
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t wi = static_cast<std::size_t>(i);
+            if (!painting[wi])
+                continue;
+            advance(i, next[wi]);
+            walked[wi] += static_cast<int>(next[wi].size());
         }
     }
-    return walked;
+}
+
+void RenderThread::advance(int window, const std::vector<POSITION>& records)
+{
+    if (records.empty())
+        return;
+    const std::size_t wi = static_cast<std::size_t>(window);
+    mLastPainted[wi] = records.back();
+    sharedRuntime().PaintedCount[wi].fetch_add(static_cast<int32_t>(records.size()));
+    mRenderer.stats().Walked[wi].fetch_add(static_cast<int64_t>(records.size()));
+}
+
+void RenderThread::paintBatches(std::array<bool, 2> painting,
+                                const std::array<std::vector<POSITION>, 2>& records)
+{
+    GlobalDataBlock& data = mRenderer.data();
+    CellModel& model = mRenderer.model();
+    auto hookType = [this](int i) {
+        const int t = mRenderer.windowType(i);
+        return t == WindowTypes::AltitudeRelative || t >= WindowTypes::FirstEndValue;
+    };
+    // Finding the areas calls the design height and end value hooks: the two windows at once only when at
+    // most one of them does.
+    const bool both = painting[0] && painting[1];
+    const bool prepareTogether = both && !(hookType(0) && hookType(1));
+    auto prepare = [&](int i) {
+        mBatches[static_cast<std::size_t>(i)].prepare(model, mRenderer.state(i), data,
+                                                      records[static_cast<std::size_t>(i)]);
+    };
+    if (prepareTogether) {
+        mCrew.run(2, prepare);
+    } else {
+        for (int i = 0; i < 2; ++i)
+            if (painting[static_cast<std::size_t>(i)])
+                prepare(i);
+    }
+
+    // Bands of rows for both windows, handed out to the crew's threads. Windows whose paint calls the model
+    // take one task; two of them share it, since the model's input record is the cell model's own.
+    const int threads = mCrew.threads();
+    struct Task
+    {
+        int window;
+        int band;
+        int bands;
+    };
+    std::vector<Task> tasks;
+    std::array<int, 2> bands{};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t wi = static_cast<std::size_t>(i);
+        if (!painting[wi] || mBatches[wi].empty())
+            continue;
+        const GraphicWindowState& s = mRenderer.state(i);
+        // More bands than threads even out windows whose records lie in some rows only; a band keeps at
+        // least 16 rows.
+        const int wanted = std::clamp(s.RasterHeight / 16, 1, 4 * threads);
+        bands[wi] = mBatches[wi].setBands(threads > 1 ? wanted : 1);
+    }
+    const bool chainsTogether = both && mBatches[0].callsModel() && mBatches[1].callsModel();
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t wi = static_cast<std::size_t>(i);
+        if (bands[wi] == 0 || (chainsTogether && i == 1))
+            continue;
+        for (int b = 0; b < bands[wi]; ++b)
+            tasks.push_back({i, b, bands[wi]});
+    }
+    mCrew.run(static_cast<int>(tasks.size()), [&](int k) {
+        const Task& t = tasks[static_cast<std::size_t>(k)];
+        mBatches[static_cast<std::size_t>(t.window)].paintBand(t.band, t.bands);
+        if (chainsTogether && t.window == 0)
+            mBatches[1].paintBand(0, 1);
+    });
+    for (int i = 0; i < 2; ++i)
+        if (painting[static_cast<std::size_t>(i)])
+            mBatches[static_cast<std::size_t>(i)].finish();
 }
 
 void RenderThread::show(int window)

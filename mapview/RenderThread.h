@@ -2,9 +2,13 @@
 
 #include "core/MyListForData.h"
 #include "core/WorkerThread.h"
+#include "mapview/CellModel.h"
+#include "mapview/PaintCrew.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 struct MeasurementRecord;
 class MapRenderer;
@@ -29,6 +33,11 @@ class RecordQueue;
  * record. Painting holds `DrawingLock` (in batches of the walk) and the
  * record-list lock and re-checks the pause under them, so the GUI thread
  * that pauses and takes the lock knows the thread has stopped painting.
+ * A catch-up walks both windows at once: each batch is painted into the two
+ * windows together, each window in bands of rows on the thread's helpers
+ * (`PaintCrew`), every band the only writer of its rows' cells while this
+ * thread holds both locks for them and waits for all; the cells come out
+ * as painting the records one by one gives them.
  *
  * Runs while `ThreadsRun` is set; clears the painted counts, `RenderEnded`
  * and `RenderPause` at its start and sets `RenderEnded` as its last act.
@@ -62,7 +71,14 @@ private:
     void drain();
     void rebuildRequested();
     bool catchUp();
-    int walk(int window);
+    bool mayWalk(int window) const;
+    //! Up to `limit` records after the window's mark, in list order; none when the walk must start again.
+    std::size_t nextRecords(int window, std::size_t limit, std::vector<POSITION>& out);
+    //! Walks the marked windows in batches until they have walked every record or must stop; records walked.
+    std::array<int, 2> walk(std::array<bool, 2> walking);
+    void advance(int window, const std::vector<POSITION>& records);
+    //! Paints a batch of records into each marked window: both windows at once, each in bands of rows.
+    void paintBatches(std::array<bool, 2> painting, const std::array<std::vector<POSITION>, 2>& records);
     bool livePaint();
     void show(int window);
 
@@ -70,5 +86,7 @@ private:
     ProcessRecord mProcess;
     MapRenderer& mRenderer;
     std::array<POSITION, 2> mLastPainted{};
+    std::array<PaintBatch, 2> mBatches;
+    PaintCrew mCrew;      //!< the render thread's helpers for rebuilds; started and stopped by the loop
     WorkerThread mWorker; //!< last: stops and joins before the members the loop uses go
 };

@@ -183,3 +183,63 @@ TEST_F(CollectAntwortTest, ASingleRecordNewerThanTheStampIsSent)
     EXPECT_EQ(int64_t(r[0].Time), timeOf(0));
     EXPECT_TRUE(ask(QStringLiteral("123F"), timeOf(0)).empty());
 }
+
+TEST_F(CollectAntwortTest, ACatchUpIsAnsweredFromWhereTheLastAnswerEnded)
+{
+    fill(30000);
+    AnswerFingers fingers;
+    PackedTime stamp = 0;
+    int requests = 0;
+    for (;;) {
+        const Antwort plain = CollectAntwort(*mData, Abfrage{1, {{QStringLiteral("123F"), stamp}}});
+        const Antwort quick = CollectAntwort(*mData, Abfrage{1, {{QStringLiteral("123F"), stamp}}}, &fingers);
+        ASSERT_EQ(quick.Items.at(0).Records.size(), plain.Items.at(0).Records.size());
+        for (std::size_t i = 0; i < plain.Items[0].Records.size(); ++i)
+            ASSERT_EQ(int64_t(quick.Items[0].Records[i].Time), int64_t(plain.Items[0].Records[i].Time));
+        if (quick.Items[0].Records.empty())
+            break;
+        stamp = quick.Items[0].Records.back().Time; // the partner asks with the newest it got
+        ++requests;
+    }
+    EXPECT_EQ(requests, 31); // 30 answers of 1000 records (each repeating the last one sent), one of 30
+    EXPECT_LE(fingers.Steps, 2 * requests) << "each answer starts where the last one ended";
+}
+
+TEST_F(CollectAntwortTest, AnAnswerIsRightWhereverTheLastOneEndedAndAfterItsRecordIsGone)
+{
+    fill(3000);
+    AnswerFingers fingers;
+    const auto askWith = [&](PackedTime stamp) {
+        return CollectAntwort(*mData, Abfrage{1, {{QStringLiteral("123F"), stamp}}}, &fingers)
+            .Items.at(0)
+            .Records;
+    };
+    ASSERT_EQ(askWith(timeOf(2000)).size(), 1000u); // the finger now stands at the newest
+    {
+        SCOPED_TRACE("an older stamp than the last answer's: walked back");
+        const auto r = askWith(timeOf(100));
+        ASSERT_EQ(r.size(), 1000u);
+        EXPECT_EQ(int64_t(r.front().Time), timeOf(100));
+    }
+    {
+        SCOPED_TRACE("the last record sent is removed from the lists");
+        GlobalDataBlock& d = *mData;
+        std::lock_guard g(d.RecordStore.Lock);
+        const POSITION node = fingers.LastSent.value(QStringLiteral("123F"));
+        const POSITION element = d.MachineRows[1].PositionList.GetAt(node);
+        d.MachineRows[1].PositionList.RemoveAt(node);
+        d.RecordStore.Records.RemoveAt(element);
+    }
+    const auto r = askWith(timeOf(1098));
+    ASSERT_EQ(r.size(), 1000u);
+    EXPECT_EQ(int64_t(r.front().Time), timeOf(1098));
+    EXPECT_EQ(int64_t(r[1].Time), timeOf(1100)) << "record 1099 was the one removed";
+    {
+        SCOPED_TRACE("a stamp before the first record: from the first");
+        const auto first = askWith(timeOf(0) - 1);
+        ASSERT_EQ(first.size(), 1000u);
+        EXPECT_EQ(int64_t(first.front().Time), timeOf(0));
+    }
+    EXPECT_TRUE(askWith(timeOf(2999)).empty());
+    EXPECT_TRUE(askWith(timeOf(2999)).empty());
+}

@@ -149,8 +149,8 @@ TEST(MeasuringPointCreationTest, ACellGivesItsLastPassOnlyInsideAMapWindow)
     s.RasterWidth = 4;
     s.RasterHeight = 3;
     s.CellCount = 12;
-    s.CellLayers[0].assign(12, 0);
-    s.CellLayers[0][LayerIndex(s, 2, 1)] = 77;
+    s.Cells.assign(12, Cell{});
+    s.Cells[LayerIndex(s, 2, 1)].layer(0) = 77;
     EXPECT_EQ(CellRecord(s, 2, 1), 77u);
     EXPECT_EQ(CellRecord(s, 1, 1), 0u);
     EXPECT_EQ(CellRecord(s, 4, 1), 0u);

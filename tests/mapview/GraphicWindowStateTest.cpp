@@ -38,8 +38,7 @@ TEST_F(GraphicWindowStateTest, AllocationGrowsArraysOnlyAndWhitensAFreshDib)
     EXPECT_EQ(left.MemoryBitmap.format(), QImage::Format_RGB32);
     EXPECT_EQ(left.MemoryBitmap.pixel(299, 199), 0xFFFFFFFFu);
     EXPECT_EQ(left.RowLeft.size(), 200u);
-    for (const auto& layer : left.CellLayers)
-        EXPECT_EQ(layer.size(), 60000u);
+    EXPECT_EQ(left.Cells.size(), 60000u);
     EXPECT_EQ(DibPixel(left, 17, 3), WhitePixel);
     EXPECT_TRUE(CellsUsable(left));
     EXPECT_FALSE(CellsUsable(right));

@@ -239,7 +239,8 @@ TEST_F(HistogramTest, TheBellCurveCentresOnTheReferenceAndPeaksNearSixPercent)
 
 TEST_F(HistogramTest, TheBackdropEmptiesTheCellLayers)
 {
-    std::fill(hist.CellLayers[0].begin(), hist.CellLayers[0].end(), 7u);
+    for (Cell& c : hist.Cells)
+        c.Layers[0] = 7u;
     DrawHistogramBackdrop(hist, data->LegendPalettes[10], 3.0);
     EXPECT_EQ(CellLayer(hist, 0, 50, 30), 0u);
 }

@@ -103,8 +103,7 @@ inline void setupWindow(GraphicWindowState& s, int width, int height, int type, 
     v.CentreLongitude = kLon0;
     v.Rotation = rotation;
     DeriveWindowView(s, v, kDisplayPixelsPerMetre);
-    for (auto& layer : s.CellLayers)
-        std::fill(layer.begin(), layer.end(), 0u);
+    ClearCells(s, s.Cells.size());
     s.CoveredCells = 0;
     s.PassSum = 0;
 }

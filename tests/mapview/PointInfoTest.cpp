@@ -45,9 +45,9 @@ protected:
     void setCell(uint32_t l0, uint32_t l1, uint32_t l2)
     {
         const std::size_t i = LayerIndex(s, 100, 50);
-        s.CellLayers[0][i] = l0;
-        s.CellLayers[1][i] = l1;
-        s.CellLayers[2][i] = l2;
+        s.Cells[i].Layers[0] = l0;
+        s.Cells[i].Layers[1] = l1;
+        s.Cells[i].Layers[2] = l2;
     }
 
     QString textAs(int type)

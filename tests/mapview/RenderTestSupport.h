@@ -41,7 +41,10 @@ template <typename Pred> bool waitFor(Pred done, int limitMs = 5000)
 inline std::vector<uint32_t> passLayer(const GraphicWindowState& s)
 {
     const std::size_t n = static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight);
-    return {s.CellLayers[2].begin(), s.CellLayers[2].begin() + static_cast<std::ptrdiff_t>(n)};
+    std::vector<uint32_t> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = s.Cells[i].Layers[2];
+    return out;
 }
 
 /** Non-white pixels of the memory bitmap. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <random>
 
 using namespace maptest;
 
@@ -120,4 +121,39 @@ TEST(WindowTransformTest, ChartWindowsGetAtLeastAHundredthAndReturnChartCoordina
     DeriveWindowView(s, v, kDisplayPixelsPerMetre);
     EXPECT_DOUBLE_EQ(s.View.HistogramRange[ChartRange::YMin], 0.0) << "a histogram never starts below 0";
     EXPECT_DOUBLE_EQ(s.View.HistogramRange[ChartRange::YScale], 50 / 20.0);
+}
+
+TEST(WindowTransformTest, TheProjectorGivesThePixelsOfTheExactTransform)
+{
+    struct View
+    {
+        int zoom;
+        double rotation;
+    };
+    const View views[] = {{250, NorthUpRotation}, {250, NorthUpRotation + 0.3}, {90, 2.0}, {25, 0.0},
+                          {2000, 5.123456789},    {1000, std::numbers::pi}};
+    std::mt19937_64 random(28);
+    std::uniform_real_distribution<double> metres(-400.0, 400.0);
+    std::uniform_int_distribution<int> twentieths(-8000, 8000);
+    int cases = 0;
+    for (const View& v : views) {
+        GraphicWindowState s;
+        setupWindow(s, 320, 240, WindowTypes::Passes, v.zoom, v.rotation);
+        const PixelProjector projector(s.View);
+        auto same = [&](double north, double east) {
+            const MeasurementRecord r = recordAt(north, east);
+            ++cases;
+            return projector.pixel(r.Longitude, r.Latitude) == LatLonToPixel(s, r.Longitude, r.Latitude);
+        };
+        for (int i = 0; i < 200000; ++i)
+            ASSERT_TRUE(same(metres(random), metres(random))) << i;
+        // Offsets of whole twentieths of a metre land on half pixels at 10 pixels per metre in a north-up
+        // view.
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_TRUE(same(twentieths(random) / 20.0, twentieths(random) / 20.0)) << i;
+        EXPECT_TRUE(same(0.0, 0.0));
+        EXPECT_TRUE(same(1e9, -1e9)) << "far outside: held within the pixel limit";
+        EXPECT_EQ(projector.pixel(kLon0, std::nan("")), LatLonToPixel(s, kLon0, std::nan("")));
+    }
+    EXPECT_GT(cases, 1000000);
 }

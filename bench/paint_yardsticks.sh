@@ -1,0 +1,66 @@
+#!/bin/sh
+# Painting the drive of bench/mapview_bench.cpp into a 1920 x 1080 pass window, side by side in one run:
+#   - the cell model, one record after the other on one core and in bands on 8 threads (wall time);
+#   - QPainter filling the same footprints as precomputed polygons (its best case);
+#   - gdal_rasterize burning the same polygons additively (-add, a pass count) into a 1920 x 1080 raster,
+#     read from a FlatGeobuf file; its start-up and file opening are taken out by a run over one polygon.
+# Each is run ROUNDS times (default 5); the medians and the ratios of the medians are printed, with the load.
+# Usage: bench/paint_yardsticks.sh [build-dir]   (a Release build: cmake --preset release)
+set -eu
+build=${1:-build/release}
+rounds=${ROUNDS:-5}
+bench="$build/bin/mapview_bench"
+[ -x "$bench" ] || { echo "no $bench: build the release preset first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+echo "load before: $(uptime)"
+"$bench" --write-footprints "$work/quads.csv"
+quads=$(($(wc -l <"$work/quads.csv") - 1))
+echo "quads: $quads"
+
+filter='BM_CellModel_PaintDrive/1/|BM_CellModel_PaintDriveInBands/1/(1|8)/|BM_QPainter_FillPrecomputedShapes'
+: >"$work/bench.txt"
+for r in $(seq "$rounds"); do
+  "$bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>"$work/bench.txt"
+done
+# Records per second of the painting records, per benchmark.
+rate() { grep "^\"$1" "$work/bench.txt" | awk -F, '{print $7}' | median; }
+cell=$(rate 'BM_CellModel_PaintDrive/1/')
+bands1=$(rate 'BM_CellModel_PaintDriveInBands/1/1/')
+bands8=$(rate 'BM_CellModel_PaintDriveInBands/1/8/')
+qp=$(rate 'BM_QPainter_FillPrecomputedShapes')
+
+gdal=""
+if command -v gdal_rasterize >/dev/null && command -v ogr2ogr >/dev/null; then
+  ogr2ogr -q -f FlatGeobuf "$work/quads.fgb" "$work/quads.csv" -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO
+  head -2 "$work/quads.csv" >"$work/one.csv"
+  ogr2ogr -q -f FlatGeobuf "$work/one.fgb" "$work/one.csv" -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO
+  burn() {
+    rm -f "$work/out.tif"
+    t0=$(date +%s.%N)
+    gdal_rasterize -q -add -burn 1 -ot UInt16 -ts 1920 1080 -te 0 0 1920 1080 "$1" "$work/out.tif"
+    t1=$(date +%s.%N)
+    echo "$t1 - $t0" | bc -l
+  }
+  full=$(for r in $(seq "$rounds"); do burn "$work/quads.fgb"; done | median)
+  one=$(for r in $(seq "$rounds"); do burn "$work/one.fgb"; done | median)
+  gdal=$(echo "$quads / ($full - $one)" | bc -l)
+  printf 'gdal_rasterize: %.3f s for all quads, %.3f s for one (start-up)\n' "$full" "$one"
+fi
+
+printf '%-44s %12s\n' "painting records per second (median of $rounds)" ""
+printf '%-44s %12.0f\n' "cell model, one core" "$cell"
+printf '%-44s %12.0f\n' "cell model in bands, 1 thread" "$bands1"
+printf '%-44s %12.0f\n' "cell model in bands, 8 threads" "$bands8"
+printf '%-44s %12.0f\n' "QPainter, precomputed polygons" "$qp"
+[ -n "$gdal" ] && printf '%-44s %12.0f\n' "gdal_rasterize, per polygon after start-up" "$gdal"
+printf 'ratio cell model one core / QPainter: %.2f\n' "$(echo "$cell / $qp" | bc -l)"
+printf 'ratio cell model 8 threads / QPainter: %.2f\n' "$(echo "$bands8 / $qp" | bc -l)"
+if [ -n "$gdal" ]; then
+  printf 'ratio cell model one core / gdal_rasterize: %.2f\n' "$(echo "$cell / $gdal" | bc -l)"
+  printf 'ratio cell model 8 threads / gdal_rasterize: %.2f\n' "$(echo "$bands8 / $gdal" | bc -l)"
+fi
+echo "load after: $(uptime)"

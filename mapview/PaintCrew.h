@@ -1,0 +1,68 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** \brief Threads that help one thread do a list of tasks at once: a fork-join crew.
+ *
+ * `run` hands out tasks 0 to n - 1 to the crew's threads and to the calling
+ * thread, each task to exactly one of them, and returns when every task has
+ * returned; what the tasks write is then visible to the caller. The render
+ * thread paints a large rebuild with it: its tasks are bands of rows of the
+ * two windows, each band the only writer of its rows' cells while the render
+ * thread holds the drawing lock and the record-list lock for all of them.
+ * The crew's threads touch nothing but what the tasks give them.
+ *
+ * `start` makes the threads (none when `helpers` is 0: `run` then does every
+ * task on the caller); `stopAndWait` ends and joins them, and so does the
+ * destructor. Start, run and stop from one thread, the owner's. A task that
+ * throws is logged once and counts as done.
+ */
+class PaintCrew
+{
+public:
+    /** \brief A crew of `helpers` threads besides the caller's (none below 0). */
+    explicit PaintCrew(int helpers);
+    ~PaintCrew();
+    PaintCrew(const PaintCrew&) = delete;
+    PaintCrew& operator=(const PaintCrew&) = delete;
+
+    /** \brief Makes the helper threads; false when they run already. */
+    bool start();
+    /** \brief Asks the helpers to end once they are idle; does not wait. */
+    void requestStop();
+    /** \brief Ends and joins the helpers. */
+    void stopAndWait();
+    bool isRunning() const;
+
+    /** \brief Threads that work on a `run`: the helpers (while running) and the caller. */
+    int threads() const;
+
+    /** \brief Runs task(0) to task(tasks - 1), on the helpers and the calling thread, and waits for all. */
+    void run(int tasks, const std::function<void(int)>& task);
+
+    /** \brief The helpers a crew of this machine gets: one less than the cores, at most `limit`. */
+    static int helpersForThisMachine(int limit);
+
+private:
+    void helperMain();
+    bool doOne(); //!< claims and runs one task of the current job; false when none is left
+
+    const int mHelpers;
+    std::vector<std::thread> mThreads;
+    mutable std::mutex mLock;
+    std::condition_variable mWake;     //!< a new job, or the stop request
+    std::condition_variable mFinished; //!< the last task of a job returned
+    const std::function<void(int)>* mTask = nullptr;
+    int mTasks = 0;
+    int mNext = 0; //!< next task to hand out
+    int mDone = 0; //!< tasks that returned
+    uint64_t mJob = 0;
+    bool mStop = false;
+    bool mRunning = false;
+    bool mLogged = false;
+};

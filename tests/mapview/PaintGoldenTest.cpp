@@ -1,0 +1,364 @@
+// The pictures of a recorded drive, window type by window type and view by
+// view, against the pictures the cell model painted before it was made
+// faster: the bitmap, the DIB, the mask and the four cell layers of each
+// window, and the pass counters, hashed. Any change of a single pixel or
+// cell word changes the hash. A rebuild through the render thread (both
+// windows in parallel, large rebuilds in bands) gives the same cells and
+// bitmaps as painting the records one by one.
+#include "RecordedDrive.h"
+#include "RenderTestSupport.h"
+
+#include "mapview/CellModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <span>
+#include <thread>
+
+using namespace maptest;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+struct ViewCase
+{
+    const char* name;
+    int zoom;
+    double rotation;
+};
+
+constexpr ViewCase kViews[] = {
+    {"zoom 250, turned", 250, NorthUpRotation + 0.3},
+    {"zoom 90, turned far", 90, 2.0},
+    {"zoom 2000, short drum lines", 2000, NorthUpRotation},
+};
+
+enum class Model
+{
+    None, //!< no library: the fallback degree
+    Fake  //!< a deterministic stand-in for the library
+};
+
+struct TypeCase
+{
+    const char* name;
+    int type;
+    Model model = Model::None;
+    bool halve = false;
+    int histogramKind = 0;
+};
+
+const TypeCase kTypes[] = {
+    {"passes", WindowTypes::Passes},
+    {"passes halved", WindowTypes::Passes, Model::None, true},
+    {"ZSW", WindowTypes::Zsw},
+    {"degree without library", WindowTypes::CompactionDegree},
+    {"degree with a model", WindowTypes::CompactionDegree, Model::Fake},
+    {"void content", WindowTypes::VoidContent},
+    {"ZSW change", WindowTypes::ZswChange},
+    {"altitude", WindowTypes::Altitude},
+    {"altitude relative", WindowTypes::AltitudeRelative},
+    {"priority with a model", WindowTypes::Priority, Model::Fake},
+    {"priority without library", WindowTypes::Priority},
+    {"histogram", WindowTypes::Histogram, Model::None, false, 3},
+    {"end value 1", WindowTypes::FirstEndValue},
+    {"end value 4", WindowTypes::FirstEndValue + 3},
+    {"end value 5", WindowTypes::FirstEndValue + 4},
+};
+
+int fakeModel(ModelRecord& m)
+{
+    m[ModelRecord::VerdOut] =
+        m[ModelRecord::VerdIn] + 7 * m[ModelRecord::Ue] + m[ModelRecord::Temp] % 13 + m[ModelRecord::Zsw] % 5;
+    return 0;
+}
+
+/** How the records reach the cells. */
+struct Painting
+{
+    int bands = 0;         //!< 0: one record after the other; else batches in this many bands
+    bool threads = false;  //!< the bands of a batch run on threads of their own at once
+    std::size_t chunk = 0; //!< records per batch
+};
+
+/** Paints the drive into one window and hashes the result. */
+uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewCase& v,
+                     HistogramCounts& counts, const Painting& how = {})
+{
+    GraphicWindowState s;
+    s.HistogramKind = t.histogramKind;
+    s.RasterWidth = kW;
+    s.RasterHeight = kH;
+    // A histogram counts in a map window's view (its own view is a chart's).
+    setupWindow(s, kW, kH, t.type == WindowTypes::Histogram ? WindowTypes::Passes : t.type, v.zoom,
+                v.rotation);
+    s.WindowType = t.type;
+    const int legend =
+        t.type == WindowTypes::Histogram ? WindowTypes::FirstEndValue + t.histogramKind : t.type;
+    s.ClassColours = ClassColoursFromLegend(data.LegendPalettes[static_cast<std::size_t>(legend)]);
+    s.MemoryBitmap = QImage(kW, kH, QImage::Format_RGB32);
+    paintBackground(s);
+
+    CellModel model;
+    model.FixedNowDays = 45458.5; // 15 June 2024, noon
+    if (t.model == Model::Fake)
+        model.CallModel = fakeModel;
+    model.DesignHeightAt = [](const RecordListEntry& e) { return 99.5 + 0.001 * (e.Record.ZSW % 100); };
+    const auto& records = data.RecordStore.Records;
+    if (how.bands == 0) {
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            model.PaintRecord(s, data, at);
+        }
+    } else {
+        std::vector<POSITION> all;
+        for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
+            all.push_back(p);
+        PaintBatch batch;
+        for (std::size_t at = 0; at < all.size(); at += how.chunk) {
+            batch.prepare(model, s, data,
+                          std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at)));
+            const int bands = batch.setBands(how.bands);
+            if (how.threads) {
+                std::vector<std::thread> crew;
+                for (int b = 0; b < bands; ++b)
+                    crew.emplace_back([&batch, b, bands] { batch.paintBand(b, bands); });
+                for (std::thread& th : crew)
+                    th.join();
+            } else {
+                for (int b = bands - 1; b >= 0; --b) // any order
+                    batch.paintBand(b, bands);
+            }
+            batch.finish();
+        }
+    }
+    counts = *model.ClassCounts[0];
+    Fnv h;
+    h.add(windowHash(s));
+    h.add(counts);
+    h.add(model.MeanPassesX100);
+    return h.value();
+}
+
+class PaintGoldenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = makeDriveProject();
+        appendDrive(*data, filter, recordedDrive());
+    }
+
+    std::unique_ptr<GlobalDataBlock> data;
+    FilterSettings filter;
+};
+
+// Hashes of the pictures before the cell model was made faster, [view][type] in table order.
+constexpr uint64_t kGolden[3][15] = {
+    {
+        0x9f6512ae8e42a03aull, // zoom 250, turned, passes
+        0xd2f319ab3d965b1cull, // zoom 250, turned, passes halved
+        0xa8318abd3910f917ull, // zoom 250, turned, ZSW
+        0x1e794e1ae2240fd0ull, // zoom 250, turned, degree without library
+        0x3dabfc1772517b5eull, // zoom 250, turned, degree with a model
+        0x6096474aace56acfull, // zoom 250, turned, void content
+        0xd5691021a7383496ull, // zoom 250, turned, ZSW change
+        0xd18fbcee6acefedfull, // zoom 250, turned, altitude
+        0xf135897b31ed4fa3ull, // zoom 250, turned, altitude relative
+        0x9891f09152e1c144ull, // zoom 250, turned, priority with a model
+        0xc634b576d5f5ff97ull, // zoom 250, turned, priority without library
+        0xd4a63d16cd094e69ull, // zoom 250, turned, histogram
+        0xd5de4e89c2f97d4aull, // zoom 250, turned, end value 1
+        0x72d7785e2ce934fdull, // zoom 250, turned, end value 4
+        0xbda6e11328e6a630ull, // zoom 250, turned, end value 5
+    },
+    {
+        0x87108ecdb6cdbb81ull, // zoom 90, turned far, passes
+        0xbf14e31cca8ac7c6ull, // zoom 90, turned far, passes halved
+        0x4f629ede34b01a0dull, // zoom 90, turned far, ZSW
+        0x9a128c70f75ec5f5ull, // zoom 90, turned far, degree without library
+        0xb456f5491f8b5a8aull, // zoom 90, turned far, degree with a model
+        0x6096474aace56acfull, // zoom 90, turned far, void content
+        0xe134ef12ef4f9264ull, // zoom 90, turned far, ZSW change
+        0xb4d31fdfcbd823d2ull, // zoom 90, turned far, altitude
+        0xbf5df42b2da23825ull, // zoom 90, turned far, altitude relative
+        0x1dfaca1405f2d111ull, // zoom 90, turned far, priority with a model
+        0x1f5d80cc4056d5a5ull, // zoom 90, turned far, priority without library
+        0xa9e2a67d2e77b105ull, // zoom 90, turned far, histogram
+        0xa814d64087a4ba2aull, // zoom 90, turned far, end value 1
+        0x59e529d4f8dc19ddull, // zoom 90, turned far, end value 4
+        0x9e8c23e13def678cull, // zoom 90, turned far, end value 5
+    },
+    {
+        0x677a3a224b511cd3ull, // zoom 2000, short drum lines, passes
+        0x1ad2dcf5644f52b1ull, // zoom 2000, short drum lines, passes halved
+        0x9d33af0f67a87de3ull, // zoom 2000, short drum lines, ZSW
+        0xa758efd4801550c1ull, // zoom 2000, short drum lines, degree without library
+        0xe4a723beef17cccfull, // zoom 2000, short drum lines, degree with a model
+        0x6096474aace56acfull, // zoom 2000, short drum lines, void content
+        0xe7432f34204265d2ull, // zoom 2000, short drum lines, ZSW change
+        0xb99daa2652b12207ull, // zoom 2000, short drum lines, altitude
+        0xfe84461213c31996ull, // zoom 2000, short drum lines, altitude relative
+        0x9badde994b7d6bb8ull, // zoom 2000, short drum lines, priority with a model
+        0x2abde371b03b58d4ull, // zoom 2000, short drum lines, priority without library
+        0xbe79578220011612ull, // zoom 2000, short drum lines, histogram
+        0xd2cea35ba488493cull, // zoom 2000, short drum lines, end value 1
+        0x4954c269af4e77eeull, // zoom 2000, short drum lines, end value 4
+        0x28f57648c0ce02b6ull, // zoom 2000, short drum lines, end value 5
+    },
+};
+
+} // namespace
+
+TEST_F(PaintGoldenTest, EveryWindowTypeAndViewPaintsTheRecordedDriveAsBefore)
+{
+    const bool print = qEnvironmentVariableIsSet("DORV_PRINT_GOLDEN");
+    for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
+        for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
+            const TypeCase& t = kTypes[ti];
+            SCOPED_TRACE(std::string(kViews[vi].name) + ", " + t.name);
+            data->SettingSlots.setInt(ProjectSettings::HalvePassCount, t.halve ? 1 : 0);
+            HistogramCounts counts{};
+            const uint64_t h = paintedHash(*data, t, kViews[vi], counts);
+            if (print)
+                std::printf("0x%016llxull, // %s, %s\n", static_cast<unsigned long long>(h), kViews[vi].name,
+                            t.name);
+            EXPECT_EQ(h, kGolden[vi][ti]);
+        }
+    }
+    data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
+}
+
+TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
+{
+    const Painting ways[] = {{1, false, 4096}, {3, false, 500}, {7, true, 777}, {16, true, 10000}};
+    for (const Painting& how : ways) {
+        for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
+            for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
+                const TypeCase& t = kTypes[ti];
+                SCOPED_TRACE(std::string(kViews[vi].name) + ", " + t.name + ", " + std::to_string(how.bands) +
+                             " bands");
+                data->SettingSlots.setInt(ProjectSettings::HalvePassCount, t.halve ? 1 : 0);
+                HistogramCounts counts{};
+                EXPECT_EQ(paintedHash(*data, t, kViews[vi], counts, how), kGolden[vi][ti]);
+            }
+        }
+    }
+    data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
+}
+
+TEST_F(PaintGoldenTest, TheDrivePaintsCellsInEveryMapType)
+{
+    // The comparison means something only when the drive reaches the cells: every type but 3 paints.
+    for (const TypeCase& t : kTypes) {
+        SCOPED_TRACE(t.name);
+        GraphicWindowState s;
+        setupWindow(s, kW, kH, t.type == WindowTypes::Histogram ? WindowTypes::Passes : t.type);
+        s.WindowType = t.type;
+        CellModel model;
+        const auto& records = data->RecordStore.Records;
+        int painted = 0;
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            painted += model.PaintRecord(s, *data, at);
+        }
+        if (t.type == WindowTypes::VoidContent) {
+            EXPECT_EQ(paintedCells(s), 0);
+        } else {
+            EXPECT_GT(painted, 2000);
+            EXPECT_GT(paintedCells(s), kW * kH / 3);
+        }
+    }
+}
+
+namespace {
+
+class ThreadedPaintTest : public rendertest::RenderFixture
+{
+protected:
+    //! Both windows get the comparison's raster and type; the drive is taken while paused, then both redrawn.
+    void renderDrive(int leftType, int rightType, const ViewCase& v)
+    {
+        configureDriveProject(data.get());
+        renderer->model().FixedNowDays = 45458.5;
+        startPaused();
+        left.WindowType = leftType;
+        right.WindowType = rightType;
+        for (GraphicWindowState* s : {&left, &right}) {
+            s->RasterWidth = kW;
+            s->RasterHeight = kH;
+        }
+        ASSERT_TRUE(AllocateWindowBuffers(left, right).Done);
+        sharedRuntime().RenderPause = 1;
+        const std::vector<MeasurementRecord> drive = recordedDrive();
+        for (const MeasurementRecord& r : drive)
+            put(r);
+        ASSERT_TRUE(
+            rendertest::waitFor([&] { return processed.load() == static_cast<int>(drive.size()); }, 60000));
+        for (int w = 0; w < 2; ++w) {
+            WindowView view;
+            view.ZoomValue = v.zoom;
+            view.CentreLatitude = kLat0;
+            view.CentreLongitude = kLon0;
+            view.Rotation = v.rotation;
+            ASSERT_TRUE(renderer->SetWindowView(w, view, 1, 0));
+        }
+        ASSERT_TRUE(rendertest::waitFor([&] { return caughtUp(); }, 60000));
+        ASSERT_TRUE(rendertest::waitFor(
+            [&] { return renderer->stats().Shown[0].load() > 0 && renderer->stats().Shown[1].load() > 0; },
+            60000));
+        sharedRuntime().RenderPause = 1; // nothing moves while the windows are compared
+        thread.reset();
+    }
+
+    //! The same window painted record by record on a white background without a mask.
+    uint64_t directHash(const GraphicWindowState& shown)
+    {
+        GraphicWindowState s;
+        setupWindow(s, kW, kH, shown.WindowType, shown.View.ZoomValue, shown.View.Rotation);
+        s.ClassColours = shown.ClassColours;
+        s.MemoryBitmap = QImage(kW, kH, QImage::Format_RGB32);
+        std::fill_n(s.DibPixels.begin(), kW * kH, WhitePixel);
+        std::fill_n(s.CellMask.begin(), kW * kH, uint8_t{0});
+        CellModel model;
+        model.FixedNowDays = 45458.5;
+        const auto& records = data->RecordStore.Records;
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            model.PaintRecord(s, *data, at);
+        }
+        return windowHash(s);
+    }
+};
+
+} // namespace
+
+TEST_F(ThreadedPaintTest, ARebuildOfBothWindowsGivesTheCellsAndBitmapsOfPaintingOneByOne)
+{
+    const struct
+    {
+        int left, right;
+    } pairs[] = {{WindowTypes::Passes, WindowTypes::Zsw},
+                 {WindowTypes::CompactionDegree, WindowTypes::ZswChange},
+                 {WindowTypes::Altitude, WindowTypes::FirstEndValue + 3}};
+    for (const auto& pair : pairs) {
+        for (const ViewCase& v : kViews) {
+            SCOPED_TRACE(std::string(v.name) + ", types " + std::to_string(pair.left) + " and " +
+                         std::to_string(pair.right));
+            renderDrive(pair.left, pair.right, v);
+            {
+                std::lock_guard g(data->RecordStore.Lock);
+                EXPECT_EQ(windowHash(left), directHash(left));
+                EXPECT_EQ(windowHash(right), directHash(right));
+            }
+            TearDown();
+            SetUp();
+        }
+    }
+}
