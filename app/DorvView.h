@@ -234,6 +234,7 @@ public:
 
     std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
     int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list
+    QString MapEditBase;                  //!< that map's path without extension, while a mode is on
     MapGeoreference MapGeoreferenceBackup; //!< the edited map's georeference when editing began
     QString ImportedMapBase;              //!< the pending import's temporary path without extension
 
