@@ -1,6 +1,7 @@
 #include "export/CalibrationPage.h"
 
 #include "core/AxisStep.h"
+#include "core/CalibrationChartScale.h"
 #include "core/GlobalDataBlock.h"
 #include "core/ModelRecord.h"
 #include "core/TextHelpers.h"
@@ -50,53 +51,46 @@ void drawChart(QPainter& p, const PaperRect& c, const PaperRect& content,
     if (points.empty() || c.width() <= 0 || c.height() <= 0)
         return; // the page's layers always have points; a file changed meanwhile shows no chart
     const QFontMetrics metrics(p.font());
-    double xmin = points.front().Zsw;
-    double xmax = xmin;
-    double ymin = points.front().Reference;
-    double ymax = ymin;
+    // The value axis is as wide as the widest of its title and the points' extreme values.
+    std::vector<CalibrationChartPoint> chartPoints;
+    double low = points.front().Reference;
+    double high = low;
     for (const ListedPoint& pt : points) {
-        xmin = std::min(xmin, pt.Zsw);
-        xmax = std::max(xmax, pt.Zsw);
-        ymin = std::min(ymin, pt.Reference);
-        ymax = std::max(ymax, pt.Reference);
+        chartPoints.push_back({pt.Zsw, pt.Reference, true});
+        if (std::isfinite(pt.Reference)) {
+            low = std::isfinite(low) ? std::min(low, pt.Reference) : pt.Reference;
+            high = std::isfinite(high) ? std::max(high, pt.Reference) : pt.Reference;
+        }
     }
     const int sp = metrics.horizontalAdvance(QLatin1Char(' '));
     const int lw = std::max({metrics.horizontalAdvance(valueName),
-                             metrics.horizontalAdvance(fixed(ymin, 2) + QStringLiteral("  ")),
-                             metrics.horizontalAdvance(fixed(ymax, 2) + QStringLiteral("  "))});
+                             metrics.horizontalAdvance(fixed(low, 2) + QStringLiteral("  ")),
+                             metrics.horizontalAdvance(fixed(high, 2) + QStringLiteral("  "))});
     const int bh = metrics.height() + 2 * sp;
-
-    if (xmax - xmin < 1.0)
-        xmax = xmin + 1.0;
-    const double margin = (xmax - xmin) / 20.0;
-    xmin -= margin;
-    xmax += margin;
-    if (xmin < 0.0)
-        xmin = 0.0;
-    ymin = std::min({ymin, a * xmin + b, a * xmax + b});
-    ymax = std::max({ymax, a * xmin + b, a * xmax + b});
-    if (!(ymax > ymin)) { // equal values with a horizontal line through them: a range of 1 around them
-        ymin -= 0.5;
-        ymax += 0.5;
-    }
+    const int axisX = c.Left + lw;
+    const int axisY = c.Bottom - bh;
+    if (c.width() - lw <= 0 || axisY - c.Top <= 0)
+        return; // no room for a chart beside its axis labels
+    const CalibrationChartScale scale =
+        ScaleCalibrationChart(chartPoints, a, b, c.width() - lw, axisY - c.Top);
+    const double xmin = scale.XMin;
+    const double xmax = scale.XMax;
+    const double ymin = scale.YMin;
+    const double ymax = scale.YMax;
 
     p.save();
     p.setClipRect(content.toQRect());
     p.setPen(QPen(Qt::black, 1));
-    const int axisX = c.Left + lw;
-    const int axisY = c.Bottom - bh;
     p.drawLine(axisX, c.Top, axisX, axisY);
     const int nameWidth = metrics.horizontalAdvance(valueName);
     p.drawText(QRect(axisX - nameWidth / 2, c.Top - metrics.height(), nameWidth, metrics.height()), kLeft,
                valueName);
     p.drawLine(c.Left, axisY, c.Right, axisY);
 
-    const double pw = c.width() - lw;
-    const double ph = axisY - c.Top;
-    const double sx = pw / (xmax - xmin);
-    const double sy = ph / (ymin - ymax);
-    const auto px = [&](double x) { return c.Left + lw + static_cast<int>(RoundHalfAway((x - xmin) * sx)); };
-    const auto py = [&](double y) { return c.Top + static_cast<int>(RoundHalfAway((y - ymax) * sy)); };
+    const double sx = scale.Sx;
+    const double sy = scale.Sy;
+    const auto px = [&](double x) { return axisX + CalibrationChartPixel(scale, x, ymax).x(); };
+    const auto py = [&](double y) { return c.Top + CalibrationChartPixel(scale, xmin, y).y(); };
     const int w0 = metrics.horizontalAdvance(QLatin1Char('0'));
     const int h0 = metrics.height();
 
@@ -158,7 +152,8 @@ void drawChart(QPainter& p, const PaperRect& c, const PaperRect& content,
     p.setPen(QPen(QColor(0xE6, 0x6E, 0xE6), 1));
     p.drawLine(px(xmin + m), py(a * (xmin + m) + b), px(xmax - m), py(a * (xmax - m) + b));
     for (const ListedPoint& pt : points)
-        p.fillRect(QRect(px(pt.Zsw) - 10, py(pt.Reference) - 10, 20, 20), QColor(0xFF, 0, 0));
+        if (std::isfinite(pt.Zsw) && std::isfinite(pt.Reference))
+            p.fillRect(QRect(px(pt.Zsw) - 10, py(pt.Reference) - 10, 20, 20), QColor(0xFF, 0, 0));
     p.restore();
 }
 

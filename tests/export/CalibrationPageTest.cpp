@@ -10,12 +10,14 @@
 #include "export/PrintJob.h"
 #include "texts/Dictionary.h"
 
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using calibrationtest::calibrationPoint;
@@ -177,6 +179,32 @@ TEST_F(CalibrationPageTest, APagePrintsLayerMethodPointsLineConditionsAndChart)
             red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
         }
     EXPECT_GT(red, 3 * 10) << "three squares of 20 units";
+}
+
+TEST_F(CalibrationPageTest, APointWithoutAFiniteValueLeavesTheChartOfTheOthersIntact)
+{
+    calibration(1, 2.5, -10.0);
+    GlobalDataBlock& g = *data;
+    g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-Nord"), 1, 400, 88.0),
+                         calibrationPoint(QStringLiteral("MP-Kaputt"), 1, 500, std::nan("")),
+                         calibrationPoint(QStringLiteral("MP-Sued"), 1, 600, 141.5)};
+    QImage image(1240, 1754, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PrintPageEntry page;
+    page.Kind = PrintKind::Calibration;
+    page.Layer = 1;
+    page.UnitsPerMetre = UnitsPerMetreFromDpi(150);
+    page.Content =
+        InsetArea(PaperRect{0, 0, image.width(), image.height()}, page.UnitsPerMetre, 2.5, 0.5, 0.5, 4.5);
+    {
+        QPainter painter(&image);
+        PrintCalibrationBlock(painter, page, g, defaults);
+    }
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() * 2 / 5; x < image.width(); ++x)
+            red += (image.pixel(x, y) & 0x00FFFFFFu) == 0xFF0000u ? 1 : 0;
+    EXPECT_EQ(red, 2 * 20 * 20) << "two squares; the point without a value has none, not one in a corner";
 }
 
 } // namespace
