@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include <array>
 
@@ -479,9 +480,18 @@ QIcon ButtonIcon(int resource)
     case 236:
         p.drawPixmap(0, 0, triangle(s, resource == 235));
         break;
-    case 237:
-    case 257: // file list: arrow right or left
-        p.drawPixmap(0, 0, triangle(s, true).transformed(QTransform().rotate(resource == 237 ? 90 : -90)));
+    case 237: // file list: a check mark (toggle the row's check)
+        p.setPen(QPen(QColor(30, 30, 30), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 8)}));
+        break;
+    case 257: // file list: a waste bin (delete the row's file)
+        p.setPen(outline);
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(9, 10, 14, 18));
+        p.drawLine(QPointF(6, 8), QPointF(26, 8));
+        p.drawLine(QPointF(13, 5), QPointF(19, 5));
+        p.drawLine(QPointF(13, 14), QPointF(13, 24));
+        p.drawLine(QPointF(19, 14), QPointF(19, 24));
         break;
     default:
         break;

@@ -94,14 +94,7 @@ void CDorvApp::OnAppAbout()
 
 bool CDorvApp::WriteText8(QIODevice& file, QString text)
 {
-    constexpr qsizetype chunk = 1024;
-    const QByteArray bytes = platform::toWindows1252(text);
-    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
-        const qsizetype n = std::min(chunk, bytes.size() - at);
-        if (file.write(bytes.constData() + at, n) != n)
-            return false;
-    }
-    return true;
+    return platform::writeText8(file, text);
 }
 
 bool CDorvApp::WriteTextUtf16(QIODevice& file, QString text)

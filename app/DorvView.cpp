@@ -27,6 +27,7 @@
 #include "mapview/RenderThread.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
+#include "planning/GeolineSet.h"
 #include "texts/TextTable.h"
 
 #include <QApplication>
@@ -322,6 +323,8 @@ void CDorvView::UpdateCommandStates()
         GeolineMoveMode = 0;
     if (!CommandEnabled(ID_GEOLINIE_DREHEN, in))
         GeolineRotateMode = 0;
+    if (Geolines)
+        Geolines->setEditMode(GeolineMoveMode != 0 || GeolineRotateMode != 0);
     // The form's buttons follow the same rule as the menu: no installed handler, no live button.
     for (int id : kCommandControls)
         if (QWidget* c = control(id))

@@ -36,6 +36,7 @@ class CCommunicationThread;
 class CommunicationLogHost;
 class DorvGrafik;
 class GeoLibrary;
+class GeolineSet;
 class MapRenderer;
 class ModelBinding;
 class PointRecordIndex;
@@ -47,6 +48,8 @@ class QTimer;
 class RecolourThread;
 class RenderThread;
 class SerialReceiver;
+struct DesignHeightPoints;
+struct GlobalDataBlock;
 struct KSN;
 struct MeasurementRecord;
 struct PositionMarkerState;
@@ -208,6 +211,41 @@ public:
     /** \brief Command 32831: the coordinate-system dialog on the project's block. */
     void OnProjektKoordinatensystem();
 
+    // --- Geolines and planning files (DorvViewGeolines.cpp; the work is in planning/) ----------
+    /** \brief Reads a geoline from its column text; 1 when added or already loaded. GUI thread. */
+    int ParseGeoline(const QString& text, const QString& path);
+    /** \brief Recomputes every geoline's positions; returns 1. */
+    int UpdateGeolines();
+    /** \brief Lists the background maps and reads every geoline of a block's job site. GUI thread. */
+    void LoadPlanningData(GlobalDataBlock& block);
+    /** \brief Makes one geoline current: a choice when more than one is loaded and no edit mode is on. */
+    void PickGeoline();
+    /** \brief Entering (1) or leaving (0) a geoline edit mode; leaving asks whether to keep the changes. */
+    void GeolineModeChanged(int on);
+    void OnStationEinblenden();
+    void OnGeolinieKalibrieren();
+    void OnGeolinieDrehen();
+    void OnGeolinieEinstellungen();
+    void OnGeolinienImport();
+    void OnProjektGeolinien();
+    void OnProjektLandkarten();
+    /** \brief The design height (metres) under a record; the cached form belongs to the render thread. */
+    double DesignHeightAt(const MeasurementRecord& record, bool useCache,
+                          DesignHeightPoints* points = nullptr);
+    /** \brief Draws the geolines into a painter in a window's pixel frame. Any thread. */
+    void DrawGeolines(int window, QPainter& painter, int halfSize, bool solid, int penWidth);
+    /** \brief Draws the station names into a painter in a window's pixel frame. Any thread. */
+    void DrawStationNames(int window, QPainter& painter, int scale);
+    /** \brief A move (mode 1) or rotation (mode 2) of the current geoline by a drag in a window. GUI thread.
+     */
+    void ApplyGeolineDrag(int mode, int window, QPoint press, QPoint release);
+    /** \brief Draws the current geoline as a drag would leave it (dotted), nothing changed. GUI thread. */
+    void PreviewGeolineDrag(int mode, int window, QPoint press, QPoint point, QPainter& painter);
+    /** \brief In an edit mode a click makes the nearest file station its geoline's reference. GUI thread. */
+    void PickGeolineStation(int window, double latitude, double longitude);
+
+    std::unique_ptr<GeolineSet> Geolines; //!< the loaded geolines; the render thread reads their snapshot
+
     // --- Background maps (DorvViewMaps.cpp; the work is in planning/) ------------------------
     /** \brief Command 32815: the maps above or below the records; both windows redrawn. */
     void OnDateiBitmapLayer();
@@ -234,6 +272,7 @@ public:
 
     std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
     int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list
+    QString MapEditBase;                  //!< that map's path without extension, while a mode is on
     MapGeoreference MapGeoreferenceBackup; //!< the edited map's georeference when editing began
     QString ImportedMapBase;              //!< the pending import's temporary path without extension
 
@@ -418,6 +457,9 @@ private:
     void wireRendering();
     void wireCharts();
     void wireCoordinateSystems();
+    void wireGeolines();
+    bool chooseCoordinateSystem(KSN& block, bool withAreas);
+
     void wireBackgroundMaps();
     void toggleMapMode(int32_t CDorvView::*mode);
     void unwireCoordinateSystems();

@@ -135,7 +135,10 @@ void CDorvView::BeginMapEdit()
         if (dlg.exec() == QDialog::Accepted && dlg.m_selection >= 0 && dlg.m_selection < maps.size())
             MapEditIndex = dlg.m_selection;
     }
-    ReadMapHeader(Maps->at(MapEditIndex), MapGeoreferenceBackup);
+    // The map is remembered by its path: a list replaced meanwhile (another job site) must not turn
+    // the edits or the undo onto whatever map then stands at the index.
+    MapEditBase = Maps->at(MapEditIndex);
+    ReadMapHeader(MapEditBase, MapGeoreferenceBackup);
 }
 
 void CDorvView::EndMapEdit()
@@ -148,7 +151,7 @@ void CDorvView::EndMapEdit()
     if (QMessageBox::question(this, QApplication::applicationName(), question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
         return; // the edits are in the description already
-    const QString base = Maps->at(MapEditIndex);
+    const QString base = MapEditBase;
     if (!base.isEmpty() && !WriteMapHeader(base, MapGeoreferenceBackup))
         WriteExceptLog(QStringLiteral("WriteMapHeader: %1.hdr not restored\r\n").arg(base).toUtf8());
     ReapplyBothViews();
@@ -156,9 +159,9 @@ void CDorvView::EndMapEdit()
 
 void CDorvView::ApplyMapEdit(int edit, int window, QPoint press, QPoint release)
 {
-    const QString base = Maps->at(MapEditIndex);
-    if (base.isEmpty())
-        return;
+    const QString base = MapEditBase;
+    if (base.isEmpty() || !Maps->list().contains(base))
+        return; // the edited map is no longer drawn: nothing under the mouse to edit
     MapGeoreference geo;
     ReadMapHeader(base, geo);
     const GraphicWindowState& s = ::windowState(window == 1 ? 1 : 0);
@@ -219,6 +222,12 @@ void CDorvView::ImportMapBitmap()
     ImportedMapBase = imported->TemporaryBase;
     Maps->clearList();
     Maps->LoadMapBitmap(bitmapFile(ImportedMapBase), true);
+    if (MapOriginMode != 0 || MapMoveMode != 0 || MapRotateMode != 0 || MapDragMode != 0) {
+        // The mode goes on with the imported map, the only one listed now.
+        MapEditIndex = 0;
+        MapEditBase = ImportedMapBase;
+        MapGeoreferenceBackup = imported->Georeference;
+    }
     ReapplyBothViews();
 }
 
@@ -244,8 +253,12 @@ void CDorvView::SaveMapAs()
         Maps->clearList();
         if (name.isEmpty()) {
             MapImport::Discard(base);
+            if (MapEditBase == base)
+                MapEditBase.clear();
         } else if (const std::optional<QString> saved = MapImport::SaveAs(base, name)) {
             LoadMapBitmap(bitmapFile(*saved), 1);
+            if (MapEditBase == base)
+                MapEditBase = *saved; // a mode still on edits the map under its new name
         } else {
             // Nothing was replaced; the import stays listed and pending, to be saved under another name.
             WriteExceptLog(

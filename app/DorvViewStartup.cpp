@@ -41,6 +41,7 @@
 #include "mapview/RenderThread.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
+#include "planning/GeolineSet.h"
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
@@ -201,6 +202,7 @@ void CDorvView::wireSubsystems()
     InstallSiteCommands(*this);
 
     InstallProjectCommands(*this);
+    wireGeolines();
     InstallExportCommands(*this);
     InstallMeasuringPointCommands(*this);
     InstallPrintCommands(*this);

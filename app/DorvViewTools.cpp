@@ -585,7 +585,8 @@ void CDorvView::ShowPointInfo(int window, int x, int y)
     PointInfoContext context;
     context.Caption = GetWindowCaption(w, false);
     context.Words = PointInfoWords::current();
-    context.DesignHeightAt = Renderer->model().DesignHeightAt;
+    // The render thread's cached form is its own; the point information scans.
+    context.DesignHeightAt = [this](const RecordListEntry& e) { return DesignHeightAt(e.Record, false); };
     context.Counts = &Histograms[static_cast<std::size_t>(w)].ClassCounts;
     context.TotalCount = Histograms[static_cast<std::size_t>(w)].TotalCount;
     QString text;

@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionHooks.h"
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
+#include "app/WaitCursor.h"
 #include "app/dialogs/DateiExportDlg.h"
 #include "app/dialogs/DateiIcExportAllDlg.h"
 #include "app/dialogs/DateiIcExportProofDlg.h"
@@ -29,16 +30,6 @@ bool exportAllowed()
 {
     return !globalData().SiteFolder.isEmpty() && sharedRuntime().Recording.load() == 0;
 }
-
-/** The wait cursor for the length of a long export. */
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 //! "east : north" of a block corner in project coordinates, degrees when the position cannot be transformed.
 QString formatCorner(double longitude, double latitude)

@@ -102,7 +102,9 @@ struct GlobalDataBlock
     std::array<LayerEntry, MaxLayers> Layers;
     std::array<MachineRow, MaxMachines> MachineRows;
     MeasuringPointList MeasuringPoints; //!< changed whole on the GUI thread; other threads take snapshots
-    std::vector<std::array<unsigned char, 20>> DesignHeightCache; //!< one item per machine
+    //! Per machine, per geoline: the station nearest to that machine's previous record (-1 none). Render
+    //! thread only.
+    std::vector<std::vector<int32_t>> DesignHeightCache;
     ::RecordStore RecordStore;
 };
 

@@ -150,3 +150,22 @@ void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double disp
     s.View.LongitudeMin = lonMin - 5.0 * s.View.DegreesLongitudePerMetre;
     s.View.LongitudeMax = lonMax + 5.0 * s.View.DegreesLongitudePerMetre;
 }
+
+int RotatedLabelSide(int stored, double rotation)
+{
+    constexpr double pi = std::numbers::pi;
+    if (stored < 0 || stored > 3)
+        stored = 0;
+    // The side for a stored right, left, above, below label, per quarter of the rotation.
+    static constexpr int kNorthUp[4] = {0, 1, 2, 3};
+    static constexpr int kSouthUp[4] = {2, 3, 1, 0};
+    static constexpr int kEastUp[4] = {1, 0, 3, 2};
+    static constexpr int kOther[4] = {3, 2, 0, 1};
+    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
+        return kNorthUp[stored];
+    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4)
+        return kSouthUp[stored];
+    if (rotation > pi / 4 && rotation < 3 * pi / 4)
+        return kEastUp[stored];
+    return kOther[stored];
+}

@@ -124,3 +124,12 @@ std::pair<double, double> PixelToWorld(const GraphicWindowState& s, int x, int y
  * Uses the window's current raster size. The caller has paused rendering.
  */
 void DeriveWindowView(GraphicWindowState& s, const WindowView& view, double displayPixelsPerMetre);
+
+/** \brief The side a label takes in a turned view: 0 right, 1 left, 2 above, 3 below.
+ *
+ * `stored` is the side chosen with north up (a value outside 0 to 3 counts
+ * as right); the label keeps its side of the line when the view's rotation
+ * (radians, 3 pi / 2 north up) lies in another quarter. The quarters' bounds
+ * belong to the quarter of "below".
+ */
+int RotatedLabelSide(int stored, double rotation);

@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <numbers>
 
 namespace {
 
@@ -21,21 +20,7 @@ constexpr uint32_t kAlmostWhiteRef = 0x00FFFFFEu;
 
 int MeasuringPointLabelSide(int stored, double rotation)
 {
-    constexpr double pi = std::numbers::pi;
-    if (stored < 0 || stored > 3)
-        stored = 0;
-    // The side for a stored right, left, above, below label, per rotation range.
-    static constexpr int kNorthUp[4] = {0, 1, 2, 3};
-    static constexpr int kSouthUp[4] = {2, 3, 1, 0};
-    static constexpr int kEastUp[4] = {1, 0, 3, 2};
-    static constexpr int kOther[4] = {3, 2, 0, 1};
-    if (rotation > 5 * pi / 4 && rotation < 7 * pi / 4)
-        return kNorthUp[stored];
-    if (rotation > 3 * pi / 4 && rotation < 5 * pi / 4)
-        return kSouthUp[stored];
-    if (rotation > pi / 4 && rotation < 3 * pi / 4)
-        return kEastUp[stored];
-    return kOther[stored];
+    return RotatedLabelSide(stored, rotation);
 }
 
 bool AvoidPureWhite(QList<MeasuringPoint>& points)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -50,6 +51,18 @@ QString fromWindows1252(QByteArrayView bytes)
         out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
     }
     return out;
+}
+
+bool writeText8(QIODevice& file, QStringView text)
+{
+    constexpr qsizetype chunk = 1024;
+    const QByteArray bytes = toWindows1252(text);
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        const qsizetype n = std::min(chunk, bytes.size() - at);
+        if (file.write(bytes.constData() + at, n) != n)
+            return false;
+    }
+    return true;
 }
 
 QByteArray toUtf16Le(QStringView text)

@@ -13,6 +13,13 @@ QByteArray toWindows1252(QStringView text);
 /** \brief Text of Windows-1252 bytes; the five unassigned bytes map to the same code point. */
 QString fromWindows1252(QByteArrayView bytes);
 
+/** \brief Appends a text as Windows-1252 bytes, written in chunks of 1024; false when a write failed.
+ *
+ * No line end, terminator or byte-order mark is added; nothing is written
+ * for an empty text.
+ */
+bool writeText8(QIODevice& file, QStringView text);
+
 /** \brief UTF-16LE code units of a text, without byte-order mark or terminator. */
 QByteArray toUtf16Le(QStringView text);
 /** \brief Text of UTF-16LE bytes; an odd last byte is ignored. */

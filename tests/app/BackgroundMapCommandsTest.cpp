@@ -402,3 +402,59 @@ TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)
     EXPECT_EQ(description(library + QStringLiteral("A")), a) << "only the chosen map moves";
     EXPECT_NE(description(library + QStringLiteral("B")), a);
 }
+
+TEST_F(BackgroundMapCommandsTest, AnotherJobSitesMapsNeverTakeTheEditsOrTheUndo)
+{
+    importPicture();
+    saveAs(QStringLiteral("A"));
+    QFile::copy(library + QStringLiteral("A.hlk"), library + QStringLiteral("B.hlk"));
+    QFile::copy(library + QStringLiteral("A.hdr"), library + QStringLiteral("B.hdr"));
+    const QString a = library + QStringLiteral("A");
+    const QString b = library + QStringLiteral("B");
+    const MapGeoreference entered = description(a);
+    const QPoint c = centreCell(0);
+
+    view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+    drag(view()->canvas(0), c, c + QPoint(25, 0));
+    ASSERT_NE(description(a), entered);
+
+    // Another job site's planning data is loaded while the mode is on: its map sits at the same index.
+    view()->Hooks.ReplaceMapList({b});
+    drag(view()->canvas(0), c, c + QPoint(25, 0));
+    EXPECT_EQ(description(b), entered) << "the new list's map is not the one being edited";
+
+    // Leaving with No undoes the edits of the map that was edited, and only those.
+    whenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::No)->click(); });
+    view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+    EXPECT_EQ(view()->MapMoveMode, 0);
+    EXPECT_EQ(description(a), entered);
+    EXPECT_EQ(description(b), entered);
+}
+
+TEST_F(BackgroundMapCommandsTest, AnImportDuringAModeIsTheMapTheModeEdits)
+{
+    ASSERT_TRUE(bitmaptest::writeFile(library + QStringLiteral("Alt.hlk"),
+                                      bitmaptest::makeBmp(8, 8, 24, {}, [](int, int) { return 0xFF0000u; })));
+    ASSERT_TRUE(WriteMapHeader(library + QStringLiteral("Alt"), MapGeoreference{}));
+    view()->Hooks.ReplaceMapList({library + QStringLiteral("Alt")});
+    const QByteArray old = bitmaptest::readFile(library + QStringLiteral("Alt.hdr"));
+    view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+
+    importPicture();
+    const QString temporary = library + QStringLiteral("Luftbild_ImportTmp");
+    const MapGeoreference placed = description(temporary);
+    const QPoint c = centreCell(0);
+    drag(view()->canvas(0), c, c + QPoint(25, 0));
+    EXPECT_NE(description(temporary), placed) << "the import moves";
+
+    // Saved while the mode is on, it goes on being edited under its new name.
+    saveAs(QStringLiteral("Neu"));
+    const QString saved = library + QStringLiteral("Neu");
+    const MapGeoreference named = description(saved);
+    drag(view()->canvas(0), c, c + QPoint(25, 0));
+    EXPECT_NE(description(saved), named);
+    whenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+    view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+    EXPECT_EQ(view()->MapMoveMode, 0);
+    EXPECT_EQ(bitmaptest::readFile(library + QStringLiteral("Alt.hdr")), old) << "the map listed before";
+}

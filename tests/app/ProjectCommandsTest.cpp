@@ -75,7 +75,7 @@ TEST_F(ProjectCommandsTest, TheInstallPutsTheFourCommandsAndTheSaveOnTheView)
     ASSERT_TRUE(view.Hooks.SaveProject);
     const ProjectCommandHooks& h = projectCommandHooks();
     EXPECT_TRUE(h.ChooseSection && h.RunNewProjectDialog && h.AskText && h.AskYesNo && h.PostCommand);
-    EXPECT_FALSE(h.LoadPlanningData) << "left to the planning data";
+    EXPECT_TRUE(h.LoadPlanningData) << "the view installs the planning data's load with its geolines";
 
     GlobalDataBlock& g = globalData();
     g.SiteFolder = makeSite(QStringLiteral("A"));

@@ -49,6 +49,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -170,7 +171,7 @@ const std::vector<Probe> kProbes = {
     never(ID_ADD_TO_PROJECT),
     dialog(ID_FILE_SAVE_AS),
     dialog(ID_EXTRA, "CEinstellbareEndwerteDlg"),
-    state(ID_STATION_EINBLENDEN), // not connected yet
+    state(ID_STATION_EINBLENDEN).toggles(),
     never(ID_SPRACHE_AUSWAEHLEN),
     // Replay needs records: walked before the points are deleted.
     dialog(ID_ANALYSE_REPLAY, "CPlayerDlg").only(JobSiteExpert),
@@ -196,8 +197,8 @@ const std::vector<Probe> kProbes = {
     dialog(ID_PROJEKT_KALIBRIERUNG, "CKalibrierungDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHT_WAEHLEN, "CAuswahlDlg").only(JobSiteExpert),
     dialog(ID_PROJEKT_SCHICHTBEARBEITEN, "CEditSchichtDlg").only(JobSiteExpert),
-    dialog(ID_PROJEKT_GEOLINIEN),  // not connected yet
-    dialog(ID_PROJEKT_LANDKARTEN), // not connected yet
+    dialog(ID_PROJEKT_GEOLINIEN, "CDateienListe").only(JobSiteExpert),
+    dialog(ID_PROJEKT_LANDKARTEN, "CDateienListe").only(JobSiteExpert),
     dialog(ID_KOMMUNIKATION_DORV, "CDorvNetzDlg"),
     state(ID_ANSICHT_ZOOM_GESAMTANSICHT).afterPressing(ID_ANSICHT_ZOOM_MINUS),
     state(ID_ANSICHT_ZOOM_BEREICH).toggles(),
@@ -211,10 +212,11 @@ const std::vector<Probe> kProbes = {
     state(ID_BITMAP_ZIEHEN).toggles(),
     state(ID_BITMAP_DREHEN).toggles(),
     dialog(ID_BITMAP_SAVE_AS, "CTextEingabeDlg"),
-    dialog(ID_GEOLINIEN_IMPORT),       // not connected yet
-    state(ID_GEOLINIE_KALIBRIEREN),    // not connected yet
-    state(ID_GEOLINIE_DREHEN),         // not connected yet
-    dialog(ID_GEOLINIE_EINSTELLUNGEN), // not connected yet
+    dialog(ID_GEOLINIEN_IMPORT, "CGeolinienImportDlg"),
+    // The job site holds one geoline; leaving a mode asks whether to keep the changes (closed: No).
+    state(ID_GEOLINIE_KALIBRIEREN).toggles().only(JobSiteExpert),
+    state(ID_GEOLINIE_DREHEN).toggles().only(JobSiteExpert),
+    dialog(ID_GEOLINIE_EINSTELLUNGEN, "CGlKlbDlg").only(JobSiteExpert),
     dialog(ID_ANALYSE_FILTER, "CFilterDlg"),
     state(ID_ANALYSE_DISTANZMESSUNG).toggles(),
     state(ID_ANALYSE_PUNKTANALYSE).toggles(),
@@ -408,6 +410,11 @@ protected:
         }
         EnsureDataTree(g.SiteFolder);
         ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
+        // One geoline in geographic coordinates along the records, so its edit commands have work.
+        QFile line(g.SiteFolder + QStringLiteral("/PlaningData/Lines/Achse.hgl"));
+        ASSERT_TRUE(line.open(QIODevice::WriteOnly));
+        line.write("1 12.0 52.0 100.0\r\n2 12.00002 52.00004 100.2\r\n3 12.00004 52.00008 100.4\r\n");
+        line.close();
         // A background map of the job site, so that its edit modes have a map to work on.
         ASSERT_TRUE(
             bitmaptest::writeFile(siteMap() + QStringLiteral(".hlk"),
@@ -593,7 +600,8 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
 
     // What the shell builds itself is live; a few commands are checked to be live in each situation.
     for (int c : {ID_EDIT_FERNGLAS, ID_ANALYSE_FILTER, ID_OPTIONEN_SPRACHE, IDC_ONLINE_BTN, IDC_MENU_AUS_BTN,
-                  IDC_AUTO_RESTART, ID_OPTIONEN_PFADE, ID_DATEI_IMPORT, IDC_AENDERN_LINKS})
+                  IDC_AUTO_RESTART, ID_OPTIONEN_PFADE, ID_DATEI_IMPORT, IDC_AENDERN_LINKS, ID_STATION_EINBLENDEN,
+                  ID_GEOLINIEN_IMPORT})
         EXPECT_TRUE(liveWithout.count(c)) << c;
     for (int c :
          {ID_PROJEKT_SCHICHTBEARBEITEN, ID_EXTRA, IDC_START_BTN, IDC_SCHICHTEN_AUSWAHL_BTN, ID_TEST_MODUS,
@@ -601,6 +609,9 @@ TEST_F(LiveCommandsTest, EveryReachableCommandIsDisabledOrDoesSomething)
           ID_DATEI_NEUERABSCHNITT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN, ID_PROJEKT_KOORDINATENSYSTEM,
           ID_PROJEKT_GRUNDEINSTELLUNGEN, IDC_SPEICHERN_BTN, IDC_AENDERN_LINKS, IDC_AENDERN_RECHTS,
           ID_PROJEKT_MESSPUNKTE})
+        EXPECT_TRUE(liveWith.count(c)) << c;
+    // The geoline commands with the job site's geoline.
+    for (int c : {ID_PROJEKT_GEOLINIEN, ID_GEOLINIE_KALIBRIEREN, ID_GEOLINIE_DREHEN, ID_GEOLINIE_EINSTELLUNGEN})
         EXPECT_TRUE(liveWith.count(c)) << c;
     // The window type dialogs and the histograms' area boxes, with and without a job site.
     for (int c : {ID_ANSICHT_FENSTER_EINSTELLUNGEN, IDC_FENSTER_TYP_BTN, IDC_ZOOM_CHECK_LINKS,
