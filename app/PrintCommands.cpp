@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
+#include "app/WaitCursor.h"
 #include "app/Watchdog.h"
 #include "app/controls/ColorScrollBar.h"
 #include "app/dialogs/FensterDruckenDlg.h"
@@ -18,6 +19,8 @@
 #include "mapview/MeasuringPointMarks.h"
 #include "mapview/ModelBinding.h"
 #include "mapview/WindowTypeNames.h"
+#include "planning/GeolineDrawing.h"
+#include "planning/GeolineSet.h"
 #include "platform/Profile.h"
 #include "platform/WordProcessor.h"
 #include "project/DataFolders.h"
@@ -45,15 +48,6 @@ constexpr int kPageOfText = 593;      //!< [Formatierungszeilen] "Seite|von"
 constexpr int kScaleText = 594;       //!< [Formatierungszeilen] "Maßstab|M"
 constexpr int kConversionTimeoutMs = 60000;
 constexpr int64_t kPreviewPixelLimit = 2'000'000; //!< the preview shows pages on the screen
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 //! Printing needs an open job site that is not recording and at least one record.
 bool printAllowed()
@@ -332,6 +326,11 @@ PrintSources PrintController::gatherSources(bool preview)
 // The marks over a map page, drawn sharp at printer resolution rather than stretched with the picture.
 void PrintController::drawOverlay(QPainter& painter, const GraphicWindowState& page, int scale)
 {
+    if (mView.Geolines)
+        if (const std::shared_ptr<const GeolineSnapshot> geolines = mView.Geolines->snapshot()) {
+            DrawStationNames(page, painter, *geolines, scale);
+            DrawGeolines(page, painter, *geolines, 2 * scale, true, scale);
+        }
     GlobalDataBlock& g = globalData();
     MeasuringPointList::Points points = g.MeasuringPoints.list();
     if (AvoidPureWhite(points))

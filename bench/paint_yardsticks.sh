@@ -21,16 +21,16 @@ echo "load before: $(uptime)"
 quads=$(($(wc -l <"$work/quads.csv") - 1))
 echo "quads: $quads"
 
-filter='BM_CellModel_PaintDrive/1/|BM_CellModel_PaintDriveInBands/1/(1|8)/|BM_QPainter_FillPrecomputedShapes'
+filter='BM_CellModel_PaintDrive/0/|BM_CellModel_PaintDriveInBands/0/(1|8)/|BM_QPainter_FillPrecomputedShapes'
 : >"$work/bench.txt"
 for r in $(seq "$rounds"); do
   "$bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>"$work/bench.txt"
 done
 # Records per second of the painting records, per benchmark.
 rate() { grep "^\"$1" "$work/bench.txt" | awk -F, '{print $7}' | median; }
-cell=$(rate 'BM_CellModel_PaintDrive/1/')
-bands1=$(rate 'BM_CellModel_PaintDriveInBands/1/1/')
-bands8=$(rate 'BM_CellModel_PaintDriveInBands/1/8/')
+cell=$(rate 'BM_CellModel_PaintDrive/0/')
+bands1=$(rate 'BM_CellModel_PaintDriveInBands/0/1/')
+bands8=$(rate 'BM_CellModel_PaintDriveInBands/0/8/')
 qp=$(rate 'BM_QPainter_FillPrecomputedShapes')
 
 gdal=""
@@ -43,11 +43,11 @@ if command -v gdal_rasterize >/dev/null && command -v ogr2ogr >/dev/null; then
     t0=$(date +%s.%N)
     gdal_rasterize -q -add -burn 1 -ot UInt16 -ts 1920 1080 -te 0 0 1920 1080 "$1" "$work/out.tif"
     t1=$(date +%s.%N)
-    echo "$t1 - $t0" | bc -l
+    awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}'
   }
   full=$(for r in $(seq "$rounds"); do burn "$work/quads.fgb"; done | median)
   one=$(for r in $(seq "$rounds"); do burn "$work/one.fgb"; done | median)
-  gdal=$(echo "$quads / ($full - $one)" | bc -l)
+  gdal=$(awk -v q="$quads" -v f="$full" -v o="$one" 'BEGIN {print q / (f - o)}')
   printf 'gdal_rasterize: %.3f s for all quads, %.3f s for one (start-up)\n' "$full" "$one"
 fi
 
@@ -57,10 +57,12 @@ printf '%-44s %12.0f\n' "cell model in bands, 1 thread" "$bands1"
 printf '%-44s %12.0f\n' "cell model in bands, 8 threads" "$bands8"
 printf '%-44s %12.0f\n' "QPainter, precomputed polygons" "$qp"
 [ -n "$gdal" ] && printf '%-44s %12.0f\n' "gdal_rasterize, per polygon after start-up" "$gdal"
-printf 'ratio cell model one core / QPainter: %.2f\n' "$(echo "$cell / $qp" | bc -l)"
-printf 'ratio cell model 8 threads / QPainter: %.2f\n' "$(echo "$bands8 / $qp" | bc -l)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "ratio cell model one core / QPainter: $(ratio "$cell" "$qp")"
+echo "ratio cell model 8 threads / QPainter: $(ratio "$bands8" "$qp")"
+echo "ratio cell model 8 threads / 1 thread in bands: $(ratio "$bands8" "$bands1")"
 if [ -n "$gdal" ]; then
-  printf 'ratio cell model one core / gdal_rasterize: %.2f\n' "$(echo "$cell / $gdal" | bc -l)"
-  printf 'ratio cell model 8 threads / gdal_rasterize: %.2f\n' "$(echo "$bands8 / $gdal" | bc -l)"
+  echo "ratio cell model one core / gdal_rasterize: $(ratio "$cell" "$gdal")"
+  echo "ratio cell model 8 threads / gdal_rasterize: $(ratio "$bands8" "$gdal")"
 fi
 echo "load after: $(uptime)"

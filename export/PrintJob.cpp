@@ -114,10 +114,13 @@ void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const Prin
     }
     if (chartKind(page.Kind) || !s.DrawOverlay)
         return;
-    const auto page_ = PageTransformState(request, QPoint(c.Left, c.Top));
+    // The overlay works in the picture's own frame (origin at its top-left corner), as the map windows'
+    // drawing does, so what lies beyond the picture's right and bottom edges is told apart as there.
+    const auto page_ = PageTransformState(request, QPoint(0, 0));
     const double screen = s.ScreenUnitsPerMetre > 0.0 ? s.ScreenUnitsPerMetre : 96.0 / 0.0254;
     const int ratio = std::max<int>(1, static_cast<int>(RoundHalfAway(page.UnitsPerMetre / screen)));
     painter.save();
+    painter.translate(c.Left, c.Top);
     s.DrawOverlay(painter, *page_, ratio, QPoint(c.Left, c.Top));
     painter.restore();
 }

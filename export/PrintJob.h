@@ -85,7 +85,8 @@ struct PrintSources
     //! Screen pixels per metre: the overlay's sizes are screen sizes times printer units per screen pixel.
     double ScreenUnitsPerMetre = 96.0 / 0.0254;
     //! Geolines, station names and measuring points at printer resolution over a map picture; `ratio` is
-    //! the printer's units per screen pixel, `corner` the picture's top-left corner on the page.
+    //! the printer's units per screen pixel, `corner` the picture's top-left corner on the page. The painter
+    //! is moved to that corner and `page` maps positions to the picture's own units.
     std::function<void(QPainter&, const GraphicWindowState& page, int ratio, QPoint corner)> DrawOverlay;
     //! The target conditions a calibration without its file starts from ("Default.txt").
     CalibrationDefaults CalibrationDefaultValues;

@@ -93,11 +93,15 @@ void RenderThread::rebuildRequested()
     }
     for (int i = 0; i < 2; ++i) {
         const std::size_t wi = static_cast<std::size_t>(i);
-        // Taken before the rebuild, so a request arriving meanwhile is kept for the next round.
-        const bool requested = rt.RedrawRequest[wi].exchange(0) != 0;
+        const bool requested = rt.RedrawRequest[wi].load() != 0;
         if (!requested && rt.PaintedCount[wi].load() <= count)
             continue;
+        // The restart mark goes up before the request comes down: whoever sees no request pending (the
+        // recolouring thread) never sees the old count of a window about to be rebuilt. The request is
+        // cleared before the rebuild, so one arriving meanwhile is kept for the next round.
         rt.PaintedCount[wi].store(-1);
+        if (requested)
+            rt.RedrawRequest[wi].store(0);
         if (!mapWindow(mRenderer.windowType(i)))
             continue;
         if (rt.Printing.load() == 0 && mRenderer.hooks().DrawMapAxes)

@@ -60,6 +60,29 @@ QString readUtf16(const QString& path)
     return platform::fromUtf16Le(QByteArrayView(bytes).sliced(2));
 }
 
+/** Right-clicks `widget` at `at` and chooses the copy item of the context menu it opens; returns the menu's
+ * item texts (empty when no menu opened). */
+QStringList copyThroughContextMenu(QWidget* widget, QPoint at)
+{
+    QStringList items;
+    QTimer timer; // the menu runs inside the press, so the timer outlives it
+    QObject::connect(&timer, &QTimer::timeout, [&items, &timer] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer.stop();
+            for (QAction* a : menu->actions())
+                items << a->text();
+            menu->setActiveAction(menu->actions()[0]);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    timer.start(10);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QTest::qWait(50);
+    return items;
+}
+
 class MeasuringPointWorkflowsTest : public ::testing::Test
 {
 protected:
@@ -226,26 +249,10 @@ TEST_F(MeasuringPointWorkflowsTest, ARightClickIntoAMapWindowCopiesThePlaceAsACl
     const QPoint click(canvas->width() / 2 + 7, canvas->height() / 2 - 5);
     const auto [latitude, longitude] = PixelToWorld(windowState(0), click.x(), click.y());
 
-    bool menuSeen = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&menuSeen, timer] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            menuSeen = true;
-            EXPECT_EQ(menu->actions().size(), 2);
-            EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("In Zwischenablage Kopieren"));
-            menu->setActiveAction(menu->actions()[0]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        }
-    });
-    timer->start(10);
     // The press opens the menu.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(click), canvas->mapToGlobal(QPointF(click)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &press);
-    QTest::qWait(50);
-    ASSERT_TRUE(menuSeen);
+    const QStringList items = copyThroughContextMenu(canvas, click);
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("In Zwischenablage Kopieren"), QStringLiteral("Abbrechen")}));
 
     const QString line = QApplication::clipboard()->text();
     MeasuringPoint p;
@@ -433,24 +440,8 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorDecoratesClampsCopiesAndDeletes)
             // it.
             dlg->pointList()->setCurrentRow(0);
             QApplication::clipboard()->clear();
-            bool menuSeen = false;
-            auto* timer = new QTimer;
-            QObject::connect(timer, &QTimer::timeout, [&menuSeen, timer] {
-                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    timer->stop();
-                    timer->deleteLater();
-                    menuSeen = true;
-                    menu->setActiveAction(menu->actions()[0]);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                }
-            });
-            timer->start(10);
-            QWidget* viewport = dlg->pointList()->viewport();
             const QPoint at = dlg->pointList()->visualItemRect(dlg->pointList()->item(2)).center();
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)),
-                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &press);
-            EXPECT_TRUE(menuSeen);
+            EXPECT_EQ(copyThroughContextMenu(dlg->pointList()->viewport(), at).size(), 2);
             MeasuringPoint copied;
             ASSERT_TRUE(MeasuringPointClipboard::ParseLine(QApplication::clipboard()->text(), copied));
             EXPECT_EQ(copied.Latitude, 50.1);

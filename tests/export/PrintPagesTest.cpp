@@ -167,6 +167,35 @@ TEST_F(PrintPagesTest, AWindowPageShowsTheRecordsFrameFootersLegendAndInformatio
     EXPECT_TRUE(near(cell, onePass)) << cell.name().toStdString();
 }
 
+TEST_F(PrintPagesTest, TheOverlayDrawsInThePicturesFrameAtWholePrinterPixelsPerScreenPixel)
+{
+    lanes(20.0, 20.0);
+    centreView();
+    options.Range = 1;
+    options.Scale = 500;
+    int ratio = 0;
+    QPoint corner;
+    sources.DrawOverlay = [&](QPainter& painter, const GraphicWindowState& page, int s, QPoint at) {
+        ratio = s;
+        corner = at;
+        // A black square of 2 mm (24 units at 300 dpi) on the records' centre.
+        const QPoint p = LatLonToPixel(page, view.CentreLongitude, view.CentreLatitude);
+        painter.fillRect(QRect(p.x() - 12, p.y() - 12, 24, 24), Qt::black);
+    };
+    const QString file = home.file(QStringLiteral("overlay.pdf"));
+    const auto pages = print(file, WindowTypes::Passes);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(ratio, 3) << "300 dpi over a screen of 96 dpi";
+    EXPECT_EQ(corner, QPoint(pages[0].Content.Left, pages[0].Content.Top));
+    QString error;
+    const QImage page = pdftools::render(file, 1, 100, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    // The content rectangle's centre: 115 mm across, 128.5 mm down the paper.
+    EXPECT_TRUE(near(at(page, 115.0, 128.5, 100), Qt::black))
+        << at(page, 115.0, 128.5, 100).name().toStdString();
+    EXPECT_FALSE(near(at(page, 117.5, 131.0, 100), Qt::black)) << "the square is 2 mm wide";
+}
+
 TEST_F(PrintPagesTest, ATileSetPrintsTheTilesWithRecordsNumberedInTheFullGrid)
 {
     // At 1:250 a sheet holds 43.75 m x 59.25 m of ground: 60 m x 100 m take 2 x 2 tiles; the south-east one

@@ -121,9 +121,11 @@ protected:
     //! Starts the thread and pauses it once it has cleared the pause at its start.
     void startPaused()
     {
-        sharedRuntime().PaintedCount[0] = 99;
+        // The pause is the last thing the thread clears at its start: seeing it clear means a pause set now
+        // stays set (its painted counts are cleared before it, and a pause set in between would be lost).
+        sharedRuntime().RenderPause = 1;
         start();
-        ASSERT_TRUE(waitFor([] { return sharedRuntime().PaintedCount[0].load() != 99; }));
+        ASSERT_TRUE(waitFor([] { return sharedRuntime().RenderPause.load() == 0; }));
         sharedRuntime().RenderPause = 1;
     }
 
@@ -133,12 +135,16 @@ protected:
         return data->RecordStore.Records.GetCount();
     }
 
-    //! True once both windows have walked every record and nothing waits in the queue.
+    //! True once both windows have walked every record and nothing waits in the queue or for a rebuild.
     bool caughtUp() const
     {
+        const SharedRuntimeState& rt = sharedRuntime();
+        // A pending request leaves the count of the old view standing until the thread takes it; the
+        // request is read first, as the thread marks the restart before it clears the request.
+        if (rt.RedrawRequest[0].load() != 0 || rt.RedrawRequest[1].load() != 0)
+            return false;
         const int n = recordCount();
-        return queue.count() == 0 && sharedRuntime().PaintedCount[0].load() == n &&
-               sharedRuntime().PaintedCount[1].load() == n;
+        return queue.count() == 0 && rt.PaintedCount[0].load() == n && rt.PaintedCount[1].load() == n;
     }
 
     //! A record of machine m, `second` seconds into the drive, `north` metres north of the centre.

@@ -201,9 +201,24 @@ TEST_F(RenderThreadTest, WithSplitScreenOffTheRightWindowIsNotWalkedButGetsLiveR
     EXPECT_EQ(renderer->stats().Walked[0].load(), 10);
     EXPECT_EQ(renderer->stats().Walked[1].load(), 0);
     EXPECT_EQ(maptest::paintedCells(right), 0);
-    put(driveRecord(40, 4.0));
-    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 11; }));
-    ASSERT_TRUE(waitFor([&] { return renderer->stats().LivePainted[1].load() == 1; }));
+
+    // A record that comes while the thread still ends its catch-up is walked into the left window alone;
+    // records go in one at a time, each once the last is in, until the live loop has taken one.
+    const RenderStats& st = renderer->stats();
+    int sent = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (!caughtUp() || recordCount() != 10 + sent)
+            return false;
+        if (st.LivePainted[0].load() > 0)
+            return true;
+        put(driveRecord(40 + sent, 4.0 + 0.5 * sent));
+        ++sent;
+        return false;
+    }));
+    ASSERT_TRUE(waitFor([&] { return st.LivePainted[1].load() == st.LivePainted[0].load(); }))
+        << "every live record is painted into the hidden right window too";
+    EXPECT_EQ(st.Walked[1].load(), 0);
+    EXPECT_EQ(st.Walked[0].load() + st.LivePainted[0].load(), 10 + sent);
     EXPECT_GT(maptest::paintedCells(right), 0);
 }
 
@@ -282,7 +297,9 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
                 s->RasterHeight = kHeight + (round % 2) * 10;
             }
         }
-        ASSERT_TRUE(AllocateWindowBuffers(left, right).Done);
+        // The allocation gives up, touching nothing, while a walk holds the drawing lock past its ten tries;
+        // the window's owner tries again.
+        ASSERT_TRUE(waitFor([&] { return AllocateWindowBuffers(left, right).Done; }));
         redrawBoth();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -295,4 +312,39 @@ TEST_F(RenderThreadTest, ResizingAndViewChangesWhileRecordsArriveKeepTheBuffersC
         << sharedRuntime().RedrawRequest[0].load() << sharedRuntime().RedrawRequest[1].load() << ", lock "
         << sharedRuntime().DrawingLock.load();
     EXPECT_GT(maptest::paintedCells(left), 0);
+}
+
+TEST_F(RenderThreadTest, WhoeverSeesARedrawRequestTakenSeesTheWindowsRestartToo)
+{
+    // The recolouring thread trusts a window with no request pending whose count matches the list; a taken
+    // request must never leave the count of the old view standing, not even for a moment.
+    start();
+    constexpr int n = 20;
+    for (int i = 0; i < n; ++i)
+        put(driveRecord(i, i * 0.3 - 3.0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == n; }));
+    SharedRuntimeState& rt = sharedRuntime();
+    const RenderStats& st = renderer->stats();
+    std::atomic<int64_t> asked{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> stale{0};
+    std::thread observer([&] {
+        while (!stop.load()) {
+            const int64_t requests = asked.load(); // each counted once its flag is up
+            const bool pending = rt.RedrawRequest[0].load() != 0;
+            const int painted = rt.PaintedCount[0].load();
+            if (!pending && painted == n && st.Restarts[0].load() < requests)
+                stale.fetch_add(1);
+        }
+    });
+    bool rebuilt = true;
+    for (int64_t k = 1; k <= 200 && rebuilt; ++k) {
+        rt.RedrawRequest[0] = 1;
+        asked = k;
+        rebuilt = waitFor([&] { return st.Restarts[0].load() == k && caughtUp(); });
+    }
+    stop = true;
+    observer.join();
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(stale.load(), 0);
 }

@@ -95,6 +95,10 @@ public:
         mThread->setHooks(std::move(hooks));
     }
 
+    // The thread and its client threads report through the hooks above until they end: they go first,
+    // before the lists and the lock the hooks write to.
+    ~SitePc() { mThread.reset(); }
+
     /** Inserts a record into the record list as the render thread does. */
     void insert(const MeasurementRecord& r)
     {
