@@ -503,6 +503,8 @@ bool DensifyGeoline(GeolineDescription& d)
                 for (long long s = 1; s <= n; ++s) {
                     GeolineStation mid;
                     mid.Origin = 1;
+                    // Room for the side point a single track gets, so adding it allocates nothing.
+                    mid.Points.reserve(d.PointsPerStation == 1 ? std::max<std::size_t>(k, 2) : k);
                     mid.Points.resize(k);
                     const double t = static_cast<double>(s) / static_cast<double>(n + 1);
                     for (std::size_t j = 0; j < k; ++j) {

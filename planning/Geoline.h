@@ -87,8 +87,9 @@ inline constexpr char16_t SectionName[] = u"DORV Geolinienbeschreibung";
 constexpr double DensifyStep = 2.0;
 //! The side point lies this far right of the direction of travel (metres).
 constexpr double SidePointDistance = 15.0;
-//! Most interpolated points one geoline gets; a longer gap gets fewer, wider spaced stations.
-constexpr int MaxInterpolatedPoints = 250000;
+//! Most interpolated points one geoline gets (100 km of one track at 2 m, beyond any job site); a longer
+//! line gets fewer, wider spaced stations, so a hostile file with far apart stations stays cheap.
+constexpr int MaxInterpolatedPoints = 50000;
 //! Characters of "MAXTRACK=" and its number that are scanned.
 constexpr int MaxTrackScanLength = 20;
 } // namespace GeolineFiles

@@ -26,12 +26,14 @@ int FuzzGeolineFiles(const uint8_t* data, std::size_t size)
     };
     if (!ReadGeolineStations(text, d, metrics))
         return 0;
-    // East and north taken as longitude and latitude: the library's stand-in that always answers.
+    // The library's stand-in that always answers: east and north are metres from longitude and latitude 0,
+    // as in a projected system, so stations a few digits apart lie metres apart and not hundreds of
+    // kilometres (far apart stations stay reachable and cost at most the densifying cap).
     GeolineTransform identity;
     identity.Available = [] { return true; };
     identity.ToGeographic = [](double east, double north, const KSN&, double& lon, double& lat) {
-        lon = east;
-        lat = north;
+        lon = east * DegreesLatitudePerMetre;
+        lat = north * DegreesLatitudePerMetre;
         return true;
     };
     UpdateGeolinePositions(d, identity);

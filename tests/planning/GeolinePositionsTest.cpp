@@ -110,6 +110,45 @@ TEST(GeolinePositionsTest, DensifyingIsCappedForVeryLongGaps)
         EXPECT_GE(d.Stations[i].Points[0].Latitude, d.Stations[i - 1].Points[0].Latitude);
 }
 
+TEST(GeolinePositionsTest, ATinyHostileFileGetsNoMorePointsThanTheCap)
+{
+    // A few bytes naming stations thousands of kilometres apart, with one track and with three.
+    const struct
+    {
+        const char* text;
+        std::size_t filePoints;
+    } cases[] = {
+        {"A 0 -80 1\r\nB 0 80 2\r\nC 170 80 3\r\n", 3},
+        {"MAXTRACK=3\r\nA 0 -80 1\r\nA1 1 -80 1\r\nA2 2 -80 1\r\nB 0 80 2\r\nB1 1 80 2\r\nB2 2 80 2\r\n", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const GeolineDescription d = placedGeoline(QString::fromLatin1(c.text));
+        std::size_t points = 0;
+        std::size_t held = 0;
+        for (const GeolineStation& s : d.Stations) {
+            points += s.Points.size();
+            held += s.Points.capacity();
+        }
+        // Every interpolated point of one track carries its side point, and nothing is held beyond that.
+        // 50,000 interpolated points at most: some megabytes, not hundreds.
+        const std::size_t bound = 2 * (c.filePoints + 50000);
+        EXPECT_LE(points, bound);
+        EXPECT_LE(held, bound);
+        EXPECT_GT(interpolated(d).size(), 0u);
+    }
+}
+
+TEST(GeolinePositionsTest, ALineBelowTheCapKeepsTwoMetreSpacing)
+{
+    // 90 km between two stations: the longest lines of a job site still get a station every 2 m.
+    GeolineDescription d;
+    ReadGeolineStations(stationText({{0, 0}, {0, 90000.0}}), d, fixedMetrics());
+    UpdateGeolinePositions(d, identityTransform());
+    EXPECT_FALSE(DensifyGeoline(d));
+    EXPECT_EQ(interpolated(d).size(), 45000u);
+}
+
 TEST(GeolinePositionsTest, SidePointsLieFifteenMetresRightOfTheDirectionOfTravel)
 {
     // North, then east, then a station on the same place as the one before, then east again.
