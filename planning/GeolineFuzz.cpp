@@ -45,9 +45,9 @@ int FuzzGeolineFiles(const uint8_t* data, std::size_t size)
     (void)GeolineHeaderText(d);
 
     GeolineSnapshot snapshot;
-    snapshot.Lines.push_back(d);
+    snapshot.Lines.push_back(std::move(d));
     snapshot.EditMode = true;
-    const GeolinePoint& first = d.Stations.front().Points.front();
+    const GeolinePoint& first = snapshot.Lines.front().Stations.front().Points.front();
     DesignHeightPoints points;
     (void)DesignHeightAt(snapshot, first.Longitude + 1e-5, first.Latitude + 1e-5, &points);
     MeasurementRecord r{};
