@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <mutex>
@@ -30,8 +31,6 @@ namespace {
 
 //! Bytes one measurement record takes in a file: frame header and 59 data bytes.
 constexpr int64_t RecordOnDisk = 62;
-//! Records reserved in advance at most; a larger file grows the array as it is read.
-constexpr int64_t ReserveLimit = 8 * 1024 * 1024;
 //! Chunk of one file read.
 constexpr std::size_t ReadChunk = 1 << 20;
 //! Largest machine count: the table's count is one byte.
@@ -42,7 +41,9 @@ constexpr int LoadDialogCaption = 103;
 struct FileContent
 {
     ProjectFileCodec::Content content;
-    std::vector<MeasurementRecord> records;
+    std::vector<MeasurementRecord> records; //!< only for a file whose records are out of time order
+    int64_t recordCount = 0;
+    bool inTimeOrder = true; //!< no record is older than the one before it in the file
     bool opened = false;
     bool readError = false;
     bool truncatedTail = false;
@@ -50,19 +51,55 @@ struct FileContent
     bool headerMissing = false;
 };
 
-/** Reads the whole file: tables through the decoder, measurement records into one array in file order. */
-void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFolder, FileContent& out,
-              LoadStatistics& stats)
+/** Feeds the file from its start through `decoder` in bounded chunks, at most `limit` bytes.
+ *
+ * Returns the bytes read; `tail` gets the bytes of an incomplete last record, `readError` is set when a
+ * read fails.
+ */
+int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int64_t limit, std::size_t& tail,
+                     bool& readError)
 {
-    QFile file;
-    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
-        return;
-    out.opened = true;
-    out.records.reserve(
-        static_cast<std::size_t>(std::min<int64_t>(file.size() / RecordOnDisk + 1, ReserveLimit)));
+    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    std::size_t filled = 0;
+    int64_t total = 0;
+    while (total < limit) {
+        const qint64 want = std::min<int64_t>(static_cast<int64_t>(buffer.size() - filled), limit - total);
+        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled), want);
+        if (r < 0)
+            readError = true;
+        if (r <= 0)
+            break;
+        total += r;
+        filled += static_cast<std::size_t>(r);
+        const std::size_t used = decoder.takeAll({buffer.data(), filled});
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
+    }
+    decoder.finish();
+    tail = filled;
+    return total;
+}
 
-    auto sink = [&out](std::span<const MeasurementRecord> batch) {
-        out.records.insert(out.records.end(), batch.begin(), batch.end());
+/** Reads the file's tables through the decoder and counts its measurement records, keeping none of them.
+ *
+ * The file stays open at `file` for `readRecords`, which reads it once more for the records, so a load
+ * holds no copy of the file beside the record list unless the records must be put in time order first.
+ */
+int64_t scanFile(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
+                 FileContent& out, LoadStatistics& stats)
+{
+    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
+        return 0;
+    out.opened = true;
+
+    PackedTime previous = std::numeric_limits<PackedTime>::min();
+    auto sink = [&out, &previous](std::span<const MeasurementRecord> batch) {
+        for (const MeasurementRecord& r : batch) {
+            if (r.Time < previous)
+                out.inTimeOrder = false;
+            previous = r.Time;
+        }
+        out.recordCount += static_cast<int64_t>(batch.size());
     };
     auto layerHook = [&siteFolder](LayerEntry& layer) {
         // A title that is no plain file name would point outside the calibration folder.
@@ -89,27 +126,37 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
         block.MachineCount.store(static_cast<uint8_t>(count + 1));
     });
 
-    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
-    std::size_t filled = 0;
-    for (;;) {
-        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled),
-                                   static_cast<qint64>(buffer.size() - filled));
-        if (r < 0)
-            out.readError = true;
-        if (r <= 0)
-            break;
-        filled += static_cast<std::size_t>(r);
-        const std::size_t used = decoder.takeAll({buffer.data(), filled});
-        std::memmove(buffer.data(), buffer.data() + used, filled - used);
-        filled -= used;
-    }
-    decoder.finish();
-    out.truncatedTail = filled > 0;
+    std::size_t tail = 0;
+    const int64_t bytes =
+        decodeChunks(file, decoder, std::numeric_limits<int64_t>::max(), tail, out.readError);
+    out.truncatedTail = tail > 0;
     // A crash while appending leaves at most part of one record; more than that unread is damage.
-    out.tornLastRecord = filled > 0 && filled < static_cast<std::size_t>(RecordOnDisk);
+    out.tornLastRecord = tail > 0 && tail < static_cast<std::size_t>(RecordOnDisk);
     // A file with records whose first one is no header is no intact project file; an empty file loses
     // nothing.
     out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
+    return bytes;
+}
+
+/** Reads the measurement records of the first `bytes` bytes once more and hands them to `sink` in batches,
+ * in file order. False when the file no longer gives the records the scan counted.
+ */
+bool readRecords(QFile& file, int64_t bytes, int64_t expected,
+                 const std::function<void(std::span<const MeasurementRecord>)>& sink)
+{
+    if (!file.seek(0))
+        return false;
+    ProjectFileCodec::Content content;
+    int64_t count = 0;
+    ProjectFileCodec::ContentDecoder decoder(content, [&](std::span<const MeasurementRecord> batch) {
+        count += static_cast<int64_t>(batch.size());
+        if (count <= expected)
+            sink(batch);
+    });
+    std::size_t tail = 0;
+    bool readError = false;
+    decodeChunks(file, decoder, bytes, tail, readError);
+    return !readError && count == expected;
 }
 
 /** A name beside `path` for a copy of a damaged file, "<name>.damaged-<date>-<time>", not taken yet. */
@@ -295,71 +342,109 @@ double hoursBetween(PackedTime newer, const Moment& a, PackedTime older, const M
     return seconds / 3600.0 + centis / 360000.0;
 }
 
-/** Inserts the records in time order through the checks of a load into the global block.
+/** Inserts records, handed on in time order, into the list: for the global block through the checks of
+ * a load, for a temporary block as they are.
  *
  * Each record is measured against the newest record this load gave its
  * machine (the rows were emptied before): a record a partner PC queued in
  * the meantime does not make the file's own records look old.
  */
-void insertChecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
-                   const std::vector<uint32_t>& order, OutlierReport& report, LoadStatistics& stats)
+class LoadInserter
 {
-    struct Newest
+public:
+    LoadInserter(GlobalDataBlock& block, bool checked, OutlierReport& report, LoadStatistics& stats)
+        : mBlock(block), mChecked(checked), mReport(report), mStats(stats), mQueue(InsertListe()),
+          mNewest(GlobalDataBlock::MaxMachines)
     {
-        MeasurementRecord record{};
-        Moment moment;
-    };
-    RecordQueue& queue = InsertListe();
-    std::vector<Newest> newest(GlobalDataBlock::MaxMachines);
-    MomentCache moments;
-    const std::size_t n = records.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
-        Newest& last = newest[r.Maschine];
-        if (!(r.Time > last.record.Time)) {
-            ++stats.NotNewer;
-            continue;
+    }
+
+    /** `row` is the record's place in time order. */
+    void take(const MeasurementRecord& r, std::size_t row)
+    {
+        if (!mChecked) {
+            insert(r);
+            return;
         }
-        const Moment moment = moments.of(r.Time);
+        Newest& last = mNewest[r.Maschine];
+        if (!(r.Time > last.record.Time)) {
+            ++mStats.NotNewer;
+            return;
+        }
+        const Moment moment = mMoments.of(r.Time);
         if (last.record.Time != 0) {
             const double d = distanceMm(r, last.record);
             const double h = hoursBetween(r.Time, moment, last.record.Time, last.moment);
             // No time between the two can carry any distance: such a step counts as a jump too.
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
             if (!(v < OutlierSpeedKmh)) {
-                ++stats.Outliers;
-                const QString text = OutlierText(static_cast<uint32_t>(p), r.Longitude, r.Latitude, v,
-                                                 static_cast<uint32_t>(stats.Outliers));
-                stats.OutlierTexts.append(text);
-                report.append(text);
-                continue;
+                ++mStats.Outliers;
+                const QString text = OutlierText(static_cast<uint32_t>(row), r.Longitude, r.Latitude, v,
+                                                 static_cast<uint32_t>(mStats.Outliers));
+                mStats.OutlierTexts.append(text);
+                mReport.append(text);
+                return;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
-            ++stats.WithoutPosition;
-            continue;
+            ++mStats.WithoutPosition;
+            return;
         }
-        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0) {
+        if (insert(r)) {
             last.record = r;
             last.moment = moment;
-            ++stats.Inserted;
-        } else {
-            ++stats.Refused;
         }
     }
-}
 
-void insertUnchecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
-                     const std::vector<uint32_t>& order, LoadStatistics& stats)
-{
-    RecordQueue& queue = InsertListe();
-    const std::size_t n = records.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
-        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0)
-            ++stats.Inserted;
-        else
-            ++stats.Refused;
+private:
+    struct Newest
+    {
+        MeasurementRecord record{};
+        Moment moment;
+    };
+
+    bool insert(const MeasurementRecord& r)
+    {
+        if (InsertRecordSorted(mBlock, mQueue, RecordListEntry{r, 0.0f, 0}) != 0) {
+            ++mStats.Inserted;
+            return true;
+        }
+        ++mStats.Refused;
+        return false;
     }
+
+    GlobalDataBlock& mBlock;
+    const bool mChecked;
+    OutlierReport& mReport;
+    LoadStatistics& mStats;
+    RecordQueue& mQueue;
+    std::vector<Newest> mNewest;
+    MomentCache mMoments;
+};
+
+/** Reads the records a second time and inserts them in time order.
+ *
+ * Records already in time order (as appended files nearly always are) go
+ * straight from the read buffer into the list; only a file out of order is
+ * held once as an array, allocated at its final size, to be sorted.
+ */
+bool insertRecords(QFile& file, int64_t bytes, FileContent& content, LoadInserter& inserter)
+{
+    if (content.inTimeOrder) {
+        std::size_t row = 0;
+        return readRecords(file, bytes, content.recordCount, [&](std::span<const MeasurementRecord> batch) {
+            for (const MeasurementRecord& r : batch)
+                inserter.take(r, row++);
+        });
+    }
+    std::vector<MeasurementRecord>& records = content.records;
+    records.reserve(static_cast<std::size_t>(content.recordCount));
+    if (!readRecords(file, bytes, content.recordCount, [&records](std::span<const MeasurementRecord> batch) {
+            records.insert(records.end(), batch.begin(), batch.end());
+        }))
+        return false;
+    const std::vector<uint32_t> order = timeOrder(records);
+    for (std::size_t p = 0; p < records.size(); ++p)
+        inserter.take(records[order.empty() ? p : order[p]], p);
+    return true;
 }
 
 /** Announces the watchdog budget and shows the wait cursor for the load's lifetime. */
@@ -455,18 +540,17 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
         block.MeasuringPoints.clear();
 
         try {
-            readFile(path, block, block.SiteFolder, file, stats);
+            QFile source;
+            const int64_t bytes = scanFile(source, path, block, block.SiteFolder, file, stats);
             applyContent(block, file.content);
-            stats.RecordsRead = static_cast<int64_t>(file.records.size());
+            stats.RecordsRead = file.recordCount;
             stats.TruncatedTail = file.truncatedTail;
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
-            if (file.opened && !file.readError && !file.records.empty()) {
-                const std::vector<uint32_t> order = timeOrder(file.records);
-                if (global)
-                    insertChecked(block, file.records, order, report, stats);
-                else
-                    insertUnchecked(block, file.records, order, stats);
+            if (file.opened && !file.readError && file.recordCount > 0) {
+                LoadInserter inserter(block, global, report, stats);
+                if (!insertRecords(source, bytes, file, inserter))
+                    file.readError = true;
             }
         } catch (const std::bad_alloc&) {
             // A file too large for memory is treated like one that cannot be read.
