@@ -281,12 +281,43 @@ private:
     QFile mFile;
 };
 
-/** Horizontal distance in millimetres between two records, as the storage conditions measure it. */
-float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest)
+constexpr double RadiansPerDegree = 0.017453292519943295;
+
+/** Cosine and sine of a latitude. */
+struct LatitudeTrig
+{
+    double cos = 1.0;
+    double sin = 0.0;
+    int steps = 0; //!< steps taken from the last exact value
+
+    static LatitudeTrig exact(double latitude)
+    {
+        return {std::cos(latitude * RadiansPerDegree), std::sin(latitude * RadiansPerDegree), 0};
+    }
+
+    /** The values at `latitude`, near `from` (this one's latitude): a machine moves a few centimetres
+     * between records, so the angle sum with a short series gives them without the library's cosine; the
+     * terms left out lie far below a double's precision. Exact again now and then, and after a long step.
+     */
+    LatitudeTrig near(double from, double latitude) const
+    {
+        constexpr double shortStep = 1e-3; // radians, about 6 km
+        constexpr int exactEvery = 1024;
+        const double d = (latitude - from) * RadiansPerDegree;
+        if (!(std::abs(d) < shortStep) || steps >= exactEvery)
+            return exact(latitude);
+        const double d2 = d * d;
+        const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0);
+        const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+        return {cos * cosD - sin * sinD, sin * cosD + cos * sinD, steps + 1};
+    }
+};
+
+/** Horizontal distance in millimetres between two records, as the storage conditions measure it; `k` is
+ * the cosine of the record's latitude. */
+float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest, double k)
 {
     constexpr double degreesPerMetre = 9e-6;
-    constexpr double radiansPerDegree = 0.017453292519943295;
-    const double k = std::cos(record.Latitude * radiansPerDegree);
     const double east = (newest.Longitude - record.Longitude) / degreesPerMetre * k;
     const double north = (newest.Latitude - record.Latitude) / degreesPerMetre;
     return static_cast<float>(std::sqrt(east * east + north * north) * 1000.0);
@@ -356,6 +387,19 @@ public:
         : mBlock(block), mChecked(checked), mReport(report), mStats(stats), mQueue(InsertListe()),
           mNewest(GlobalDataBlock::MaxMachines)
     {
+        mPending.reserve(PendingLimit);
+    }
+
+    LoadInserter(const LoadInserter&) = delete;
+    LoadInserter& operator=(const LoadInserter&) = delete;
+
+    /** Inserts the records taken so far, holding each lock once for all of them. */
+    void flush()
+    {
+        if (mPending.empty())
+            return;
+        InsertRecordsSorted(mBlock, mQueue, mPending);
+        mPending.clear();
     }
 
     /** `row` is the record's place in time order. */
@@ -371,8 +415,10 @@ public:
             return;
         }
         const Moment moment = mMoments.of(r.Time);
+        LatitudeTrig trig;
         if (last.record.Time != 0) {
-            const double d = distanceMm(r, last.record);
+            trig = last.trig.near(last.record.Latitude, r.Latitude);
+            const double d = distanceMm(r, last.record, trig.cos);
             const double h = hoursBetween(r.Time, moment, last.record.Time, last.moment);
             // No time between the two can carry any distance: such a step counts as a jump too.
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
@@ -387,10 +433,13 @@ public:
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
             ++mStats.WithoutPosition;
             return;
+        } else {
+            trig = LatitudeTrig::exact(r.Latitude);
         }
         if (insert(r)) {
             last.record = r;
             last.moment = moment;
+            last.trig = trig;
         }
     }
 
@@ -399,16 +448,20 @@ private:
     {
         MeasurementRecord record{};
         Moment moment;
+        LatitudeTrig trig;
     };
 
     bool insert(const MeasurementRecord& r)
     {
-        if (InsertRecordSorted(mBlock, mQueue, RecordListEntry{r, 0.0f, 0}) != 0) {
-            ++mStats.Inserted;
-            return true;
+        if (!RecordInsertable(r)) {
+            ++mStats.Refused;
+            return false;
         }
-        ++mStats.Refused;
-        return false;
+        mPending.push_back(r);
+        if (mPending.size() == PendingLimit)
+            flush();
+        ++mStats.Inserted;
+        return true;
     }
 
     GlobalDataBlock& mBlock;
@@ -416,8 +469,11 @@ private:
     OutlierReport& mReport;
     LoadStatistics& mStats;
     RecordQueue& mQueue;
+    static constexpr std::size_t PendingLimit = 4096;
+
     std::vector<Newest> mNewest;
     MomentCache mMoments;
+    std::vector<MeasurementRecord> mPending;
 };
 
 /** Reads the records a second time and inserts them in time order.
@@ -433,6 +489,7 @@ bool insertRecords(QFile& file, int64_t bytes, FileContent& content, LoadInserte
         return readRecords(file, bytes, content.recordCount, [&](std::span<const MeasurementRecord> batch) {
             for (const MeasurementRecord& r : batch)
                 inserter.take(r, row++);
+            inserter.flush();
         });
     }
     std::vector<MeasurementRecord>& records = content.records;
@@ -444,6 +501,7 @@ bool insertRecords(QFile& file, int64_t bytes, FileContent& content, LoadInserte
     const std::vector<uint32_t> order = timeOrder(records);
     for (std::size_t p = 0; p < records.size(); ++p)
         inserter.take(records[order.empty() ? p : order[p]], p);
+    inserter.flush();
     return true;
 }
 
