@@ -5,6 +5,7 @@
 // through the background builder's hook.
 #include "app/DorvView.h"
 
+#include "app/WaitCursor.h"
 #include "app/CommandIds.h"
 #include "app/dialogs/AuswahlDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
@@ -37,15 +38,6 @@ QString bitmapFile(const QString& base)
 {
     return base + QString::fromUtf16(MapDescription::BitmapExtension);
 }
-
-/** The wait cursor for a scope. */
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/PositionsEingabeDlg.h"
 
+#include "app/WaitCursor.h"
 #include "analysis/MeasuringPointClipboard.h"
 #include "analysis/MeasuringPointTable.h"
 #include "analysis/PassHistory.h"
@@ -106,15 +107,6 @@ PassHistory viewHistory(CDorvView* view)
     };
     return history;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
