@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 const char* SentenceBuffer::field(int k) const
 {
@@ -253,4 +254,52 @@ double ParseFloat(const char* text)
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+void RepairSentenceChecksums(unsigned char* bytes, std::size_t size)
+{
+    // Walks the bytes as `frameSentence` cuts them: from a "$" up to a control byte or 299 characters.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::size_t i = 0;
+    while (i < size) {
+        if (bytes[i] != '$') {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i++;
+        std::size_t n = 1;
+        while (n < SentenceBuffer::MaxChars && i < size && bytes[i] > 31) {
+            ++n;
+            ++i;
+        }
+        if (n < 5 || bytes[start + n - 3] != '*')
+            continue;
+        const uint8_t sum =
+            SentenceChecksum(reinterpret_cast<const char*>(bytes + start + 1), static_cast<int>(n - 4));
+        bytes[start + n - 2] = static_cast<unsigned char>(kHex[sum >> 4]);
+        bytes[start + n - 1] = static_cast<unsigned char>(kHex[sum & 15]);
+    }
+}
+
+int FuzzSentenceFraming(const uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::vector<unsigned char> bytes(data + 1, data + size);
+    if (data[0] & 1)
+        RepairSentenceChecksums(bytes.data(), bytes.size());
+    const int total = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    int pos = 0;
+    volatile double sink = 0.0; // every value read is used, so no read can be optimised away
+    SentenceBuffer sentence;
+    while (pos < total) {
+        if (ReadSentenceFromMemory(bytes.data(), total, pos, sentence) != FrameResult::Ok)
+            continue;
+        for (int k = 0; k <= sentence.CommaCount + 1 && k < SentenceBuffer::MaxFields + 1; ++k) {
+            const char* f = sentence.field(k);
+            sink = sink + ParseFloat(f) + ParseInt(f) + ParseHex(f) + TextLength(f);
+        }
+        sink = sink + (sentence.isNamed("$MDAT") ? 1 : 0);
+    }
+    return 0;
 }

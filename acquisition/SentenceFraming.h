@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -85,3 +86,16 @@ uint32_t ParseHex(const char* text);
  * the double range gives infinity or zero. 0 when no digit is found.
  */
 double ParseFloat(const char* text);
+
+/** \brief Rewrites the two checksum digits of every sentence the framing would cut out of `bytes` so that
+ *  its checksum is right; other bytes stay. Lets a fuzzer reach the field stage.
+ */
+void RepairSentenceChecksums(unsigned char* bytes, std::size_t size);
+
+/** \brief Frames arbitrary bytes as the serial link does and reads every field of each good sentence with
+ *  the field readers; for fuzzing.
+ *
+ * The first byte, when odd, repairs the checksums of the rest first.
+ * Returns 0. Never crashes and never reads past a sentence.
+ */
+int FuzzSentenceFraming(const uint8_t* data, std::size_t size);

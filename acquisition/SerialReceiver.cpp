@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -691,4 +693,59 @@ void SerialReceiver::fillCapturePoint(const SentenceBuffer& s, const Measurement
     for (std::size_t i = 0; i < p.RollerValues.size(); ++i)
         p.RollerValues[i] = low16(values[i]);
     CapturePoint().set(p);
+}
+
+int FuzzMeterSentences(const uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t mode = data[0];
+    std::vector<unsigned char> bytes(data + 1, data + size);
+    if (mode & 8)
+        RepairSentenceChecksums(bytes.data(), bytes.size());
+
+    SharedRuntimeState& rt = sharedRuntime();
+    const int32_t online = rt.Online.load();
+    const int32_t recording = rt.Recording.load();
+    const int32_t capture = rt.CaptureRequest.load();
+    rt.Online.store(mode & 1 ? 1 : 0);
+    rt.Recording.store(mode & 2 ? 1 : 0);
+    rt.CaptureRequest.store(mode & 4 ? 1 : 0);
+
+    // One block for every call (a block is large), brought back to a fresh project's state of what the
+    // receiver reads and writes.
+    static const auto block = std::make_unique<GlobalDataBlock>();
+    block->SettingSlots.applyProjectDefaults();
+    block->ReceiverMachine.clear();
+    block->MachineCount = 1;
+    block->Machines[0] = MachineEntry{};
+    block->Machines[0].DrumName = QStringLiteral("unbekannt");
+    for (MachineRow& row : block->MachineRows) {
+        row.NewestRecord = MeasurementRecord{};
+        row.LastInsertedNode = 0;
+        row.PositionList.RemoveAll();
+    }
+    block->LayerCount = 2;
+    block->MeasuringPoints.clear();
+    RecordQueue queue;
+    StatusBlock status;
+    SerialReceiver::Options options;
+    options.clock = [] { return platform::OleDateTime(2024, 3, 1, 11, 20, 30); };
+    {
+        SerialReceiver receiver(*block, queue, status, options);
+        const int total = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        int pos = 0;
+        SentenceBuffer sentence;
+        while (pos < total)
+            if (ReadSentenceFromMemory(bytes.data(), total, pos, sentence) == FrameResult::Ok)
+                receiver.handleSentence(sentence);
+    }
+    MeasurementRecord record{};
+    while (queue.takeHead(record)) {
+    }
+
+    rt.Online.store(online);
+    rt.Recording.store(recording);
+    rt.CaptureRequest.store(capture);
+    return 0;
 }

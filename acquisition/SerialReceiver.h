@@ -132,3 +132,13 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mStopRequested{false};
 };
+
+/** \brief Hands arbitrary bytes to a fresh receiver the way the serial link does (framing, then each good
+ *  sentence); for fuzzing.
+ *
+ * The first byte sets the switches: bit 0 Online, bit 1 recording, bit 2 a
+ * capture request, bit 3 repairs the sentences' checksums. The receiver
+ * works on its own project block, queue and status; the program-wide flags
+ * it reads are set for the call and restored after it. Returns 0.
+ */
+int FuzzMeterSentences(const uint8_t* data, std::size_t size);

@@ -21,6 +21,7 @@
 #include "app/AnalysisCommands.h"
 #include "app/ShellDialogs.h"
 #include "app/SiteCommands.h"
+#include "app/StorageMessages.h"
 #include "app/Watchdog.h"
 #include "app/controls/Achse.h"
 #include "app/controls/ColorLabel.h"
@@ -444,6 +445,7 @@ void CDorvView::OnTimer1s()
 {
     SharedRuntimeState& rt = sharedRuntime();
     OnlineExportFile.tick();
+    ShowAppendFailure(*this);
     if (rt.StatusCountdown.load() == 0) {
         if (rt.Online.load() == 0 && rt.StatusRefreshPending.load() == 0) {
             const int q = rt.GpsQuality.load();

@@ -48,6 +48,13 @@ const QString kSaveFailed = QStringLiteral(
 //! Below this a copy shows no progress window.
 int sProgressAfterMs = 400;
 
+//! The failed save's text with the system's reason (a full disk, a folder without write access).
+QString SaveFailedText(const QString& path, const QString& reason)
+{
+    const QString text = kSaveFailed.arg(path);
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n(%1)").arg(reason);
+}
+
 void tell(QWidget* owner, const QString& text)
 {
     QMessageBox::information(owner, QApplication::applicationName(), text, QMessageBox::Ok);
@@ -225,6 +232,6 @@ void InstallSiteCommands(CDorvView& view)
         const bool refused = result == ProjectWriteResult::OpenForAppending;
         WriteExceptLog(refused ? "SaveProject-Refused\r\n" : "SaveProject-Exception\r\n");
         if (v)
-            tell(v, (refused ? kSaveRefused : kSaveFailed).arg(path));
+            tell(v, refused ? kSaveRefused.arg(path) : SaveFailedText(path, LastProjectWriteError()));
     };
 }

@@ -3,6 +3,7 @@
 #include "core/LayerEntry.h"
 #include "core/MeasuringPoint.h"
 #include "core/ModelRecord.h"
+#include "core/SaveRecord.h"
 #include "core/ScanText.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
@@ -219,6 +220,11 @@ int FuzzCalibrationFiles(const uint8_t* data, std::size_t size)
         (void)CalibrationComment(*record);
         LayerEntry layer;
         RefreshLayerFromCalibration(*record, layer);
+        // The refreshed layer goes into the project file with the next save.
+        SaveRecord saved;
+        layer.ToSaveRecord(saved);
+        LayerEntry again;
+        again.FromSaveRecord(saved);
     }
     (void)ParseCalibrationDefaults(bytes);
     return 0;

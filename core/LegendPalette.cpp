@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -186,7 +187,7 @@ bool ReadPaletteFile(const QString& path, PaletteColours& colours)
         return false;
     // A palette file is a few hundred bytes; anything far beyond is no palette.
     constexpr qint64 Limit = 1 << 20;
-    const QByteArray bytes = f.read(Limit);
+    const QByteArray bytes = f.read(std::min(f.size(), Limit));
     return ParsePaletteFile(bytes, colours);
 }
 
@@ -228,4 +229,16 @@ QByteArray FormatPaletteFile(const PaletteColours& colours)
 bool WritePaletteFile(const QString& path, const PaletteColours& colours)
 {
     return platform::writeFileAtomically(path, FormatPaletteFile(colours));
+}
+
+int FuzzPaletteFile(const uint8_t* data, std::size_t size)
+{
+    PaletteColours colours{};
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (!ParsePaletteFile(bytes, colours))
+        return 0;
+    PaletteColours again{};
+    if (!ParsePaletteFile(FormatPaletteFile(colours), again) || again != colours)
+        std::abort();
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -100,3 +101,8 @@ QByteArray FormatPaletteFile(const PaletteColours& colours);
 /** \brief Writes a palette file whole (temporary file and rename); false when it cannot be written. GUI
  * thread. */
 bool WritePaletteFile(const QString& path, const PaletteColours& colours);
+
+/** \brief Parses arbitrary bytes as a palette file; a palette that reads is written and read again, and must
+ *  come back the same (else the process aborts, so a fuzzer reports it). For fuzzing. Returns 0.
+ */
+int FuzzPaletteFile(const uint8_t* data, std::size_t size);

@@ -171,9 +171,10 @@ bool ExportProject(const GlobalDataBlock& data, const QString& fileName, QString
         f.Colours[static_cast<std::size_t>(i)] = data.LegendPalettes[0].BackColor[i];
 
     // Written to a temporary file and renamed, so a failed export leaves no half document behind.
+    // The explicit flush: the commit's own flush of the buffered rest does not report a full disk.
     QSaveFile file(fileName);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) &&
+                    file.flush() && file.commit();
     if (!ok && failedPath)
         *failedPath = fileName;
     cells.release();

@@ -217,3 +217,32 @@ bool TakeSelection(const CoordSystemSelection& selection, KSN& ksn)
     ksn.DatumNumber = static_cast<uint16_t>(*datum);
     return true;
 }
+
+int FuzzCoordSystemList(const uint8_t* data, std::size_t size)
+{
+    const CoordSystemList list = CoordSystemList::FromFileBytes(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    CoordSystemSelection selection(list);
+    selection.Open();
+    volatile qsizetype sink = 0;
+    // At most a few entries of each level, so a long list does not make one input slow.
+    const int continents = std::min(8, static_cast<int>(selection.ContinentNames().size()));
+    for (int c = 0; c < continents; ++c) {
+        selection.ChooseContinent(c);
+        const int countries = std::min(8, static_cast<int>(selection.CountryNames().size()));
+        for (int n = 0; n < countries; ++n) {
+            selection.ChooseCountry(n);
+            const int systems = std::min(4, static_cast<int>(selection.SystemNames().size()));
+            for (int s = 0; s < systems; ++s) {
+                selection.ChooseSystem(s);
+                sink = sink + selection.AreaText().size() + selection.DatumNames().size();
+                if (ParseAreaText(selection.AreaText()))
+                    sink = sink + 1;
+                KSN ksn{};
+                TakeSelection(selection, ksn);
+            }
+            selection.ChooseDatum(static_cast<int>(selection.DatumNames().size()) - 1);
+        }
+    }
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -82,3 +83,9 @@ std::optional<KsnGeoArea> ParseAreaText(const QString& text);
  * datum the list has.
  */
 bool TakeSelection(const CoordSystemSelection& selection, KSN& ksn);
+
+/** \brief Reads arbitrary bytes as a coordinate-system list file and walks it as the coordinate-system dialog
+ *  does (every continent, its countries, their systems; the details, the datum proposal and the OK); for
+ *  fuzzing. Returns 0.
+ */
+int FuzzCoordSystemList(const uint8_t* data, std::size_t size);

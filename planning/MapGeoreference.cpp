@@ -3,7 +3,9 @@
 #include "core/GraphicWindowState.h"
 #include "core/ScanText.h"
 #include "core/WindowTransform.h"
+#include "planning/MapBitmap.h"
 #include "planning/MapEdits.h"
+#include "planning/MapRendering.h"
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
@@ -174,4 +176,68 @@ MapGeoreference ImportGeoreference(int32_t bitmapWidth, int32_t bitmapHeight, co
     if (std::isfinite(scale) && scale > 0.0)
         g.PixelsPerMetre = scale;
     return g;
+}
+
+namespace {
+
+// A 2 x 2 map of 24 bits, every pixel black: rows of 8 bytes (6 and 2 of padding).
+QByteArray tinyBitmap()
+{
+    QByteArray file(MapBitmapFormat::HeadersSize + 16, '\0');
+    auto put = [&file](int at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<uint32_t>(file.size()), 4);
+    put(10, MapBitmapFormat::HeadersSize, 4);
+    put(14, MapBitmapFormat::InfoHeaderSize, 4);
+    put(18, 2, 4);
+    put(22, 2, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return file;
+}
+
+void drawInto(const MapBitmap& bitmap, const MapGeoreference& geo, double longitude, double latitude)
+{
+    GraphicWindowState s;
+    s.WindowType = WindowTypes::Passes;
+    s.RasterWidth = 8;
+    s.RasterHeight = 6;
+    s.DibPixels.assign(48, WhitePixel);
+    WindowView v;
+    v.ZoomValue = 1000;
+    v.CentreLongitude = longitude;
+    v.CentreLatitude = latitude;
+    v.Rotation = NorthUpRotation;
+    DeriveWindowView(s, v, 1000.0);
+    RenderBackgroundMap(s, bitmap, geo);
+}
+
+} // namespace
+
+int FuzzMapHeader(const uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    MapGeoreference geo;
+    const bool complete = ParseMapHeader(platform::decodeTextFile(bytes), geo);
+    // A map is drawn with what its description gave, complete or not: once where the program's windows
+    // usually look, once at the map's own reference position when that is a place on the earth.
+    static const MapBitmap bitmap = [] {
+        MapBitmap b;
+        ParseMapBitmap(tinyBitmap(), b);
+        return b;
+    }();
+    const MapGeoreference defaults;
+    drawInto(bitmap, geo, defaults.BaseLongitude, defaults.BaseLatitude);
+    if (std::abs(geo.BaseLongitude) <= 180.0 && std::abs(geo.BaseLatitude) <= 90.0)
+        drawInto(bitmap, geo, geo.BaseLongitude, geo.BaseLatitude);
+    if (!complete)
+        return 0;
+    MapGeoreference again;
+    if (!ParseMapHeader(platform::decodeTextFile(FormatMapHeader(geo)), again) || !(again == geo))
+        return 1; // a description the program saves must read back unchanged
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -104,3 +105,9 @@ double ScreenSweep(QPoint centre, QPoint from, QPoint to);
  */
 MapGeoreference ImportGeoreference(int32_t bitmapWidth, int32_t bitmapHeight, const WindowView& view,
                                    int32_t rasterWidth, int32_t rasterHeight, double displayPixelsPerMetre);
+
+/** \brief Entry point a fuzzer can call unchanged: reads arbitrary bytes as a description file, draws a
+ * small map with what was read into two windows, and writes it back; 1 only when a complete description
+ * does not read back as it was written.
+ */
+int FuzzMapHeader(const uint8_t* data, std::size_t size);

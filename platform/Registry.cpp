@@ -97,6 +97,12 @@ Registry::StoreState Registry::readStore(QMap<QString, Key>& out) const
     QByteArray bytes;
     if (!readWholeFile(mFile, bytes))
         return StoreState::Unreadable;
+    return parseStore(bytes, out);
+}
+
+Registry::StoreState Registry::parseStore(const QByteArray& bytes, QMap<QString, Key>& out)
+{
+    out.clear();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -168,10 +174,18 @@ void Registry::save() const
     }
     QJsonObject root;
     root.insert(QStringLiteral("keys"), keys);
+    const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (mFile.isEmpty())
+        return; // a store without a file (fuzzing) only encodes
     QSaveFile f(mFile);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered: a full disk fails the write, never the unchecked flush of the commit (which would put a
+    // short file in place of the store).
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (f.write(json) != json.size()) {
+        f.cancelWriting(); // the store on disk stays as it was
+        return;
+    }
     f.commit();
 }
 
@@ -337,6 +351,34 @@ void RegWriteString(const QString& path, const QString& text)
     if (!p)
         return;
     Registry::instance().setValue(p->fullKey(), p->valueName, RegValue::fromText(text));
+}
+
+int FuzzRegistryStore(const uint8_t* data, std::size_t size)
+{
+    Registry store{QString()}; // no file: nothing is read from disk, and saving writes nothing
+    QMap<QString, Registry::Key> keys;
+    if (Registry::parseStore(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+                             keys) == Registry::StoreState::Read) {
+        std::lock_guard lock(store.mMutex);
+        store.mKeys = std::move(keys);
+    }
+    QStringList paths;
+    {
+        std::lock_guard lock(store.mMutex);
+        for (const Registry::Key& k : store.mKeys)
+            paths.append(k.path);
+    }
+    volatile qsizetype sink = 0;
+    for (const QString& path : paths) {
+        for (const QString& name : store.valueNames(path))
+            if (const auto v = store.value(path, name))
+                sink = sink + v->text.size() + static_cast<qsizetype>(v->number);
+        if (const auto p = splitRegistryPath(path + QStringLiteral("\\x"), true))
+            sink = sink + p->fullKey().size();
+    }
+    // A change encodes the whole store, as every change of the program does.
+    store.setValue(paths.value(paths.size() / 2), QStringLiteral("Wert"), RegValue::fromNumber(1));
+    return 0;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -99,8 +100,11 @@ private:
     static void seed(QMap<QString, Key>& keys);
     //! The file's keys with the seed; nothing when it is missing or does not read as a store.
     StoreState readStore(QMap<QString, Key>& keys) const;
+    //! The keys of a store file's bytes with the seed; nothing when they do not read as a store.
+    static StoreState parseStore(const QByteArray& bytes, QMap<QString, Key>& keys);
     //! Takes the file as it stands now before a change is applied and written.
     void refresh();
+    friend int FuzzRegistryStore(const uint8_t* data, std::size_t size);
     void save() const;
     Key* findKey(const QString& key);
     const Key* findKey(const QString& key) const;
@@ -130,5 +134,10 @@ QString RegReadString(const QString& path, const QString& fallback);
 uint32_t RegReadDword(const QString& path, uint32_t fallback);
 /** \brief Stores a text value in an existing key; a missing key or bad path does nothing. */
 void RegWriteString(const QString& path, const QString& text);
+
+/** \brief Reads arbitrary bytes as the store's file into a store without a file and reads, changes and
+ *  encodes what it got; for fuzzing. Writes no file. Returns 0.
+ */
+int FuzzRegistryStore(const uint8_t* data, std::size_t size);
 
 } // namespace platform

@@ -146,7 +146,9 @@ bool readWholeFile(const QString& path, QByteArray& out)
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write the disk cannot take fails here: a buffered rest that fails to reach the file
+    // when it is committed goes unnoticed, and the short file would replace the old one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();

@@ -190,15 +190,23 @@ bool AppendFile::appendFrame(const unsigned char* frame, std::size_t size)
     std::lock_guard lock(mLock);
     if (mFd < 0)
         return false;
+    errno = 0;
     if (writeAll(mFd, frame, size)) {
         mEnd += static_cast<int64_t>(size);
         mDirty = true;
         return true;
     }
+    mLastError = errno != 0 ? errno : EIO;
     // Take back whatever part of the record reached the file, so the next record is framed right.
     if (::ftruncate(mFd, mEnd) == 0)
         ::lseek(mFd, mEnd, SEEK_SET);
     return false;
+}
+
+int AppendFile::lastError() const
+{
+    std::lock_guard lock(mLock);
+    return mLastError;
 }
 
 bool AppendFile::sync()

@@ -56,6 +56,9 @@ public:
     /** \brief Appends an already framed record (3 + length bytes). */
     bool appendFrame(const unsigned char* frame, std::size_t size);
 
+    /** \brief The system's error number of the last append that failed (0: none yet). */
+    int lastError() const;
+
     /** \brief Syncs the file's data to the disk now; false when closed or the sync failed. */
     bool sync();
 
@@ -71,6 +74,7 @@ private:
     QString mPath;
     int64_t mEnd = 0;
     int64_t mTailCut = 0;
+    int mLastError = 0;
     bool mDirty = false;
 
     std::chrono::milliseconds mSyncInterval{1000};

@@ -113,7 +113,8 @@ bool copyOneFileReporting(const QString& source, const QString& target, const Co
     if (entryKind(source) == EntryKind::File && in.open(QIODevice::ReadOnly)) {
         const qint64 length = in.size();
         QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly)) {
+        // Unbuffered: every block's write is checked; a rest failing in the commit's flush would not be.
+        if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             QByteArray block(Block, Qt::Uninitialized);
             qint64 copied = 0;
             ok = true;

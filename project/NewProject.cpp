@@ -243,9 +243,7 @@ void OnSpeichernUnter(const ProjectCommandHooks& hooks)
         proposal = target;
         if (QFileInfo::exists(target) && !hooks.askYesNo(OverwriteQuestion(target), QString()))
             continue;
-        const ProjectWriteResult result = WriteProject(g, target, true, true);
-        if (result != ProjectWriteResult::Written)
-            WriteExceptLog("OnSpeichernUnter-WriteFailed\r\n");
+        ReportSaveProblem(WriteProject(g, target, true, true), target);
         break;
     }
     hooks.call(hooks.RestoreCurrentFolder);

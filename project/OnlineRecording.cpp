@@ -4,6 +4,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
+#include "project/AppendFailures.h"
 #include "project/AppendFile.h"
 #include "project/ProjectFile.h"
 
@@ -102,6 +103,7 @@ bool OnlineRecording::openFiles()
         return false;
     if (!mProjectFile.open(projectPath, AppendFile::OpenMode::MustExist))
         return false;
+    appendFailures().reset();
 
     QDir().mkpath(QFileInfo(rejectedPath).absolutePath());
     const QFileInfo rejected(rejectedPath);

@@ -3,6 +3,7 @@
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "platform/LittleEndian.h"
+#include "project/AppendFailures.h"
 #include "project/AppendFile.h"
 #include "platform/TextFiles.h"
 
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -157,18 +159,25 @@ public:
     }
     void flush()
     {
-        if (mUsed > 0 && mOk)
+        if (mUsed > 0 && mOk) {
+            errno = 0;
             mOk = mFile.write(reinterpret_cast<const char*>(mBuffer.data()), static_cast<qint64>(mUsed)) ==
                   static_cast<qint64>(mUsed);
+            if (!mOk)
+                mError = errno;
+        }
         mUsed = 0;
     }
     bool ok() const { return mOk; }
+    //! The system's reason of the failed write; the file's own text when the system gave none.
+    QString error() const { return mError != 0 ? qt_error_string(mError) : mFile.errorString(); }
 
 private:
     QSaveFile& mFile;
     std::vector<unsigned char> mBuffer;
     std::size_t mUsed = 0;
     bool mOk = true;
+    int mError = 0;
 };
 
 bool samePath(const QString& a, const QString& b)
@@ -189,6 +198,12 @@ void syncFolderOf(const QString& path)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+QString& lastWriteError()
+{
+    static QString reason;
+    return reason;
 }
 
 /** Shows the wait cursor while it lives, when running on the GUI thread of a GUI application. */
@@ -226,9 +241,14 @@ ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool
     if (samePath(path, openProjectFile().path()) || samePath(path, rejectedRecordsFile().path()))
         return ProjectWriteResult::OpenForAppending;
 
+    lastWriteError().clear();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered (the writer buffers itself): a write the disk cannot take fails where it is checked; a
+    // buffered rest failing in the commit's flush would go unnoticed and a short file replace the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        lastWriteError() = file.errorString();
         return ProjectWriteResult::Failed;
+    }
     WaitCursor wait;
     FrameWriter out(file);
     SaveRecord rec;
@@ -284,11 +304,14 @@ ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool
     }
     out.flush();
     if (!out.ok()) {
+        lastWriteError() = out.error();
         file.cancelWriting();
         return ProjectWriteResult::Failed;
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        lastWriteError() = file.errorString();
         return ProjectWriteResult::Failed;
+    }
     syncFolderOf(path);
     return ProjectWriteResult::Written;
 }
@@ -322,21 +345,46 @@ ProjectWriteResult SaveProject(GlobalDataBlock& data)
     const ProjectWriteResult result = WriteProject(data, path, true, true);
     if (hooks.announceWatchdogBudget)
         hooks.announceWatchdogBudget(0);
-    if (result == ProjectWriteResult::OpenForAppending || result == ProjectWriteResult::Failed) {
-        if (hooks.reportSaveProblem)
-            hooks.reportSaveProblem(result, path);
-        else
-            WriteExceptLog(result == ProjectWriteResult::Failed ? "SaveProject-Exception\r\n"
-                                                                : "SaveProject-Refused\r\n");
-    }
+    ReportSaveProblem(result, path);
     return result;
+}
+
+QString LastProjectWriteError()
+{
+    return lastWriteError();
+}
+
+void ReportSaveProblem(ProjectWriteResult result, const QString& path)
+{
+    if (result != ProjectWriteResult::OpenForAppending && result != ProjectWriteResult::Failed)
+        return;
+    if (const auto& report = projectStorageHooks().reportSaveProblem)
+        report(result, path);
+    else
+        WriteExceptLog(result == ProjectWriteResult::Failed ? "SaveProject-Exception\r\n"
+                                                            : "SaveProject-Refused\r\n");
 }
 
 // --- appending -----------------------------------------------------------------------------------
 
+namespace {
+
+/** Notes the outcome of an append to the section's file, so that a failure is told to the user. */
+bool noted(AppendFile& file, bool written)
+{
+    if (written)
+        appendFailures().succeeded();
+    else if (file.isOpen())
+        appendFailures().failed(file.path(), qt_error_string(file.lastError()));
+    return written;
+}
+
+} // namespace
+
 bool AppendSaveRecordToProjectFile(const SaveRecord& record)
 {
-    return openProjectFile().append(record);
+    AppendFile& file = openProjectFile();
+    return noted(file, file.append(record));
 }
 
 namespace {
@@ -355,21 +403,22 @@ bool appendMeasurement(AppendFile& file, const MeasurementRecord& record)
 
 bool AppendMeasurementToProjectFile(const MeasurementRecord& record)
 {
-    return appendMeasurement(openProjectFile(), record);
+    AppendFile& file = openProjectFile();
+    return noted(file, appendMeasurement(file, record));
 }
 
 bool AppendMachineEntryToProjectFile(const MachineEntry& entry)
 {
     SaveRecord rec;
     ProjectFileCodec::EncodeMachineEntry(entry, rec);
-    return openProjectFile().append(rec);
+    return AppendSaveRecordToProjectFile(rec);
 }
 
 bool AppendMeasuringPointToProjectFile(const MeasuringPoint& point)
 {
     SaveRecord rec;
     point.ToSaveRecord(rec);
-    return openProjectFile().append(rec);
+    return AppendSaveRecordToProjectFile(rec);
 }
 
 bool WriteRejectedRecord(const MeasurementRecord& record)

@@ -93,6 +93,15 @@ QString ProjectFilePath(const GlobalDataBlock& data);
 /** \brief `<job-site folder>/ErrorData/ErrorData.xqvx`; empty without a job site. */
 QString RejectedRecordsFilePath(const GlobalDataBlock& data);
 
+/** \brief The system's reason of the last `WriteProject` that failed (empty when it did not fail). GUI
+ * thread.
+ */
+QString LastProjectWriteError();
+
+/** \brief Hands a refused or failed save of `path` to the report hook (or, without one, the exception log).
+ * Written and EmptyPath report nothing. GUI thread. */
+void ReportSaveProblem(ProjectWriteResult result, const QString& path);
+
 /** \brief Rewrites the open section's project file with records and machines inside a 120-second watchdog
  * budget.
  *
@@ -118,6 +127,9 @@ ProjectStorageHooks& projectStorageHooks();
 
 /** \brief Appends one whole save record to `OpenProjectFile` under its lock; false when it is closed or the
  * write failed.
+ *
+ * Every append to the section's file notes its outcome in `appendFailures()`,
+ * so a full disk while recording is told to the user.
  *
  * Any thread: the render thread (measurements), the serial receiver
  * (machine entries) and the GUI thread (measuring points) all go through it.

@@ -119,7 +119,7 @@ constexpr std::size_t BatchSize = 4096;
 
 ContentDecoder::ContentDecoder(Content& content, RecordSink sink, LayerHook layerHook)
     : mContent(content), mSink(std::move(sink)), mLayerHook(std::move(layerHook)),
-      mNow(platform::OleDateTime::currentLocal().days()), mBatch(BatchSize)
+      mNow(platform::OleDateTime::currentLocal().days())
 {
 }
 
@@ -142,6 +142,8 @@ void ContentDecoder::finish()
 
 void ContentDecoder::takeMeasurement(const unsigned char* data)
 {
+    if (mBatch.empty())
+        mBatch.resize(BatchSize);
     if (mBatchCount == mBatch.size())
         finish();
     if constexpr (std::endian::native == std::endian::little)
@@ -170,8 +172,13 @@ std::size_t ContentDecoder::takeAll(std::span<const unsigned char> bytes)
     const unsigned char* p = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t offset = 0;
-    // The measurement records, nearly all of a file, take a path with its counters held in locals.
+    // The measurement records, nearly all of a file, take a path with its counters held in locals. The
+    // batch holds what the bytes can hold, so a small file allocates little.
+    const std::size_t fit = std::min(BatchSize, size / (SaveRecord::FrameHeaderSize + MeasurementLength) + 1);
+    if (mBatch.size() < fit)
+        mBatch.resize(fit);
     MeasurementRecord* batch = mBatch.data();
+    const std::size_t batchSize = mBatch.size();
     std::size_t count = mBatchCount;
     int64_t measurements = 0;
     while (size - offset >= SaveRecord::FrameHeaderSize) {
@@ -182,7 +189,7 @@ std::size_t ContentDecoder::takeAll(std::span<const unsigned char> bytes)
         const unsigned char* data = p + offset + SaveRecord::FrameHeaderSize;
         offset += SaveRecord::FrameHeaderSize + length;
         if (type == Measurement && length >= MeasurementLength && mTaken > 0) {
-            if (count == BatchSize) {
+            if (count == batchSize) {
                 mBatchCount = count;
                 finish();
                 count = 0;

@@ -6,6 +6,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
+#include "platform/DorvHome.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
@@ -15,6 +16,7 @@
 #include "texts/TextTable.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <mutex>
 #include <vector>
@@ -59,7 +62,9 @@ struct FileContent
 int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int64_t limit, std::size_t& tail,
                      bool& readError)
 {
-    std::vector<unsigned char> buffer(ReadChunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    // A chunk (no more than the file holds) plus the longest record that may straddle two chunks.
+    const auto chunk = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, ReadChunk));
+    std::vector<unsigned char> buffer(chunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
     std::size_t filled = 0;
     int64_t total = 0;
     while (total < limit) {
@@ -668,4 +673,28 @@ bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHo
     }
     const LoadTarget target = &block == &globalData() ? LoadTarget::Global : LoadTarget::Temporary;
     return LoadProjectFile(block, choice, target, hooks).loaded();
+}
+
+int FuzzProjectLoad(const uint8_t* data, std::size_t size)
+{
+    const SectionChoice choice{platform::homeFolder() + QStringLiteral("/fuzz-load"),
+                               QStringLiteral("Abschnitt")};
+    static const bool folder = QDir().mkpath(choice.SiteFolder + QStringLiteral("/Project"));
+    if (!folder)
+        return 0;
+    {
+        QFile f(choice.SiteFolder + QStringLiteral("/Project/") + choice.Section + QStringLiteral(".xqvx"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    auto block = std::make_unique<GlobalDataBlock>();
+    ProjectCommandHooks hooks;
+    const LoadOutcome outcome = LoadProjectFile(*block, choice, LoadTarget::Global, hooks);
+    // What a load leaves beside the file (the copy of a damaged file, the outlier report) goes, so every
+    // input starts from the same folder.
+    if (!outcome.Statistics.DamagedCopy.isEmpty())
+        QFile::remove(outcome.Statistics.DamagedCopy);
+    QFile::remove(OutlierReportPath(choice.SiteFolder, choice.Section));
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 
 struct GlobalDataBlock;
@@ -109,3 +110,8 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
  * the file was unreadable. GUI thread.
  */
 bool LoadProject(GlobalDataBlock& block, bool namesGiven, const ProjectCommandHooks& hooks);
+
+/** \brief Loads arbitrary bytes as a section's project file of a job site under the home folder into a fresh
+ *  block, as opening a project does; for fuzzing. Needs recording off. Returns 0.
+ */
+int FuzzProjectLoad(const uint8_t* data, std::size_t size);

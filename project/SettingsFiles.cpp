@@ -9,12 +9,14 @@
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
+#include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "project/ProjectFile.h"
 #include "texts/SectionedText.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -246,9 +249,15 @@ std::optional<QString> ReadSettingsText(const QString& path)
     QFile f;
     if (!platform::openRegularFile(f, path) || f.size() == 0 || f.size() > MaxFileBytes)
         return std::nullopt;
-    const QByteArray bytes = f.read(MaxFileBytes);
+    // Read what the file holds: a buffer of the largest allowed size would be allocated for every read.
+    const QByteArray bytes = f.read(std::min(f.size(), MaxFileBytes));
     if (bytes.isEmpty())
         return std::nullopt;
+    return SettingsTextFromBytes(bytes);
+}
+
+QString SettingsTextFromBytes(QByteArrayView bytes)
+{
     QString text = platform::decodeTextFile(bytes);
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
@@ -755,3 +764,48 @@ void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
     platform::Profile::writeString(kSettings, kMapBelowData,
                                    QString::number(static_cast<uint32_t>(view.MapBelowData)));
 }
+
+namespace SettingsFiles {
+
+int FuzzSettingsFiles(const uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = SettingsTextFromBytes(bytes);
+
+    auto block = std::make_unique<GlobalDataBlock>();
+    block->SettingSlots.applyProjectDefaults();
+    block->MachineCount = 3;
+    block->Machines[0].DrumName = QStringLiteral("unbekannt");
+    block->Machines[1].DrumName = QStringLiteral("123F");
+    block->Machines[2].DrumName = QStringLiteral("123R");
+    block->LayerCount = 2;
+
+    if (const auto local = ParseLocalTime(text))
+        LocalTimeOffsetDays(*local, 3600);
+    ParseWindowLeft(FormatWindowLeft(ParseWindowLeft(text)));
+    ParseWindowRight(FormatWindowRight(ParseWindowRight(text)));
+    SynchroniseMachineTable(*block, ParseDorvNetText(text).Machines);
+    ParseExportTarget(FormatExportTarget(ParseExportTarget(text)));
+    ParseQualityLine(FormatQualityLine(ParseQualityLine(text, 1)), 1);
+    ParseMapBelowData(text);
+
+    // The same bytes as each file of a job site, read by the program's own load.
+    const QString site = platform::homeFolder() + QStringLiteral("/fuzz-site");
+    static const bool folder = QDir().mkpath(site + QStringLiteral("/Settings"));
+    if (!folder)
+        return 0;
+    for (QStringView name :
+         {LocalTimeFile, WindowLeftFile, WindowRightFile, SiteNetworkFile, ExportTargetFile}) {
+        QFile f(SettingsFilePath(site, name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes.data(), bytes.size());
+    }
+    block->SiteFolder = site;
+    auto left = std::make_unique<GraphicWindowState>();
+    auto right = std::make_unique<GraphicWindowState>();
+    ViewSettingValues view;
+    LoadSettings(*block, *left, *right, view);
+    return 0;
+}
+
+} // namespace SettingsFiles

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +51,9 @@ QString SettingsFilePath(const QString& siteFolder, QStringView fileName);
  * project file.
  */
 std::optional<QString> ReadSettingsText(const QString& path);
+
+/** \brief The text of a settings file's bytes: UTF-16 after the mark FF FE, else 8-bit text, cut at a NUL. */
+QString SettingsTextFromBytes(QByteArrayView bytes);
 
 /** \brief Writes the mark FF FE and the text as UTF-16LE, whole (temporary file and rename); false on
  * failure.
@@ -197,6 +202,12 @@ QString FormatQualityLine(const QualityLineSetting& setting);
 
 /** \brief Profile "Bitmap als unterster Layer" ("%u"); nullopt when it does not read as a number. */
 std::optional<int32_t> ParseMapBelowData(QStringView text);
+
+/** \brief Hands arbitrary bytes to every settings reader: the text parsers with the machine-table
+ *  synchronisation, then the bytes as each settings file of a job site under the home folder, loaded as the
+ *  program loads them; for fuzzing. Returns 0.
+ */
+int FuzzSettingsFiles(const uint8_t* data, std::size_t size);
 
 } // namespace SettingsFiles
 

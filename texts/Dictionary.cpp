@@ -96,3 +96,20 @@ QString GetHauptansichtText(int n, bool firstPart)
         return bar < 0 ? text : text.first(bar);
     return bar < 0 ? QString() : text.sliced(bar + 1);
 }
+
+int FuzzDictionaryFile(const uint8_t* data, std::size_t size)
+{
+    const QString text = DecodeDictionaryBytes(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    static const TextTable german = [] {
+        TextTable t;
+        ApplyDictionaryText(QString(), t);
+        return t;
+    }();
+    TextTable loaded = german;
+    ApplyDictionaryText(text, loaded);
+    volatile qsizetype sink = 0;
+    for (int n = 0; n < 25; ++n)
+        sink = sink + loaded[TextEntry::Hauptansicht + n].size();
+    return 0;
+}

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <cstdint>
+
 /** \file
  * Dictionary files: the texts of one language as UTF-16LE text with the
  * byte-order mark FF FE, one "[section]" per block of the text table and one
@@ -59,3 +62,8 @@ bool SaveDictionary(const QString& path);
  * thread.
  */
 QString GetHauptansichtText(int n, bool firstPart);
+
+/** \brief Reads arbitrary bytes as a dictionary file into a table of the German texts; for fuzzing. Returns
+ * 0.
+ */
+int FuzzDictionaryFile(const uint8_t* data, std::size_t size);

@@ -1,6 +1,7 @@
 #include "export/KmlExport.h"
 
 #include "ExportTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include "core/LegendPalette.h"
@@ -146,4 +147,22 @@ TEST_F(KmlExportTest, AFileThatCannotBeWrittenIsReported)
     QString failed;
     EXPECT_FALSE(KmlExport::ExportProject(*data, home.file(QStringLiteral("missing/out.kml")), &failed));
     EXPECT_TRUE(failed.endsWith(QStringLiteral("missing/out.kml")));
+}
+
+TEST_F(KmlExportTest, AnExportTheDiskCannotTakeIsReportedAndLeavesTheEarlierFile)
+{
+    ASSERT_FALSE(exportText().isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray earlier = f.readAll();
+    f.close();
+    QString failed;
+    {
+        // The document fits the file's buffer, so the disk refuses it only when the rest is written out.
+        FileSizeLimit full(static_cast<rlim_t>(earlier.size() / 2));
+        EXPECT_FALSE(KmlExport::ExportProject(*data, file, &failed));
+    }
+    EXPECT_EQ(failed, file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
 }

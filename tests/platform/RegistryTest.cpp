@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,23 @@ TEST_F(RegistryTest, ValuesSurviveInTheStoreFile)
     Registry again(reg.fileName());
     EXPECT_EQ(again.value(key, QStringLiteral("Kept")), RegValue::fromText(QStringLiteral("Straße")));
     EXPECT_EQ(again.value(key, QStringLiteral("Count")), RegValue::fromNumber(0xFFFFFFFFu));
+}
+
+TEST_F(RegistryTest, AChangeTheDiskCannotTakeLeavesTheStoreFileAsItWas)
+{
+    reg.setValue(key, QStringLiteral("Kept"), RegValue::fromText(QStringLiteral("vorher")));
+    QFile f(reg.fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        FileSizeLimit full(static_cast<rlim_t>(before.size() / 2));
+        reg.setValue(key, QStringLiteral("Kept"), RegValue::fromText(QStringLiteral("nachher")));
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    Registry again(reg.fileName());
+    EXPECT_EQ(again.value(key, QStringLiteral("Kept")), RegValue::fromText(QStringLiteral("vorher")));
 }
 
 TEST_F(RegistryTest, ProfileEntriesLiveUnderTheProgramsKey)

@@ -1,8 +1,10 @@
 #include "platform/TextFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 using namespace platform;
@@ -51,4 +53,23 @@ TEST(TextFilesTest, AtomicWriteKeepsTheOldFileWhenItFails)
         ASSERT_TRUE(readWholeFile(path, read));
         EXPECT_EQ(read, "first");
     }
+}
+
+TEST(TextFilesTest, AnAtomicWriteTheDiskCannotTakeFailsAndKeepsTheOldFile)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("a.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, "first"));
+    {
+        // Small writes sit in a buffer until the commit: its failure must be seen as well.
+        for (const qsizetype size : {qsizetype{300}, qsizetype{100000}}) {
+            SCOPED_TRACE(size);
+            FileSizeLimit full(200);
+            EXPECT_FALSE(writeFileAtomically(path, QByteArray(size, 'x')));
+        }
+    }
+    QByteArray read;
+    ASSERT_TRUE(readWholeFile(path, read));
+    EXPECT_EQ(read, "first");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")});
 }

@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "project/ProjectFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,21 @@ TEST(DataFoldersTest, ThePublicRootLiesBelowTheHomeFolder)
     TempHome home;
     EXPECT_EQ(PublicDataRoot(), home.file(QStringLiteral("Public/")));
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("Public"))).isDir());
+}
+
+TEST(DataFoldersTest, ACopyTheDiskCannotTakeFailsAndLeavesNoTarget)
+{
+    TempHome home;
+    // One block of the copy, which sits in the file's buffer until the commit.
+    for (const qsizetype size : {qsizetype{3000}, qsizetype{16384}, qsizetype{100000}}) {
+        SCOPED_TRACE(size);
+        const QString source = home.file(QStringLiteral("source.bin"));
+        const QString target = home.file(QStringLiteral("target.bin"));
+        ASSERT_TRUE(writeAll(source, QByteArray(size, 'x')));
+        {
+            FileSizeLimit full(1000);
+            EXPECT_FALSE(CopyOneFile(source, target));
+        }
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
 }

@@ -1,6 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include "ProjectFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 #include "project/AppendFile.h"
 
@@ -60,6 +61,27 @@ TEST(ProjectFileTest, AWholeFileWriteReplacesTheOldFileAndLeavesNoTemporaryFile)
     const QString nowhere = home.file(QStringLiteral("missing/folder/p.xqvx"));
     EXPECT_EQ(WriteProject(*project, nowhere, true, true), ProjectWriteResult::Failed);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(ProjectFileTest, AWholeFileWriteTheDiskCannotTakeFailsWithItsReasonAndKeepsTheOldFile)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("p.xqvx"));
+    auto project = sampleProject(40);
+    ASSERT_EQ(WriteProject(*project, path, true, true), ProjectWriteResult::Written);
+    const QByteArray before = readAll(path);
+    // A small project fits the file's own buffer: the failure comes only when the rest is written out.
+    for (const int records : {0, 40, 3000}) {
+        SCOPED_TRACE(records);
+        auto other = sampleProject(records);
+        FileSizeLimit full(1000);
+        EXPECT_EQ(WriteProject(*other, path, true, true), ProjectWriteResult::Failed);
+        EXPECT_EQ(LastProjectWriteError(), qt_error_string(EFBIG));
+    }
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.xqvx")});
+    EXPECT_EQ(WriteProject(*project, path, true, true), ProjectWriteResult::Written);
+    EXPECT_TRUE(LastProjectWriteError().isEmpty());
 }
 
 TEST(ProjectFileTest, SaveProjectWritesTheSectionsFileInsideAWatchdogBudget)

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+/** \brief Shows, once, the message of a new run of failed appends to the section's file while recording (a
+ *  full disk); nothing when there is none. The view's one-second timer calls it. GUI thread.
+ *
+ * (A failed or refused whole-file save is told at once by the report hook the
+ * site commands install.)
+ */
+void ShowAppendFailure(QWidget& view);

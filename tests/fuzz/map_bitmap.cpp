@@ -1,0 +1,5 @@
+// Background map bitmaps of the job site, loaded and imported.
+#include "FuzzTarget.h"
+#include "planning/MapBitmap.h"
+
+DORV_FUZZ_HARNESS(map_bitmap, FuzzMapBitmap)
