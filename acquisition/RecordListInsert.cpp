@@ -61,33 +61,66 @@ POSITION linkIntoPositionList(const RecordList& list, MyListForData<POSITION>& p
 
 } // namespace
 
+bool RecordInsertable(const MeasurementRecord& r)
+{
+    return r.Time > 0 && r.Latitude >= -90.0 && r.Latitude <= 90.0 && r.Longitude >= -180.0 &&
+           r.Longitude <= 180.0;
+}
+
+namespace {
+
+/** Links an element into the record list and its machine's position list; the caller holds the list lock. */
+POSITION linkRecord(GlobalDataBlock& data, RecordListEntry entry)
+{
+    MachineRow& row = data.MachineRows[entry.Record.Maschine];
+    RecordList& list = data.RecordStore.Records;
+    entry.MachinePosition = 0;
+    const POSITION element = linkIntoRecordList(list, row, entry);
+    const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, entry.Record.Time);
+    RecordListEntry stored = list.GetAt(element);
+    stored.MachinePosition = machinePos;
+    list.SetAt(element, stored);
+    row.LastInsertedNode = element;
+    acquisitionHooks().endWerteUmrechnen(data, element);
+    return element;
+}
+
+} // namespace
+
 POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordListEntry entry)
 {
-    const MeasurementRecord& r = entry.Record;
-    const PackedTime t = r.Time;
-    if (!(t > 0) || !(r.Latitude >= -90.0 && r.Latitude <= 90.0) ||
-        !(r.Longitude >= -180.0 && r.Longitude <= 180.0))
+    if (!RecordInsertable(entry.Record))
         return 0;
-
-    MachineRow& row = data.MachineRows[r.Maschine];
-    RecordList& list = data.RecordStore.Records;
     POSITION element = 0;
     {
         std::lock_guard g(data.RecordStore.Lock);
-        entry.MachinePosition = 0;
-        element = linkIntoRecordList(list, row, entry);
-        const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, t);
-        RecordListEntry stored = list.GetAt(element);
-        stored.MachinePosition = machinePos;
-        list.SetAt(element, stored);
-        row.LastInsertedNode = element;
-        acquisitionHooks().endWerteUmrechnen(data, element);
+        element = linkRecord(data, entry);
     }
 
+    MachineRow& row = data.MachineRows[entry.Record.Maschine];
     std::unique_lock newestLock(queue.semaphore(), RecordQueue::LockWait);
-    if (newestLock.owns_lock() && t >= row.NewestRecord.Time)
+    if (newestLock.owns_lock() && entry.Record.Time >= row.NewestRecord.Time)
         row.NewestRecord = entry.Record;
     return element;
+}
+
+void InsertRecordsSorted(GlobalDataBlock& data, RecordQueue& queue,
+                         std::span<const MeasurementRecord> records)
+{
+    {
+        std::lock_guard g(data.RecordStore.Lock);
+        for (const MeasurementRecord& r : records)
+            if (RecordInsertable(r))
+                linkRecord(data, RecordListEntry{r, 0.0f, 0});
+    }
+    std::unique_lock newestLock(queue.semaphore(), RecordQueue::LockWait);
+    if (!newestLock.owns_lock())
+        return;
+    for (const MeasurementRecord& r : records) {
+        MachineRow& row = data.MachineRows[r.Maschine];
+        if (RecordInsertable(r) && r.Time >= row.NewestRecord.Time)
+            row.NewestRecord = r;
+    }
 }
 
 POSITION InsertRecordSorted(GlobalDataBlock& data, RecordListEntry entry)

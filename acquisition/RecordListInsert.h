@@ -2,6 +2,8 @@
 
 #include "core/MeasurementRecord.h"
 
+#include <span>
+
 struct GlobalDataBlock;
 class RecordQueue;
 
@@ -20,3 +22,13 @@ POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordLis
 
 /** \brief As above with the program's record queue. */
 POSITION InsertRecordSorted(GlobalDataBlock& data, RecordListEntry entry);
+
+/** \brief True when `InsertRecordSorted` takes the record: it has a time and a position in range. */
+bool RecordInsertable(const MeasurementRecord& r);
+
+/** \brief Inserts records one after the other as `InsertRecordSorted` does, taking each lock once for all.
+ *
+ * Records that are not insertable are passed over. For loading many records at once.
+ */
+void InsertRecordsSorted(GlobalDataBlock& data, RecordQueue& queue,
+                         std::span<const MeasurementRecord> records);

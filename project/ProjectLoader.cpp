@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -33,8 +34,6 @@ namespace {
 
 //! Bytes one measurement record takes in a file: frame header and 59 data bytes.
 constexpr int64_t RecordOnDisk = 62;
-//! Records reserved in advance at most; a larger file grows the array as it is read.
-constexpr int64_t ReserveLimit = 8 * 1024 * 1024;
 //! Chunk of one file read.
 constexpr std::size_t ReadChunk = 1 << 20;
 //! Largest machine count: the table's count is one byte.
@@ -45,7 +44,9 @@ constexpr int LoadDialogCaption = 103;
 struct FileContent
 {
     ProjectFileCodec::Content content;
-    std::vector<MeasurementRecord> records;
+    std::vector<MeasurementRecord> records; //!< only for a file whose records are out of time order
+    int64_t recordCount = 0;
+    bool inTimeOrder = true; //!< no record is older than the one before it in the file
     bool opened = false;
     bool readError = false;
     bool truncatedTail = false;
@@ -53,19 +54,57 @@ struct FileContent
     bool headerMissing = false;
 };
 
-/** Reads the whole file: tables through the decoder, measurement records into one array in file order. */
-void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFolder, FileContent& out,
-              LoadStatistics& stats)
+/** Feeds the file from its start through `decoder` in bounded chunks, at most `limit` bytes.
+ *
+ * Returns the bytes read; `tail` gets the bytes of an incomplete last record, `readError` is set when a
+ * read fails.
+ */
+int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int64_t limit, std::size_t& tail,
+                     bool& readError)
 {
-    QFile file;
-    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
-        return;
-    out.opened = true;
-    out.records.reserve(
-        static_cast<std::size_t>(std::min<int64_t>(file.size() / RecordOnDisk + 1, ReserveLimit)));
+    // A chunk (no more than the file holds) plus the longest record that may straddle two chunks.
+    const auto chunk = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, ReadChunk));
+    std::vector<unsigned char> buffer(chunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
+    std::size_t filled = 0;
+    int64_t total = 0;
+    while (total < limit) {
+        const qint64 want = std::min<int64_t>(static_cast<int64_t>(buffer.size() - filled), limit - total);
+        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled), want);
+        if (r < 0)
+            readError = true;
+        if (r <= 0)
+            break;
+        total += r;
+        filled += static_cast<std::size_t>(r);
+        const std::size_t used = decoder.takeAll({buffer.data(), filled});
+        std::memmove(buffer.data(), buffer.data() + used, filled - used);
+        filled -= used;
+    }
+    decoder.finish();
+    tail = filled;
+    return total;
+}
 
-    auto sink = [&out](std::span<const MeasurementRecord> batch) {
-        out.records.insert(out.records.end(), batch.begin(), batch.end());
+/** Reads the file's tables through the decoder and counts its measurement records, keeping none of them.
+ *
+ * The file stays open at `file` for `readRecords`, which reads it once more for the records, so a load
+ * holds no copy of the file beside the record list unless the records must be put in time order first.
+ */
+int64_t scanFile(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
+                 FileContent& out, LoadStatistics& stats)
+{
+    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
+        return 0;
+    out.opened = true;
+
+    PackedTime previous = std::numeric_limits<PackedTime>::min();
+    auto sink = [&out, &previous](std::span<const MeasurementRecord> batch) {
+        for (const MeasurementRecord& r : batch) {
+            if (r.Time < previous)
+                out.inTimeOrder = false;
+            previous = r.Time;
+        }
+        out.recordCount += static_cast<int64_t>(batch.size());
     };
     auto layerHook = [&siteFolder](LayerEntry& layer) {
         // A title that is no plain file name would point outside the calibration folder.
@@ -92,29 +131,37 @@ void readFile(const QString& path, GlobalDataBlock& block, const QString& siteFo
         block.MachineCount.store(static_cast<uint8_t>(count + 1));
     });
 
-    // A chunk (no more than the file holds) plus the longest record that may straddle two chunks.
-    const auto chunk = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, ReadChunk));
-    std::vector<unsigned char> buffer(chunk + SaveRecord::FrameHeaderSize + SaveRecord::MaxLength);
-    std::size_t filled = 0;
-    for (;;) {
-        const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled),
-                                   static_cast<qint64>(buffer.size() - filled));
-        if (r < 0)
-            out.readError = true;
-        if (r <= 0)
-            break;
-        filled += static_cast<std::size_t>(r);
-        const std::size_t used = decoder.takeAll({buffer.data(), filled});
-        std::memmove(buffer.data(), buffer.data() + used, filled - used);
-        filled -= used;
-    }
-    decoder.finish();
-    out.truncatedTail = filled > 0;
+    std::size_t tail = 0;
+    const int64_t bytes =
+        decodeChunks(file, decoder, std::numeric_limits<int64_t>::max(), tail, out.readError);
+    out.truncatedTail = tail > 0;
     // A crash while appending leaves at most part of one record; more than that unread is damage.
-    out.tornLastRecord = filled > 0 && filled < static_cast<std::size_t>(RecordOnDisk);
+    out.tornLastRecord = tail > 0 && tail < static_cast<std::size_t>(RecordOnDisk);
     // A file with records whose first one is no header is no intact project file; an empty file loses
     // nothing.
     out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
+    return bytes;
+}
+
+/** Reads the measurement records of the first `bytes` bytes once more and hands them to `sink` in batches,
+ * in file order. False when the file no longer gives the records the scan counted.
+ */
+bool readRecords(QFile& file, int64_t bytes, int64_t expected,
+                 const std::function<void(std::span<const MeasurementRecord>)>& sink)
+{
+    if (!file.seek(0))
+        return false;
+    ProjectFileCodec::Content content;
+    int64_t count = 0;
+    ProjectFileCodec::ContentDecoder decoder(content, [&](std::span<const MeasurementRecord> batch) {
+        count += static_cast<int64_t>(batch.size());
+        if (count <= expected)
+            sink(batch);
+    });
+    std::size_t tail = 0;
+    bool readError = false;
+    decodeChunks(file, decoder, bytes, tail, readError);
+    return !readError && count == expected;
 }
 
 /** A name beside `path` for a copy of a damaged file, "<name>.damaged-<date>-<time>", not taken yet. */
@@ -239,12 +286,43 @@ private:
     QFile mFile;
 };
 
-/** Horizontal distance in millimetres between two records, as the storage conditions measure it. */
-float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest)
+constexpr double RadiansPerDegree = 0.017453292519943295;
+
+/** Cosine and sine of a latitude. */
+struct LatitudeTrig
+{
+    double cos = 1.0;
+    double sin = 0.0;
+    int steps = 0; //!< steps taken from the last exact value
+
+    static LatitudeTrig exact(double latitude)
+    {
+        return {std::cos(latitude * RadiansPerDegree), std::sin(latitude * RadiansPerDegree), 0};
+    }
+
+    /** The values at `latitude`, near `from` (this one's latitude): a machine moves a few centimetres
+     * between records, so the angle sum with a short series gives them without the library's cosine; the
+     * terms left out lie far below a double's precision. Exact again now and then, and after a long step.
+     */
+    LatitudeTrig near(double from, double latitude) const
+    {
+        constexpr double shortStep = 1e-3; // radians, about 6 km
+        constexpr int exactEvery = 1024;
+        const double d = (latitude - from) * RadiansPerDegree;
+        if (!(std::abs(d) < shortStep) || steps >= exactEvery)
+            return exact(latitude);
+        const double d2 = d * d;
+        const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0);
+        const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+        return {cos * cosD - sin * sinD, sin * cosD + cos * sinD, steps + 1};
+    }
+};
+
+/** Horizontal distance in millimetres between two records, as the storage conditions measure it; `k` is
+ * the cosine of the record's latitude. */
+float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest, double k)
 {
     constexpr double degreesPerMetre = 9e-6;
-    constexpr double radiansPerDegree = 0.017453292519943295;
-    const double k = std::cos(record.Latitude * radiansPerDegree);
     const double east = (newest.Longitude - record.Longitude) / degreesPerMetre * k;
     const double north = (newest.Latitude - record.Latitude) / degreesPerMetre;
     return static_cast<float>(std::sqrt(east * east + north * north) * 1000.0);
@@ -300,71 +378,136 @@ double hoursBetween(PackedTime newer, const Moment& a, PackedTime older, const M
     return seconds / 3600.0 + centis / 360000.0;
 }
 
-/** Inserts the records in time order through the checks of a load into the global block.
+/** Inserts records, handed on in time order, into the list: for the global block through the checks of
+ * a load, for a temporary block as they are.
  *
  * Each record is measured against the newest record this load gave its
  * machine (the rows were emptied before): a record a partner PC queued in
  * the meantime does not make the file's own records look old.
  */
-void insertChecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
-                   const std::vector<uint32_t>& order, OutlierReport& report, LoadStatistics& stats)
+class LoadInserter
 {
-    struct Newest
+public:
+    LoadInserter(GlobalDataBlock& block, bool checked, OutlierReport& report, LoadStatistics& stats)
+        : mBlock(block), mChecked(checked), mReport(report), mStats(stats), mQueue(InsertListe()),
+          mNewest(GlobalDataBlock::MaxMachines)
     {
-        MeasurementRecord record{};
-        Moment moment;
-    };
-    RecordQueue& queue = InsertListe();
-    std::vector<Newest> newest(GlobalDataBlock::MaxMachines);
-    MomentCache moments;
-    const std::size_t n = records.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
-        Newest& last = newest[r.Maschine];
-        if (!(r.Time > last.record.Time)) {
-            ++stats.NotNewer;
-            continue;
+        mPending.reserve(PendingLimit);
+    }
+
+    LoadInserter(const LoadInserter&) = delete;
+    LoadInserter& operator=(const LoadInserter&) = delete;
+
+    /** Inserts the records taken so far, holding each lock once for all of them. */
+    void flush()
+    {
+        if (mPending.empty())
+            return;
+        InsertRecordsSorted(mBlock, mQueue, mPending);
+        mPending.clear();
+    }
+
+    /** `row` is the record's place in time order. */
+    void take(const MeasurementRecord& r, std::size_t row)
+    {
+        if (!mChecked) {
+            insert(r);
+            return;
         }
-        const Moment moment = moments.of(r.Time);
+        Newest& last = mNewest[r.Maschine];
+        if (!(r.Time > last.record.Time)) {
+            ++mStats.NotNewer;
+            return;
+        }
+        const Moment moment = mMoments.of(r.Time);
+        LatitudeTrig trig;
         if (last.record.Time != 0) {
-            const double d = distanceMm(r, last.record);
+            trig = last.trig.near(last.record.Latitude, r.Latitude);
+            const double d = distanceMm(r, last.record, trig.cos);
             const double h = hoursBetween(r.Time, moment, last.record.Time, last.moment);
             // No time between the two can carry any distance: such a step counts as a jump too.
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
             if (!(v < OutlierSpeedKmh)) {
-                ++stats.Outliers;
-                const QString text = OutlierText(static_cast<uint32_t>(p), r.Longitude, r.Latitude, v,
-                                                 static_cast<uint32_t>(stats.Outliers));
-                stats.OutlierTexts.append(text);
-                report.append(text);
-                continue;
+                ++mStats.Outliers;
+                const QString text = OutlierText(static_cast<uint32_t>(row), r.Longitude, r.Latitude, v,
+                                                 static_cast<uint32_t>(mStats.Outliers));
+                mStats.OutlierTexts.append(text);
+                mReport.append(text);
+                return;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
-            ++stats.WithoutPosition;
-            continue;
+            ++mStats.WithoutPosition;
+            return;
+        } else {
+            trig = LatitudeTrig::exact(r.Latitude);
         }
-        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0) {
+        if (insert(r)) {
             last.record = r;
             last.moment = moment;
-            ++stats.Inserted;
-        } else {
-            ++stats.Refused;
+            last.trig = trig;
         }
     }
-}
 
-void insertUnchecked(GlobalDataBlock& block, const std::vector<MeasurementRecord>& records,
-                     const std::vector<uint32_t>& order, LoadStatistics& stats)
-{
-    RecordQueue& queue = InsertListe();
-    const std::size_t n = records.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        const MeasurementRecord& r = records[order.empty() ? p : order[p]];
-        if (InsertRecordSorted(block, queue, RecordListEntry{r, 0.0f, 0}) != 0)
-            ++stats.Inserted;
-        else
-            ++stats.Refused;
+private:
+    struct Newest
+    {
+        MeasurementRecord record{};
+        Moment moment;
+        LatitudeTrig trig;
+    };
+
+    bool insert(const MeasurementRecord& r)
+    {
+        if (!RecordInsertable(r)) {
+            ++mStats.Refused;
+            return false;
+        }
+        mPending.push_back(r);
+        if (mPending.size() == PendingLimit)
+            flush();
+        ++mStats.Inserted;
+        return true;
     }
+
+    GlobalDataBlock& mBlock;
+    const bool mChecked;
+    OutlierReport& mReport;
+    LoadStatistics& mStats;
+    RecordQueue& mQueue;
+    static constexpr std::size_t PendingLimit = 4096;
+
+    std::vector<Newest> mNewest;
+    MomentCache mMoments;
+    std::vector<MeasurementRecord> mPending;
+};
+
+/** Reads the records a second time and inserts them in time order.
+ *
+ * Records already in time order (as appended files nearly always are) go
+ * straight from the read buffer into the list; only a file out of order is
+ * held once as an array, allocated at its final size, to be sorted.
+ */
+bool insertRecords(QFile& file, int64_t bytes, FileContent& content, LoadInserter& inserter)
+{
+    if (content.inTimeOrder) {
+        std::size_t row = 0;
+        return readRecords(file, bytes, content.recordCount, [&](std::span<const MeasurementRecord> batch) {
+            for (const MeasurementRecord& r : batch)
+                inserter.take(r, row++);
+            inserter.flush();
+        });
+    }
+    std::vector<MeasurementRecord>& records = content.records;
+    records.reserve(static_cast<std::size_t>(content.recordCount));
+    if (!readRecords(file, bytes, content.recordCount, [&records](std::span<const MeasurementRecord> batch) {
+            records.insert(records.end(), batch.begin(), batch.end());
+        }))
+        return false;
+    const std::vector<uint32_t> order = timeOrder(records);
+    for (std::size_t p = 0; p < records.size(); ++p)
+        inserter.take(records[order.empty() ? p : order[p]], p);
+    inserter.flush();
+    return true;
 }
 
 /** Announces the watchdog budget and shows the wait cursor for the load's lifetime. */
@@ -460,18 +603,17 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
         block.MeasuringPoints.clear();
 
         try {
-            readFile(path, block, block.SiteFolder, file, stats);
+            QFile source;
+            const int64_t bytes = scanFile(source, path, block, block.SiteFolder, file, stats);
             applyContent(block, file.content);
-            stats.RecordsRead = static_cast<int64_t>(file.records.size());
+            stats.RecordsRead = file.recordCount;
             stats.TruncatedTail = file.truncatedTail;
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
-            if (file.opened && !file.readError && !file.records.empty()) {
-                const std::vector<uint32_t> order = timeOrder(file.records);
-                if (global)
-                    insertChecked(block, file.records, order, report, stats);
-                else
-                    insertUnchecked(block, file.records, order, stats);
+            if (file.opened && !file.readError && file.recordCount > 0) {
+                LoadInserter inserter(block, global, report, stats);
+                if (!insertRecords(source, bytes, file, inserter))
+                    file.readError = true;
             }
         } catch (const std::bad_alloc&) {
             // A file too large for memory is treated like one that cannot be read.
