@@ -201,6 +201,7 @@ TEST_F(ProjectCoordinatesTest, ProjectBlockIsReadWholeWhileTheGuiThreadChangesIt
     system.SetProjectKSN(a);
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
+    std::atomic<int> reads{0};
     std::thread reader([&] {
         while (!stop.load()) {
             double east = 0.0;
@@ -212,9 +213,13 @@ TEST_F(ProjectCoordinatesTest, ProjectBlockIsReadWholeWhileTheGuiThreadChangesIt
                 if (dEast != dNorth) // both offsets come from one block
                     torn.fetch_add(1);
             }
+            reads.fetch_add(1);
         }
     });
-    for (int i = 0; i < 2000; ++i)
+    // The changes overlap the reads: they start once the reader reads and go on until it has read often.
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 2000 || reads.load() < 2000; ++i)
         system.SetProjectKSN(i % 2 ? a : b);
     stop = true;
     reader.join();
