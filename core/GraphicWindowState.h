@@ -151,7 +151,8 @@ struct GraphicWindowState
     QImage MemoryBitmap;           //!< Format_RGB32, RasterWidth x RasterHeight; what the canvas shows
     CellArray<uint32_t> DibPixels; //!< 0x00RRGGBB, bottom-up rows (`DibIndex`)
     CellArray<uint8_t> CellMask;   //!< 1 where the background overlay covers the cell; as the DIB
-    CellArray<Cell> Cells;         //!< the four layers of every cell, top-down rows (`LayerIndex`)
+    bool MaskCovers = true; //!< false only when the last mask built covers no cell: painting skips the mask
+    CellArray<Cell> Cells;  //!< the four layers of every cell, top-down rows (`LayerIndex`)
 
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     std::array<DrumLineMemo, 256> DrumLineMemos{};

@@ -48,7 +48,8 @@ CellRows windowRows(const GraphicWindowState& s)
         if (pixels) {
             const std::size_t di = DibIndex(s, x0, y);
             fetch(s.DibPixels.data() + di, n * sizeof(uint32_t));
-            fetch(s.CellMask.data() + di, n);
+            if (s.MaskCovers)
+                fetch(s.CellMask.data() + di, n);
         }
     }
 }
@@ -61,7 +62,8 @@ void walkRows(GraphicWindowState& s, const CellRows& rows, int from, int to, Cel
     const int w = s.RasterWidth;
     Cell* cells = s.Cells.data();
     uint32_t* dib = s.DibPixels.data();
-    const uint8_t* mask = s.CellMask.data();
+    // Without a covered cell the mask is all zero: it is not read at all.
+    const uint8_t* mask = s.MaskCovers ? s.CellMask.data() : nullptr;
     for (int y = from; y < to; ++y) {
         const int x0 = std::max(rows.Left[y - rows.Top], 0);
         const int x1 = std::min(rows.Right[y - rows.Top], w);
@@ -69,8 +71,13 @@ void walkRows(GraphicWindowState& s, const CellRows& rows, int from, int to, Cel
             continue;
         Cell* c = cells + LayerIndex(s, x0, y);
         std::size_t di = DibIndex(s, x0, y);
-        for (int x = x0; x < x1; ++x, ++c, ++di)
-            fn(c->Layers[0], c->Layers[1], c->Layers[2], c->Layers[3], dib[di], mask[di]);
+        if (mask) {
+            for (int x = x0; x < x1; ++x, ++c, ++di)
+                fn(c->Layers[0], c->Layers[1], c->Layers[2], c->Layers[3], dib[di], mask[di]);
+        } else {
+            for (int x = x0; x < x1; ++x, ++c, ++di)
+                fn(c->Layers[0], c->Layers[1], c->Layers[2], c->Layers[3], dib[di], uint8_t{0});
+        }
     }
 }
 

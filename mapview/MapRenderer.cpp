@@ -223,6 +223,8 @@ bool MapRenderer::prepareLocked(int window, int scale)
         }
 
         // The mask: every non-white pixel of the overlay covers its cell.
+        bool anyCovered = false;
+        s.MaskCovers = true; // until the whole mask is known
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(s.MemoryBitmap.constScanLine(y));
             std::size_t di = DibIndex(s, 0, y);
@@ -230,6 +232,7 @@ bool MapRenderer::prepareLocked(int window, int scale)
                 const uint32_t pixel = row[x] & 0x00FFFFFFu;
                 const bool covered = pixel < WhitePixel;
                 s.CellMask[di] = covered ? 1 : 0;
+                anyCovered = anyCovered || covered;
                 if (overlay) {
                     if (covered)
                         s.DibPixels[di] = pixel;
@@ -238,6 +241,7 @@ bool MapRenderer::prepareLocked(int window, int scale)
                 }
             }
         }
+        s.MaskCovers = anyCovered;
         s.CoveredCells.store(0);
         s.PassSum.store(0);
     } catch (...) {
