@@ -1,6 +1,9 @@
 #include "core/ScanText.h"
 
+#include <QString>
+
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -126,4 +129,15 @@ bool ScanText::literal(const char* text)
     }
     mPos = p;
     return true;
+}
+
+std::optional<double> TypedNumber(QStringView typed)
+{
+    QString t = typed.toString();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    ScanText scan(t);
+    double v = 0.0;
+    if (!scan.scanDouble(v) || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }

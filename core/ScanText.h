@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 /** \brief Reads a text the way the C library's scanf reads it, in the C locale.
  *
@@ -41,3 +42,7 @@ private:
     QByteArray mText;
     qsizetype mPos = 0;
 };
+
+/** \brief The leading number of a typed edit, a comma taken as the decimal point; empty when none converts or
+ * it is not finite. */
+std::optional<double> TypedNumber(QStringView typed);

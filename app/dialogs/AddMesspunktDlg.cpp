@@ -34,18 +34,6 @@ QString text(std::u16string_view key)
     return DictionaryText(sections::MesspunktManuellDlg, key);
 }
 
-//! The leading number of an edit, a comma taken as the decimal point; empty when none converts.
-std::optional<double> typedNumber(const QString& typed)
-{
-    QString t = typed;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    ScanText scan(t);
-    double v = 0.0;
-    if (!scan.scanDouble(v) || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 int16_t low16(int64_t v)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
@@ -180,7 +168,7 @@ CAddMesspunktDlg::CAddMesspunktDlg(QWidget* parent) : CDorvDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(mName, &QLineEdit::textEdited, this, [this](const QString& t) { m_point.Name = t; });
     connect(mAltitude, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (const auto v = typedNumber(t))
+        if (const auto v = TypedNumber(t))
             m_point.Altitude = *v;
     });
     connect(mZsw, &QLineEdit::textEdited, this, [this] { takeTyped(mZsw, 8, 10.0); });
@@ -268,7 +256,7 @@ void CAddMesspunktDlg::takeTime()
 
 void CAddMesspunktDlg::takeTyped(QLineEdit* e, int rollerValue, double factor)
 {
-    if (const auto v = typedNumber(e->text()))
+    if (const auto v = TypedNumber(e->text()))
         m_point.RollerValues[static_cast<std::size_t>(rollerValue)] = low16(RoundHalfAway(*v * factor));
 }
 
@@ -278,8 +266,8 @@ void CAddMesspunktDlg::OnChangeLatLon()
         return;
     mBusy = 1;
     enableMeasurement(false);
-    const auto lat = typedNumber(mLat->text());
-    const auto lon = typedNumber(mLon->text());
+    const auto lat = TypedNumber(mLat->text());
+    const auto lon = TypedNumber(mLon->text());
     double east = 0, north = 0;
     QString t;
     if (lat && lon && m_view && m_view->TransformToProject(*lon, *lat, east, north, t)) {
@@ -297,8 +285,8 @@ void CAddMesspunktDlg::OnChangeProjectCoords()
         return;
     mBusy = 1;
     enableMeasurement(false);
-    const auto east = typedNumber(mEast->text());
-    const auto north = typedNumber(mNorth->text());
+    const auto east = TypedNumber(mEast->text());
+    const auto north = TypedNumber(mNorth->text());
     double lon = 0, lat = 0;
     if (east && north && m_view &&
         m_view->TransformToGeographic(*east, *north, projectCoordinates().ProjectKSN(), lon, lat)) {

@@ -61,17 +61,6 @@ QString manualText(std::u16string_view key)
     return DictionaryText(sections::MesspunktManuellDlg, key);
 }
 
-std::optional<double> leadingNumber(const QString& typed)
-{
-    QString t = typed;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    ScanText scan(t);
-    double v = 0.0;
-    if (!scan.scanDouble(v) || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 QString exportFolder()
 {
     return globalData().SiteFolder + QStringLiteral("/Export/");
@@ -324,7 +313,7 @@ void CPositionsEingabeDlg::build()
         const int k = mMethod->currentIndex();
         if (!p || k < 0 || k >= static_cast<int>(mMethodMap.size()))
             return;
-        if (const auto v = leadingNumber(typed))
+        if (const auto v = TypedNumber(typed))
             p->ReferenceValues[static_cast<std::size_t>(mMethodMap[static_cast<std::size_t>(k)])] = *v;
     });
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
@@ -532,10 +521,10 @@ void CPositionsEingabeDlg::OnChangePosition()
     MeasuringPoint* p = current();
     if (mFilling || !p)
         return;
-    if (const auto alt = leadingNumber(mAltitude->text()))
+    if (const auto alt = TypedNumber(mAltitude->text()))
         p->Altitude = *alt;
-    const auto east = leadingNumber(mEast->text());
-    const auto north = leadingNumber(mNorth->text());
+    const auto east = TypedNumber(mEast->text());
+    const auto north = TypedNumber(mNorth->text());
     double lon = 0, lat = 0;
     if (east && north && mView &&
         mView->TransformToGeographic(*east, *north, projectCoordinates().ProjectKSN(), lon, lat)) {
