@@ -503,6 +503,9 @@ void CDorvView::OnDestroy()
         CommThread = nullptr;
     }
     rt.RecolourStop = 1;
+    // Wake the receiver out of its pause between port scans instead of waiting it out.
+    if (Receiver)
+        Receiver->requestStop();
 
     const bool ended = waitFor(
         [&] {

@@ -1,43 +1,89 @@
 #!/usr/bin/env bash
 # Runs every test program of a build once as a whole (all of its tests in one
-# process, one program after the other), which catches what per-test runs
-# under CTest miss: state one test leaves behind for the next.
+# process), which catches what per-test runs under CTest miss: state one test
+# leaves behind for the next. Several programs run at once, each with its own
+# log; a failed program's log is printed whole, a passed one's last lines.
 #
-#   bash scripts/run-test-programs.sh build/asan
+#   bash scripts/run-test-programs.sh build/asan [jobs]
 #
 # Tests bind fixed loopback ports; each program runs in a private network
 # namespace when the system allows one (as root, or through a user
-# namespace otherwise), so nothing else on the machine can collide with them.
+# namespace otherwise), so programs running side by side cannot collide.
 set -euo pipefail
-build="${1:?usage: run-test-programs.sh <build folder>}"
+build="${1:?usage: run-test-programs.sh <build folder> [jobs]}"
+cores=$(nproc 2>/dev/null || echo 2)
+jobs="${2:-$(( cores / 2 > 6 ? 6 : (cores / 2 < 1 ? 1 : cores / 2) ))}"
 cd "$(dirname "$0")/.."
 
 isolate=()
 if ! command -v ip >/dev/null; then
   echo "No ip command (iproute2): the programs share the machine's loopback."
+  jobs=1
 elif unshare -n true 2>/dev/null; then
   isolate=(unshare -n)
 elif unshare -rn true 2>/dev/null; then
   isolate=(unshare -rn)
 else
   echo "No private network namespace here: the programs share the machine's loopback."
+  jobs=1
 fi
 
-failed=()
-for program in "$build"/bin/*_tests; do
-  [ -x "$program" ] || continue
+# A program that outlives this is stuck; its own per-test watchdog normally
+# ends it first and names the test.
+limit=(timeout -k 30 1800)
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+run_one() {
+  local program="$1" name status=0 start=$SECONDS
   name=$(basename "$program")
-  echo "=== $name"
-  start=$SECONDS
   if [ ${#isolate[@]} -gt 0 ]; then
-    status=0
-    "${isolate[@]}" sh -c 'ip link set lo up && exec "$0"' "$program" || status=$?
+    "${limit[@]}" "${isolate[@]}" sh -c 'ip link set lo up && exec "$0"' "$program" \
+      >"$logs/$name.log" 2>&1 || status=$?
   else
-    status=0
-    "$program" || status=$?
+    "${limit[@]}" "$program" >"$logs/$name.log" 2>&1 || status=$?
   fi
-  echo "=== $name: exit $status after $((SECONDS - start)) s"
-  [ "$status" -eq 0 ] || failed+=("$name")
+  echo "$status $((SECONDS - start))" >"$logs/$name.status"
+}
+
+programs=()
+for program in "$build"/bin/*_tests; do
+  [ -x "$program" ] && programs+=("$program")
+done
+# The longest first, so the slow ones do not start last.
+for slow in mapview_tests fault_tests view_tests app_tests; do
+  for i in "${!programs[@]}"; do
+    if [ "$(basename "${programs[$i]}")" = "$slow" ]; then
+      programs=("${programs[$i]}" "${programs[@]:0:$i}" "${programs[@]:$((i + 1))}")
+      break
+    fi
+  done
+done
+echo "Running ${#programs[@]} test programs whole, $jobs at a time."
+
+running=0
+for program in "${programs[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_one "$program" &
+  running=$((running + 1))
+done
+wait || true
+
+failed=()
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  read -r status seconds <"$logs/$name.status" || { status=1; seconds=?; }
+  echo "=== $name: exit $status after $seconds s"
+  if [ "$status" -eq 0 ]; then
+    tail -n 3 "$logs/$name.log"
+  else
+    cat "$logs/$name.log"
+    failed+=("$name")
+  fi
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

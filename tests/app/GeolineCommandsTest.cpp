@@ -171,10 +171,7 @@ TEST_F(GeolineCommandsTest, TheImportCommandCopiesAColumnTextIntoTheLibraryAndSh
     answer<CGeolinienImportDlg>([&](CGeolinienImportDlg& dlg) {
         EXPECT_FALSE(dlg.contentList(0)->isEnabled());
         EXPECT_FALSE(dlg.button(1510)->isEnabled());
-        answer<QFileDialog>([&](QFileDialog& files) {
-            files.selectFile(sourcePath);
-            QMetaObject::invokeMethod(&files, "accept");
-        });
+        dialogtest::whenFileDialog(sourcePath);
         dlg.button(1477)->click();
         EXPECT_EQ(dlg.sourceLabel()->text(), sourcePath);
         EXPECT_TRUE(dlg.contentList(0)->isEnabled());

@@ -14,7 +14,14 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 extern "C" {
 // Defaults of the sanitizers for every test program.
@@ -32,6 +39,76 @@ const char* __lsan_default_options()
 }
 }
 
+namespace {
+
+/** Ends the program when one test runs far longer than any test should: a dialog nobody answers
+ * would otherwise hold a whole-program run until the machine's own limit, without saying which
+ * test hangs. DORV_TEST_WATCHDOG sets the limit in seconds (0 switches it off).
+ */
+class HangWatchdog : public testing::EmptyTestEventListener
+{
+public:
+    explicit HangWatchdog(int seconds) : limit(seconds)
+    {
+        thread = std::thread([this] { watch(); });
+    }
+    ~HangWatchdog() override
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void OnTestStart(const testing::TestInfo& info) override
+    {
+        std::lock_guard lock(mutex);
+        running = std::string(info.test_suite_name()) + '.' + info.name();
+        deadline = std::chrono::steady_clock::now() + limit;
+        ++generation;
+        wake.notify_all();
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        std::lock_guard lock(mutex);
+        running.clear();
+        ++generation;
+        wake.notify_all();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (running.empty()) {
+                wake.wait(lock);
+                continue;
+            }
+            const unsigned long seen = generation;
+            if (wake.wait_until(lock, deadline, [&] { return stopping || generation != seen; }))
+                continue;
+            std::fprintf(stderr, "\n%s has run for more than %lld s: stopping the test program.\n",
+                         running.c_str(), static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            std::_Exit(124);
+        }
+    }
+
+    const std::chrono::seconds limit;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string running;
+    std::chrono::steady_clock::time_point deadline;
+    unsigned long generation = 0;
+    bool stopping = false;
+    std::thread thread;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -44,5 +121,10 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     TempHome processHome; // fixtures that need a fresh one make their own
+    const int limit = qEnvironmentVariableIsSet("DORV_TEST_WATCHDOG")
+                          ? qEnvironmentVariableIntValue("DORV_TEST_WATCHDOG")
+                          : 240;
+    if (limit > 0)
+        testing::UnitTest::GetInstance()->listeners().Append(new HangWatchdog(limit)); // gtest owns it
     return RUN_ALL_TESTS();
 }
