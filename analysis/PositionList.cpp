@@ -32,8 +32,10 @@ QStringView column(QStringView line, int index)
 
 bool leadingNumber(QStringView text, double& out)
 {
-    ScanText scan(text);
-    return scan.scanDouble(out) && std::isfinite(out);
+    const auto v = LeadingFiniteDouble(text);
+    if (v)
+        out = *v;
+    return v.has_value();
 }
 
 } // namespace

@@ -131,13 +131,18 @@ bool ScanText::literal(const char* text)
     return true;
 }
 
-std::optional<double> TypedNumber(QStringView typed)
+std::optional<double> LeadingFiniteDouble(QStringView text)
 {
-    QString t = typed.toString();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    ScanText scan(t);
+    ScanText scan(text);
     double v = 0.0;
     if (!scan.scanDouble(v) || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+std::optional<double> TypedNumber(QStringView typed)
+{
+    QString t = typed.toString();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return LeadingFiniteDouble(t);
 }

@@ -43,6 +43,10 @@ private:
     qsizetype mPos = 0;
 };
 
+/** \brief The number at the start of a text (after blanks, as scanf's "%lf"); empty when none converts or it is
+ * not finite. */
+std::optional<double> LeadingFiniteDouble(QStringView text);
+
 /** \brief The leading number of a typed edit, a comma taken as the decimal point; empty when none converts or
  * it is not finite. */
 std::optional<double> TypedNumber(QStringView typed);

@@ -53,12 +53,10 @@ bool scanUnsignedInto(QStringView value, int32_t& out)
 
 bool scanFiniteDouble(QStringView value, double& out)
 {
-    ScanText scan(value);
-    double v = 0.0;
-    if (!scan.scanDouble(v) || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    const auto v = LeadingFiniteDouble(value);
+    if (v)
+        out = *v;
+    return v.has_value();
 }
 
 // "%X": blanks, an optional sign and "0x", hexadecimal digits; the value modulo 2^32.

@@ -44,13 +44,10 @@ bool readInt(QStringView section, QStringView key, int32_t& field)
 
 bool readDouble(QStringView section, QStringView key, double& field)
 {
-    const QString value = GetKeyValue(section, key);
-    ScanText scan(value);
-    double v = 0.0;
-    if (!scan.scanDouble(v) || !std::isfinite(v))
-        return false;
-    field = v;
-    return true;
+    const auto v = LeadingFiniteDouble(GetKeyValue(section, key));
+    if (v)
+        field = *v;
+    return v.has_value();
 }
 
 } // namespace

@@ -12,7 +12,10 @@
 set -euo pipefail
 build="${1:?usage: run-test-programs.sh <build folder> [jobs]}"
 cores=$(nproc 2>/dev/null || echo 2)
-jobs="${2:-$(( cores / 2 > 6 ? 6 : (cores / 2 < 1 ? 1 : cores / 2) ))}"
+jobs=$((cores / 2))
+((jobs >= 1)) || jobs=1
+((jobs <= 6)) || jobs=6
+jobs="${2:-$jobs}"
 cd "$(dirname "$0")/.."
 
 isolate=()
@@ -47,18 +50,15 @@ run_one() {
   echo "$status $((SECONDS - start))" >"$logs/$name.status"
 }
 
-programs=()
-for program in "$build"/bin/*_tests; do
-  [ -x "$program" ] && programs+=("$program")
-done
 # The longest first, so the slow ones do not start last.
-for slow in mapview_tests fault_tests view_tests app_tests; do
-  for i in "${!programs[@]}"; do
-    if [ "$(basename "${programs[$i]}")" = "$slow" ]; then
-      programs=("${programs[$i]}" "${programs[@]:0:$i}" "${programs[@]:$((i + 1))}")
-      break
-    fi
-  done
+slow=(app_tests view_tests fault_tests mapview_tests)
+programs=()
+for name in "${slow[@]}"; do
+  [ -x "$build/bin/$name" ] && programs+=("$build/bin/$name")
+done
+for program in "$build"/bin/*_tests; do
+  [[ " ${slow[*]} " == *" $(basename "$program") "* ]] && continue
+  [ -x "$program" ] && programs+=("$program")
 done
 echo "Running ${#programs[@]} test programs whole, $jobs at a time."
 
