@@ -473,12 +473,12 @@ bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineL
     return d.Stations.size() >= 2;
 }
 
-bool DensifyGeoline(GeolineDescription& d)
+bool DensifyGeoline(GeolineDescription& d, int maxPoints)
 {
     if (d.Stations.size() < 2 || d.Stations[0].Points.empty())
         return false;
     const double m = std::cos(d.Stations[0].Points[0].Latitude * RadiansPerDegree) * MetresPerDegreeLatitude;
-    long long budget = GeolineFiles::MaxInterpolatedPoints;
+    long long budget = std::max(maxPoints, 0);
     bool capped = false;
     std::vector<GeolineStation> dense;
     dense.reserve(d.Stations.size());

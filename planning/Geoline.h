@@ -194,11 +194,11 @@ bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineL
 
 /** \brief Inserts interpolated stations so that consecutive stations are at most about 2 m apart.
  *
- * Works on the displayed positions; at most `MaxInterpolatedPoints`
- * interpolated points are made (a gap beyond the budget gets as many
- * stations as remain: `true` is returned then).
+ * Works on the displayed positions; at most `maxPoints` interpolated points
+ * are made (a gap beyond the budget gets as many stations as remain: `true`
+ * is returned then).
  */
-bool DensifyGeoline(GeolineDescription& d);
+bool DensifyGeoline(GeolineDescription& d, int maxPoints = GeolineFiles::MaxInterpolatedPoints);
 
 /** \brief Appends to every station with one point its side point, 15 m right of the direction of travel.
  *

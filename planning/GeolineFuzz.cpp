@@ -13,6 +13,10 @@
 #include <QImage>
 #include <QPainter>
 
+namespace {
+constexpr int FuzzDensifyBudget = 2000;
+}
+
 int FuzzGeolineFiles(const uint8_t* data, std::size_t size)
 {
     const QString text = platform::decodeTextFile(
@@ -37,7 +41,9 @@ int FuzzGeolineFiles(const uint8_t* data, std::size_t size)
         return true;
     };
     UpdateGeolinePositions(d, identity);
-    DensifyGeoline(d);
+    // A smaller budget than the program's: the same code paths, including the cap, at a fraction of the
+    // cost per input, so the fuzzer spends its time on new inputs rather than on long interpolated lines.
+    DensifyGeoline(d, FuzzDensifyBudget);
     AddGeolineSidePoints(d);
     d.EastShift += 1.0;
     d.Rotation += 0.5;
