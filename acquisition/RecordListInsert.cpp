@@ -77,9 +77,7 @@ POSITION linkRecord(GlobalDataBlock& data, RecordListEntry entry)
     entry.MachinePosition = 0;
     const POSITION element = linkIntoRecordList(list, row, entry);
     const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, entry.Record.Time);
-    RecordListEntry stored = list.GetAt(element);
-    stored.MachinePosition = machinePos;
-    list.SetAt(element, stored);
+    list.GetAt(element).MachinePosition = machinePos;
     row.LastInsertedNode = element;
     acquisitionHooks().endWerteUmrechnen(data, element);
     return element;

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,8 @@ using POSITION = uint32_t;
  *
  * Nodes never move and are recycled through a free list (the most recently
  * freed first), so a position stays valid until its own element is removed.
+ * A block's nodes are carved one by one as they are first needed, so the
+ * untouched rest of the newest block costs no resident memory.
  * Removing the last element releases every block and so invalidates every
  * position ever handed out; holders of positions must be reset with it.
  * A position is a handle, not an address: block number and index in the
@@ -177,6 +180,7 @@ public:
         ++mEdits;
         mHead = mTail = mFree = 0;
         mCount = 0;
+        mCarved = 0;
         mBlocks.clear();
     }
 
@@ -235,17 +239,34 @@ public:
         const uint32_t i = pos - 1;
         const uint32_t b = i >> mShift;
         const uint32_t k = i & mMask;
-        return b < mBlocks.size() && k < static_cast<uint32_t>(mBlockSize) && mBlocks[b][k].linked;
+        if (b >= mBlocks.size() || k >= static_cast<uint32_t>(mBlockSize))
+            return false;
+        if (b + 1 == mBlocks.size() && k >= mCarved)
+            return false; // not carved yet: never written
+        return mBlocks[b][k].prev != FreeMark;
     }
 
 private:
-    struct Node
+    //! `prev` of a node on the free list; no handle reaches it (see `newNode`).
+    static constexpr POSITION FreeMark = 0xFFFFFFFFu;
+
+    struct PlainNode
     {
         POSITION next;
         POSITION prev;
         T data;
-        bool linked;
     };
+#pragma pack(push, 1)
+    struct PackedNode
+    {
+        POSITION next;
+        POSITION prev;
+        T data;
+    };
+#pragma pack(pop)
+    // Byte-aligned elements (the raw record entries) are not padded to the links' alignment: a million
+    // records are a megabyte smaller. Other elements keep their alignment, so references to them stay valid.
+    using Node = std::conditional_t<alignof(T) == 1, PackedNode, PlainNode>;
 
     Node& node(POSITION pos)
     {
@@ -270,23 +291,24 @@ private:
 
     POSITION newNode(POSITION prev, POSITION next)
     {
-        if (mFree == 0) {
-            const uint32_t b = static_cast<uint32_t>(mBlocks.size());
-            mBlocks.push_back(std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
-            // Chain from the last node down, so a fresh block is handed out in ascending order.
-            for (int k = mBlockSize - 1; k >= 0; --k) {
-                Node& n = mBlocks[b][static_cast<std::size_t>(k)];
-                n.linked = false;
-                n.next = mFree;
-                mFree = ((b << mShift) | static_cast<uint32_t>(k)) + 1;
+        POSITION p = mFree;
+        if (p != 0) {
+            mFree = node(p).next;
+        } else {
+            // Freed nodes first (the most recent on top), then the newest block's uncarved nodes in
+            // ascending order, then a fresh block.
+            if (mBlocks.empty() || mCarved == static_cast<uint32_t>(mBlockSize)) {
+                if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
+                    throw std::bad_alloc(); // no handle left below the free mark
+                mBlocks.push_back(std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
+                mCarved = 0;
             }
+            const uint32_t b = static_cast<uint32_t>(mBlocks.size() - 1);
+            p = ((b << mShift) | mCarved++) + 1;
         }
-        const POSITION p = mFree;
         Node& n = node(p);
-        mFree = n.next;
         n.prev = prev;
         n.next = next;
-        n.linked = true;
         ++mCount;
         assert(mCount > 0);
         return p;
@@ -295,7 +317,7 @@ private:
     void freeNode(POSITION pos)
     {
         Node& n = node(pos);
-        n.linked = false;
+        n.prev = FreeMark;
         n.next = mFree;
         mFree = pos;
         --mCount;
@@ -309,6 +331,7 @@ private:
     int mCount = 0;
     POSITION mFree = 0;
     std::vector<std::unique_ptr<Node[]>> mBlocks;
+    uint32_t mCarved = 0; //!< nodes of the newest block handed out at least once
     int mBlockSize = 1;
     uint32_t mShift = 0;
     uint32_t mMask = 0;

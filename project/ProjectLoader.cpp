@@ -34,8 +34,8 @@ namespace {
 
 //! Bytes one measurement record takes in a file: frame header and 59 data bytes.
 constexpr int64_t RecordOnDisk = 62;
-//! Chunk of one file read.
-constexpr std::size_t ReadChunk = 1 << 20;
+//! Chunk of one file read: small enough to stay in the cache, large enough that reads cost nothing.
+constexpr std::size_t ReadChunk = 1 << 18;
 //! Largest machine count: the table's count is one byte.
 constexpr int MachineLimit = 255;
 //! Text entry of the open dialog's caption ("Datei laden").

@@ -98,6 +98,12 @@ TEST(MyListForDataTest, FreshBlockHandsOutNodesInAscendingOrder)
         EXPECT_EQ(p, prev + 1);
         prev = p;
     }
+    list.AddTail(5); // the second block's first node
+    EXPECT_TRUE(list.isLinked(prev));
+    EXPECT_FALSE(list.isLinked(list.GetTailPosition() + 1)); // handed out never yet
+    list.RemoveAt(prev);
+    EXPECT_FALSE(list.isLinked(prev));
+    EXPECT_EQ(list.AddTail(6), prev);
 }
 
 TEST(MyListForDataTest, RemovingTheLastElementReleasesEveryBlock)
