@@ -167,8 +167,8 @@ BENCHMARK(BM_CellModel_PaintDrive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// As a rebuild paints: batches of 8192 records, each in bands of rows on a crew of `threads` (the caller
-// counted), the wall time.
+// As a rebuild paints: batches of 8192 records, their areas found in parts and painted in bands of rows on
+// a crew of `threads` (the caller counted), the wall time.
 void BM_CellModel_PaintDriveInBands(benchmark::State& state)
 {
     Drive& d = drive();
@@ -197,7 +197,7 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
         state.ResumeTiming();
         for (std::size_t at = 0; at < all.size(); at += kBatch) {
             batch.prepare(model, s, *d.data,
-                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)));
+                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)), &crew);
             const int bands =
                 batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });

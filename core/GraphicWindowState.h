@@ -112,6 +112,9 @@ struct DrumLineMemo
     DrumLine Line;
 };
 
+//! One remembered drum line per machine.
+using DrumLineMemos = std::array<DrumLineMemo, 256>;
+
 /** \brief The program-wide state of one map window: type, view, bitmap and cell layers.
  *
  * Two instances live for the whole run (`windowState`). The GUI thread, the
@@ -155,7 +158,7 @@ struct GraphicWindowState
     CellArray<Cell> Cells;  //!< the four layers of every cell, top-down rows (`LayerIndex`)
 
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
-    std::array<DrumLineMemo, 256> DrumLineMemos{};
+    ::DrumLineMemos DrumLineMemos{};
     WindowView MemoView;
     PixelProjector MemoProjector; //!< `MemoView`'s positions to pixels
 };

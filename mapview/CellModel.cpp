@@ -7,6 +7,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/TextHelpers.h"
 #include "mapview/Footprint.h"
+#include "mapview/PaintCrew.h"
 #include "platform/NumberConversion.h"
 
 #include <algorithm>
@@ -802,6 +803,19 @@ struct PaintBatch::Item
     CellModel::FillStep Fill;
 };
 
+/** A run of the batch's records: its items in list order and the row bounds they index. */
+struct PaintBatch::Part
+{
+    std::vector<Item> Items;
+    std::vector<int32_t> Left;
+    std::vector<int32_t> Right;
+    int Painted = 0;
+    // Scratch of a part found beside others.
+    DrumLineMemos Memos{};
+    std::vector<int32_t> RowLeft;
+    std::vector<int32_t> RowRight;
+};
+
 struct alignas(64) PaintBatch::BandDelta
 {
     CellModel::PassDelta Delta;
@@ -810,27 +824,82 @@ struct alignas(64) PaintBatch::BandDelta
 PaintBatch::PaintBatch() = default;
 PaintBatch::~PaintBatch() = default;
 
+namespace {
+
+//! Fewest records a part of a batch gets when areas are found on several threads.
+constexpr std::size_t kMinPartRecords = 1024;
+
+} // namespace
+
+bool PaintBatch::preparesInParts(int windowType)
+{
+    // Their steps read the record, the list and the window only (no design height or end value hook).
+    return windowType != WindowTypes::AltitudeRelative && windowType != WindowTypes::Histogram &&
+           windowType < WindowTypes::FirstEndValue;
+}
+
 void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
-                         std::span<const POSITION> positions)
+                         std::span<const POSITION> positions, PaintCrew* crew)
 {
     mModel = &model;
     mState = &s;
     mData = &data;
-    mItems.clear();
-    mLeft.clear();
-    mRight.clear();
-    mPainted = 0;
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        mParts[k].Items.clear();
+        mParts[k].Left.clear();
+        mParts[k].Right.clear();
+        mParts[k].Painted = 0;
+    }
+    mPartCount = 0;
     mUsable = CellsUsable(s);
     mType = s.WindowType;
     if (!mUsable)
         return;
+    FitDrumLineMemo(s);
+    const int threads = crew ? crew->threads() : 1;
+    std::size_t parts = 1;
+    if (threads > 1 && preparesInParts(mType))
+        parts = std::clamp<std::size_t>(positions.size() / kMinPartRecords, 1, static_cast<std::size_t>(threads));
+    if (mParts.size() < parts)
+        mParts.resize(parts);
+    mPartCount = parts;
+    if (parts == 1) {
+        preparePart(mParts[0], positions, s.DrumLineMemos, s.RowLeft, s.RowRight);
+        return;
+    }
+    const std::size_t per = (positions.size() + parts - 1) / parts;
+    const DrumLineMemos before = s.DrumLineMemos;
+    crew->run(static_cast<int>(parts), [&](int k) {
+        Part& part = mParts[static_cast<std::size_t>(k)];
+        const std::size_t from = std::min(static_cast<std::size_t>(k) * per, positions.size());
+        const std::size_t count = std::min(per, positions.size() - from);
+        // The window's memo fits the view, so each part starts from it; a memo is a cache whose entries
+        // name their record, so every part finds the lines one thread would.
+        part.Memos = s.DrumLineMemos;
+        part.RowLeft.resize(s.RowLeft.size());
+        part.RowRight.resize(s.RowRight.size());
+        preparePart(part, positions.subspan(from, count), part.Memos, part.RowLeft, part.RowRight);
+    });
+    // The lines the last records of each machine left, for the next batch.
+    for (std::size_t k = 0; k < parts; ++k)
+        for (std::size_t m = 0; m < s.DrumLineMemos.size(); ++m)
+            if (mParts[k].Memos[m].Position != before[m].Position)
+                s.DrumLineMemos[m] = mParts[k].Memos[m];
+}
+
+void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, DrumLineMemos& memos,
+                             std::span<int32_t> rowLeft, std::span<int32_t> rowRight)
+{
+    const GraphicWindowState& s = *mState;
+    const GlobalDataBlock& data = *mData;
+    const CellModel& model = *mModel;
     const auto& records = data.RecordStore.Records;
     // The areas come from the record list and the view alone, never from the cells, so every area of the
     // batch can be found before the first cell is walked.
-    auto keepRows = [this, &s](const CellArea& a) {
-        const uint32_t at = static_cast<uint32_t>(mLeft.size());
-        mLeft.insert(mLeft.end(), s.RowLeft.begin() + a.Top, s.RowLeft.begin() + a.Bottom);
-        mRight.insert(mRight.end(), s.RowRight.begin() + a.Top, s.RowRight.begin() + a.Bottom);
+    auto keepRows = [&](const CellArea& a) {
+        const uint32_t at = static_cast<uint32_t>(part.Left.size());
+        part.Left.insert(part.Left.end(), rowLeft.begin() + a.Top, rowLeft.begin() + a.Bottom);
+        part.Right.insert(part.Right.end(), rowRight.begin() + a.Top, rowRight.begin() + a.Bottom);
         return at;
     };
     for (const POSITION pos : positions) {
@@ -842,7 +911,7 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
         Item item;
         item.Entry = &r;
         if (LinkBits(r.Record) == LinkKind::JoinedToIsolated) {
-            const CellArea erase = GetBereichZumLoeschen(s, r);
+            const CellArea erase = RasteriseShapeInto(s, EraseShape(s, r), rowLeft, rowRight);
             if (erase.Bottom > erase.Top) {
                 item.Erase = model.eraseStep(s, data, r);
                 if (item.Erase.Valid) {
@@ -852,9 +921,9 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
                 }
             }
         }
-        const CellArea fill = GetBereichZumAusfuellen(s, data, r);
+        const CellArea fill = RasteriseShapeInto(s, FillShapeWith(s, memos, data, r), rowLeft, rowRight);
         if (fill.Bottom > fill.Top) {
-            ++mPainted;
+            ++part.Painted;
             try {
                 item.Fill = model.fillStep(s, data, r);
             } catch (...) {
@@ -868,8 +937,16 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
             }
         }
         if (item.EraseBottom > item.EraseTop || item.Fill.Valid)
-            mItems.push_back(item);
+            part.Items.push_back(item);
     }
+}
+
+bool PaintBatch::empty() const
+{
+    for (std::size_t k = 0; k < mPartCount; ++k)
+        if (!mParts[k].Items.empty())
+            return false;
+    return true;
 }
 
 bool PaintBatch::callsModel() const
@@ -885,7 +962,7 @@ int PaintBatch::bands() const
 
 void PaintBatch::paintBand(int band, int bandCount)
 {
-    if (!mUsable || mItems.empty())
+    if (!mUsable || empty())
         return;
     GraphicWindowState& s = *mState;
     const GlobalDataBlock& data = *mData;
@@ -902,45 +979,49 @@ void PaintBatch::paintBand(int band, int bandCount)
     if (b0 >= b1)
         return;
     CellModel::PassDelta& delta = mDeltas[static_cast<std::size_t>(band)].Delta;
-    auto rowsOf = [this](uint32_t at, int top) {
-        return CellRows{mLeft.data() + at, mRight.data() + at, top};
-    };
-    auto prefetchItem = [&](const Item& it) {
-        if (it.EraseBottom > it.EraseTop) {
-            const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
-            prefetchRows(s, rows, std::max(it.EraseTop, b0), std::min(it.EraseBottom, b1), kPixels);
-        }
-        if (it.Fill.Valid) {
-            const CellRows rows = rowsOf(it.FillRows, it.FillTop);
-            prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
-        }
-    };
-    const std::size_t n = mItems.size();
-    for (std::size_t j = 0; j < std::min(kPrefetchAhead, n); ++j)
-        prefetchItem(mItems[j]);
-    for (std::size_t j = 0; j < n; ++j) {
-        if (j + kPrefetchAhead < n)
-            prefetchItem(mItems[j + kPrefetchAhead]);
-        const Item& it = mItems[j];
-        try {
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        const Part& part = mParts[k];
+        auto rowsOf = [&part](uint32_t at, int top) {
+            return CellRows{part.Left.data() + at, part.Right.data() + at, top};
+        };
+        auto prefetchItem = [&](const Item& it) {
             if (it.EraseBottom > it.EraseTop) {
-                const int from = std::max(it.EraseTop, b0);
-                const int to = std::min(it.EraseBottom, b1);
-                if (from < to) {
-                    const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
-                    model.applyErase(s, data, it.Erase, rows, from, to, delta);
-                }
+                const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
+                prefetchRows(s, rows, std::max(it.EraseTop, b0), std::min(it.EraseBottom, b1), kPixels);
             }
             if (it.Fill.Valid) {
-                const int from = std::max(it.FillTop, b0);
-                const int to = std::min(it.FillBottom, b1);
-                if (from < to) {
-                    const CellRows rows = rowsOf(it.FillRows, it.FillTop);
-                    model.applyFill(s, it.Fill, rows, from, to, delta);
-                }
+                const CellRows rows = rowsOf(it.FillRows, it.FillTop);
+                prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
             }
-        } catch (...) {
-            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        };
+        const std::vector<Item>& items = part.Items;
+        const std::size_t n = items.size();
+        for (std::size_t j = 0; j < std::min(kPrefetchAhead, n); ++j)
+            prefetchItem(items[j]);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j + kPrefetchAhead < n)
+                prefetchItem(items[j + kPrefetchAhead]);
+            const Item& it = items[j];
+            try {
+                if (it.EraseBottom > it.EraseTop) {
+                    const int from = std::max(it.EraseTop, b0);
+                    const int to = std::min(it.EraseBottom, b1);
+                    if (from < to) {
+                        const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
+                        model.applyErase(s, data, it.Erase, rows, from, to, delta);
+                    }
+                }
+                if (it.Fill.Valid) {
+                    const int from = std::max(it.FillTop, b0);
+                    const int to = std::min(it.FillBottom, b1);
+                    if (from < to) {
+                        const CellRows rows = rowsOf(it.FillRows, it.FillTop);
+                        model.applyFill(s, it.Fill, rows, from, to, delta);
+                    }
+                }
+            } catch (...) {
+                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+            }
         }
     }
 }
@@ -951,44 +1032,48 @@ void PaintBatch::paintInOrder()
     const GlobalDataBlock& data = *mData;
     CellModel& model = *mModel;
     CellModel::PassDelta& delta = mDeltas[0].Delta;
-    for (const Item& it : mItems) {
-        if (it.EraseBottom > it.EraseTop) {
-            const CellRows rows{mLeft.data() + it.EraseRows, mRight.data() + it.EraseRows, it.EraseTop};
-            try {
-                if (it.Erase.Type == WindowTypes::Histogram) {
-                    // The histogram's walks read the window's row bounds.
-                    std::copy_n(rows.Left, it.EraseBottom - it.EraseTop, s.RowLeft.begin() + it.EraseTop);
-                    std::copy_n(rows.Right, it.EraseBottom - it.EraseTop, s.RowRight.begin() + it.EraseTop);
-                    model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop,
-                                         it.EraseBottom);
-                } else {
-                    const int from = std::clamp(it.EraseTop, 0, s.RasterHeight);
-                    const int to = std::clamp(it.EraseBottom, 0, s.RasterHeight);
-                    prefetchRows(s, rows, from, to, kPixels);
-                    model.applyErase(s, data, it.Erase, rows, from, to, delta);
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        const Part& part = mParts[k];
+        for (const Item& it : part.Items) {
+            if (it.EraseBottom > it.EraseTop) {
+                const CellRows rows{part.Left.data() + it.EraseRows, part.Right.data() + it.EraseRows,
+                                    it.EraseTop};
+                try {
+                    if (it.Erase.Type == WindowTypes::Histogram) {
+                        // The histogram's walks read the window's row bounds.
+                        std::copy_n(rows.Left, it.EraseBottom - it.EraseTop, s.RowLeft.begin() + it.EraseTop);
+                        std::copy_n(rows.Right, it.EraseBottom - it.EraseTop, s.RowRight.begin() + it.EraseTop);
+                        model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop,
+                                             it.EraseBottom);
+                    } else {
+                        const int from = std::clamp(it.EraseTop, 0, s.RasterHeight);
+                        const int to = std::clamp(it.EraseBottom, 0, s.RasterHeight);
+                        prefetchRows(s, rows, from, to, kPixels);
+                        model.applyErase(s, data, it.Erase, rows, from, to, delta);
+                    }
+                } catch (...) {
+                    WriteDrawLog("\r\n!!! MapBereichLoeschen-Exception\r\n");
                 }
-            } catch (...) {
-                WriteDrawLog("\r\n!!! MapBereichLoeschen-Exception\r\n");
             }
-        }
-        if (it.Fill.Valid) {
-            const CellRows rows{mLeft.data() + it.FillRows, mRight.data() + it.FillRows, it.FillTop};
-            try {
-                if (chainType(it.Fill.Type)) {
-                    model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom);
-                } else if (it.Fill.Type == WindowTypes::Histogram) {
-                    std::copy_n(rows.Left, it.FillBottom - it.FillTop, s.RowLeft.begin() + it.FillTop);
-                    std::copy_n(rows.Right, it.FillBottom - it.FillTop, s.RowRight.begin() + it.FillTop);
-                    model.countHistogram(s, data, it.Fill.Own, it.Fill.Prev, true, &it.Entry->Record,
-                                         it.FillTop, it.FillBottom);
-                } else {
-                    const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
-                    const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);
-                    prefetchRows(s, rows, from, to, kPixels);
-                    model.applyFill(s, it.Fill, rows, from, to, delta);
+            if (it.Fill.Valid) {
+                const CellRows rows{part.Left.data() + it.FillRows, part.Right.data() + it.FillRows, it.FillTop};
+                try {
+                    if (chainType(it.Fill.Type)) {
+                        model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom);
+                    } else if (it.Fill.Type == WindowTypes::Histogram) {
+                        std::copy_n(rows.Left, it.FillBottom - it.FillTop, s.RowLeft.begin() + it.FillTop);
+                        std::copy_n(rows.Right, it.FillBottom - it.FillTop, s.RowRight.begin() + it.FillTop);
+                        model.countHistogram(s, data, it.Fill.Own, it.Fill.Prev, true, &it.Entry->Record,
+                                             it.FillTop, it.FillBottom);
+                    } else {
+                        const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
+                        const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);
+                        prefetchRows(s, rows, from, to, kPixels);
+                        model.applyFill(s, it.Fill, rows, from, to, delta);
+                    }
+                } catch (...) {
+                    WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
                 }
-            } catch (...) {
-                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
             }
         }
     }
@@ -1012,8 +1097,14 @@ int PaintBatch::finish()
         CellModel::addPasses(*mState, total);
     }
     mDeltas.clear();
-    const int painted = mPainted;
-    mItems.clear();
-    mPainted = 0;
+    int painted = 0;
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        painted += mParts[k].Painted;
+        mParts[k].Painted = 0;
+        mParts[k].Items.clear();
+        mParts[k].Left.clear();
+        mParts[k].Right.clear();
+    }
+    mPartCount = 0;
     return painted;
 }

@@ -12,6 +12,8 @@
 
 struct GlobalDataBlock;
 struct GraphicWindowState;
+struct DrumLineMemo;
+class PaintCrew;
 
 /** \brief Calls the compaction model with a record: 0 when it computed field 20, -1 when no library is
  * loaded.
@@ -153,7 +155,10 @@ private:
  * threads), then `finish` after every band has returned. The caller holds
  * the record-list lock and the drawing lock throughout, and nothing else
  * writes the window's cells meanwhile. `prepare` uses the window's row
- * bounds and drum-line memo as scratch and calls the model's hooks.
+ * bounds and drum-line memo as scratch and calls the model's hooks; given a
+ * crew, it finds the areas of window types that call no hook in parts of
+ * the batch on the crew's threads (each with scratch of its own), which
+ * gives the same items in the same order.
  */
 class PaintBatch
 {
@@ -165,7 +170,7 @@ public:
 
     /** \brief Finds the areas of the records at `positions` (in list order) in window `s`. */
     void prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
-                 std::span<const POSITION> positions);
+                 std::span<const POSITION> positions, PaintCrew* crew = nullptr);
     /** \brief The most bands the window type allows: 1 for the degree, priority and histogram. */
     int bands() const;
     /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls. */
@@ -175,13 +180,18 @@ public:
     /** \brief Adds the bands' pass counts to the window; returns the records that painted an area. */
     int finish();
     /** \brief True when no record of the batch writes a cell. */
-    bool empty() const { return mItems.empty(); }
+    bool empty() const;
     /** \brief True when painting calls the model (its input record is the cell model's own). */
     bool callsModel() const;
+    /** \brief True when `prepare` finds the areas of this window type in parts on a crew. */
+    static bool preparesInParts(int windowType);
 
 private:
     struct Item;
+    struct Part;
     struct BandDelta;
+    void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
+                     std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
     void paintInOrder();
 
     CellModel* mModel = nullptr;
@@ -189,9 +199,7 @@ private:
     const GlobalDataBlock* mData = nullptr;
     bool mUsable = false;
     int mType = 0;
-    int mPainted = 0;
-    std::vector<Item> mItems;
-    std::vector<int32_t> mLeft;
-    std::vector<int32_t> mRight;
+    std::vector<Part> mParts; //!< the first `mPartCount` hold the batch's items in list order
+    std::size_t mPartCount = 0;
     std::vector<BandDelta> mDeltas;
 };

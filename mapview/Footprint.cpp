@@ -27,9 +27,9 @@ void reportMessage(const QString& text)
 }
 
 // Rows the footprint may write: the raster, held to the row arrays.
-int usableRows(const GraphicWindowState& s)
+int usableRows(const GraphicWindowState& s, std::span<const int32_t> rowLeft, std::span<const int32_t> rowRight)
 {
-    const std::size_t rows = std::min(s.RowLeft.size(), s.RowRight.size());
+    const std::size_t rows = std::min(rowLeft.size(), rowRight.size());
     return static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(std::max(s.RasterHeight, 0)), rows));
 }
@@ -136,9 +136,9 @@ bool memoFits(const DrumLineMemo& m, POSITION pos, const RecordListEntry& r)
 
 // The drum line of a record, remembered per machine: a joined record needs
 // its predecessor's line, which that record computed when it was painted.
-DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry& r)
+DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos, POSITION pos, const RecordListEntry& r)
 {
-    DrumLineMemo& m = s.DrumLineMemos[r.Record.Maschine];
+    DrumLineMemo& m = memos[r.Record.Maschine];
     if (pos != 0 && memoFits(m, pos, r))
         return m.Line;
     const DrumLine line = DrumLineWith(s.MemoProjector, s.MemoView, r);
@@ -153,25 +153,36 @@ DrumLine memoDrumLine(GraphicWindowState& s, POSITION pos, const RecordListEntry
 
 } // namespace
 
-FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+void FitDrumLineMemo(GraphicWindowState& s)
 {
     if (!sameProjection(s.View, s.MemoView)) {
         s.DrumLineMemos.fill(DrumLineMemo{});
         s.MemoView = s.View;
         s.MemoProjector = PixelProjector(s.View);
     }
+}
+
+FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    FitDrumLineMemo(s);
+    return FillShapeWith(s, s.DrumLineMemos, data, r);
+}
+
+FootprintShape FillShapeWith(const GraphicWindowState& s, DrumLineMemos& memos, const GlobalDataBlock& data,
+                             const RecordListEntry& r)
+{
     FootprintShape shape;
     if (LinkBits(r.Record) != LinkKind::Isolated) {
         const POSITION prev = PreviousRecordPosition(data, r);
         if (prev == 0)
             return shape;
-        const DrumLine before = memoDrumLine(s, prev, data.RecordStore.Records.GetAt(prev));
-        const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
+        const DrumLine before = memoDrumLine(s, memos, prev, data.RecordStore.Records.GetAt(prev));
+        const DrumLine now = memoDrumLine(s, memos, OwnRecordPosition(data, r), r);
         shape.kind = FootprintShape::Kind::Quad;
         shape.corners = {now.A, now.B, before.B, before.A};
         return shape;
     }
-    const DrumLine now = memoDrumLine(s, OwnRecordPosition(data, r), r);
+    const DrumLine now = memoDrumLine(s, memos, OwnRecordPosition(data, r), r);
     shape.kind = FootprintShape::Kind::Disc;
     shape.corners = {now.A, now.B, now.B, now.A};
     return shape;
@@ -226,17 +237,23 @@ bool FootprintShape::mayCover(QPoint p) const
 
 CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape)
 {
-    const int h = usableRows(s);
+    return RasteriseShapeInto(s, shape, s.RowLeft, s.RowRight);
+}
+
+CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape, std::span<int32_t> rowLeft,
+                            std::span<int32_t> rowRight)
+{
+    const int h = usableRows(s, rowLeft, rowRight);
     switch (shape.kind) {
     case FootprintShape::Kind::None:
         return {};
     case FootprintShape::Kind::Disc:
-        return GetLeftKreisIndex(shape.corners[0], shape.corners[1], s.RowLeft, s.RowRight, s.RasterWidth, h);
+        return GetLeftKreisIndex(shape.corners[0], shape.corners[1], rowLeft, rowRight, s.RasterWidth, h);
     case FootprintShape::Kind::Quad:
         break;
     }
-    return GetLeftViereckIndex(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[3],
-                               s.RowLeft, s.RowRight, s.RasterWidth, h);
+    return GetLeftViereckIndex(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[3], rowLeft,
+                               rowRight, s.RasterWidth, h);
 }
 
 CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)

@@ -87,10 +87,22 @@ struct FootprintShape
 
 /** \brief The fill shape of an entry (see `GetBereichZumAusfuellen`); uses the window's drum-line memo. */
 FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r);
+/** \brief Empties the window's drum-line memo when it was made for another view than the window's. */
+void FitDrumLineMemo(GraphicWindowState& s);
+/** \brief `FillShape` with a memo of the caller's, for finding shapes on several threads at once.
+ *
+ * The window's memo must fit its view (`FitDrumLineMemo`); `memos` must
+ * have been emptied or filled for that view. Gives what `FillShape` gives.
+ */
+FootprintShape FillShapeWith(const GraphicWindowState& s, DrumLineMemos& memos, const GlobalDataBlock& data,
+                             const RecordListEntry& r);
 /** \brief The erase shape of an entry (see `GetBereichZumLoeschen`). */
 FootprintShape EraseShape(const GraphicWindowState& s, const RecordListEntry& r);
 /** \brief The cells of a shape in the window, with their row bounds; empty for `Kind::None`. */
 CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape);
+/** \brief The same into row bounds of the caller's (indexed by raster row). */
+CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape, std::span<int32_t> rowLeft,
+                            std::span<int32_t> rowRight);
 
 /** \brief Area of the quadrilateral P1-P2-P3-P4 with its row bounds; rows outside [0, height) are skipped.
  *

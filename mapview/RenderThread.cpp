@@ -278,16 +278,28 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
     // most one of them does.
     const bool both = painting[0] && painting[1];
     const bool prepareTogether = both && !(hookType(0) && hookType(1));
-    auto prepare = [&](int i) {
+    auto prepare = [&](int i, PaintCrew* crew) {
         mBatches[static_cast<std::size_t>(i)].prepare(model, mRenderer.state(i), data,
-                                                      records[static_cast<std::size_t>(i)]);
+                                                      records[static_cast<std::size_t>(i)], crew);
     };
-    if (prepareTogether) {
-        mCrew.run(2, prepare);
+    // A window whose areas are found in parts takes the whole crew; the other one then runs after it.
+    bool inParts = mCrew.threads() > 2;
+    if (inParts) {
+        inParts = false;
+        for (int i = 0; i < 2; ++i)
+            if (painting[static_cast<std::size_t>(i)] && PaintBatch::preparesInParts(mRenderer.windowType(i)))
+                inParts = true;
+    }
+    if (inParts) {
+        for (int i = 0; i < 2; ++i)
+            if (painting[static_cast<std::size_t>(i)])
+                prepare(i, &mCrew);
+    } else if (prepareTogether) {
+        mCrew.run(2, [&](int i) { prepare(i, nullptr); });
     } else {
         for (int i = 0; i < 2; ++i)
             if (painting[static_cast<std::size_t>(i)])
-                prepare(i);
+                prepare(i, nullptr);
     }
 
     // Bands of rows for both windows, handed out to the crew's threads. Windows whose paint calls the model

@@ -9,6 +9,7 @@
 #include "RenderTestSupport.h"
 
 #include "mapview/CellModel.h"
+#include "mapview/PaintCrew.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ struct Painting
     int bands = 0;         //!< 0: one record after the other; else batches in this many bands
     bool threads = false;  //!< the bands of a batch run on threads of their own at once
     std::size_t chunk = 0; //!< records per batch
+    int crew = 0;          //!< helpers of a crew that finds each batch's areas in parts (0: no crew)
 };
 
 /** Paints the drive into one window and hashes the result. */
@@ -119,9 +121,12 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
         for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
             all.push_back(p);
         PaintBatch batch;
+        PaintCrew finders(how.crew);
+        finders.start();
         for (std::size_t at = 0; at < all.size(); at += how.chunk) {
             batch.prepare(model, s, data,
-                          std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at)));
+                          std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at)),
+                          how.crew > 0 ? &finders : nullptr);
             const int bands = batch.setBands(how.bands);
             if (how.threads) {
                 std::vector<std::thread> crew;
@@ -235,7 +240,11 @@ TEST_F(PaintGoldenTest, EveryWindowTypeAndViewPaintsTheRecordedDriveAsBefore)
 
 TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
 {
-    const Painting ways[] = {{1, false, 4096}, {3, false, 500}, {7, true, 777}, {16, true, 10000}};
+    // With a crew the areas of a batch are found in parts of at least 1024 records: 4800 records in one
+    // batch give four parts, batches of 2500 two parts each with the second batch after the first's memo.
+    const Painting ways[] = {{1, false, 4096},     {3, false, 500},     {7, true, 777},
+                             {16, true, 10000},    {4, true, 10000, 7}, {1, false, 2500, 3},
+                             {5, true, 2500, 1}};
     for (const Painting& how : ways) {
         for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
             for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
