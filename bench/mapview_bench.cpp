@@ -212,6 +212,7 @@ BENCHMARK(BM_CellModel_PaintDriveInBands)
     ->Args({WindowTypes::Passes, 4})
     ->Args({WindowTypes::Passes, 8})
     ->Args({WindowTypes::CompactionDegree, 1})
+    ->Args({WindowTypes::CompactionDegree, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
