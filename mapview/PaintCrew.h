@@ -12,9 +12,10 @@
  * `run` hands out tasks 0 to n - 1 to the crew's threads and to the calling
  * thread, each task to exactly one of them, and returns when every task has
  * returned; what the tasks write is then visible to the caller. The render
- * thread paints a large rebuild with it: its tasks are bands of rows of the
- * two windows, each band the only writer of its rows' cells while the render
- * thread holds the drawing lock and the record-list lock for all of them.
+ * thread paints a large rebuild with it: first parts of a batch whose areas
+ * are found (each part writing only its own items and scratch), then bands
+ * of rows of the two windows, each band the only writer of its rows' cells,
+ * while the render thread holds the drawing lock and the record-list lock.
  * The crew's threads touch nothing but what the tasks give them.
  *
  * `start` makes the threads (none when `helpers` is 0: `run` then does every
