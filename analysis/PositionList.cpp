@@ -30,14 +30,6 @@ QStringView column(QStringView line, int index)
     }
 }
 
-bool leadingNumber(QStringView text, double& out)
-{
-    const auto v = LeadingFiniteDouble(text);
-    if (v)
-        out = *v;
-    return v.has_value();
-}
-
 } // namespace
 
 std::vector<Position> Parse(QStringView source)
@@ -58,7 +50,8 @@ std::vector<Position> Parse(QStringView source)
         if (line.isEmpty())
             continue;
         Position p;
-        if (leadingNumber(column(line, 0), p.Latitude) && leadingNumber(column(line, 1), p.Longitude))
+        if (LeadingFiniteDouble(column(line, 0), p.Latitude) &&
+            LeadingFiniteDouble(column(line, 1), p.Longitude))
             positions.push_back(p);
     }
     return positions;

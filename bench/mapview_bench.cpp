@@ -197,7 +197,8 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
         state.ResumeTiming();
         for (std::size_t at = 0; at < all.size(); at += kBatch) {
             batch.prepare(model, s, *d.data,
-                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)), &crew);
+                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)),
+                          &crew);
             const int bands =
                 batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });

@@ -300,7 +300,8 @@ private:
             if (mBlocks.empty() || mCarved == static_cast<uint32_t>(mBlockSize)) {
                 if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
                     throw std::bad_alloc(); // no handle left below the free mark
-                mBlocks.push_back(std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
+                mBlocks.push_back(
+                    std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
                 mCarved = 0;
             }
             const uint32_t b = static_cast<uint32_t>(mBlocks.size() - 1);

@@ -140,6 +140,14 @@ std::optional<double> LeadingFiniteDouble(QStringView text)
     return v;
 }
 
+bool LeadingFiniteDouble(QStringView text, double& out)
+{
+    const std::optional<double> v = LeadingFiniteDouble(text);
+    if (v)
+        out = *v;
+    return v.has_value();
+}
+
 std::optional<double> TypedNumber(QStringView typed)
 {
     QString t = typed.toString();

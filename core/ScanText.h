@@ -43,9 +43,11 @@ private:
     qsizetype mPos = 0;
 };
 
-/** \brief The number at the start of a text (after blanks, as scanf's "%lf"); empty when none converts or it is
- * not finite. */
+/** \brief The number at the start of a text (after blanks, as scanf's "%lf"); empty when none converts or it
+ * is not finite. */
 std::optional<double> LeadingFiniteDouble(QStringView text);
+/** \brief The same into `out`, which is left alone when there is none; true when there is one. */
+bool LeadingFiniteDouble(QStringView text, double& out);
 
 /** \brief The leading number of a typed edit, a comma taken as the decimal point; empty when none converts or
  * it is not finite. */

@@ -844,13 +844,7 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
     mModel = &model;
     mState = &s;
     mData = &data;
-    for (std::size_t k = 0; k < mPartCount; ++k) {
-        mParts[k].Items.clear();
-        mParts[k].Left.clear();
-        mParts[k].Right.clear();
-        mParts[k].Painted = 0;
-    }
-    mPartCount = 0;
+    takePainted(); // a batch not finished is dropped
     mUsable = CellsUsable(s);
     mType = s.WindowType;
     if (!mUsable)
@@ -859,7 +853,8 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
     const int threads = crew ? crew->threads() : 1;
     std::size_t parts = 1;
     if (threads > 1 && preparesInParts(mType))
-        parts = std::clamp<std::size_t>(positions.size() / kMinPartRecords, 1, static_cast<std::size_t>(threads));
+        parts =
+            std::clamp<std::size_t>(positions.size() / kMinPartRecords, 1, static_cast<std::size_t>(threads));
     if (mParts.size() < parts)
         mParts.resize(parts);
     mPartCount = parts;
@@ -939,6 +934,21 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
         if (item.EraseBottom > item.EraseTop || item.Fill.Valid)
             part.Items.push_back(item);
     }
+}
+
+int PaintBatch::takePainted()
+{
+    int painted = 0;
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        Part& part = mParts[k];
+        painted += part.Painted;
+        part.Painted = 0;
+        part.Items.clear();
+        part.Left.clear();
+        part.Right.clear();
+    }
+    mPartCount = 0;
+    return painted;
 }
 
 bool PaintBatch::empty() const
@@ -1042,7 +1052,8 @@ void PaintBatch::paintInOrder()
                     if (it.Erase.Type == WindowTypes::Histogram) {
                         // The histogram's walks read the window's row bounds.
                         std::copy_n(rows.Left, it.EraseBottom - it.EraseTop, s.RowLeft.begin() + it.EraseTop);
-                        std::copy_n(rows.Right, it.EraseBottom - it.EraseTop, s.RowRight.begin() + it.EraseTop);
+                        std::copy_n(rows.Right, it.EraseBottom - it.EraseTop,
+                                    s.RowRight.begin() + it.EraseTop);
                         model.countHistogram(s, data, 0, it.Erase.Prev, false, nullptr, it.EraseTop,
                                              it.EraseBottom);
                     } else {
@@ -1056,7 +1067,8 @@ void PaintBatch::paintInOrder()
                 }
             }
             if (it.Fill.Valid) {
-                const CellRows rows{part.Left.data() + it.FillRows, part.Right.data() + it.FillRows, it.FillTop};
+                const CellRows rows{part.Left.data() + it.FillRows, part.Right.data() + it.FillRows,
+                                    it.FillTop};
                 try {
                     if (chainType(it.Fill.Type)) {
                         model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom);
@@ -1097,14 +1109,5 @@ int PaintBatch::finish()
         CellModel::addPasses(*mState, total);
     }
     mDeltas.clear();
-    int painted = 0;
-    for (std::size_t k = 0; k < mPartCount; ++k) {
-        painted += mParts[k].Painted;
-        mParts[k].Painted = 0;
-        mParts[k].Items.clear();
-        mParts[k].Left.clear();
-        mParts[k].Right.clear();
-    }
-    mPartCount = 0;
-    return painted;
+    return takePainted();
 }

@@ -193,6 +193,7 @@ private:
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
     void paintInOrder();
+    int takePainted(); //!< empties the parts; returns the records that painted an area
 
     CellModel* mModel = nullptr;
     GraphicWindowState* mState = nullptr;

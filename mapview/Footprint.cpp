@@ -27,7 +27,8 @@ void reportMessage(const QString& text)
 }
 
 // Rows the footprint may write: the raster, held to the row arrays.
-int usableRows(const GraphicWindowState& s, std::span<const int32_t> rowLeft, std::span<const int32_t> rowRight)
+int usableRows(const GraphicWindowState& s, std::span<const int32_t> rowLeft,
+               std::span<const int32_t> rowRight)
 {
     const std::size_t rows = std::min(rowLeft.size(), rowRight.size());
     return static_cast<int>(
@@ -136,7 +137,8 @@ bool memoFits(const DrumLineMemo& m, POSITION pos, const RecordListEntry& r)
 
 // The drum line of a record, remembered per machine: a joined record needs
 // its predecessor's line, which that record computed when it was painted.
-DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos, POSITION pos, const RecordListEntry& r)
+DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos, POSITION pos,
+                      const RecordListEntry& r)
 {
     DrumLineMemo& m = memos[r.Record.Maschine];
     if (pos != 0 && memoFits(m, pos, r))
@@ -240,8 +242,8 @@ CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape)
     return RasteriseShapeInto(s, shape, s.RowLeft, s.RowRight);
 }
 
-CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape, std::span<int32_t> rowLeft,
-                            std::span<int32_t> rowRight)
+CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape,
+                            std::span<int32_t> rowLeft, std::span<int32_t> rowRight)
 {
     const int h = usableRows(s, rowLeft, rowRight);
     switch (shape.kind) {
@@ -252,8 +254,8 @@ CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& s
     case FootprintShape::Kind::Quad:
         break;
     }
-    return GetLeftViereckIndex(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[3], rowLeft,
-                               rowRight, s.RasterWidth, h);
+    return GetLeftViereckIndex(shape.corners[0], shape.corners[1], shape.corners[2], shape.corners[3],
+                               rowLeft, rowRight, s.RasterWidth, h);
 }
 
 CellArea GetBereichZumAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& r)

@@ -101,8 +101,8 @@ FootprintShape EraseShape(const GraphicWindowState& s, const RecordListEntry& r)
 /** \brief The cells of a shape in the window, with their row bounds; empty for `Kind::None`. */
 CellArea RasteriseShape(GraphicWindowState& s, const FootprintShape& shape);
 /** \brief The same into row bounds of the caller's (indexed by raster row). */
-CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape, std::span<int32_t> rowLeft,
-                            std::span<int32_t> rowRight);
+CellArea RasteriseShapeInto(const GraphicWindowState& s, const FootprintShape& shape,
+                            std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
 
 /** \brief Area of the quadrilateral P1-P2-P3-P4 with its row bounds; rows outside [0, height) are skipped.
  *

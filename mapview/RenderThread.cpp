@@ -283,13 +283,11 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
                                                       records[static_cast<std::size_t>(i)], crew);
     };
     // A window whose areas are found in parts takes the whole crew; the other one then runs after it.
-    bool inParts = mCrew.threads() > 2;
-    if (inParts) {
-        inParts = false;
+    bool inParts = false;
+    if (mCrew.threads() > 2)
         for (int i = 0; i < 2; ++i)
-            if (painting[static_cast<std::size_t>(i)] && PaintBatch::preparesInParts(mRenderer.windowType(i)))
-                inParts = true;
-    }
+            inParts = inParts || (painting[static_cast<std::size_t>(i)] &&
+                                  PaintBatch::preparesInParts(mRenderer.windowType(i)));
     if (inParts) {
         for (int i = 0; i < 2; ++i)
             if (painting[static_cast<std::size_t>(i)])

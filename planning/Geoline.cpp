@@ -51,14 +51,6 @@ bool scanUnsignedInto(QStringView value, int32_t& out)
     return true;
 }
 
-bool scanFiniteDouble(QStringView value, double& out)
-{
-    const auto v = LeadingFiniteDouble(value);
-    if (v)
-        out = *v;
-    return v.has_value();
-}
-
 // "%X": blanks, an optional sign and "0x", hexadecimal digits; the value modulo 2^32.
 bool scanHex(QStringView value, uint32_t& out)
 {
@@ -314,8 +306,8 @@ GeolineDataLine ReadGeolineDataLine(const GeolineTextLine& line, const GeolineDe
     if (out.Name.isEmpty() || east.isEmpty() || north.isEmpty() || height.isEmpty())
         return out;
     double h = 0.0;
-    if (!scanFiniteDouble(east, out.East) || !scanFiniteDouble(north, out.North) ||
-        !scanFiniteDouble(height, h))
+    if (!LeadingFiniteDouble(east, out.East) || !LeadingFiniteDouble(north, out.North) ||
+        !LeadingFiniteDouble(height, h))
         return out;
     // "%f" reads a float: a number beyond its range is no height.
     if (std::abs(h) > static_cast<double>(std::numeric_limits<float>::max()))
@@ -380,9 +372,9 @@ bool ParseGeolineHeaderText(QStringView text, GeolineDescription& d)
     complete = scanUnsignedInto(value(kNorthColumn), d.NorthColumn) && complete;
     complete = scanUnsignedInto(value(kHeightColumn), d.HeightColumn) && complete;
     complete = scanUnsignedInto(value(kReference), d.ReferenceStation) && complete;
-    complete = scanFiniteDouble(value(kEastShift), d.EastShift) && complete;
-    complete = scanFiniteDouble(value(kNorthShift), d.NorthShift) && complete;
-    complete = scanFiniteDouble(value(kRotation), d.Rotation) && complete;
+    complete = LeadingFiniteDouble(value(kEastShift), d.EastShift) && complete;
+    complete = LeadingFiniteDouble(value(kNorthShift), d.NorthShift) && complete;
+    complete = LeadingFiniteDouble(value(kRotation), d.Rotation) && complete;
     uint32_t colour = 0;
     if (scanHex(value(kColour), colour))
         d.LineColour = colour;

@@ -44,10 +44,7 @@ bool readInt(QStringView section, QStringView key, int32_t& field)
 
 bool readDouble(QStringView section, QStringView key, double& field)
 {
-    const auto v = LeadingFiniteDouble(GetKeyValue(section, key));
-    if (v)
-        field = *v;
-    return v.has_value();
+    return LeadingFiniteDouble(GetKeyValue(section, key), field);
 }
 
 } // namespace

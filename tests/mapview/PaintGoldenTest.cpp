@@ -242,9 +242,8 @@ TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
 {
     // With a crew the areas of a batch are found in parts of at least 1024 records: 4800 records in one
     // batch give four parts, batches of 2500 two parts each with the second batch after the first's memo.
-    const Painting ways[] = {{1, false, 4096},     {3, false, 500},     {7, true, 777},
-                             {16, true, 10000},    {4, true, 10000, 7}, {1, false, 2500, 3},
-                             {5, true, 2500, 1}};
+    const Painting ways[] = {{1, false, 4096},    {3, false, 500},     {7, true, 777},    {16, true, 10000},
+                             {4, true, 10000, 7}, {1, false, 2500, 3}, {5, true, 2500, 1}};
     for (const Painting& how : ways) {
         for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
             for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
