@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace kvmod {
 
 namespace {
@@ -58,21 +62,53 @@ const CoefficientSet& setOf(const ModelClasses& classes)
 }
 
 // Masks floating-point traps and sets round-to-nearest for one computation;
-// the caller's environment (and its flags) come back afterwards.
+// the caller's environment (and its flags) come back afterwards. Saving and
+// loading the whole environment costs more than the computation; a caller
+// that already masks every trap and rounds to nearest (as nearly all do) only
+// gets the flags the computation raised cleared again.
 class FloatingPointScope
 {
 public:
     FloatingPointScope()
     {
+        if (alreadyAsNeeded()) {
+            mFlagsBefore = std::fetestexcept(FE_ALL_EXCEPT);
+            mLight = true;
+            return;
+        }
         std::feholdexcept(&mSaved);
         std::fesetround(FE_TONEAREST);
     }
-    ~FloatingPointScope() { std::fesetenv(&mSaved); }
+    ~FloatingPointScope()
+    {
+        if (!mLight) {
+            std::fesetenv(&mSaved);
+            return;
+        }
+        if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~mFlagsBefore)
+            std::feclearexcept(raised);
+    }
     FloatingPointScope(const FloatingPointScope&) = delete;
     FloatingPointScope& operator=(const FloatingPointScope&) = delete;
 
 private:
+    static bool alreadyAsNeeded()
+    {
+#if defined(__GLIBC__) && defined(__x86_64__)
+        // The x87 unit and SSE keep their own modes: both must mask every trap and round to nearest.
+        constexpr unsigned sseMasks = 0x1F80u; // all six exception masks
+        constexpr unsigned sseRounding = 0x6000u;
+        const unsigned csr = _mm_getcsr();
+        return (csr & sseMasks) == sseMasks && (csr & sseRounding) == 0 && fegetexcept() == 0 &&
+               std::fegetround() == FE_TONEAREST;
+#else
+        return false;
+#endif
+    }
+
     std::fenv_t mSaved{};
+    int mFlagsBefore = 0;
+    bool mLight = false;
 };
 
 } // namespace

@@ -160,6 +160,24 @@ TEST(ModelFormulaTest, IndependentOfTheCallersFloatingPointEnvironment)
     EXPECT_EQ(traps, FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
 }
 
+TEST(ModelFormulaTest, LeavesTheCallersFlagsAsTheyWere)
+{
+    // The usual environment (traps masked, round to nearest): failures raise flags inside the library that
+    // must not reach the caller, and flags the caller had raised stay.
+    const ModelClasses classes = Classify(testInputs());
+    for (const int before : {0, FE_INEXACT, FE_INEXACT | FE_UNDERFLOW}) {
+        SCOPED_TRACE(before);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (before != 0)
+            std::feraiseexcept(before);
+        EXPECT_FALSE(CompactionAfterPass(840, classes, 0.0));
+        EXPECT_FALSE(CompactionAfterPass(2000000000, classes, 1.0));
+        EXPECT_EQ(CompactionAfterPass(840, classes, 1.0), 866);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), before);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST(ModelFormulaTest, RoundsHalvesToTheEvenNeighbour)
 {
     const struct
