@@ -77,12 +77,12 @@ void AcquisitionHooks::appendMachineEntry(const MachineEntry& entry) const
         f(entry);
 }
 
-void AcquisitionHooks::endWerteUmrechnen(GlobalDataBlock& data, POSITION element) const
+void AcquisitionHooks::endWerteUmrechnen(GlobalDataBlock& data, std::span<const POSITION> added) const
 {
     if (const auto f = copyUnder(mLock, mEndWerteUmrechnen))
-        f(data, element);
+        f(data, added);
     else
-        DefaultEndWerteUmrechnen(data, element);
+        DefaultEndWerteUmrechnen(data, added);
 }
 
 bool AcquisitionHooks::transformToProject(double longitude, double latitude, double& x, double& y,
@@ -113,13 +113,14 @@ AcquisitionHooks& acquisitionHooks()
     return hooks;
 }
 
-void DefaultEndWerteUmrechnen(GlobalDataBlock& data, POSITION element)
+void DefaultEndWerteUmrechnen(GlobalDataBlock& data, std::span<const POSITION> added)
 {
     auto& list = data.RecordStore.Records;
-    if (!list.isLinked(element))
-        return;
-    RecordListEntry e = list.GetAt(element);
-    e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus | RecordStatus::Shown);
-    e.Heading = 0.0f;
-    list.SetAt(element, e);
+    for (const POSITION element : added) {
+        if (!list.isLinked(element))
+            continue;
+        RecordListEntry& e = list.GetAt(element);
+        e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus | RecordStatus::Shown);
+        e.Heading = 0.0f;
+    }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <mutex>
 
 struct GlobalDataBlock;
@@ -38,10 +39,11 @@ public:
     /** \brief Appends a machine entry (save record type 7) to the open project file under its lock.
      *  Called by the serial receiver while recording. Default: nothing. */
     using AppendMachineEntry = std::function<void(const MachineEntry&)>;
-    /** \brief The display filter step for a new record-list element (sets its shown bit, heading and link
-     * bits). Called with the record-list lock held, on the render thread or the GUI thread. Default: sets bit
-     * 9 (shown) and the heading 0. */
-    using EndWerteUmrechnen = std::function<void(GlobalDataBlock&, POSITION)>;
+    /** \brief The display filter step for new record-list elements, in the order they were linked (sets
+     * each one's shown bit, heading and link bits). Each element was the newest of its machine when it was
+     * linked. Called with the record-list lock held, on the render thread or the GUI thread. Default: sets
+     * bit 9 (shown) and the heading 0. */
+    using EndWerteUmrechnen = std::function<void(GlobalDataBlock&, std::span<const POSITION>)>;
     /** \brief Transforms a position (degrees) into the project's coordinate system; false when it cannot.
      *  `x`, `y` start as longitude and latitude and `text` empty. Called by the serial receiver. Default:
      * false. */
@@ -63,7 +65,7 @@ public:
     void postCommand(int commandId) const;
     void saveRejectedRecord(const MeasurementRecord& record) const;
     void appendMachineEntry(const MachineEntry& entry) const;
-    void endWerteUmrechnen(GlobalDataBlock& data, POSITION element) const;
+    void endWerteUmrechnen(GlobalDataBlock& data, std::span<const POSITION> added) const;
     bool transformToProject(double longitude, double latitude, double& x, double& y, QString& text) const;
     QString formatCoordinate(double value, bool ok, const QString& text) const;
 
@@ -82,4 +84,4 @@ AcquisitionHooks& acquisitionHooks();
 
 /** \brief The default display filter step: record shown (bit 9), heading 0. Call with the record-list lock
  * held. */
-void DefaultEndWerteUmrechnen(GlobalDataBlock& data, POSITION element);
+void DefaultEndWerteUmrechnen(GlobalDataBlock& data, std::span<const POSITION> added);

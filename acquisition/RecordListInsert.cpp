@@ -5,6 +5,7 @@
 #include "core/RecordQueue.h"
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -69,7 +70,8 @@ bool RecordInsertable(const MeasurementRecord& r)
 
 namespace {
 
-/** Links an element into the record list and its machine's position list; the caller holds the list lock. */
+/** Links an element into the record list and its machine's position list; the caller holds the list lock
+ * and runs the display filter step on it. */
 POSITION linkRecord(GlobalDataBlock& data, RecordListEntry entry)
 {
     MachineRow& row = data.MachineRows[entry.Record.Maschine];
@@ -79,8 +81,15 @@ POSITION linkRecord(GlobalDataBlock& data, RecordListEntry entry)
     const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, entry.Record.Time);
     list.GetAt(element).MachinePosition = machinePos;
     row.LastInsertedNode = element;
-    acquisitionHooks().endWerteUmrechnen(data, element);
     return element;
+}
+
+/** True when `r` goes to the end of its machine's position list, as the filter step expects of the
+ * elements it takes together. */
+bool newestOfMachine(const GlobalDataBlock& data, const MeasurementRecord& r)
+{
+    const MyListForData<POSITION>& positions = data.MachineRows[r.Maschine].PositionList;
+    return positions.IsEmpty() || r.Time >= timeAt(data.RecordStore.Records, positions.GetTail());
 }
 
 } // namespace
@@ -93,6 +102,7 @@ POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordLis
     {
         std::lock_guard g(data.RecordStore.Lock);
         element = linkRecord(data, entry);
+        acquisitionHooks().endWerteUmrechnen(data, {&element, 1});
     }
 
     MachineRow& row = data.MachineRows[entry.Record.Maschine];
@@ -107,9 +117,23 @@ void InsertRecordsSorted(GlobalDataBlock& data, RecordQueue& queue,
 {
     {
         std::lock_guard g(data.RecordStore.Lock);
-        for (const MeasurementRecord& r : records)
-            if (RecordInsertable(r))
-                linkRecord(data, RecordListEntry{r, 0.0f, 0});
+        // The filter step runs once for the elements linked together; an element that lands before its
+        // machine's newest must see the list as it was when linked, so the step catches up first.
+        std::vector<POSITION> added;
+        added.reserve(records.size());
+        for (const MeasurementRecord& r : records) {
+            if (!RecordInsertable(r))
+                continue;
+            if (!newestOfMachine(data, r)) {
+                acquisitionHooks().endWerteUmrechnen(data, added);
+                added.clear();
+                const POSITION element = linkRecord(data, RecordListEntry{r, 0.0f, 0});
+                acquisitionHooks().endWerteUmrechnen(data, {&element, 1});
+                continue;
+            }
+            added.push_back(linkRecord(data, RecordListEntry{r, 0.0f, 0}));
+        }
+        acquisitionHooks().endWerteUmrechnen(data, added);
     }
     std::unique_lock newestLock(queue.semaphore(), RecordQueue::LockWait);
     if (!newestLock.owns_lock())

@@ -138,8 +138,7 @@ void CDorvView::wireSubsystems()
     acq.setPostCommand([this](int id) { PostCommand(id); });
     acq.setSaveRejectedRecord([](const MeasurementRecord& r) { WriteRejectedRecord(r); });
     acq.setAppendMachineEntry([](const MachineEntry& e) { AppendMachineEntryToProjectFile(e); });
-    acq.setEndWerteUmrechnen(
-        [this](GlobalDataBlock& data, POSITION pos) { ::EndWerteUmrechnen(data, Filter, pos); });
+    acq.setEndWerteUmrechnen(FilterStepWith(Filter));
 
     OnlineRecording::Hooks switches;
     switches.queuedRecords = [] { return InsertListe().count(); };

@@ -45,8 +45,7 @@ struct SquareKilometre
         legend.WindowType = 10;
         legend.MinValue = 0.0f;
         legend.MaxValue = 16.0f;
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         const double m = std::cos(kLat0 * RadiansPerDegree) * MetresPerDegreeLatitude;
         int second = 0;
         for (int lane = 0; lane < kLanes; ++lane)

@@ -67,7 +67,7 @@ struct Drive
             e.Record = benchdrive::DriveRecord(i);
             const POSITION p = data->RecordStore.Records.AddTail(e);
             data->RecordStore.Records.GetAt(p).MachinePosition = data->MachineRows[1].PositionList.AddTail(p);
-            EndWerteUmrechnen(*data, filter, p);
+            EndWerteUmrechnen(*data, filter, {&p, 1});
         }
     }
     std::unique_ptr<GlobalDataBlock> data;

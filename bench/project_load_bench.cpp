@@ -5,7 +5,10 @@
 // program loads a project after its start: the time is the wall time of the load inside the child, the
 // counters its peak resident memory (peak_MB, the program's own libraries included; the plain read's child
 // shows that base) and the child's whole life (process_ms). The file sits in the page cache in both.
-// Budget: at least 6,000,000 records per second in a fresh process, peak at most 100 MB.
+// read_ms is the time the load spent in the file's reads (the plain read's child: its whole read) and
+// read_passes how often the load read each byte.
+// Budget: at least 6,000,000 records per second in a fresh process, peak at most 100 MB, the load's reads
+// within 1.5x of the plain read.
 #include "acquisition/AcquisitionHooks.h"
 #include "core/GlobalDataBlock.h"
 #include "mapview/DisplayFilter.h"
@@ -100,8 +103,7 @@ void loadInto(benchmark::State& state, bool twoPcs, bool refilter)
     Fixture& f = fixture(twoPcs);
     GlobalDataBlock& g = globalData();
     FilterSettings filter;
-    acquisitionHooks().setEndWerteUmrechnen(
-        [&filter](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
+    acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
     const ProjectCommandHooks hooks;
     for (auto _ : state) {
         state.PauseTiming();
@@ -162,6 +164,8 @@ int childMain(const char* what, const char* where)
 {
     const auto t0 = Clock::now();
     int64_t count = 0;
+    double readSeconds = 0.0;
+    int64_t bytesRead = 0;
     if (std::strcmp(what, "read") == 0) {
         QFile in(QString::fromLocal8Bit(where));
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -169,15 +173,18 @@ int childMain(const char* what, const char* where)
         QByteArray buffer(Chunk, Qt::Uninitialized);
         for (qint64 r; (r = in.read(buffer.data(), Chunk)) > 0;)
             count += r;
+        bytesRead = count;
+        readSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     } else {
         GlobalDataBlock& g = globalData();
         FilterSettings filter;
-        acquisitionHooks().setEndWerteUmrechnen(
-            [&filter](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         const LoadOutcome outcome =
             LoadProjectFile(g, {QString::fromLocal8Bit(where), QStringLiteral("Abschnitt-01")},
                             LoadTarget::Global, ProjectCommandHooks{});
         count = outcome.Statistics.Inserted;
+        readSeconds = outcome.Statistics.ReadSeconds;
+        bytesRead = outcome.Statistics.BytesRead;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     // The child's own peak: the high-water mark of its address space since the exec.
@@ -189,7 +196,8 @@ int childMain(const char* what, const char* where)
                 break;
         std::fclose(status);
     }
-    std::printf("%.9f %lld %lld\n", seconds, static_cast<long long>(count), peakKb);
+    std::printf("%.9f %lld %lld %.9f %lld\n", seconds, static_cast<long long>(count), peakKb, readSeconds,
+                static_cast<long long>(bytesRead));
     std::fflush(stdout);
     std::_Exit(0); // the measured work is done: no teardown of a million records
 }
@@ -200,6 +208,8 @@ struct ChildRun
     double lifetime = 0.0; //!< spawn to exit
     double peakMB = 0.0;
     int64_t count = -1;
+    double readSeconds = 0.0; //!< the file's reads inside the work
+    int64_t bytesRead = 0;
 };
 
 ChildRun runChild(const char* what, const QString& where)
@@ -235,9 +245,13 @@ ChildRun runChild(const char* what, const QString& where)
     run.lifetime = std::chrono::duration<double>(Clock::now() - t0).count();
     long long count = -1;
     long long peakKb = 0;
+    long long bytesRead = 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-        std::sscanf(text.c_str(), "%lf %lld %lld", &run.seconds, &count, &peakKb) == 3)
+        std::sscanf(text.c_str(), "%lf %lld %lld %lf %lld", &run.seconds, &count, &peakKb, &run.readSeconds,
+                    &bytesRead) == 5) {
         run.count = count;
+        run.bytesRead = bytesRead;
+    }
     run.peakMB = static_cast<double>(peakKb) / 1024.0;
     return run;
 }
@@ -256,6 +270,8 @@ void freshProcess(benchmark::State& state, const char* what, int64_t expected)
     const QString where = std::strcmp(what, "read") == 0 ? f.path : f.site;
     std::vector<double> peaks;
     std::vector<double> lifetimes;
+    std::vector<double> reads;
+    double passes = 0.0;
     for (auto _ : state) {
         const ChildRun run = runChild(what, where);
         if (run.count != expected) {
@@ -265,11 +281,17 @@ void freshProcess(benchmark::State& state, const char* what, int64_t expected)
         state.SetIterationTime(run.seconds);
         peaks.push_back(run.peakMB);
         lifetimes.push_back(run.lifetime * 1000.0);
+        reads.push_back(run.readSeconds * 1000.0);
+        passes = double(run.bytesRead) / double(f.bytes);
     }
     state.SetItemsProcessed(state.iterations() * RecordCount);
     state.SetBytesProcessed(state.iterations() * f.bytes);
     state.counters["peak_MB"] = median(peaks);
     state.counters["process_ms"] = median(lifetimes);
+    // The time spent reading the file (the load's own reads, or the whole plain read) and how often each
+    // byte was read.
+    state.counters["read_ms"] = median(reads);
+    state.counters["read_passes"] = passes;
 }
 
 void BM_PlainFile_Read_FreshProcess(benchmark::State& state)

@@ -47,8 +47,7 @@ struct Pipeline
         data = std::make_unique<GlobalDataBlock>();
         benchdrive::SetUpProject(*data);
         data->SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         left.WindowType = WindowTypes::Passes;
         right.WindowType = WindowTypes::Zsw;
         for (GraphicWindowState* s : {&left, &right}) {

@@ -22,7 +22,7 @@
 /** \brief The extent of the shown records, the replay state and the time-ordered record list. */
 struct RecordStore
 {
-    RecordStore() : Records(10000) {}
+    RecordStore() : Records(MyListForData<RecordListEntry>::nodesPerLargePage()) {}
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Archive.h"
+#include "platform/LargeBlocks.h"
 
 #include <QString>
 
@@ -231,6 +232,12 @@ public:
     //! Number of node blocks allocated now.
     int blockCount() const { return static_cast<int>(mBlocks.size()); }
     int blockSize() const { return mBlockSize; }
+    //! Nodes that fill one large page: a block of them may be backed by one (see
+    //! platform::allocateLargeBlock).
+    static constexpr int nodesPerLargePage()
+    {
+        return static_cast<int>(platform::LargePageBytes / sizeof(Node));
+    }
     //! True when `pos` names a node that is linked into the list.
     bool isLinked(POSITION pos) const
     {
@@ -300,8 +307,10 @@ private:
             if (mBlocks.empty() || mCarved == static_cast<uint32_t>(mBlockSize)) {
                 if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
                     throw std::bad_alloc(); // no handle left below the free mark
-                mBlocks.push_back(
-                    std::make_unique_for_overwrite<Node[]>(static_cast<std::size_t>(mBlockSize)));
+                const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
+                mBlocks.reserve(mBlocks.size() + 1); // no block may be left without an owner
+                mBlocks.emplace_back(static_cast<Node*>(platform::allocateLargeBlock(bytes)),
+                                     BlockRelease{bytes});
                 mCarved = 0;
             }
             const uint32_t b = static_cast<uint32_t>(mBlocks.size() - 1);
@@ -331,7 +340,13 @@ private:
     POSITION mTail = 0;
     int mCount = 0;
     POSITION mFree = 0;
-    std::vector<std::unique_ptr<Node[]>> mBlocks;
+    /** Gives a block back to the system; the nodes need no destruction (they are trivially copyable). */
+    struct BlockRelease
+    {
+        std::size_t bytes = 0;
+        void operator()(Node* block) const noexcept { platform::releaseLargeBlock(block, bytes); }
+    };
+    std::vector<std::unique_ptr<Node[], BlockRelease>> mBlocks;
     uint32_t mCarved = 0; //!< nodes of the newest block handed out at least once
     int mBlockSize = 1;
     uint32_t mShift = 0;

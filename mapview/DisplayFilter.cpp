@@ -82,16 +82,27 @@ void filterOne(GlobalDataBlock& data, const FilterSettings& filter, const Filter
 
 } // namespace
 
-void EndWerteUmrechnen(GlobalDataBlock& data, const FilterSettings& filter, POSITION pos)
+void EndWerteUmrechnen(GlobalDataBlock& data, const FilterSettings& filter, std::span<const POSITION> added)
 {
     std::lock_guard lock(data.RecordStore.Lock);
     auto& records = data.RecordStore.Records;
-    if (!records.isLinked(pos))
-        return;
-    RecordListEntry& e = records.GetAt(pos);
-    e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus & ~RecordStatus::FilterCleared);
-    filterOne(data, filter, CurrentFilterContext(data), e);
-    SetHeadingAndLinkBits(data, pos);
+    const FilterContext context = CurrentFilterContext(data);
+    HeadingSteps steps;
+    for (const POSITION pos : added) {
+        if (!records.isLinked(pos))
+            continue;
+        RecordListEntry& e = records.GetAt(pos);
+        e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus & ~RecordStatus::FilterCleared);
+        filterOne(data, filter, context, e);
+        SetHeadingAndLinkBits(data, pos, steps);
+    }
+}
+
+std::function<void(GlobalDataBlock&, std::span<const POSITION>)> FilterStepWith(const FilterSettings& filter)
+{
+    return [&filter](GlobalDataBlock& data, std::span<const POSITION> added) {
+        EndWerteUmrechnen(data, filter, added);
+    };
 }
 
 void ApplyFilterToAll(GlobalDataBlock& data, const FilterSettings& filter)

@@ -4,6 +4,8 @@
 #include "core/MeasurementRecord.h"
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 struct GlobalDataBlock;
 
@@ -30,13 +32,16 @@ bool RecordPassesFilter(const FilterSettings& filter, const MeasurementRecord& r
 
 /** \brief The per-record step at insertion: filter test, shown bit, record extent, heading and link bits.
  *
- * Called by the record-list insert for every inserted element, under the
- * record-list lock: on the render thread while records arrive, on the GUI
- * thread while a project loads. Clears bit 10, sets or clears the shown bit
- * 9, widens the extent of the shown records, then sets heading and link bits
- * 11-12.
+ * Called by the record-list insert for the elements it linked, in the order
+ * it linked them, under the record-list lock: on the render thread while
+ * records arrive, on the GUI thread while a project loads. For each: clears
+ * bit 10, sets or clears the shown bit 9, widens the extent of the shown
+ * records, then sets heading and link bits 11-12.
  */
-void EndWerteUmrechnen(GlobalDataBlock& data, const FilterSettings& filter, POSITION pos);
+void EndWerteUmrechnen(GlobalDataBlock& data, const FilterSettings& filter, std::span<const POSITION> added);
+
+/** \brief `EndWerteUmrechnen` with `filter` (which must outlive it), as the record-list insert's hook. */
+std::function<void(GlobalDataBlock&, std::span<const POSITION>)> FilterStepWith(const FilterSettings& filter);
 
 /** \brief Refilters every element of the record list from head to tail and rebuilds the extent.
  *

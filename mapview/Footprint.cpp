@@ -375,7 +375,18 @@ CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::
     return {left, top, right, bottom};
 }
 
-void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
+double HeadingSteps::cosine(uint8_t m, double latitude)
+{
+    Last& last = mLast[m];
+    last.trig = last.known ? last.trig.near(last.latitude, latitude) : LatitudeTrig::exact(latitude);
+    last.known = true;
+    last.latitude = latitude;
+    return last.trig.cos;
+}
+
+namespace {
+
+template <typename Cosine> void setHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, Cosine&& cosine)
 {
     auto& records = data.RecordStore.Records;
     if (!records.isLinked(pos))
@@ -404,7 +415,7 @@ void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
         return;
     RecordListEntry& p = records.GetAt(prevPos);
 
-    const double cosPhi = std::cos(r.Record.Latitude * RadiansPerDegree);
+    const double cosPhi = cosine(r.Record);
     const double dN = (r.Record.Latitude - p.Record.Latitude) * MetresPerDegreeLatitude;
     const double dE = (r.Record.Longitude - p.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
     const Polar step = ToPolar(dN, dE);
@@ -431,6 +442,20 @@ void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
     const RecordListEntry& q = records.GetAt(beforePos);
     const double gN = (p.Record.Latitude - q.Record.Latitude) * MetresPerDegreeLatitude;
     const double gE = (p.Record.Longitude - q.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
-    const double c = (gN * dN + gE * dE) / (std::hypot(gN, gE) * std::hypot(dN, dE));
+    const double c = (gN * dN + gE * dE) / (std::hypot(gN, gE) * step.Radius);
     setLink(c > 0.5 ? LinkKind::Joined : LinkKind::Isolated);
+}
+
+} // namespace
+
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
+{
+    setHeadingAndLinkBits(data, pos,
+                          [](const MeasurementRecord& r) { return std::cos(r.Latitude * RadiansPerDegree); });
+}
+
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, HeadingSteps& steps)
+{
+    setHeadingAndLinkBits(
+        data, pos, [&steps](const MeasurementRecord& r) { return steps.cosine(r.Maschine, r.Latitude); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GraphicWindowState.h"
+#include "core/LatitudeTrig.h"
 #include "core/MeasurementRecord.h"
 
 #include <QPoint>
@@ -136,6 +137,26 @@ POSITION OwnRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r
  * that leaves it.
  */
 void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos);
+
+/** \brief The cosines of the latitudes the heading step saw last, one per machine, for a run of steps. */
+class HeadingSteps
+{
+public:
+    /** The cosine of `latitude`, a step on from machine `m`'s last. */
+    double cosine(uint8_t m, double latitude);
+
+private:
+    struct Last
+    {
+        bool known = false;
+        double latitude = 0.0;
+        LatitudeTrig trig;
+    };
+    std::array<Last, 256> mLast{};
+};
+
+/** \brief As above for one of a run of elements linked together, each the newest of its machine. */
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, HeadingSteps& steps);
 
 /** \brief Where the heading step reports an element whose machine node does not name it.
  *

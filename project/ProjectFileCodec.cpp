@@ -218,6 +218,8 @@ std::size_t ContentDecoder::takeAll(std::span<const unsigned char> bytes)
 void ContentDecoder::takeOther(const SaveRecordView& record)
 {
     Content& c = mContent;
+    if (record.type != Header && c.RecordCount > 0)
+        c.TablesAfterRecords = true;
     const auto data = record.bytes();
     switch (record.type) {
     case Header:

@@ -104,7 +104,8 @@ struct Content
     std::vector<std::vector<unsigned char>> SettingsRecords; //!< data of each type-16 record, in file order
     std::vector<MeasurementRecord> Records;                  //!< when no record sink is given
     int64_t RecordCount = 0;
-    int64_t SkippedRecords = 0; //!< unknown types, short records, entries beyond the tables
+    int64_t SkippedRecords = 0;      //!< unknown types, short records, entries beyond the tables
+    bool TablesAfterRecords = false; //!< a record other than a measurement or header followed a measurement
 
     /** \brief Applies every type-16 record in file order. */
     void applySettings(ProjectSettings& settings) const;

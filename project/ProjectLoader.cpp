@@ -1,9 +1,11 @@
 #include "project/ProjectLoader.h"
 
+#include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
 #include "core/CalibrationRecord.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
+#include "core/LatitudeTrig.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/DorvHome.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -60,7 +63,7 @@ struct FileContent
  * read fails.
  */
 int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int64_t limit, std::size_t& tail,
-                     bool& readError)
+                     bool& readError, LoadStatistics& stats)
 {
     // A chunk (no more than the file holds) plus the longest record that may straddle two chunks.
     const auto chunk = static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, ReadChunk));
@@ -69,12 +72,15 @@ int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int
     int64_t total = 0;
     while (total < limit) {
         const qint64 want = std::min<int64_t>(static_cast<int64_t>(buffer.size() - filled), limit - total);
+        const auto t0 = std::chrono::steady_clock::now();
         const qint64 r = file.read(reinterpret_cast<char*>(buffer.data() + filled), want);
+        stats.ReadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (r < 0)
             readError = true;
         if (r <= 0)
             break;
         total += r;
+        stats.BytesRead += r;
         filled += static_cast<std::size_t>(r);
         const std::size_t used = decoder.takeAll({buffer.data(), filled});
         std::memmove(buffer.data(), buffer.data() + used, filled - used);
@@ -85,68 +91,10 @@ int64_t decodeChunks(QFile& file, ProjectFileCodec::ContentDecoder& decoder, int
     return total;
 }
 
-/** Reads the file's tables through the decoder and counts its measurement records, keeping none of them.
- *
- * The file stays open at `file` for `readRecords`, which reads it once more for the records, so a load
- * holds no copy of the file beside the record list unless the records must be put in time order first.
- */
-int64_t scanFile(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
-                 FileContent& out, LoadStatistics& stats)
-{
-    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
-        return 0;
-    out.opened = true;
-
-    PackedTime previous = std::numeric_limits<PackedTime>::min();
-    auto sink = [&out, &previous](std::span<const MeasurementRecord> batch) {
-        for (const MeasurementRecord& r : batch) {
-            if (r.Time < previous)
-                out.inTimeOrder = false;
-            previous = r.Time;
-        }
-        out.recordCount += static_cast<int64_t>(batch.size());
-    };
-    auto layerHook = [&siteFolder](LayerEntry& layer) {
-        // A title that is no plain file name would point outside the calibration folder.
-        if (IsPlainFileName(layer.CalibrationTitle))
-            RefreshLayerFromCalibrationFile(siteFolder, layer);
-    };
-    ProjectFileCodec::ContentDecoder decoder(out.content, sink, layerHook);
-    decoder.setMachineHook([&block, &stats](MachineEntry&& entry) {
-        const int count = block.MachineCount.load();
-        for (int i = 0; i < count; ++i) {
-            MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
-            if (known.DrumName == entry.DrumName) {
-                if (!entry.VehicleType.isEmpty())
-                    known.VehicleType = entry.VehicleType;
-                ++stats.MachinesMerged;
-                return;
-            }
-        }
-        if (count >= MachineLimit) {
-            ++stats.TableOverflow;
-            return;
-        }
-        block.Machines[static_cast<std::size_t>(count)] = std::move(entry);
-        block.MachineCount.store(static_cast<uint8_t>(count + 1));
-    });
-
-    std::size_t tail = 0;
-    const int64_t bytes =
-        decodeChunks(file, decoder, std::numeric_limits<int64_t>::max(), tail, out.readError);
-    out.truncatedTail = tail > 0;
-    // A crash while appending leaves at most part of one record; more than that unread is damage.
-    out.tornLastRecord = tail > 0 && tail < static_cast<std::size_t>(RecordOnDisk);
-    // A file with records whose first one is no header is no intact project file; an empty file loses
-    // nothing.
-    out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
-    return bytes;
-}
-
 /** Reads the measurement records of the first `bytes` bytes once more and hands them to `sink` in batches,
  * in file order. False when the file no longer gives the records the scan counted.
  */
-bool readRecords(QFile& file, int64_t bytes, int64_t expected,
+bool readRecords(QFile& file, int64_t bytes, int64_t expected, LoadStatistics& stats,
                  const std::function<void(std::span<const MeasurementRecord>)>& sink)
 {
     if (!file.seek(0))
@@ -160,7 +108,7 @@ bool readRecords(QFile& file, int64_t bytes, int64_t expected,
     });
     std::size_t tail = 0;
     bool readError = false;
-    decodeChunks(file, decoder, bytes, tail, readError);
+    decodeChunks(file, decoder, bytes, tail, readError, stats);
     return !readError && count == expected;
 }
 
@@ -185,8 +133,10 @@ QString damagedFileMessage(const QString& path, const QString& copy, const LoadS
         .arg(copy);
 }
 
-/** Takes what the file gave into the block; what it lacks keeps the value it had. */
-void applyContent(GlobalDataBlock& block, const ProjectFileCodec::Content& c)
+/** Takes what the file gave into the block; what it lacks keeps the value it had. Layers from
+ * `layersTaken` on join the table (and count as taken), so the content read so far can be applied at any
+ * point and again at the end. */
+void applyContent(GlobalDataBlock& block, const ProjectFileCodec::Content& c, std::size_t& layersTaken)
 {
     if (c.CommentSeen)
         block.ProjectComment = c.Comment;
@@ -200,11 +150,9 @@ void applyContent(GlobalDataBlock& block, const ProjectFileCodec::Content& c)
         if (c.Palettes[i])
             block.LegendPalettes[i] = *c.Palettes[i];
     int layers = block.LayerCount;
-    for (const LayerEntry& layer : c.Layers) {
-        if (layers >= MachineLimit)
-            break;
-        block.Layers[static_cast<std::size_t>(layers++)] = layer;
-    }
+    for (std::size_t i = layersTaken; i < c.Layers.size() && layers < MachineLimit; ++i)
+        block.Layers[static_cast<std::size_t>(layers++)] = c.Layers[i];
+    layersTaken = c.Layers.size();
     block.LayerCount = static_cast<uint8_t>(layers);
     block.MeasuringPoints = c.MeasuringPoints;
     c.applySettings(block.SettingSlots);
@@ -286,38 +234,6 @@ private:
     QFile mFile;
 };
 
-constexpr double RadiansPerDegree = 0.017453292519943295;
-
-/** Cosine and sine of a latitude. */
-struct LatitudeTrig
-{
-    double cos = 1.0;
-    double sin = 0.0;
-    int steps = 0; //!< steps taken from the last exact value
-
-    static LatitudeTrig exact(double latitude)
-    {
-        return {std::cos(latitude * RadiansPerDegree), std::sin(latitude * RadiansPerDegree), 0};
-    }
-
-    /** The values at `latitude`, near `from` (this one's latitude): a machine moves a few centimetres
-     * between records, so the angle sum with a short series gives them without the library's cosine; the
-     * terms left out lie far below a double's precision. Exact again now and then, and after a long step.
-     */
-    LatitudeTrig near(double from, double latitude) const
-    {
-        constexpr double shortStep = 1e-3; // radians, about 6 km
-        constexpr int exactEvery = 1024;
-        const double d = (latitude - from) * RadiansPerDegree;
-        if (!(std::abs(d) < shortStep) || steps >= exactEvery)
-            return exact(latitude);
-        const double d2 = d * d;
-        const double cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0);
-        const double sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
-        return {cos * cosD - sin * sinD, sin * cosD + cos * sinD, steps + 1};
-    }
-};
-
 /** Horizontal distance in millimetres between two records, as the storage conditions measure it; `k` is
  * the cosine of the record's latitude. */
 float distanceMm(const MeasurementRecord& record, const MeasurementRecord& newest, double k)
@@ -388,11 +304,20 @@ double hoursBetween(PackedTime newer, const Moment& a, PackedTime older, const M
 class LoadInserter
 {
 public:
-    LoadInserter(GlobalDataBlock& block, bool checked, OutlierReport& report, LoadStatistics& stats)
-        : mBlock(block), mChecked(checked), mReport(report), mStats(stats), mQueue(InsertListe()),
+    LoadInserter(GlobalDataBlock& block, bool checked, LoadStatistics& stats)
+        : mBlock(block), mChecked(checked), mStats(stats), mQueue(InsertListe()),
           mNewest(GlobalDataBlock::MaxMachines)
     {
         mPending.reserve(PendingLimit);
+    }
+
+    /** Forgets what was inserted, for a list emptied to be filled once more. */
+    void restart()
+    {
+        mPending.clear();
+        mNewest.assign(GlobalDataBlock::MaxMachines, Newest{});
+        mStats.Inserted = mStats.NotNewer = mStats.WithoutPosition = mStats.Refused = mStats.Outliers = 0;
+        mStats.OutlierTexts.clear();
     }
 
     LoadInserter(const LoadInserter&) = delete;
@@ -432,7 +357,6 @@ public:
                 const QString text = OutlierText(static_cast<uint32_t>(row), r.Longitude, r.Latitude, v,
                                                  static_cast<uint32_t>(mStats.Outliers));
                 mStats.OutlierTexts.append(text);
-                mReport.append(text);
                 return;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
@@ -471,7 +395,6 @@ private:
 
     GlobalDataBlock& mBlock;
     const bool mChecked;
-    OutlierReport& mReport;
     LoadStatistics& mStats;
     RecordQueue& mQueue;
     static constexpr std::size_t PendingLimit = 4096;
@@ -481,33 +404,112 @@ private:
     std::vector<MeasurementRecord> mPending;
 };
 
-/** Reads the records a second time and inserts them in time order.
+/** Reads the file once: its tables into the block and, while its records stand in time order, each batch
+ * of them straight into the list (the filter step then sees the tables that came before the first record).
  *
- * Records already in time order (as appended files nearly always are) go
- * straight from the read buffer into the list; only a file out of order is
- * held once as an array, allocated at its final size, to be sorted.
+ * The records of a file out of time order are only counted from the first
+ * one out of order; the caller empties the list and reads them once more to
+ * sort them (`insertSorted`). Returns the bytes read.
  */
-bool insertRecords(QFile& file, int64_t bytes, FileContent& content, LoadInserter& inserter)
+int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
+                 FileContent& out, LoadStatistics& stats, LoadInserter& inserter, std::size_t& layersTaken)
 {
-    if (content.inTimeOrder) {
-        std::size_t row = 0;
-        return readRecords(file, bytes, content.recordCount, [&](std::span<const MeasurementRecord> batch) {
-            for (const MeasurementRecord& r : batch)
-                inserter.take(r, row++);
-            inserter.flush();
-        });
-    }
+    if (!platform::openRegularFile(file, path, QIODevice::Unbuffered))
+        return 0;
+    out.opened = true;
+
+    PackedTime previous = std::numeric_limits<PackedTime>::min();
+    std::size_t row = 0;
+    bool tablesApplied = false;
+    auto sink = [&](std::span<const MeasurementRecord> batch) {
+        for (const MeasurementRecord& r : batch) {
+            if (r.Time < previous)
+                out.inTimeOrder = false;
+            previous = r.Time;
+        }
+        out.recordCount += static_cast<int64_t>(batch.size());
+        if (!out.inTimeOrder)
+            return;
+        if (!tablesApplied) {
+            applyContent(block, out.content, layersTaken);
+            tablesApplied = true;
+        }
+        for (const MeasurementRecord& r : batch)
+            inserter.take(r, row++);
+        inserter.flush();
+    };
+    auto layerHook = [&siteFolder](LayerEntry& layer) {
+        // A title that is no plain file name would point outside the calibration folder.
+        if (IsPlainFileName(layer.CalibrationTitle))
+            RefreshLayerFromCalibrationFile(siteFolder, layer);
+    };
+    ProjectFileCodec::ContentDecoder decoder(out.content, sink, layerHook);
+    decoder.setMachineHook([&block, &stats](MachineEntry&& entry) {
+        const int count = block.MachineCount.load();
+        for (int i = 0; i < count; ++i) {
+            MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
+            if (known.DrumName == entry.DrumName) {
+                if (!entry.VehicleType.isEmpty())
+                    known.VehicleType = entry.VehicleType;
+                ++stats.MachinesMerged;
+                return;
+            }
+        }
+        if (count >= MachineLimit) {
+            ++stats.TableOverflow;
+            return;
+        }
+        block.Machines[static_cast<std::size_t>(count)] = std::move(entry);
+        block.MachineCount.store(static_cast<uint8_t>(count + 1));
+    });
+
+    std::size_t tail = 0;
+    const int64_t bytes =
+        decodeChunks(file, decoder, std::numeric_limits<int64_t>::max(), tail, out.readError, stats);
+    out.truncatedTail = tail > 0;
+    // A crash while appending leaves at most part of one record; more than that unread is damage.
+    out.tornLastRecord = tail > 0 && tail < static_cast<std::size_t>(RecordOnDisk);
+    // A file with records whose first one is no header is no intact project file; an empty file loses
+    // nothing.
+    out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
+    return bytes;
+}
+
+/** Reads the records of a file out of time order once more, holds them once as an array allocated at its
+ * final size, and inserts them in time order. */
+bool insertSorted(QFile& file, int64_t bytes, FileContent& content, LoadStatistics& stats,
+                  LoadInserter& inserter)
+{
     std::vector<MeasurementRecord>& records = content.records;
     records.reserve(static_cast<std::size_t>(content.recordCount));
-    if (!readRecords(file, bytes, content.recordCount, [&records](std::span<const MeasurementRecord> batch) {
-            records.insert(records.end(), batch.begin(), batch.end());
-        }))
+    if (!readRecords(file, bytes, content.recordCount, stats,
+                     [&records](std::span<const MeasurementRecord> batch) {
+                         records.insert(records.end(), batch.begin(), batch.end());
+                     }))
         return false;
     const std::vector<uint32_t> order = timeOrder(records);
     for (std::size_t p = 0; p < records.size(); ++p)
         inserter.take(records[order.empty() ? p : order[p]], p);
     inserter.flush();
     return true;
+}
+
+/** Runs the filter step once more over the whole list, in list order (the order the records were linked
+ * in), for tables that came only after records had been stepped. */
+void stepAgain(GlobalDataBlock& block)
+{
+    RecordStore& store = block.RecordStore;
+    store.ExtentValid = 0;
+    std::vector<POSITION> run;
+    run.reserve(4096);
+    for (POSITION p = store.Records.GetHeadPosition(); p != 0;) {
+        run.push_back(p);
+        store.Records.GetNext(p);
+        if (run.size() == run.capacity() || p == 0) {
+            acquisitionHooks().endWerteUmrechnen(block, run);
+            run.clear();
+        }
+    }
 }
 
 /** Announces the watchdog budget and shows the wait cursor for the load's lifetime. */
@@ -604,16 +606,25 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
 
         try {
             QFile source;
-            const int64_t bytes = scanFile(source, path, block, block.SiteFolder, file, stats);
-            applyContent(block, file.content);
+            LoadInserter inserter(block, global, stats);
+            std::size_t layersTaken = 0;
+            const int64_t bytes =
+                readFile(source, path, block, block.SiteFolder, file, stats, inserter, layersTaken);
+            applyContent(block, file.content, layersTaken);
             stats.RecordsRead = file.recordCount;
             stats.TruncatedTail = file.truncatedTail;
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
             if (file.opened && !file.readError && file.recordCount > 0) {
-                LoadInserter inserter(block, global, report, stats);
-                if (!insertRecords(source, bytes, file, inserter))
-                    file.readError = true;
+                if (!file.inTimeOrder) {
+                    // What went in before the first record out of order goes again, sorted with the rest.
+                    RemoveAllRecords(block);
+                    inserter.restart();
+                    if (!insertSorted(source, bytes, file, stats, inserter))
+                        file.readError = true;
+                } else if (file.content.TablesAfterRecords) {
+                    stepAgain(block);
+                }
             }
         } catch (const std::bad_alloc&) {
             // A file too large for memory is treated like one that cannot be read.
@@ -621,6 +632,8 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             file.records = {};
         }
     }
+    for (const QString& text : stats.OutlierTexts)
+        report.append(text);
 
     if (stats.Damaged && global) {
         // The open command rewrites the file with what was read: the original is kept first, whole.

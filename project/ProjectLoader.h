@@ -43,6 +43,8 @@ struct LoadStatistics
     int64_t Outliers = 0;        //!< removed as jumps of 100 km/h or more
     int64_t MachinesMerged = 0;  //!< machine entries that matched a drum already in the table
     int64_t TableOverflow = 0;   //!< machine entries beyond the table's 255 entries
+    int64_t BytesRead = 0;       //!< bytes read from the file, every pass counted
+    double ReadSeconds = 0.0;    //!< time spent in the file's reads
     bool TruncatedTail = false;  //!< the file ended inside a record
     bool Damaged =
         false; //!< more than a cut-off last record was left unread, or the first record was no header

@@ -266,13 +266,12 @@ TEST_F(RecordListInsertTest, RecordsWithoutTimeOrOutsideTheGlobeAreRejected)
 TEST_F(RecordListInsertTest, TheDisplayFilterHookSeesTheNewElementUnderTheListLock)
 {
     int calls = 0;
-    acquisitionHooks().setEndWerteUmrechnen([&](GlobalDataBlock& data, POSITION p) {
+    acquisitionHooks().setEndWerteUmrechnen([&](GlobalDataBlock& data, std::span<const POSITION> added) {
         ++calls;
         EXPECT_TRUE(data.RecordStore.Lock.try_lock()); // recursive: held by this thread
         data.RecordStore.Lock.unlock();
-        RecordListEntry e = data.RecordStore.Records.GetAt(p);
-        e.Heading = 1.25f;
-        data.RecordStore.Records.SetAt(p, e);
+        ASSERT_EQ(added.size(), 1u);
+        data.RecordStore.Records.GetAt(added[0]).Heading = 1.25f;
     });
     const POSITION p = insert(record(1, 0));
     EXPECT_EQ(calls, 1);

@@ -12,8 +12,11 @@
 #include "project/ProjectCommandFixtures.h"
 
 #include "mapview/DisplayFilter.h"
+#include "platform/TextFiles.h"
+#include "project/ProjectFileCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -142,8 +145,7 @@ protected:
     {
         ProjectCommandTest::SetUp();
         site = makeSite(QStringLiteral("Golden"));
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
     }
     void TearDown() override
     {
@@ -232,5 +234,80 @@ TEST_F(ProjectLoadGoldenTest, LoadsBuildTheRecordListAsBefore)
         if (print)
             std::printf("0x%016llxull, // %s\n", static_cast<unsigned long long>(h), c.name);
         EXPECT_EQ(h, c.golden);
+    }
+}
+
+namespace {
+
+/** Appends framed records to a file, as a PC appends while it records. */
+void appendFrames(const QString& path, const std::vector<SaveRecord>& records)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    for (const SaveRecord& r : records) {
+        std::vector<unsigned char> frame(SaveRecord::FrameHeaderSize + r.Length);
+        EncodeSaveRecordFrame(r, frame.data());
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())),
+                  static_cast<qint64>(frame.size()));
+    }
+}
+
+SaveRecord measurementFrame(const MeasurementRecord& r)
+{
+    SaveRecord s;
+    ProjectFileCodec::EncodeMeasurement(r, s);
+    return s;
+}
+
+} // namespace
+
+TEST_F(ProjectLoadGoldenTest, AMachineAppendedAfterItsRecordsLoadsAsIfItCameFirst)
+{
+    // A PC joined while the others recorded: its machine entry stands in the file after records, and some
+    // of its records before the entry. The list must be as if the table had been read first.
+    const std::vector<MeasurementRecord> all = inTimeOrder(sectionRecords(2500));
+    const QString tablesFirst = QStringLiteral("Abschnitt-A");
+    writeSection(site, tablesFirst, all);
+    const uint64_t expected = loadHash(tablesFirst);
+
+    const QString tablesLater = QStringLiteral("Abschnitt-B");
+    const std::size_t half = all.size() / 2;
+    const QString path =
+        writeSection(site, tablesLater, {all.begin(), all.begin() + std::ptrdiff_t(half)}, 2);
+    std::vector<SaveRecord> rest;
+    SaveRecord machine;
+    ProjectFileCodec::EncodeMachineEntry({12000, 1500, 0, 0, QStringLiteral("ARX 90"), QStringLiteral("H2F")},
+                                         machine);
+    rest.push_back(machine);
+    for (std::size_t i = half; i < all.size(); ++i)
+        rest.push_back(measurementFrame(all[i]));
+    appendFrames(path, rest);
+    EXPECT_EQ(loadHash(tablesLater), expected);
+}
+
+TEST_F(ProjectLoadGoldenTest, AFileInTimeOrderIsReadOnceAndEachOutlierReportedOnce)
+{
+    const auto drums = sectionRecords(800);
+    const struct
+    {
+        const char* name;
+        std::vector<MeasurementRecord> records;
+        int passes; // a file out of time order is read once more to be sorted
+    } cases[] = {{"in time order", inTimeOrder(drums), 1}, {"two PCs appended", twoPcs(drums), 2}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString section = QStringLiteral("Einmal-%1").arg(++n);
+        const QString path = writeSection(site, section, c.records);
+        const LoadOutcome outcome =
+            LoadProjectFile(globalData(), {site, section}, LoadTarget::Global, projectCommandHooks());
+        ASSERT_TRUE(outcome.loaded());
+        const LoadStatistics& s = outcome.Statistics;
+        EXPECT_EQ(s.BytesRead, c.passes * QFileInfo(path).size());
+        ASSERT_GT(s.Outliers, 0);
+        QFile report(OutlierReportPath(site, section));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QByteArray bytes = report.readAll();
+        EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(s.OutlierTexts.join(QString())));
     }
 }

@@ -40,8 +40,7 @@ TEST_F(ProjectLoaderFilterTest, RecordsWithIndicesBeyondTheTablesAreKeptButNever
     const std::vector<MeasurementRecord> records = {strayMachine, strayLayer, recordAt(1, 1, 2.0)};
     writeSection(site, QStringLiteral("Abschnitt-01"), records);
     FilterSettings filter;
-    acquisitionHooks().setEndWerteUmrechnen(
-        [&filter](GlobalDataBlock& data, POSITION pos) { EndWerteUmrechnen(data, filter, pos); });
+    acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
     const LoadOutcome outcome = load();
     EXPECT_EQ(outcome.Statistics.Inserted, 3);
     GlobalDataBlock& g = globalData();

@@ -16,7 +16,8 @@ TEST(GlobalDataBlockTest, ANewBlockIsEmpty)
     EXPECT_EQ(block->RecordStore.Records.GetCount(), 0);
     EXPECT_EQ(block->MachineRows[255].NewestRecord.Time, 0);
     EXPECT_EQ(block->MachineRows[0].PositionList.blockSize(), 10000);
-    EXPECT_EQ(block->RecordStore.Records.blockSize(), 10000);
+    // The record list's blocks fill a large page each (75 bytes a node).
+    EXPECT_EQ(block->RecordStore.Records.blockSize(), 27962);
 }
 
 TEST(GlobalDataBlockTest, ATemporaryBlockLeavesTheProgramsBlockAlone)

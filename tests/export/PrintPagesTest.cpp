@@ -76,7 +76,7 @@ protected:
         g.RecordStore.Records.GetAt(pos).MachinePosition = row.PositionList.AddTail(pos);
         row.LastInsertedNode = pos;
         row.NewestRecord = e.Record;
-        EndWerteUmrechnen(g, filter, pos);
+        EndWerteUmrechnen(g, filter, {&pos, 1});
     }
 
     //! Records of one machine in lanes 2 m apart, `east` x `north` metres from 50°N 8°E.

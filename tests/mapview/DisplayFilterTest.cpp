@@ -1,9 +1,16 @@
 #include "mapview/DisplayFilter.h"
 
 #include "MapTestSupport.h"
+#include "acquisition/AcquisitionHooks.h"
+#include "acquisition/RecordListInsert.h"
+#include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <vector>
 
 using namespace maptest;
 
@@ -273,4 +280,48 @@ TEST_F(DisplayFilterTest, RecordingMovesTheEndTimeForward)
     filter.FilterActive = 0;
     ExtendFilterEndTime(filter, EncodeRecordTime(1, 9, 2024, 9, 30, 0, 0));
     EXPECT_EQ(filter.TimeTo, RecordTime(later));
+}
+
+TEST_F(DisplayFilterTest, LinkingManyAtOnceStepsThemAsOneAfterTheOther)
+{
+    // Two drums on curving tracks with jumps and sharp turns; some of the first drum's records arrive late,
+    // older than its newest, and must see the list as it was when they were linked.
+    std::vector<MeasurementRecord> records;
+    double n1 = 0, e1 = 0, n2 = 3, e2 = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double turn = (i % 37 == 0) ? 1.3 : 0.05 * std::sin(i * 0.1);
+        n1 += 0.3 * std::cos(i * 0.02 + turn);
+        e1 += 0.3 * std::sin(i * 0.02 + turn) + (i % 53 == 0 ? 6.0 : 0.0);
+        n2 -= 0.25 * std::cos(i * 0.015);
+        e2 += 0.25 * std::sin(i * 0.015);
+        for (uint8_t m : {uint8_t{1}, uint8_t{2}}) {
+            MeasurementRecord r = m == 1 ? recordAt(n1, e1, 1) : recordAt(n2, e2, 2);
+            const int centis = 2 * i + (i % 29 == 0 && m == 1 ? -7 : 0); // late records of drum 1
+            r.Time = EncodeRecordTime(15, 6, 2024, 10, centis / 6000, centis / 100 % 60, centis % 100);
+            records.push_back(r);
+        }
+    }
+    acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
+    auto oneByOne = makeProject();
+    for (const MeasurementRecord& r : records)
+        ASSERT_NE(InsertRecordSorted(*oneByOne, RecordListEntry{r, 0.0f, 0}), 0u);
+    auto together = makeProject();
+    InsertRecordsSorted(*together, InsertListe(), records);
+    acquisitionHooks().reset();
+
+    const auto& a = oneByOne->RecordStore.Records;
+    const auto& b = together->RecordStore.Records;
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    int joined = 0;
+    for (POSITION p = a.GetHeadPosition(), q = b.GetHeadPosition(); p != 0;) {
+        const RecordListEntry& x = a.GetNext(p);
+        const RecordListEntry& y = b.GetNext(q);
+        ASSERT_EQ(x.Record.Time, y.Record.Time);
+        EXPECT_EQ(x.Record.DatenStatus, y.Record.DatenStatus) << x.Record.Time;
+        EXPECT_EQ(std::bit_cast<uint32_t>(float(x.Heading)), std::bit_cast<uint32_t>(float(y.Heading)))
+            << x.Record.Time;
+        joined += LinkBits(x.Record) == LinkKind::Joined;
+    }
+    EXPECT_GT(joined, 100);
+    EXPECT_TRUE(together->RecordStore.ExtentValid);
 }

@@ -20,8 +20,7 @@ class HistogramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         data->AlternativeValues[0].Source = 1; // ZSW: classes 1 to 16 for ZSW 0 to 15.9
         histogram(100, 60);
     }

@@ -133,7 +133,7 @@ inline POSITION append(GlobalDataBlock& data, const FilterSettings& filter, cons
     const POSITION p = data.RecordStore.Records.AddTail(e);
     const POSITION node = data.MachineRows[r.Maschine].PositionList.AddTail(p);
     data.RecordStore.Records.GetAt(p).MachinePosition = node;
-    EndWerteUmrechnen(data, filter, p);
+    EndWerteUmrechnen(data, filter, {&p, 1});
     return p;
 }
 

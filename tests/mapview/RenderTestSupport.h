@@ -78,8 +78,7 @@ protected:
         renderer = std::make_unique<MapRenderer>(*data, left, right);
         renderer->setDisplayPixelsPerMetre(maptest::kDisplayPixelsPerMetre);
         renderer->hooks().PaintGrafikNew = [this](int w) { shown[static_cast<std::size_t>(w)].fetch_add(1); };
-        acquisitionHooks().setEndWerteUmrechnen(
-            [this](GlobalDataBlock& d, POSITION p) { EndWerteUmrechnen(d, filter, p); });
+        acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         processed = 0;
         data->SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
     }
