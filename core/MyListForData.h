@@ -308,9 +308,10 @@ private:
                 if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
                     throw std::bad_alloc(); // no handle left below the free mark
                 const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
-                mBlocks.reserve(mBlocks.size() + 1); // no block may be left without an owner
-                mBlocks.emplace_back(static_cast<Node*>(platform::allocateLargeBlock(bytes)),
-                                     BlockRelease{bytes});
+                // Owned before the table grows, so a failing growth gives the block back.
+                std::unique_ptr<Node[], BlockRelease> block(
+                    static_cast<Node*>(platform::allocateLargeBlock(bytes)), BlockRelease{bytes});
+                mBlocks.push_back(std::move(block));
                 mCarved = 0;
             }
             const uint32_t b = static_cast<uint32_t>(mBlocks.size() - 1);
