@@ -323,19 +323,23 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
             plot(x, y);
         }
     } else {
-        // Flat: the pixels of one row form a run; only its ends can move the row's bounds.
+        // Flat: the pixels of one row form a run; only its ends can move the row's bounds, so the walk
+        // jumps from the end of one run to the next (e2 stays below dx).
         int runStart = x;
-        for (int i = 0; i < dx; ++i) {
-            ++x;
-            e2 += a;
-            if (e2 >= dx) {
-                e2 -= dx;
-                plot(runStart, y);
-                plot(x - 1, y);
-                y += step;
-                runStart = x;
-            }
+        int left = dx;
+        while (a > 0) {
+            const int k = (dx - e2 + a - 1) / a; // steps until the error term reaches dx
+            if (k > left)
+                break;
+            x += k;
+            left -= k;
+            e2 += k * a - dx;
+            plot(runStart, y);
+            plot(x - 1, y);
+            y += step;
+            runStart = x;
         }
+        x += left;
         plot(runStart, y);
         plot(x, y);
     }
