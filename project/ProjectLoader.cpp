@@ -47,9 +47,10 @@ constexpr int LoadDialogCaption = 103;
 struct FileContent
 {
     ProjectFileCodec::Content content;
-    std::vector<MeasurementRecord> records; //!< only for a file whose records are out of time order
+    std::vector<MeasurementRecord> records; //!< only for a file whose drums' records are out of time order
     int64_t recordCount = 0;
-    bool inTimeOrder = true; //!< no record is older than the one before it in the file
+    bool inTimeOrder = true;      //!< no record is older than the one before it in the file
+    bool drumsInTimeOrder = true; //!< no record is older than the one before it of its own drum
     bool opened = false;
     bool readError = false;
     bool truncatedTail = false;
@@ -316,8 +317,43 @@ public:
     {
         mPending.clear();
         mNewest.assign(GlobalDataBlock::MaxMachines, Newest{});
+        mOutliers.clear();
         mStats.Inserted = mStats.NotNewer = mStats.WithoutPosition = mStats.Refused = mStats.Outliers = 0;
+    }
+
+    /** A record removed as a jump: `key` is its time and its row as `take` got it. */
+    struct Outlier
+    {
+        std::pair<PackedTime, std::size_t> key;
+        double longitude;
+        double latitude;
+        double speed;
+    };
+    const std::vector<Outlier>& outliers() const { return mOutliers; }
+
+    /** The indices of `outliers()` by time, equal times by row. */
+    std::vector<std::size_t> byTime() const
+    {
+        std::vector<std::size_t> order(mOutliers.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](std::size_t a, std::size_t b) { return mOutliers[a].key < mOutliers[b].key; });
+        return order;
+    }
+
+    /** Writes the outlier texts in time order, numbered in that order; `rows` gives each outlier's place in
+     * time order, in the order of `outliers()` (empty: the rows `take` got are those places). */
+    void writeOutlierTexts(const std::vector<std::size_t>& rows)
+    {
         mStats.OutlierTexts.clear();
+        uint32_t count = 0;
+        for (const std::size_t i : byTime()) {
+            const Outlier& o = mOutliers[i];
+            const std::size_t row = rows.empty() ? o.key.second : rows[i];
+            mStats.OutlierTexts.append(
+                OutlierText(static_cast<uint32_t>(row), o.longitude, o.latitude, o.speed, ++count));
+        }
     }
 
     LoadInserter(const LoadInserter&) = delete;
@@ -332,7 +368,8 @@ public:
         mPending.clear();
     }
 
-    /** `row` is the record's place in time order. */
+    /** `row` is the record's place in time order, or in the file while the file's own order is taken (its
+     * drums' records each in time order); `writeOutlierTexts` then gets the places. */
     void take(const MeasurementRecord& r, std::size_t row)
     {
         if (!mChecked) {
@@ -354,9 +391,7 @@ public:
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
             if (!(v < OutlierSpeedKmh)) {
                 ++mStats.Outliers;
-                const QString text = OutlierText(static_cast<uint32_t>(row), r.Longitude, r.Latitude, v,
-                                                 static_cast<uint32_t>(mStats.Outliers));
-                mStats.OutlierTexts.append(text);
+                mOutliers.push_back({{r.Time, row}, r.Longitude, r.Latitude, v});
                 return;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
@@ -400,16 +435,18 @@ private:
     static constexpr std::size_t PendingLimit = 4096;
 
     std::vector<Newest> mNewest;
+    std::vector<Outlier> mOutliers;
     MomentCache mMoments;
     std::vector<MeasurementRecord> mPending;
 };
 
-/** Reads the file once: its tables into the block and, while its records stand in time order, each batch
- * of them straight into the list (the filter step then sees the tables that came before the first record).
+/** Reads the file once: its tables into the block and, while each drum's records stand in time order,
+ * each batch of records straight into the list (the filter step then sees the tables that came before the
+ * first record).
  *
- * The records of a file out of time order are only counted from the first
- * one out of order; the caller empties the list and reads them once more to
- * sort them (`insertSorted`). Returns the bytes read.
+ * From the first record older than its drum's one before, records are only
+ * counted; the caller empties the list and reads them once more to sort them
+ * (`insertSorted`). Returns the bytes read.
  */
 int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
                  FileContent& out, LoadStatistics& stats, LoadInserter& inserter, std::size_t& layersTaken)
@@ -419,6 +456,8 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
     out.opened = true;
 
     PackedTime previous = std::numeric_limits<PackedTime>::min();
+    std::vector<PackedTime> drumPrevious(GlobalDataBlock::MaxMachines,
+                                         std::numeric_limits<PackedTime>::min());
     std::size_t row = 0;
     bool tablesApplied = false;
     auto sink = [&](std::span<const MeasurementRecord> batch) {
@@ -426,9 +465,15 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
             if (r.Time < previous)
                 out.inTimeOrder = false;
             previous = r.Time;
+            PackedTime& drum = drumPrevious[r.Maschine];
+            if (r.Time < drum)
+                out.drumsInTimeOrder = false;
+            drum = r.Time;
         }
         out.recordCount += static_cast<int64_t>(batch.size());
-        if (!out.inTimeOrder)
+        // Every check looks at a record against its own drum's records only, and the list puts each record
+        // in its place by time: while each drum's records come in time order, the file's order does.
+        if (!out.drumsInTimeOrder)
             return;
         if (!tablesApplied) {
             applyContent(block, out.content, layersTaken);
@@ -491,6 +536,38 @@ bool insertSorted(QFile& file, int64_t bytes, FileContent& content, LoadStatisti
     for (std::size_t p = 0; p < records.size(); ++p)
         inserter.take(records[order.empty() ? p : order[p]], p);
     inserter.flush();
+    return true;
+}
+
+/** The places in time order of the outliers a file out of time order gave, their rows being places in
+ * the file: a record's place is the count of records before it by time, equal times in file order. Reads
+ * the records once more, keeping none. */
+bool placesInTimeOrder(QFile& file, int64_t bytes, const FileContent& content, LoadStatistics& stats,
+                       const LoadInserter& inserter, std::vector<std::size_t>& places)
+{
+    using Key = std::pair<PackedTime, std::size_t>;
+    const std::vector<LoadInserter::Outlier>& outliers = inserter.outliers();
+    const std::vector<std::size_t> byKey = inserter.byTime();
+    std::vector<Key> keys(byKey.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        keys[k] = outliers[byKey[k]].key;
+    // A record counts for every outlier after it: one step up from the first such outlier on.
+    std::vector<std::size_t> steps(keys.size() + 1, 0);
+    std::size_t index = 0;
+    if (!readRecords(file, bytes, content.recordCount, stats, [&](std::span<const MeasurementRecord> batch) {
+            for (const MeasurementRecord& r : batch) {
+                const Key key{r.Time, index++};
+                ++steps[static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), key) -
+                                                 keys.begin())];
+            }
+        }))
+        return false;
+    places.assign(outliers.size(), 0);
+    std::size_t before = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        before += steps[k];
+        places[byKey[k]] = before;
+    }
     return true;
 }
 
@@ -615,17 +692,24 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             stats.TruncatedTail = file.truncatedTail;
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
+            std::vector<std::size_t> places;
             if (file.opened && !file.readError && file.recordCount > 0) {
-                if (!file.inTimeOrder) {
-                    // What went in before the first record out of order goes again, sorted with the rest.
+                if (!file.drumsInTimeOrder) {
+                    // What went in before the first record out of its drum's order goes again, sorted with
+                    // the rest.
                     RemoveAllRecords(block);
                     inserter.restart();
                     if (!insertSorted(source, bytes, file, stats, inserter))
                         file.readError = true;
-                } else if (file.content.TablesAfterRecords) {
-                    stepAgain(block);
+                } else {
+                    if (file.content.TablesAfterRecords)
+                        stepAgain(block);
+                    if (!file.inTimeOrder && !inserter.outliers().empty() &&
+                        !placesInTimeOrder(source, bytes, file, stats, inserter, places))
+                        file.readError = true;
                 }
             }
+            inserter.writeOutlierTexts(places);
         } catch (const std::bad_alloc&) {
             // A file too large for memory is treated like one that cannot be read.
             file.readError = true;

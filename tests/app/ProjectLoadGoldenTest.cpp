@@ -6,7 +6,8 @@
 // with turns, stops and gaps, records that are not newer than their drum's,
 // jumps of more than 100 km/h, a drum's first record without a position, a
 // record outside the coordinate range, a drum beyond the machine table, and
-// files in time order, from two PCs appended, and with a torn last record.
+// files in time order, from two PCs appended, with the later half first, and
+// with a torn last record.
 #include "project/ProjectLoader.h"
 
 #include "project/ProjectCommandFixtures.h"
@@ -128,6 +129,15 @@ std::vector<MeasurementRecord> inTimeOrder(const std::vector<std::vector<Measure
     return all;
 }
 
+/** The later half of the section before the earlier: every drum's records out of time order. */
+std::vector<MeasurementRecord> laterHalfFirst(const std::vector<std::vector<MeasurementRecord>>& drums)
+{
+    const std::vector<MeasurementRecord> all = inTimeOrder(drums);
+    std::vector<MeasurementRecord> out(all.begin() + std::ptrdiff_t(all.size() / 2), all.end());
+    out.insert(out.end(), all.begin(), all.begin() + std::ptrdiff_t(all.size() / 2));
+    return out;
+}
+
 /** Two PCs appended to one file: the first drum's records first, then the others' in time order. */
 std::vector<MeasurementRecord> twoPcs(const std::vector<std::vector<MeasurementRecord>>& drums)
 {
@@ -217,6 +227,8 @@ TEST_F(ProjectLoadGoldenTest, LoadsBuildTheRecordListAsBefore)
     } cases[] = {
         {"in time order", inTimeOrder(drums), false, 0xd433e13c8d489b3cull},
         {"two PCs appended", twoPcs(drums), false, 0x19375b8d0593498bull},
+        {"later half first", laterHalfFirst(drums), false,
+         0xd433e13c8d489b3cull}, // sorted, it is the first file
         {"torn last record", inTimeOrder(drums), true, 0xc440e921a2930cf0ull},
     };
     const bool print = qEnvironmentVariableIsSet("DORV_PRINT_GOLDEN");
@@ -292,8 +304,10 @@ TEST_F(ProjectLoadGoldenTest, AFileInTimeOrderIsReadOnceAndEachOutlierReportedOn
     {
         const char* name;
         std::vector<MeasurementRecord> records;
-        int passes; // a file out of time order is read once more to be sorted
-    } cases[] = {{"in time order", inTimeOrder(drums), 1}, {"two PCs appended", twoPcs(drums), 2}};
+        int passes; // read once more to place the outliers in time order, or to sort the records
+    } cases[] = {{"in time order", inTimeOrder(drums), 1},
+                 {"two PCs appended", twoPcs(drums), 2},
+                 {"later half first", laterHalfFirst(drums), 2}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -314,12 +314,14 @@ TEST_F(DisplayFilterTest, LinkingManyAtOnceStepsThemAsOneAfterTheOther)
     ASSERT_EQ(a.GetCount(), b.GetCount());
     int joined = 0;
     for (POSITION p = a.GetHeadPosition(), q = b.GetHeadPosition(); p != 0;) {
-        const RecordListEntry& x = a.GetNext(p);
-        const RecordListEntry& y = b.GetNext(q);
-        ASSERT_EQ(x.Record.Time, y.Record.Time);
-        EXPECT_EQ(x.Record.DatenStatus, y.Record.DatenStatus) << x.Record.Time;
+        // Copies: the entries are packed.
+        const RecordListEntry x = a.GetNext(p);
+        const RecordListEntry y = b.GetNext(q);
+        const PackedTime time = x.Record.Time;
+        ASSERT_EQ(time, PackedTime(y.Record.Time));
+        EXPECT_EQ(uint16_t(x.Record.DatenStatus), uint16_t(y.Record.DatenStatus)) << time;
         EXPECT_EQ(std::bit_cast<uint32_t>(float(x.Heading)), std::bit_cast<uint32_t>(float(y.Heading)))
-            << x.Record.Time;
+            << time;
         joined += LinkBits(x.Record) == LinkKind::Joined;
     }
     EXPECT_GT(joined, 100);
