@@ -391,7 +391,8 @@ public:
             const double v = h > 0.0 ? d * 1e-6 / h : std::numeric_limits<double>::infinity();
             if (!(v < OutlierSpeedKmh)) {
                 ++mStats.Outliers;
-                mOutliers.push_back({{r.Time, row}, r.Longitude, r.Latitude, v});
+                mOutliers.push_back(
+                    {{PackedTime(r.Time), row}, r.Longitude, r.Latitude, v}); // copies: the record is packed
                 return;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
@@ -556,7 +557,7 @@ bool placesInTimeOrder(QFile& file, int64_t bytes, const FileContent& content, L
     std::size_t index = 0;
     if (!readRecords(file, bytes, content.recordCount, stats, [&](std::span<const MeasurementRecord> batch) {
             for (const MeasurementRecord& r : batch) {
-                const Key key{r.Time, index++};
+                const Key key{PackedTime(r.Time), index++};
                 ++steps[static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), key) -
                                                  keys.begin())];
             }
