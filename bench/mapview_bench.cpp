@@ -4,7 +4,8 @@
 // QPainter shapes made before the clock runs. Records per second count only the
 // records that paint (inside the window); every benchmark says how many
 // ("painting"). The compaction-degree window runs with the model library bound,
-// as the program runs it. `--write-footprints FILE` writes the quads of the
+// as the program runs it. Each benchmark paints the drive once untimed first, as
+// the running program paints every rebuild after its first. `--write-footprints FILE` writes the quads of the
 // precomputed-shapes benchmark as WKT for the gdal_rasterize yardstick
 // (bench/paint_yardsticks.sh) and exits.
 // Budgets: 2,000,000 records per second per window for the pass window, 1,000,000
@@ -127,6 +128,14 @@ void clearWindow(GraphicWindowState& s)
     s.PassSum = 0;
 }
 
+/** One untimed pass of `paintAll` into the cleared window: the running program paints every rebuild after
+ * its first with its threads, batches and allocator arenas grown, and so the timed passes do here. */
+template <typename PaintAll> void warmUp(GraphicWindowState& s, PaintAll&& paintAll)
+{
+    clearWindow(s);
+    paintAll();
+}
+
 void report(benchmark::State& state, const GraphicWindowState& s, int64_t painted)
 {
     state.SetItemsProcessed(painted);
@@ -146,17 +155,23 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
         state.SkipWithError("libkvmod.so not bound");
         return;
     }
+    auto paintAll = [&] {
+        int64_t n = 0;
+        const auto& records = d.data->RecordStore.Records;
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            records.GetNext(p);
+            n += model.PaintRecord(s, *d.data, at);
+        }
+        return n;
+    };
+    warmUp(s, paintAll);
     int64_t painted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearWindow(s);
         state.ResumeTiming();
-        const auto& records = d.data->RecordStore.Records;
-        for (POSITION p = records.GetHeadPosition(); p != 0;) {
-            const POSITION at = p;
-            records.GetNext(p);
-            painted += model.PaintRecord(s, *d.data, at);
-        }
+        painted += paintAll();
     }
     report(state, s, painted);
 }
@@ -190,11 +205,8 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
     crew.start();
     PaintBatch batch;
     constexpr std::size_t kBatch = 8192;
-    int64_t painted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearWindow(s);
-        state.ResumeTiming();
+    auto paintAll = [&] {
+        int64_t n = 0;
         for (std::size_t at = 0; at < all.size(); at += kBatch) {
             batch.prepare(model, s, *d.data,
                           std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)),
@@ -202,8 +214,17 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
             const int bands =
                 batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
-            painted += batch.finish();
+            n += batch.finish();
         }
+        return n;
+    };
+    warmUp(s, paintAll);
+    int64_t painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearWindow(s);
+        state.ResumeTiming();
+        painted += paintAll();
     }
     crew.stopAndWait();
     report(state, s, painted);
@@ -267,8 +288,8 @@ void BM_QPainter_FillDrive(benchmark::State& state)
     setupWindow(s, *d.data, WindowTypes::Passes);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     const auto& records = d.data->RecordStore.Records;
-    int64_t painted = 0;
-    for (auto _ : state) {
+    auto paintAll = [&] {
+        int64_t n = 0;
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setPen(Qt::NoPen);
@@ -276,10 +297,15 @@ void BM_QPainter_FillDrive(benchmark::State& state)
             const RecordListEntry& r = records.GetNext(p);
             if (inside(s, r)) {
                 fill(painter, shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
-                ++painted;
+                ++n;
             }
         }
-    }
+        return n;
+    };
+    paintAll(); // the same warm-up pass as the cell model's
+    int64_t painted = 0;
+    for (auto _ : state)
+        painted += paintAll();
     benchmark::DoNotOptimize(image.constBits());
     report(state, s, painted);
 }
@@ -309,13 +335,17 @@ void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
     GraphicWindowState s;
     const Shapes shapes = precomputedShapes(s);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
+    auto paintAll = [&] {
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setPen(Qt::NoPen);
         for (const auto& [shape, colour] : shapes)
             fill(painter, shape, colour);
-    }
+        return int64_t{0};
+    };
+    paintAll(); // the same warm-up pass as the cell model's
+    for (auto _ : state)
+        paintAll();
     benchmark::DoNotOptimize(image.constBits());
     report(state, s, state.iterations() * static_cast<int64_t>(shapes.size()));
 }
