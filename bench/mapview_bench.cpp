@@ -5,9 +5,9 @@
 // records that paint (inside the window); every benchmark says how many
 // ("painting"). The compaction-degree window runs with the model library bound,
 // as the program runs it. Each benchmark paints the drive once untimed first, as
-// the running program paints every rebuild after its first. `--write-footprints FILE` writes the quads of the
-// precomputed-shapes benchmark as WKT for the gdal_rasterize yardstick
-// (bench/paint_yardsticks.sh) and exits.
+// the running program paints every rebuild after its first. `--write-footprints
+// FILE` writes the quads of the precomputed-shapes benchmark as WKT for the
+// gdal_rasterize yardstick (bench/paint_yardsticks.sh) and exits.
 // Budgets: 2,000,000 records per second per window for the pass window, 1,000,000
 // for the compaction degree; at least 2x QPainter on the same quads
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
