@@ -128,12 +128,22 @@ void clearWindow(GraphicWindowState& s)
     s.PassSum = 0;
 }
 
-/** One untimed pass of `paintAll` into the cleared window: the running program paints every rebuild after
- * its first with its threads, batches and allocator arenas grown, and so the timed passes do here. */
-template <typename PaintAll> void warmUp(GraphicWindowState& s, PaintAll&& paintAll)
+/** One untimed pass of `paintAll` into the cleared window (the running program paints every rebuild after
+ * its first with its threads, batches and allocator arenas grown), then the timed passes, each into a
+ * cleared window. Returns the records the timed passes painted. */
+template <typename PaintAll>
+int64_t timedPasses(benchmark::State& state, GraphicWindowState& s, PaintAll&& paintAll)
 {
     clearWindow(s);
     paintAll();
+    int64_t painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearWindow(s);
+        state.ResumeTiming();
+        painted += paintAll();
+    }
+    return painted;
 }
 
 void report(benchmark::State& state, const GraphicWindowState& s, int64_t painted)
@@ -165,14 +175,7 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
         }
         return n;
     };
-    warmUp(s, paintAll);
-    int64_t painted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearWindow(s);
-        state.ResumeTiming();
-        painted += paintAll();
-    }
+    const int64_t painted = timedPasses(state, s, paintAll);
     report(state, s, painted);
 }
 BENCHMARK(BM_CellModel_PaintDrive)
@@ -218,14 +221,7 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
         }
         return n;
     };
-    warmUp(s, paintAll);
-    int64_t painted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearWindow(s);
-        state.ResumeTiming();
-        painted += paintAll();
-    }
+    const int64_t painted = timedPasses(state, s, paintAll);
     crew.stopAndWait();
     report(state, s, painted);
 }
