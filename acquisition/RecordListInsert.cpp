@@ -127,9 +127,6 @@ void InsertRecordsSorted(GlobalDataBlock& data, RecordQueue& queue,
             if (!newestOfMachine(data, r)) {
                 acquisitionHooks().endWerteUmrechnen(data, added);
                 added.clear();
-                const POSITION element = linkRecord(data, RecordListEntry{r, 0.0f, 0});
-                acquisitionHooks().endWerteUmrechnen(data, {&element, 1});
-                continue;
             }
             added.push_back(linkRecord(data, RecordListEntry{r, 0.0f, 0}));
         }

@@ -388,9 +388,7 @@ double HeadingSteps::cosine(uint8_t m, double latitude)
     return last.trig.cos;
 }
 
-namespace {
-
-template <typename Cosine> void setHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, Cosine&& cosine)
+void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, HeadingSteps& steps)
 {
     auto& records = data.RecordStore.Records;
     if (!records.isLinked(pos))
@@ -419,7 +417,7 @@ template <typename Cosine> void setHeadingAndLinkBits(GlobalDataBlock& data, POS
         return;
     RecordListEntry& p = records.GetAt(prevPos);
 
-    const double cosPhi = cosine(r.Record);
+    const double cosPhi = steps.cosine(m, r.Record.Latitude);
     const double dN = (r.Record.Latitude - p.Record.Latitude) * MetresPerDegreeLatitude;
     const double dE = (r.Record.Longitude - p.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
     const Polar step = ToPolar(dN, dE);
@@ -448,18 +446,4 @@ template <typename Cosine> void setHeadingAndLinkBits(GlobalDataBlock& data, POS
     const double gE = (p.Record.Longitude - q.Record.Longitude) * cosPhi * MetresPerDegreeLatitude;
     const double c = (gN * dN + gE * dE) / (std::hypot(gN, gE) * step.Radius);
     setLink(c > 0.5 ? LinkKind::Joined : LinkKind::Isolated);
-}
-
-} // namespace
-
-void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos)
-{
-    setHeadingAndLinkBits(data, pos,
-                          [](const MeasurementRecord& r) { return std::cos(r.Latitude * RadiansPerDegree); });
-}
-
-void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, HeadingSteps& steps)
-{
-    setHeadingAndLinkBits(
-        data, pos, [&steps](const MeasurementRecord& r) { return steps.cosine(r.Maschine, r.Latitude); });
 }

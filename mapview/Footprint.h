@@ -130,14 +130,6 @@ POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEnt
 /** \brief Record-list position that `r`'s machine node names (its own identity in the cells); 0 when none. */
 POSITION OwnRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r);
 
-/** \brief Sets the heading and link bits of the element at `pos` from its machine's previous records.
- *
- * Run once for each inserted element, by the thread that inserts it, under
- * the record-list lock. An isolated predecessor is turned across the track
- * that leaves it.
- */
-void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos);
-
 /** \brief The cosines of the latitudes the heading step saw last, one per machine, for a run of steps. */
 class HeadingSteps
 {
@@ -155,7 +147,13 @@ private:
     std::array<Last, 256> mLast{};
 };
 
-/** \brief As above for one of a run of elements linked together, each the newest of its machine. */
+/** \brief Sets the heading and link bits of the element at `pos` from its machine's previous records.
+ *
+ * Run once for each inserted element, by the thread that inserts it, under
+ * the record-list lock, in the order the elements were linked; `steps`
+ * carries the latitudes across a run of them. An isolated predecessor is
+ * turned across the track that leaves it.
+ */
 void SetHeadingAndLinkBits(GlobalDataBlock& data, POSITION pos, HeadingSteps& steps);
 
 /** \brief Where the heading step reports an element whose machine node does not name it.
