@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -181,14 +182,24 @@ struct CellModel::PassDelta
 CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                                         const RecordListEntry& entry) const
 {
+    if (!recordsInRange(data, entry.Record))
+        return {};
+    const POSITION own = OwnRecordPosition(data, entry);
+    if (own == 0)
+        return {};
+    return fillStep(s, data, entry, own,
+                    LinkBits(entry.Record) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry));
+}
+
+CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
+                                        const RecordListEntry& entry, POSITION own, POSITION prev) const
+{
     FillStep f;
     const MeasurementRecord& r = entry.Record;
-    if (!recordsInRange(data, r))
+    if (!recordsInRange(data, r) || own == 0)
         return f;
-    f.Own = OwnRecordPosition(data, entry);
-    if (f.Own == 0)
-        return f;
-    f.Prev = LinkBits(r) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry);
+    f.Own = own;
+    f.Prev = prev;
     f.Type = s.WindowType;
     f.Valid = true;
     const auto& colours = s.ClassColours;
@@ -496,7 +507,8 @@ void CellModel::applyErase(GraphicWindowState& s, const GlobalDataBlock& data, c
 }
 
 void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f,
-                          const MeasurementRecord& r, const CellRows& rows, int top, int bottom)
+                          const MeasurementRecord& r, const CellRows& rows, int top, int bottom,
+                          const RowsAhead* ahead, bool asked)
 {
     const uint32_t own = f.Own;
     const uint32_t prev = f.Prev;
@@ -511,26 +523,44 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
     int32_t* fields = ModelInput.Fields;
     FillModelRecord(ModelInput, data, r);
 
-    // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for priority.
-    const uint32_t passUnit = priority ? 0x20000u : 0x10000u;
-    const int passShift = priority ? 17 : 16;
     int64_t degreeSum = 0;
     int64_t passTotal = 0;
     int64_t cells = 0;
-    walkArea(s, rows, top, bottom, kCellsOnly,
-             [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
-                 const bool back = takesBack(l0);
-                 const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
-                 const uint32_t value = back ? l3 : l2;
-                 l1 = last;
-                 l0 = own;
-                 l2 = value + passUnit;
-                 const uint32_t passes = l2 >> passShift;
-                 l3 = passes == 1 ? ((value & 0xFFFF0000u) | start) : value; // a first pass starts from S
-                 degreeSum += degreeOf(l3);
-                 passTotal += passes;
-                 ++cells;
-             });
+    // The walks are written once per window type so that the type's constants are part of the code.
+    auto firstWalk = [&](auto isPriority) {
+        constexpr bool kPriority = decltype(isPriority)::value;
+        // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for priority.
+        constexpr uint32_t passUnit = kPriority ? 0x20000u : 0x10000u;
+        constexpr int passShift = kPriority ? 17 : 16;
+        // The first walk asks for the pixels too (unless the last call did): the second walks the same cells,
+        // still at hand.
+        const int from = std::clamp(top, 0, s.RasterHeight);
+        const int to = std::clamp(bottom, 0, s.RasterHeight);
+        if (!asked)
+            prefetchRows(s, rows, from, to, kPixels);
+        walkRows(s, rows, from, to,
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
+                     const bool back = takesBack(l0);
+                     const uint32_t last = back ? l1 : l0; // a take-back first restores L0 = L1 and L2 = L3
+                     const uint32_t value = back ? l3 : l2;
+                     l1 = last;
+                     l0 = own;
+                     l2 = value + passUnit;
+                     const uint32_t passes = l2 >> passShift;
+                     l3 = passes == 1 ? ((value & 0xFFFF0000u) | start) : value; // a first pass starts from S
+                     degreeSum += degreeOf(l3);
+                     passTotal += passes;
+                     ++cells;
+                 });
+    };
+    if (priority)
+        firstWalk(std::true_type{});
+    else
+        firstWalk(std::false_type{});
+    // The model call reads no cell: time for the next area's cells to arrive.
+    if (ahead)
+        prefetchRows(s, ahead->Rows, std::clamp(ahead->Top, 0, s.RasterHeight),
+                     std::clamp(ahead->Bottom, 0, s.RasterHeight), kPixels);
     if (cells == 0)
         return;
     MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
@@ -554,13 +584,19 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
     }
     const uint32_t degree = static_cast<uint32_t>(v);
-    walkArea(s, rows, top, bottom, kPixels,
+    const int from = std::clamp(top, 0, s.RasterHeight);
+    const int to = std::clamp(bottom, 0, s.RasterHeight);
+    if (!priority) {
+        walkRows(s, rows, from, to,
+                 [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                     l2 = (l2 & 0xFFFF0000u) | degree;
+                     dib = mask ? dib : colour;
+                 });
+        return;
+    }
+    walkRows(s, rows, from, to,
              [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                  l2 = (l2 & 0xFFFF0000u) | degree;
-                 if (!priority) {
-                     dib = mask ? dib : colour;
-                     return;
-                 }
                  if (l3 & 0x10000u) {
                      l2 |= 0x10000u;
                      if (!mask)
@@ -691,13 +727,23 @@ int CellModel::PriorityClass(int temperature, int passes, int compaction) const
 void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
                                      const RecordListEntry& entry)
 {
-    if (!CellsUsable(s))
+    FillStep f;
+    try {
+        f = fillStep(s, data, entry);
+    } catch (...) {
+        WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        return;
+    }
+    fillArea(s, data, top, bottom, entry, f);
+}
+
+void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
+                         const RecordListEntry& entry, const FillStep& f)
+{
+    if (!f.Valid || !CellsUsable(s))
         return;
     PassDelta delta;
     try {
-        const FillStep f = fillStep(s, data, entry);
-        if (!f.Valid)
-            return;
         const CellRows rows = windowRows(s);
         if (chainType(f.Type)) {
             fillChain(s, data, f, entry.Record, rows, top, bottom);
@@ -779,9 +825,17 @@ int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, P
         if (erase.Bottom > erase.Top)
             MapBereichLoeschen(s, data, erase.Top, erase.Bottom, r);
     }
-    const CellArea fill = GetBereichZumAusfuellen(s, data, r);
+    const FootprintShape shape = FillShape(s, data, r);
+    const CellArea fill = RasteriseShape(s, shape);
     if (fill.Bottom > fill.Top) {
-        MapBereichAusfuellen(s, data, fill.Top, fill.Bottom, r);
+        FillStep f;
+        try {
+            f = fillStep(s, data, r, shape.own, shape.prev);
+        } catch (...) {
+            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+            return 1;
+        }
+        fillArea(s, data, fill.Top, fill.Bottom, r, f);
         return 1;
     }
     return 0;
@@ -916,11 +970,12 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
                 }
             }
         }
-        const CellArea fill = RasteriseShapeInto(s, FillShapeWith(s, memos, data, r), rowLeft, rowRight);
+        const FootprintShape shape = FillShapeWith(s, memos, data, r);
+        const CellArea fill = RasteriseShapeInto(s, shape, rowLeft, rowRight);
         if (fill.Bottom > fill.Top) {
             ++part.Painted;
             try {
-                item.Fill = model.fillStep(s, data, r);
+                item.Fill = model.fillStep(s, data, r, shape.own, shape.prev);
             } catch (...) {
                 WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
                 item.Fill.Valid = false;
@@ -988,50 +1043,107 @@ void PaintBatch::paintBand(int band, int bandCount)
     const int b1 = std::min(b0 + rowsPerBand, h);
     if (b0 >= b1)
         return;
+    assert(bandCount == mIndexedBands); // the count setBands returned
+    if (bandCount != mIndexedBands)
+        return;
     CellModel::PassDelta& delta = mDeltas[static_cast<std::size_t>(band)].Delta;
-    for (std::size_t k = 0; k < mPartCount; ++k) {
-        const Part& part = mParts[k];
-        auto rowsOf = [&part](uint32_t at, int top) {
-            return CellRows{part.Left.data() + at, part.Right.data() + at, top};
-        };
-        auto prefetchItem = [&](const Item& it) {
+    const std::span<const BandEntry> entries(mBandEntries.data() + mBandStart[static_cast<std::size_t>(band)],
+                                             mBandStart[static_cast<std::size_t>(band) + 1] -
+                                                 mBandStart[static_cast<std::size_t>(band)]);
+    auto rowsOf = [](const Part& part, uint32_t at, int top) {
+        return CellRows{part.Left.data() + at, part.Right.data() + at, top};
+    };
+    auto prefetchEntry = [&](BandEntry e) {
+        const Part& part = mParts[e.Part];
+        const Item& it = part.Items[e.Index];
+        if (it.EraseBottom > it.EraseTop) {
+            const CellRows rows = rowsOf(part, it.EraseRows, it.EraseTop);
+            prefetchRows(s, rows, std::max(it.EraseTop, b0), std::min(it.EraseBottom, b1), kPixels);
+        }
+        if (it.Fill.Valid) {
+            const CellRows rows = rowsOf(part, it.FillRows, it.FillTop);
+            prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
+        }
+    };
+    const std::size_t n = entries.size();
+    for (std::size_t j = 0; j < std::min(kPrefetchAhead, n); ++j)
+        prefetchEntry(entries[j]);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + kPrefetchAhead < n)
+            prefetchEntry(entries[j + kPrefetchAhead]);
+        const Part& part = mParts[entries[j].Part];
+        const Item& it = part.Items[entries[j].Index];
+        try {
             if (it.EraseBottom > it.EraseTop) {
-                const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
-                prefetchRows(s, rows, std::max(it.EraseTop, b0), std::min(it.EraseBottom, b1), kPixels);
+                const int from = std::max(it.EraseTop, b0);
+                const int to = std::min(it.EraseBottom, b1);
+                if (from < to)
+                    model.applyErase(s, data, it.Erase, rowsOf(part, it.EraseRows, it.EraseTop), from, to,
+                                     delta);
             }
             if (it.Fill.Valid) {
-                const CellRows rows = rowsOf(it.FillRows, it.FillTop);
-                prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
+                const int from = std::max(it.FillTop, b0);
+                const int to = std::min(it.FillBottom, b1);
+                if (from < to)
+                    model.applyFill(s, it.Fill, rowsOf(part, it.FillRows, it.FillTop), from, to, delta);
             }
-        };
-        const std::vector<Item>& items = part.Items;
-        const std::size_t n = items.size();
-        for (std::size_t j = 0; j < std::min(kPrefetchAhead, n); ++j)
-            prefetchItem(items[j]);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j + kPrefetchAhead < n)
-                prefetchItem(items[j + kPrefetchAhead]);
-            const Item& it = items[j];
-            try {
-                if (it.EraseBottom > it.EraseTop) {
-                    const int from = std::max(it.EraseTop, b0);
-                    const int to = std::min(it.EraseBottom, b1);
-                    if (from < to) {
-                        const CellRows rows = rowsOf(it.EraseRows, it.EraseTop);
-                        model.applyErase(s, data, it.Erase, rows, from, to, delta);
-                    }
-                }
-                if (it.Fill.Valid) {
-                    const int from = std::max(it.FillTop, b0);
-                    const int to = std::min(it.FillBottom, b1);
-                    if (from < to) {
-                        const CellRows rows = rowsOf(it.FillRows, it.FillTop);
-                        model.applyFill(s, it.Fill, rows, from, to, delta);
-                    }
-                }
-            } catch (...) {
-                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-            }
+        } catch (...) {
+            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        }
+    }
+}
+
+void PaintBatch::indexBands(int bandCount)
+{
+    // Every band would otherwise look at every item of the batch; the index lists, per band and in list
+    // order, the items whose areas reach its rows.
+    mIndexedBands = bandCount;
+    mBandStart.assign(static_cast<std::size_t>(bandCount) + 1, 0);
+    mBandEntries.clear();
+    const int h = mState->RasterHeight;
+    const int rowsPerBand = (h + bandCount - 1) / bandCount;
+    if (rowsPerBand <= 0)
+        return;
+    auto bandsOf = [&](const Item& it, int& first, int& last) {
+        int top = INT32_MAX;
+        int bottom = INT32_MIN;
+        if (it.EraseBottom > it.EraseTop) {
+            top = it.EraseTop;
+            bottom = it.EraseBottom;
+        }
+        if (it.Fill.Valid) {
+            top = std::min(top, it.FillTop);
+            bottom = std::max(bottom, it.FillBottom);
+        }
+        top = std::max(top, 0);
+        bottom = std::min(bottom, h);
+        if (top >= bottom)
+            return false;
+        first = top / rowsPerBand;
+        last = (bottom - 1) / rowsPerBand;
+        return true;
+    };
+    for (std::size_t k = 0; k < mPartCount; ++k)
+        for (const Item& it : mParts[k].Items) {
+            int first = 0;
+            int last = 0;
+            if (bandsOf(it, first, last))
+                for (int b = first; b <= last; ++b)
+                    ++mBandStart[static_cast<std::size_t>(b) + 1];
+        }
+    for (std::size_t b = 1; b < mBandStart.size(); ++b)
+        mBandStart[b] += mBandStart[b - 1];
+    mBandEntries.resize(mBandStart.back());
+    mBandCursor.assign(mBandStart.begin(), mBandStart.end() - 1);
+    for (std::size_t k = 0; k < mPartCount; ++k) {
+        const std::vector<Item>& items = mParts[k].Items;
+        for (std::size_t j = 0; j < items.size(); ++j) {
+            int first = 0;
+            int last = 0;
+            if (bandsOf(items[j], first, last))
+                for (int b = first; b <= last; ++b)
+                    mBandEntries[mBandCursor[static_cast<std::size_t>(b)]++] = {static_cast<uint32_t>(k),
+                                                                                static_cast<uint32_t>(j)};
         }
     }
 }
@@ -1042,9 +1154,27 @@ void PaintBatch::paintInOrder()
     const GlobalDataBlock& data = *mData;
     CellModel& model = *mModel;
     CellModel::PassDelta& delta = mDeltas[0].Delta;
+    // The fill after item j of part k, for the chain's model call to ask for its cells.
+    auto nextFill = [this](std::size_t k, std::size_t j, CellModel::RowsAhead& ahead) {
+        for (++j; k < mPartCount; ++k, j = 0) {
+            const Part& part = mParts[k];
+            for (; j < part.Items.size(); ++j) {
+                const Item& it = part.Items[j];
+                if (it.Fill.Valid) {
+                    ahead = {
+                        CellRows{part.Left.data() + it.FillRows, part.Right.data() + it.FillRows, it.FillTop},
+                        it.FillTop, it.FillBottom};
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    bool askedAhead = false; // the last model call asked for this fill's cells
     for (std::size_t k = 0; k < mPartCount; ++k) {
         const Part& part = mParts[k];
-        for (const Item& it : part.Items) {
+        for (std::size_t j = 0; j < part.Items.size(); ++j) {
+            const Item& it = part.Items[j];
             if (it.EraseBottom > it.EraseTop) {
                 const CellRows rows{part.Left.data() + it.EraseRows, part.Right.data() + it.EraseRows,
                                     it.EraseTop};
@@ -1071,7 +1201,11 @@ void PaintBatch::paintInOrder()
                                     it.FillTop};
                 try {
                     if (chainType(it.Fill.Type)) {
-                        model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom);
+                        CellModel::RowsAhead ahead;
+                        const bool more = nextFill(k, j, ahead);
+                        model.fillChain(s, data, it.Fill, it.Entry->Record, rows, it.FillTop, it.FillBottom,
+                                        more ? &ahead : nullptr, askedAhead);
+                        askedAhead = more;
                     } else if (it.Fill.Type == WindowTypes::Histogram) {
                         std::copy_n(rows.Left, it.FillBottom - it.FillTop, s.RowLeft.begin() + it.FillTop);
                         std::copy_n(rows.Right, it.FillBottom - it.FillTop, s.RowRight.begin() + it.FillTop);
@@ -1095,6 +1229,9 @@ int PaintBatch::setBands(int wanted)
 {
     const int count = std::clamp(wanted, 1, bands());
     mDeltas.assign(static_cast<std::size_t>(count), BandDelta{});
+    mIndexedBands = 0;
+    if (count > 1 && mUsable)
+        indexBands(count);
     return count;
 }
 

@@ -119,6 +119,11 @@ private:
     // What a record writes, found before its cells are walked; reads hooks (design height, end values).
     FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                       const RecordListEntry& entry) const;
+    // As above with the entry's own and previous positions already looked up (those of its fill shape).
+    FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& entry,
+                      POSITION own, POSITION prev) const;
+    void fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
+                  const RecordListEntry& entry, const FillStep& f);
     EraseStep eraseStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                         const RecordListEntry& entry) const;
     // The cell walks of rows from to to - 1 (inside the raster) of one area. Write only those rows' cells and
@@ -128,8 +133,16 @@ private:
     void applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e,
                     const CellRows& rows, int from, int to, PassDelta& delta) const;
     // The degree and priority walks: two passes over the whole area around one model call.
+    // `ahead`: the next area, asked for while the model computes; `asked`: the last call asked for this one.
+    struct RowsAhead
+    {
+        CellRows Rows{};
+        int Top = 0;
+        int Bottom = 0;
+    };
     void fillChain(GraphicWindowState& s, const GlobalDataBlock& data, const FillStep& f,
-                   const MeasurementRecord& r, const CellRows& rows, int top, int bottom);
+                   const MeasurementRecord& r, const CellRows& rows, int top, int bottom,
+                   const RowsAhead* ahead = nullptr, bool asked = false);
     // The histogram's counts over the window's row bounds: a fill (with r) or the take-back of `prev`.
     void countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev,
                         bool fill, const MeasurementRecord* r, int top, int bottom);
@@ -175,7 +188,8 @@ public:
     int bands() const;
     /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls. */
     int setBands(int wanted);
-    /** \brief Paints rows of band `band` (0 to the count - 1); any thread. */
+    /** \brief Paints rows of band `band` (0 to `bandCount` - 1, the count `setBands` returned); any thread.
+     */
     void paintBand(int band, int bandCount);
     /** \brief Adds the bands' pass counts to the window; returns the records that painted an area. */
     int finish();
@@ -190,9 +204,15 @@ private:
     struct Item;
     struct Part;
     struct BandDelta;
+    struct BandEntry
+    {
+        uint32_t Part;
+        uint32_t Index;
+    };
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
     void paintInOrder();
+    void indexBands(int bandCount);
     int takePainted(); //!< empties the parts; returns the records that painted an area
 
     CellModel* mModel = nullptr;
@@ -203,4 +223,8 @@ private:
     std::vector<Part> mParts; //!< the first `mPartCount` hold the batch's items in list order
     std::size_t mPartCount = 0;
     std::vector<BandDelta> mDeltas;
+    int mIndexedBands = 0;               //!< the band count `mBandEntries` was made for; 0: none
+    std::vector<std::size_t> mBandStart; //!< band b's entries: mBandStart[b] to mBandStart[b + 1] - 1
+    std::vector<std::size_t> mBandCursor;
+    std::vector<BandEntry> mBandEntries;
 };

@@ -179,12 +179,15 @@ FootprintShape FillShapeWith(const GraphicWindowState& s, DrumLineMemos& memos, 
         if (prev == 0)
             return shape;
         const DrumLine before = memoDrumLine(s, memos, prev, data.RecordStore.Records.GetAt(prev));
-        const DrumLine now = memoDrumLine(s, memos, OwnRecordPosition(data, r), r);
+        shape.own = OwnRecordPosition(data, r);
+        shape.prev = prev;
+        const DrumLine now = memoDrumLine(s, memos, shape.own, r);
         shape.kind = FootprintShape::Kind::Quad;
         shape.corners = {now.A, now.B, before.B, before.A};
         return shape;
     }
-    const DrumLine now = memoDrumLine(s, memos, OwnRecordPosition(data, r), r);
+    shape.own = OwnRecordPosition(data, r);
+    const DrumLine now = memoDrumLine(s, memos, shape.own, r);
     shape.kind = FootprintShape::Kind::Disc;
     shape.corners = {now.A, now.B, now.B, now.A};
     return shape;
@@ -300,7 +303,7 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
     const int a = dy < 0 ? -dy : dy;
     const int step = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
     int e1 = a / 2;
-    int e2 = dx / 2;
+    const int e2 = dx / 2;
     int x = p.x();
     int y = p.y();
     auto plot = [&](int px, int py) {
@@ -324,20 +327,26 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
         }
     } else {
         // Flat: the pixels of one row form a run; only its ends can move the row's bounds, so the walk
-        // jumps from the end of one run to the next (e2 stays below dx).
+        // jumps from the end of one run to the next. A run is k = ceil(r / a) pixels, r = dx - e2 the error
+        // term's distance to dx. After the first run r lies in (dx - a, dx], so every later run is c or
+        // c - 1 pixels (c = ceil(dx / a)): one comparison instead of a division per row.
         int runStart = x;
         int left = dx;
-        while (a > 0) {
-            const int k = (dx - e2 + a - 1) / a; // steps until the error term reaches dx
-            if (k > left)
-                break;
-            x += k;
-            left -= k;
-            e2 += k * a - dx;
-            plot(runStart, y);
-            plot(x - 1, y);
-            y += step;
-            runStart = x;
+        if (a > 0) {
+            const int c = (dx + a - 1) / a;
+            const int longRun = (c - 1) * a; // r above this: a run of c
+            int r = dx - e2;
+            int k = (r + a - 1) / a;
+            while (k <= left) {
+                x += k;
+                left -= k;
+                r += dx - k * a;
+                plot(runStart, y);
+                plot(x - 1, y);
+                y += step;
+                runStart = x;
+                k = r > longRun ? c : c - 1;
+            }
         }
         x += left;
         plot(runStart, y);

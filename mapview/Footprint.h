@@ -81,6 +81,8 @@ struct FootprintShape
     };
     Kind kind = Kind::None;
     std::array<QPoint, 4> corners{};
+    POSITION own = 0;  //!< fill shapes: the record's position, found through its machine's list (0: none)
+    POSITION prev = 0; //!< fill quads: the record it joins (0: a disc)
 
     /** \brief True when the shape may cover pixel p: p lies in the box of everything it can rasterise. */
     bool mayCover(QPoint p) const;

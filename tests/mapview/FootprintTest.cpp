@@ -104,8 +104,10 @@ TEST_F(FootprintTest, LinesMatchAPlainPixelByPixelWalk)
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - range / 4;
     };
-    for (int k = 0; k < 2000; ++k) {
-        const QPoint p(next(80), next(40)), q(next(80), next(40));
+    // Short lines of every slope, then long flat ones (runs of many pixels per row).
+    for (int k = 0; k < 4000; ++k) {
+        const int width = k < 2000 ? 80 : 600;
+        const QPoint p(next(width), next(40)), q(next(width), next(40));
         Rows got(30), want(30);
         got.reset(0, 30);
         want.reset(0, 30);
