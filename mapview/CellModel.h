@@ -157,12 +157,14 @@ private:
  * `prepare` finds every record's erase and fill area and what they write
  * (the areas come from the record list and the view alone, never from the
  * cells), then `paintBand` walks the cells record by record in list order,
- * each band only its own rows. Bands own disjoint rows, so they may run on
+ * each band only its own rows and only the records reaching them (`setBands`
+ * lists them per band). Bands own disjoint rows, so they may run on
  * different threads at once and give the cells, pixels and pass counts of
  * painting one record after the other; while a band walks one record it
  * asks for the cells of the records a few ahead. Windows whose value chains
  * through a model call over the whole area (compaction degree, priority)
- * and the histogram paint in one band, in order.
+ * and the histogram paint in one band, in order; there each model call is
+ * the time the next record's cells are asked for.
  *
  * Use: `prepare` on one thread, `setBands`, then each band once (any
  * threads), then `finish` after every band has returned. The caller holds
