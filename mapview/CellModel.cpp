@@ -957,7 +957,8 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
         const RecordListEntry& r = records.GetAt(pos);
         if (!paintable(r, s.View))
             continue;
-        Item item;
+        // Written in place: an item made aside and copied in costs more than the rest of its making.
+        Item& item = part.Items.emplace_back();
         item.Entry = &r;
         if (LinkBits(r.Record) == LinkKind::JoinedToIsolated) {
             const CellArea erase = RasteriseShapeInto(s, EraseShape(s, r), rowLeft, rowRight);
@@ -986,8 +987,8 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
                 item.FillRows = keepRows(fill);
             }
         }
-        if (item.EraseBottom > item.EraseTop || item.Fill.Valid)
-            part.Items.push_back(item);
+        if (!(item.EraseBottom > item.EraseTop || item.Fill.Valid))
+            part.Items.pop_back();
     }
 }
 
