@@ -314,6 +314,15 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
         l = std::min(l, px);
         r = std::max(r, px + 1);
     };
+    // Pixels from to to - 1 of row py (from < to).
+    auto plotRun = [&](int from, int to, int py) {
+        if (py < 0 || py >= h)
+            return;
+        auto& l = rowLeft[static_cast<std::size_t>(py)];
+        auto& r = rowRight[static_cast<std::size_t>(py)];
+        l = std::min(l, from);
+        r = std::max(r, to);
+    };
     if (dx < a) {
         plot(x, y);
         for (int i = 0; i < a; ++i) {
@@ -341,16 +350,14 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
                 x += k;
                 left -= k;
                 r += dx - k * a;
-                plot(runStart, y);
-                plot(x - 1, y);
+                plotRun(runStart, x, y);
                 y += step;
                 runStart = x;
                 k = r > longRun ? c : c - 1;
             }
         }
         x += left;
-        plot(runStart, y);
-        plot(x, y);
+        plotRun(runStart, x + 1, y);
     }
 }
 
