@@ -180,18 +180,6 @@ struct CellModel::PassDelta
 };
 
 CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
-                                        const RecordListEntry& entry) const
-{
-    if (!recordsInRange(data, entry.Record))
-        return {};
-    const POSITION own = OwnRecordPosition(data, entry);
-    if (own == 0)
-        return {};
-    return fillStep(s, data, entry, own,
-                    LinkBits(entry.Record) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry));
-}
-
-CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                                         const RecordListEntry& entry, POSITION own, POSITION prev) const
 {
     FillStep f;
@@ -523,6 +511,8 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
     int32_t* fields = ModelInput.Fields;
     FillModelRecord(ModelInput, data, r);
 
+    const int from = std::clamp(top, 0, s.RasterHeight);
+    const int to = std::clamp(bottom, 0, s.RasterHeight);
     int64_t degreeSum = 0;
     int64_t passTotal = 0;
     int64_t cells = 0;
@@ -534,8 +524,6 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         constexpr int passShift = kPriority ? 17 : 16;
         // The first walk asks for the pixels too (unless the last call did): the second walks the same cells,
         // still at hand.
-        const int from = std::clamp(top, 0, s.RasterHeight);
-        const int to = std::clamp(bottom, 0, s.RasterHeight);
         if (!asked)
             prefetchRows(s, rows, from, to, kPixels);
         walkRows(s, rows, from, to,
@@ -584,8 +572,6 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
     }
     const uint32_t degree = static_cast<uint32_t>(v);
-    const int from = std::clamp(top, 0, s.RasterHeight);
-    const int to = std::clamp(bottom, 0, s.RasterHeight);
     if (!priority) {
         walkRows(s, rows, from, to,
                  [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
@@ -727,23 +713,20 @@ int CellModel::PriorityClass(int temperature, int passes, int compaction) const
 void CellModel::MapBereichAusfuellen(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
                                      const RecordListEntry& entry)
 {
-    FillStep f;
-    try {
-        f = fillStep(s, data, entry);
-    } catch (...) {
-        WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-        return;
-    }
-    fillArea(s, data, top, bottom, entry, f);
+    fillArea(s, data, top, bottom, entry, OwnRecordPosition(data, entry),
+             LinkBits(entry.Record) == LinkKind::Isolated ? 0 : PreviousRecordPosition(data, entry));
 }
 
 void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
-                         const RecordListEntry& entry, const FillStep& f)
+                         const RecordListEntry& entry, POSITION own, POSITION prev)
 {
-    if (!f.Valid || !CellsUsable(s))
+    if (!CellsUsable(s))
         return;
     PassDelta delta;
     try {
+        const FillStep f = fillStep(s, data, entry, own, prev);
+        if (!f.Valid)
+            return;
         const CellRows rows = windowRows(s);
         if (chainType(f.Type)) {
             fillChain(s, data, f, entry.Record, rows, top, bottom);
@@ -828,14 +811,7 @@ int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, P
     const FootprintShape shape = FillShape(s, data, r);
     const CellArea fill = RasteriseShape(s, shape);
     if (fill.Bottom > fill.Top) {
-        FillStep f;
-        try {
-            f = fillStep(s, data, r, shape.own, shape.prev);
-        } catch (...) {
-            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-            return 1;
-        }
-        fillArea(s, data, fill.Top, fill.Bottom, r, f);
+        fillArea(s, data, fill.Top, fill.Bottom, r, shape.own, shape.prev);
         return 1;
     }
     return 0;

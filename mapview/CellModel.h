@@ -117,13 +117,13 @@ private:
     struct PassDelta;
 
     // What a record writes, found before its cells are walked; reads hooks (design height, end values).
-    FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data,
-                      const RecordListEntry& entry) const;
-    // As above with the entry's own and previous positions already looked up (those of its fill shape).
+    // `own` and `prev`: the entry's position and that of the record it joins (0: none), as its fill shape
+    // found them.
     FillStep fillStep(const GraphicWindowState& s, const GlobalDataBlock& data, const RecordListEntry& entry,
                       POSITION own, POSITION prev) const;
+    // `MapBereichAusfuellen` with the positions already looked up.
     void fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int top, int bottom,
-                  const RecordListEntry& entry, const FillStep& f);
+                  const RecordListEntry& entry, POSITION own, POSITION prev);
     EraseStep eraseStep(const GraphicWindowState& s, const GlobalDataBlock& data,
                         const RecordListEntry& entry) const;
     // The cell walks of rows from to to - 1 (inside the raster) of one area. Write only those rows' cells and
