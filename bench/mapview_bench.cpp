@@ -38,6 +38,7 @@
 #include <QPolygon>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -309,18 +310,23 @@ BENCHMARK(BM_QPainter_FillDrive)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 using Shapes = std::vector<std::pair<QPainterShape, uint32_t>>;
 
-/** The footprints of the records inside the pass window with their colours (memory reserved first). */
+/** The footprints of the records inside the pass window that reach its pixels, with their colours (memory
+ * reserved first): the records the cell model counts as painting. */
 Shapes precomputedShapes(GraphicWindowState& s)
 {
     Drive& d = drive();
     setupWindow(s, *d.data, WindowTypes::Passes);
     Shapes shapes;
     shapes.reserve(kRecords);
+    const QRect window(0, 0, kWidth, kHeight);
     const auto& records = d.data->RecordStore.Records;
     for (POSITION p = records.GetHeadPosition(); p != 0;) {
         const RecordListEntry& r = records.GetNext(p);
-        if (inside(s, r))
-            shapes.emplace_back(shapeOf(s, *d.data, r), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
+        if (!inside(s, r))
+            continue;
+        QPainterShape shape = shapeOf(s, *d.data, r);
+        if (window.intersects(shape.Quad.isEmpty() ? shape.Disc : shape.Quad.boundingRect()))
+            shapes.emplace_back(std::move(shape), 0xFF000000u | s.ClassColours[1 + r.Record.ZSW % 16]);
     }
     return shapes;
 }
@@ -346,6 +352,67 @@ void BM_QPainter_FillPrecomputedShapes(benchmark::State& state)
     report(state, s, state.iterations() * static_cast<int64_t>(shapes.size()));
 }
 BENCHMARK(BM_QPainter_FillPrecomputedShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// QPainter's best case on a crew, like with like for the cell model in bands: the same bands of rows on
+// `threads` threads, each filling (with its own painter) the shapes that reach its rows into those rows of
+// one image; which shapes reach which band is found before the clock runs.
+void BM_QPainter_FillPrecomputedShapesInBands(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    GraphicWindowState s;
+    const Shapes shapes = precomputedShapes(s);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int bands = threads > 1 ? std::clamp(kHeight / 16, 1, 4 * threads) : 1;
+    auto bandTop = [bands](int b) { return static_cast<int>(int64_t{kHeight} * b / bands); };
+    std::vector<std::vector<const Shapes::value_type*>> reaching(static_cast<std::size_t>(bands));
+    for (const auto& shape : shapes) {
+        const QRect r = shape.first.Quad.isEmpty() ? shape.first.Disc : shape.first.Quad.boundingRect();
+        for (int b = 0; b < bands; ++b) {
+            if (r.bottom() >= bandTop(b) && r.top() < bandTop(b + 1))
+                reaching[static_cast<std::size_t>(b)].push_back(&shape);
+        }
+    }
+    PaintCrew crew(threads - 1);
+    crew.start();
+    auto paintBand = [&](int b) {
+        const int top = bandTop(b);
+        QImage rows(bits + top * stride, kWidth, bandTop(b + 1) - top, stride, QImage::Format_RGB32);
+        rows.fill(Qt::white);
+        QPainter painter(&rows);
+        painter.setPen(Qt::NoPen);
+        painter.translate(0, -top);
+        for (const auto* shape : reaching[static_cast<std::size_t>(b)])
+            fill(painter, shape->first, shape->second);
+    };
+    auto paintAll = [&] { crew.run(bands, paintBand); };
+    paintAll(); // the same warm-up pass as the cell model's
+    QImage whole(kWidth, kHeight, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        painter.setPen(Qt::NoPen);
+        for (const auto& [shape, colour] : shapes)
+            fill(painter, shape, colour);
+    }
+    if (image != whole) {
+        crew.stopAndWait();
+        state.SkipWithError("the bands paint another picture than one painter");
+        return;
+    }
+    for (auto _ : state)
+        paintAll();
+    crew.stopAndWait();
+    benchmark::DoNotOptimize(image.constBits());
+    report(state, s, state.iterations() * static_cast<int64_t>(shapes.size()));
+}
+BENCHMARK(BM_QPainter_FillPrecomputedShapesInBands)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // --- records at a point ---------------------------------------------------------------------------
 

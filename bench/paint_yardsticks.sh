@@ -1,7 +1,8 @@
 #!/bin/sh
 # Painting the drive of bench/mapview_bench.cpp into a 1920 x 1080 pass window, side by side in one run:
 #   - the cell model, one record after the other on one core and in bands on 8 threads (wall time);
-#   - QPainter filling the same footprints as precomputed polygons (its best case);
+#   - QPainter filling the same footprints as precomputed polygons (its best case), on one core and in the
+#     same bands on 8 threads (each band's polygons listed before the clock runs);
 #   - gdal_rasterize burning the same polygons additively (-add, a pass count) into a 1920 x 1080 raster,
 #     read from a FlatGeobuf file; its start-up and file opening are taken out by a run over one polygon.
 # Each is run ROUNDS times (default 5); the medians and the ratios of the medians are printed, with the load.
@@ -21,7 +22,7 @@ echo "load before: $(uptime)"
 quads=$(($(wc -l <"$work/quads.csv") - 1))
 echo "quads: $quads"
 
-filter='BM_CellModel_PaintDrive/0/|BM_CellModel_PaintDriveInBands/0/(1|8)/|BM_QPainter_FillPrecomputedShapes'
+filter='BM_CellModel_PaintDrive/0/|BM_CellModel_PaintDriveInBands/0/(1|8)/|BM_QPainter_FillPrecomputedShapes(/|InBands/8/)'
 : >"$work/bench.txt"
 for r in $(seq "$rounds"); do
   "$bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>"$work/bench.txt"
@@ -31,7 +32,8 @@ rate() { grep "^\"$1" "$work/bench.txt" | awk -F, '{print $7}' | median; }
 cell=$(rate 'BM_CellModel_PaintDrive/0/')
 bands1=$(rate 'BM_CellModel_PaintDriveInBands/0/1/')
 bands8=$(rate 'BM_CellModel_PaintDriveInBands/0/8/')
-qp=$(rate 'BM_QPainter_FillPrecomputedShapes')
+qp=$(rate 'BM_QPainter_FillPrecomputedShapes/')
+qp8=$(rate 'BM_QPainter_FillPrecomputedShapesInBands/8/')
 
 gdal=""
 if command -v gdal_rasterize >/dev/null && command -v ogr2ogr >/dev/null; then
@@ -56,13 +58,13 @@ printf '%-44s %12.0f\n' "cell model, one core" "$cell"
 printf '%-44s %12.0f\n' "cell model in bands, 1 thread" "$bands1"
 printf '%-44s %12.0f\n' "cell model in bands, 8 threads" "$bands8"
 printf '%-44s %12.0f\n' "QPainter, precomputed polygons" "$qp"
+printf '%-44s %12.0f\n' "QPainter, precomputed polygons, 8 threads" "$qp8"
 [ -n "$gdal" ] && printf '%-44s %12.0f\n' "gdal_rasterize, per polygon after start-up" "$gdal"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "ratio cell model one core / QPainter: $(ratio "$cell" "$qp")"
-echo "ratio cell model 8 threads / QPainter: $(ratio "$bands8" "$qp")"
+echo "ratio cell model 8 threads / QPainter 8 threads: $(ratio "$bands8" "$qp8")"
 echo "ratio cell model 8 threads / 1 thread in bands: $(ratio "$bands8" "$bands1")"
 if [ -n "$gdal" ]; then
   echo "ratio cell model one core / gdal_rasterize: $(ratio "$cell" "$gdal")"
-  echo "ratio cell model 8 threads / gdal_rasterize: $(ratio "$bands8" "$gdal")"
 fi
 echo "load after: $(uptime)"
