@@ -48,7 +48,43 @@ bool CellsUsable(const GraphicWindowState& s)
 
 void ClearCells(GraphicWindowState& s, std::size_t cells)
 {
+    SettlePassPixels(s);
     std::fill_n(s.Cells.begin(), std::min(cells, s.Cells.size()), Cell{});
+}
+
+void SettlePassPixels(GraphicWindowState& s)
+{
+    const auto [top, bottom] = TakePendingRows(s);
+    SettlePassPixelRows(s, top, bottom);
+}
+
+std::pair<int, int> TakePendingRows(GraphicWindowState& s)
+{
+    const int top = std::max(s.PendingTop, 0);
+    const int bottom = std::min(s.PendingBottom, s.RasterHeight);
+    s.PendingTop = s.PendingBottom = 0;
+    return {top, std::max(top, bottom)};
+}
+
+void SettlePassPixelRows(GraphicWindowState& s, int top, int bottom)
+{
+    if (top >= bottom || s.WindowType != WindowTypes::Passes || !CellsUsable(s))
+        return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, s.RasterHeight);
+    const bool halve = s.HalvePasses;
+    const auto& colours = s.ClassColours;
+    const int w = s.RasterWidth;
+    for (int y = top; y < bottom; ++y) {
+        const Cell* cell = &s.Cells[LayerIndex(s, 0, y)];
+        uint32_t* dib = &s.DibPixels[DibIndex(s, 0, y)];
+        const uint8_t* mask = s.MaskCovers ? &s.CellMask[DibIndex(s, 0, y)] : nullptr;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t passes = cell[x].Layers[2];
+            if (passes != 0 && !(mask && mask[x]))
+                dib[x] = colours[PassClass(passes, halve)];
+        }
+    }
 }
 
 namespace {
@@ -66,6 +102,7 @@ bool growCells(GraphicWindowState& s)
             s.Cells.resize(std::max(s.Cells.size(), n));
             s.CellCount = static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX));
             std::fill_n(s.DibPixels.begin(), n, WhitePixel);
+            s.PendingTop = s.PendingBottom = 0;
         }
         if (s.RowLeft.size() < rows)
             s.RowLeft.resize(rows);
@@ -124,6 +161,7 @@ void CopyDibToBitmap(GraphicWindowState& s, QRect area)
     const QRect clipped = area.intersected(QRect(0, 0, w, h));
     if (clipped.isEmpty())
         return;
+    SettlePassPixels(s);
     // The image format wants an opaque top byte; the DIB keeps 0x00RRGGBB.
     const int n = clipped.width();
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {

@@ -7,10 +7,12 @@
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -157,6 +159,12 @@ struct GraphicWindowState
     bool MaskCovers = true; //!< false only when the last mask built covers no cell: painting skips the mask
     CellArray<Cell> Cells;  //!< the four layers of every cell, top-down rows (`LayerIndex`)
 
+    // A pass window's fills leave the pixels to the blit: rows PendingTop to PendingBottom - 1 may hold cells
+    // whose pixel shows an earlier pass count (`SettlePassPixels` brings them up to date).
+    int32_t PendingTop = 0;
+    int32_t PendingBottom = 0;
+    bool HalvePasses = false; //!< the pass window's colour classes: two passes share one
+
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     ::DrumLineMemos DrumLineMemos{};
     WindowView MemoView;
@@ -205,8 +213,44 @@ inline uint32_t CellLayer(const GraphicWindowState& s, int k, int x, int y)
     return s.Cells[LayerIndex(s, x, y)].layer(k);
 }
 
-/** \brief Sets the four layers of the first `cells` cells to 0; the caller holds the drawing lock. */
+/** \brief Sets the four layers of the first `cells` cells to 0, after bringing the pending pixels up to date;
+ * the caller holds the drawing lock. */
 void ClearCells(GraphicWindowState& s, std::size_t cells);
+
+/** \brief The colour class (0 to 17) of a pass count: with `halve`, two passes share one. */
+inline uint32_t PassClass(uint32_t passes, bool halve)
+{
+    return std::min<uint32_t>(halve ? (passes + 1) / 2 : passes, 17);
+}
+
+/** \brief Marks rows top to bottom - 1 of a pass window as holding pixels behind their cells. */
+inline void AddPendingRows(GraphicWindowState& s, int top, int bottom)
+{
+    if (top >= bottom)
+        return;
+    if (s.PendingTop >= s.PendingBottom) {
+        s.PendingTop = top;
+        s.PendingBottom = bottom;
+    } else {
+        s.PendingTop = std::min(s.PendingTop, top);
+        s.PendingBottom = std::max(s.PendingBottom, bottom);
+    }
+}
+
+/** \brief Gives every uncovered cell with a pass in the pending rows of a pass window its class colour, then
+ * marks no row pending; the caller holds the drawing lock.
+ *
+ * Done before the pixels are read (`CopyDibToBitmap`) or the cells are
+ * cleared: the pixels are then what painting each pass's colour would have
+ * left.
+ */
+void SettlePassPixels(GraphicWindowState& s);
+
+/** \brief The pending rows of a window, held to its raster; marks none pending. The caller settles them. */
+std::pair<int, int> TakePendingRows(GraphicWindowState& s);
+
+/** \brief `SettlePassPixels` for rows top to bottom - 1 alone; calls for disjoint rows may run at once. */
+void SettlePassPixelRows(GraphicWindowState& s, int top, int bottom);
 
 /** \brief True when every cell array and both row arrays cover the current raster.
  *

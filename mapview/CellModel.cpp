@@ -129,6 +129,12 @@ uint16_t degreeOf(uint32_t v)
     return static_cast<uint16_t>(v & 0xFFFFu);
 }
 
+// Whether a fill walk of a window type reads or writes pixels.
+bool fillTouchesPixels(int type)
+{
+    return type != WindowTypes::Passes;
+}
+
 bool chainType(int type)
 {
     return type == WindowTypes::CompactionDegree || type == WindowTypes::Priority;
@@ -294,11 +300,11 @@ void CellModel::applyFill(GraphicWindowState& s, const FillStep& f, const CellRo
 
     switch (f.Type) {
     case WindowTypes::Passes: {
-        const bool halve = f.Halve;
+        // The pixels are left to the blit (`SettlePassPixels`): a pass touches its cells alone.
         int64_t covered = 0;
         int64_t passSum = 0;
         walkRows(s, rows, from, to,
-                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
+                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t&, uint8_t) {
                      const bool back = takesBack(l0);
                      // A take-back removes the predecessor's pass (if any) before this one is added.
                      const uint32_t removed = back && l2 > 0 ? 1u : 0u;
@@ -308,7 +314,6 @@ void CellModel::applyFill(GraphicWindowState& s, const FillStep& f, const CellRo
                      l1 = back ? l1 : l0;
                      l0 = own;
                      l2 = before + 1;
-                     dib = mask ? dib : colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
                  });
         delta.Covered += covered;
         delta.PassSum += passSum;
@@ -385,7 +390,7 @@ void CellModel::applyErase(GraphicWindowState& s, const GlobalDataBlock& data, c
                          --delta.PassSum;
                      }
                      if (!mask)
-                         dib = colours[std::min<uint32_t>(halve ? (l2 + 1) / 2 : l2, 17)];
+                         dib = colours[PassClass(l2, halve)];
                  });
         break;
     }
@@ -735,8 +740,12 @@ void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int
         } else {
             const int from = std::clamp(top, 0, s.RasterHeight);
             const int to = std::clamp(bottom, 0, s.RasterHeight);
-            prefetchRows(s, rows, from, to, kPixels);
+            prefetchRows(s, rows, from, to, fillTouchesPixels(f.Type));
             applyFill(s, f, rows, from, to, delta);
+            if (f.Type == WindowTypes::Passes) {
+                s.HalvePasses = f.Halve;
+                AddPendingRows(s, from, to);
+            }
         }
     } catch (...) {
         WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
@@ -1039,7 +1048,8 @@ void PaintBatch::paintBand(int band, int bandCount)
         }
         if (it.Fill.Valid) {
             const CellRows rows = rowsOf(part, it.FillRows, it.FillTop);
-            prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1), kPixels);
+            prefetchRows(s, rows, std::max(it.FillTop, b0), std::min(it.FillBottom, b1),
+                         fillTouchesPixels(it.Fill.Type));
         }
     };
     const std::size_t n = entries.size();
@@ -1191,7 +1201,7 @@ void PaintBatch::paintInOrder()
                     } else {
                         const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
                         const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);
-                        prefetchRows(s, rows, from, to, kPixels);
+                        prefetchRows(s, rows, from, to, fillTouchesPixels(it.Fill.Type));
                         model.applyFill(s, it.Fill, rows, from, to, delta);
                     }
                 } catch (...) {
@@ -1221,6 +1231,16 @@ int PaintBatch::finish()
             total.PassSum += d.Delta.PassSum;
         }
         CellModel::addPasses(*mState, total);
+        if (mUsable && mType == WindowTypes::Passes) {
+            GraphicWindowState& s = *mState;
+            for (std::size_t k = 0; k < mPartCount; ++k)
+                for (const Item& it : mParts[k].Items)
+                    if (it.Fill.Valid) {
+                        s.HalvePasses = it.Fill.Halve;
+                        AddPendingRows(s, std::clamp(it.FillTop, 0, s.RasterHeight),
+                                       std::clamp(it.FillBottom, 0, s.RasterHeight));
+                    }
+        }
     }
     mDeltas.clear();
     return takePainted();

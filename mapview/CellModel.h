@@ -57,6 +57,9 @@ class PaintBatch;
 
 /** \brief The cell model: writes records into the cells of a window, takes them back, and colours the cells.
  *
+ * A pass window's fills leave their pixels to the blit: they mark the rows
+ * they wrote pending (`SettlePassPixels`).
+ *
  * One instance belongs to the main view; it holds the model members that the
  * map windows use (`ModelInput`, `MeanPassesX100`) and the processing
  * priority table. Its functions run on the render thread while painting and

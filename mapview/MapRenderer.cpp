@@ -204,6 +204,7 @@ bool MapRenderer::prepareLocked(int window, int scale)
     try {
         s.MemoryBitmap.fill(Qt::white);
         std::fill_n(s.DibPixels.begin(), cells, WhitePixel);
+        s.PendingTop = s.PendingBottom = 0; // every pixel starts again from the background
 
         bool overlay = false;
         if (mHooks.DrawBackgroundMaps && mHooks.DrawBackgroundMaps(window, s)) {

@@ -18,6 +18,7 @@ constexpr auto kIdleSleep = std::chrono::milliseconds(10);
 constexpr std::size_t kWalkBatch = 8192; //!< records walked under one hold of the drawing lock
 constexpr int kCrewLimit = 7;            //!< helper threads of a rebuild at most
 constexpr int kLiveLockTries = 100;
+constexpr int kMinSettleRows = 64; //!< rows of a pass window one thread brings up to date at least
 
 bool mapWindow(int type)
 {
@@ -350,7 +351,14 @@ void RenderThread::show(int window)
         DrawingLockGuard lock(rt, 10);
         if (!lock.owns())
             return; // nothing is shown this round
-        const GraphicWindowState& s = mRenderer.state(window);
+        GraphicWindowState& s = mRenderer.state(window);
+        // A rebuild leaves every pixel of a pass window to the blit: the crew brings them up to date in
+        // bands.
+        const auto [top, bottom] = TakePendingRows(s);
+        const int bands = std::clamp((bottom - top) / kMinSettleRows, 1, mCrew.threads());
+        mCrew.run(bands, [&, top = top, bottom = bottom](int b) {
+            SettlePassPixelRows(s, top + (bottom - top) * b / bands, top + (bottom - top) * (b + 1) / bands);
+        });
         mRenderer.BlitWindowLocked(window, QRect(0, 0, s.RasterWidth, s.RasterHeight));
     }
     const RenderHooks& hooks = mRenderer.hooks();

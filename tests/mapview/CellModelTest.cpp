@@ -35,7 +35,12 @@ protected:
         return p;
     }
     uint32_t l(int k, int x, int y) const { return CellLayer(s, k, x, y); }
-    uint32_t dib(int x, int y) const { return DibPixel(s, x, y); }
+    // The pixel as the window shows it: a pass window's pixels are brought up to date before a blit.
+    uint32_t dib(int x, int y)
+    {
+        SettlePassPixels(s);
+        return DibPixel(s, x, y);
+    }
     // Cells of the disc of a record at the centre (a 2 m drum at 10 pixels per metre).
     int discCells()
     {

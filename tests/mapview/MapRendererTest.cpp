@@ -180,6 +180,27 @@ TEST_F(MapRendererTest, BlitCopiesTheBottomUpCellsIntoTheTopDownBitmap)
     EXPECT_EQ(sharedRuntime().DrawingLock.load(), 0);
 }
 
+TEST_F(MapRendererTest, APassWindowGetsItsColoursAtTheBlitAndANewBackgroundDropsThemUnseen)
+{
+    const POSITION p = process(driveRecord(0, 0.0));
+    const QPoint c = LatLonToPixel(left, maptest::kLon0, maptest::kLat0);
+    for (int pass = 1; pass <= 2; ++pass) {
+        ASSERT_EQ(renderer->PaintRecord(0, p), 1);
+        ASSERT_TRUE(renderer->BlitWindow(0, QRect(0, 0, kWidth, kHeight)));
+        EXPECT_EQ(rgb(left.MemoryBitmap, c.x(), c.y()), left.ClassColours[static_cast<std::size_t>(pass)]);
+        EXPECT_EQ(DibPixel(left, c.x(), c.y()), left.ClassColours[static_cast<std::size_t>(pass)]);
+    }
+
+    // Painted and not shown when a new background comes: the old passes neither show nor mask a cell.
+    ASSERT_EQ(renderer->PaintRecord(0, p), 1);
+    ASSERT_TRUE(renderer->PrepareWindowBackground(0, 1, false));
+    EXPECT_EQ(left.CellMask[DibIndex(left, c.x(), c.y())], 0);
+    EXPECT_EQ(rgb(left.MemoryBitmap, c.x(), c.y()), WhitePixel);
+    ClearCells(left, left.Cells.size());
+    ASSERT_TRUE(renderer->BlitWindow(0, QRect(0, 0, kWidth, kHeight)));
+    EXPECT_EQ(rgb(left.MemoryBitmap, c.x(), c.y()), WhitePixel);
+}
+
 TEST_F(MapRendererTest, ThePositionMarkerIsARedFlagOnAPoleAtThePoint)
 {
     renderer->hooks().MarkerState = [](int) {
