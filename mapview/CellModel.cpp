@@ -1157,7 +1157,7 @@ void PaintBatch::paintInOrder()
         }
         return false;
     };
-    bool askedAhead = false; // the last model call asked for this fill's cells
+    bool askedAhead = false; // the fill before (or its model call) asked for this fill's cells
     for (std::size_t k = 0; k < mPartCount; ++k) {
         const Part& part = mParts[k];
         for (std::size_t j = 0; j < part.Items.size(); ++j) {
@@ -1201,7 +1201,15 @@ void PaintBatch::paintInOrder()
                     } else {
                         const int from = std::clamp(it.FillTop, 0, s.RasterHeight);
                         const int to = std::clamp(it.FillBottom, 0, s.RasterHeight);
-                        prefetchRows(s, rows, from, to, fillTouchesPixels(it.Fill.Type));
+                        const bool pixels = fillTouchesPixels(it.Fill.Type);
+                        if (!askedAhead)
+                            prefetchRows(s, rows, from, to, pixels);
+                        // The next fill's cells are asked for now: their trip overlaps this walk.
+                        CellModel::RowsAhead ahead;
+                        askedAhead = nextFill(k, j, ahead);
+                        if (askedAhead)
+                            prefetchRows(s, ahead.Rows, std::clamp(ahead.Top, 0, s.RasterHeight),
+                                         std::clamp(ahead.Bottom, 0, s.RasterHeight), pixels);
                         model.applyFill(s, it.Fill, rows, from, to, delta);
                     }
                 } catch (...) {
