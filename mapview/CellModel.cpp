@@ -552,8 +552,7 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         firstWalk(std::false_type{});
     // The model call reads no cell: time for the next area's cells to arrive.
     if (ahead)
-        prefetchRows(s, ahead->Rows, std::clamp(ahead->Top, 0, s.RasterHeight),
-                     std::clamp(ahead->Bottom, 0, s.RasterHeight), kPixels);
+        prefetchRows(s, ahead->Rows, ahead->Top, ahead->Bottom, kPixels);
     if (cells == 0)
         return;
     MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
@@ -1141,8 +1140,8 @@ void PaintBatch::paintInOrder()
     const GlobalDataBlock& data = *mData;
     CellModel& model = *mModel;
     CellModel::PassDelta& delta = mDeltas[0].Delta;
-    // The fill after item j of part k, for the chain's model call to ask for its cells.
-    auto nextFill = [this](std::size_t k, std::size_t j, CellModel::RowsAhead& ahead) {
+    // The fill after item j of part k (its rows held to the raster), to ask for its cells ahead.
+    auto nextFill = [this, &s](std::size_t k, std::size_t j, CellModel::RowsAhead& ahead) {
         for (++j; k < mPartCount; ++k, j = 0) {
             const Part& part = mParts[k];
             for (; j < part.Items.size(); ++j) {
@@ -1150,7 +1149,8 @@ void PaintBatch::paintInOrder()
                 if (it.Fill.Valid) {
                     ahead = {
                         CellRows{part.Left.data() + it.FillRows, part.Right.data() + it.FillRows, it.FillTop},
-                        it.FillTop, it.FillBottom};
+                        std::clamp(it.FillTop, 0, s.RasterHeight),
+                        std::clamp(it.FillBottom, 0, s.RasterHeight)};
                     return true;
                 }
             }
@@ -1208,8 +1208,7 @@ void PaintBatch::paintInOrder()
                         CellModel::RowsAhead ahead;
                         askedAhead = nextFill(k, j, ahead);
                         if (askedAhead)
-                            prefetchRows(s, ahead.Rows, std::clamp(ahead.Top, 0, s.RasterHeight),
-                                         std::clamp(ahead.Bottom, 0, s.RasterHeight), pixels);
+                            prefetchRows(s, ahead.Rows, ahead.Top, ahead.Bottom, pixels);
                         model.applyFill(s, it.Fill, rows, from, to, delta);
                     }
                 } catch (...) {

@@ -136,7 +136,8 @@ private:
     void applyErase(GraphicWindowState& s, const GlobalDataBlock& data, const EraseStep& e,
                     const CellRows& rows, int from, int to, PassDelta& delta) const;
     // The degree and priority walks: two passes over the whole area around one model call.
-    // `ahead`: the next area, asked for while the model computes; `asked`: the last call asked for this one.
+    // `ahead`: the next area (rows inside the raster), asked for while the model computes; `asked`: the last
+    // call asked for this one.
     struct RowsAhead
     {
         CellRows Rows{};

@@ -306,14 +306,6 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
     const int e2 = dx / 2;
     int x = p.x();
     int y = p.y();
-    auto plot = [&](int px, int py) {
-        if (py < 0 || py >= h)
-            return;
-        auto& l = rowLeft[static_cast<std::size_t>(py)];
-        auto& r = rowRight[static_cast<std::size_t>(py)];
-        l = std::min(l, px);
-        r = std::max(r, px + 1);
-    };
     // Pixels from to to - 1 of row py (from < to).
     auto plotRun = [&](int from, int to, int py) {
         if (py < 0 || py >= h)
@@ -323,6 +315,7 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
         l = std::min(l, from);
         r = std::max(r, to);
     };
+    auto plot = [&](int px, int py) { plotRun(px, px + 1, py); };
     if (dx < a) {
         plot(x, y);
         for (int i = 0; i < a; ++i) {
