@@ -222,9 +222,9 @@ TEST_F(PartnerFaultTest, TwoHonestPcsExchangeEveryRecordOnceWhileAThirdPartnerMi
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 6000) {
-        const int tick = static_cast<int>(t.elapsed() / 20);
+        // One record each way every 60 ms; a step slowed by a loaded machine is caught up, not skipped.
         hostile.step(true, (t.elapsed() / 1500) % 2 == 1);
-        if (tick % 3 == 0 && static_cast<int>(toB.size()) < tick / 3) {
+        while (static_cast<int>(toB.size()) < static_cast<int>(t.elapsed() / 60)) {
             const MeasurementRecord ra = recordAt(1, static_cast<int>(toB.size()), 50.0 + toB.size() * 1e-6);
             a.insert(ra);
             toB.push_back(ra);
