@@ -5,6 +5,8 @@
 // program loads a project after its start: the time is the wall time of the load inside the child, the
 // counters its peak resident memory (peak_MB, the program's own libraries included; the plain read's child
 // shows that base) and the child's whole life (process_ms). The file sits in the page cache in both.
+// The load reads and checks the records on a thread of its own while the calling thread inserts them, so
+// it keeps two cores busy; the plain read uses one.
 // read_ms is the time the load spent in the file's reads (the plain read's child: its whole read) and
 // read_passes how often the load read each byte.
 // Budget: at least 6,000,000 records per second in a fresh process, peak at most 100 MB, the load's reads

@@ -15,6 +15,7 @@
 #include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
+#include "project/RecordHandOver.h"
 #include "texts/TextTable.h"
 
 #include <QDateTime>
@@ -26,11 +27,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -359,14 +363,32 @@ public:
     LoadInserter(const LoadInserter&) = delete;
     LoadInserter& operator=(const LoadInserter&) = delete;
 
-    /** Inserts the records taken so far, holding each lock once for all of them. */
+    /** Inserts the records taken so far, holding each lock once for all of them; while handing over, hands
+     * them to the inserting thread instead. */
     void flush()
     {
         if (mPending.empty())
             return;
-        InsertRecordsSorted(mBlock, mQueue, mPending);
+        if (mHandOver) {
+            mHandOver->push(mPending);
+            return;
+        }
+        insertBatch(mPending);
         mPending.clear();
     }
+
+    /** From now on (until called with null) `flush` hands its records to `handOver`. */
+    void handOverTo(RecordHandOver* handOver) { mHandOver = handOver; }
+
+    /** Returns once what was flushed is in the list, so the block's tables may change. */
+    void waitInserted()
+    {
+        if (mHandOver)
+            mHandOver->waitInserted();
+    }
+
+    /** Inserts checked records; on the thread that holds the record list's lock. */
+    void insertBatch(std::span<const MeasurementRecord> batch) { InsertRecordsSorted(mBlock, mQueue, batch); }
 
     /** `row` is the record's place in time order, or in the file while the file's own order is taken (its
      * drums' records each in time order); `writeOutlierTexts` then gets the places. */
@@ -439,6 +461,7 @@ private:
     std::vector<Outlier> mOutliers;
     MomentCache mMoments;
     std::vector<MeasurementRecord> mPending;
+    RecordHandOver* mHandOver = nullptr;
 };
 
 /** Reads the file once: its tables into the block and, while each drum's records stand in time order,
@@ -477,6 +500,7 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
         if (!out.drumsInTimeOrder)
             return;
         if (!tablesApplied) {
+            inserter.waitInserted();
             applyContent(block, out.content, layersTaken);
             tablesApplied = true;
         }
@@ -490,7 +514,9 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
             RefreshLayerFromCalibrationFile(siteFolder, layer);
     };
     ProjectFileCodec::ContentDecoder decoder(out.content, sink, layerHook);
-    decoder.setMachineHook([&block, &stats](MachineEntry&& entry) {
+    decoder.setMachineHook([&block, &stats, &inserter](MachineEntry&& entry) {
+        // The records before the entry are stepped with the table as it was.
+        inserter.waitInserted();
         const int count = block.MachineCount.load();
         for (int i = 0; i < count; ++i) {
             MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
@@ -518,6 +544,54 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
     // A file with records whose first one is no header is no intact project file; an empty file loses
     // nothing.
     out.headerMissing = decoder.recordsTaken() > 0 && !out.content.HeaderSeen;
+    return bytes;
+}
+
+/** `readFile` on a thread of its own while this thread, which holds the record list's lock, inserts the
+ * batches that thread has checked: reading and checking the next batch overlaps inserting this one. The
+ * records go in in the same order, each batch seeing the tables as `readFile` alone would. */
+int64_t readFileInserting(QFile& file, const QString& path, GlobalDataBlock& block, const QString& siteFolder,
+                          FileContent& out, LoadStatistics& stats, LoadInserter& inserter,
+                          std::size_t& layersTaken)
+{
+    RecordHandOver handOver;
+    int64_t bytes = 0;
+    std::exception_ptr readFailure;
+    inserter.handOverTo(&handOver);
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            try {
+                bytes = readFile(file, path, block, siteFolder, out, stats, inserter, layersTaken);
+            } catch (const RecordHandOver::Cancelled&) {
+                // The inserting side failed and reports it.
+            } catch (...) {
+                readFailure = std::current_exception();
+            }
+            handOver.finish();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: read on this one.
+        inserter.handOverTo(nullptr);
+        return readFile(file, path, block, siteFolder, out, stats, inserter, layersTaken);
+    }
+    std::exception_ptr insertFailure;
+    try {
+        std::vector<MeasurementRecord> batch;
+        while (handOver.pop(batch)) {
+            inserter.insertBatch(batch);
+            handOver.inserted(batch);
+        }
+    } catch (...) {
+        insertFailure = std::current_exception();
+        handOver.cancel();
+    }
+    reader.join();
+    inserter.handOverTo(nullptr);
+    if (insertFailure)
+        std::rethrow_exception(insertFailure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
     return bytes;
 }
 
@@ -687,7 +761,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             LoadInserter inserter(block, global, stats);
             std::size_t layersTaken = 0;
             const int64_t bytes =
-                readFile(source, path, block, block.SiteFolder, file, stats, inserter, layersTaken);
+                readFileInserting(source, path, block, block.SiteFolder, file, stats, inserter, layersTaken);
             applyContent(block, file.content, layersTaken);
             stats.RecordsRead = file.recordCount;
             stats.TruncatedTail = file.truncatedTail;
