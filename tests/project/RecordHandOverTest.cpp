@@ -46,7 +46,7 @@ TEST(RecordHandOverTest, BatchesArriveWholeInOrderAndTheReaderWaitsForTheInserte
     while (handOver.pop(batch)) {
         ASSERT_EQ(batch.size(), 1u + expected % 7);
         for (std::size_t i = 0; i < batch.size(); ++i)
-            EXPECT_EQ(batch[i].Time, expected * 10 + static_cast<int>(i));
+            EXPECT_EQ(int64_t(batch[i].Time), expected * 10 + static_cast<int>(i)); // a packed field: copied
         std::this_thread::sleep_for(std::chrono::microseconds(200)); // a slow inserter
         ++inserted;
         handOver.inserted(batch);
