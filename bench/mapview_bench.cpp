@@ -174,7 +174,7 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
             records.GetNext(p);
             n += model.PaintRecord(s, *d.data, at);
         }
-        SettlePassPixels(s); // the picture as the window shows it
+        SettlePendingPixels(s); // the picture as the window shows it
         return n;
     };
     const int64_t painted = timedPasses(state, s, paintAll);
@@ -221,7 +221,7 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
             n += batch.finish();
         }
-        SettlePassPixels(s); // the picture as the window shows it
+        SettlePendingPixels(s); // the picture as the window shows it
         return n;
     };
     const int64_t painted = timedPasses(state, s, paintAll);

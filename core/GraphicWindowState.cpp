@@ -3,6 +3,7 @@
 #include "core/DiagnosticLogs.h"
 #include "core/LegendPalette.h"
 #include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 
 #include <algorithm>
 #include <cassert>
@@ -48,14 +49,14 @@ bool CellsUsable(const GraphicWindowState& s)
 
 void ClearCells(GraphicWindowState& s, std::size_t cells)
 {
-    SettlePassPixels(s);
+    SettlePendingPixels(s);
     std::fill_n(s.Cells.begin(), std::min(cells, s.Cells.size()), Cell{});
 }
 
-void SettlePassPixels(GraphicWindowState& s)
+void SettlePendingPixels(GraphicWindowState& s)
 {
     const auto [top, bottom] = TakePendingRows(s);
-    SettlePassPixelRows(s, top, bottom);
+    SettlePendingPixelRows(s, top, bottom);
 }
 
 std::pair<int, int> TakePendingRows(GraphicWindowState& s)
@@ -66,23 +67,41 @@ std::pair<int, int> TakePendingRows(GraphicWindowState& s)
     return {top, std::max(top, bottom)};
 }
 
-void SettlePassPixelRows(GraphicWindowState& s, int top, int bottom)
+void SettlePendingPixelRows(GraphicWindowState& s, int top, int bottom)
 {
-    if (top >= bottom || s.WindowType != WindowTypes::Passes || !CellsUsable(s))
+    const bool passes = s.WindowType == WindowTypes::Passes;
+    if (top >= bottom || !(passes || s.WindowType == WindowTypes::CompactionDegree) || !CellsUsable(s))
         return;
     top = std::max(top, 0);
     bottom = std::min(bottom, s.RasterHeight);
     const bool halve = s.HalvePasses;
     const auto& colours = s.ClassColours;
     const int w = s.RasterWidth;
+    // A record's footprint gives its cells one degree: the last class found serves the next cell.
+    uint32_t lastDegree = 0x10000u;
+    uint32_t lastColour = WhitePixel;
     for (int y = top; y < bottom; ++y) {
         const Cell* cell = &s.Cells[LayerIndex(s, 0, y)];
         uint32_t* dib = &s.DibPixels[DibIndex(s, 0, y)];
         const uint8_t* mask = s.MaskCovers ? &s.CellMask[DibIndex(s, 0, y)] : nullptr;
+        if (passes) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t count = cell[x].Layers[2];
+                if (count != 0 && !(mask && mask[x]))
+                    dib[x] = colours[PassClass(count, halve)];
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
-            const uint32_t passes = cell[x].Layers[2];
-            if (passes != 0 && !(mask && mask[x]))
-                dib[x] = colours[PassClass(passes, halve)];
+            if (cell[x].Layers[0] == 0 || (mask && mask[x]))
+                continue;
+            const uint32_t degree = cell[x].Layers[2] & 0xFFFFu;
+            if (degree != lastDegree) {
+                lastDegree = degree;
+                lastColour = colours[static_cast<std::size_t>(
+                    ValueToClassIndex(s.DegreeScaleMin, s.DegreeScaleMax, 16, degree * 0.1))];
+            }
+            dib[x] = lastColour;
         }
     }
 }
@@ -161,7 +180,7 @@ void CopyDibToBitmap(GraphicWindowState& s, QRect area)
     const QRect clipped = area.intersected(QRect(0, 0, w, h));
     if (clipped.isEmpty())
         return;
-    SettlePassPixels(s);
+    SettlePendingPixels(s);
     // The image format wants an opaque top byte; the DIB keeps 0x00RRGGBB.
     const int n = clipped.width();
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {

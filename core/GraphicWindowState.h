@@ -159,11 +159,14 @@ struct GraphicWindowState
     bool MaskCovers = true; //!< false only when the last mask built covers no cell: painting skips the mask
     CellArray<Cell> Cells;  //!< the four layers of every cell, top-down rows (`LayerIndex`)
 
-    // A pass window's fills leave the pixels to the blit: rows PendingTop to PendingBottom - 1 may hold cells
-    // whose pixel shows an earlier pass count (`SettlePassPixels` brings them up to date).
+    // Pass and compaction-degree windows' fills leave the pixels to the blit: rows PendingTop to
+    // PendingBottom - 1 may hold cells whose pixel shows an earlier value (`SettlePendingPixels` brings them
+    // up to date).
     int32_t PendingTop = 0;
     int32_t PendingBottom = 0;
-    bool HalvePasses = false; //!< the pass window's colour classes: two passes share one
+    bool HalvePasses = false;    //!< the pass window's colour classes: two passes share one
+    float DegreeScaleMin = 0.0f; //!< the compaction-degree window's class scale, as its last fill had it
+    float DegreeScaleMax = 0.0f;
 
     // Footprint memo, one drum line per machine; valid for `MemoView` only. Used by the footprint code alone.
     ::DrumLineMemos DrumLineMemos{};
@@ -223,7 +226,8 @@ inline uint32_t PassClass(uint32_t passes, bool halve)
     return std::min<uint32_t>(halve ? (passes + 1) / 2 : passes, 17);
 }
 
-/** \brief Marks rows top to bottom - 1 of a pass window as holding pixels behind their cells. */
+/** \brief Marks rows top to bottom - 1 of a pass or compaction-degree window as holding pixels behind their
+ * cells. */
 inline void AddPendingRows(GraphicWindowState& s, int top, int bottom)
 {
     if (top >= bottom)
@@ -237,20 +241,21 @@ inline void AddPendingRows(GraphicWindowState& s, int top, int bottom)
     }
 }
 
-/** \brief Gives every uncovered cell with a pass in the pending rows of a pass window its class colour, then
- * marks no row pending; the caller holds the drawing lock.
+/** \brief Gives every cell of the pending rows that a record covers, and the mask does not, the colour of its
+ * class, then marks no row pending; the caller holds the drawing lock.
  *
- * Done before the pixels are read (`CopyDibToBitmap`) or the cells are
- * cleared: the pixels are then what painting each pass's colour would have
- * left.
+ * A pass window's class is its pass count's, a compaction-degree window's
+ * its degree's on the scale its last fill had. Done before the pixels are
+ * read (`CopyDibToBitmap`) or the cells are cleared: the pixels are then what
+ * painting each record's colour would have left.
  */
-void SettlePassPixels(GraphicWindowState& s);
+void SettlePendingPixels(GraphicWindowState& s);
 
 /** \brief The pending rows of a window, held to its raster; marks none pending. The caller settles them. */
 std::pair<int, int> TakePendingRows(GraphicWindowState& s);
 
-/** \brief `SettlePassPixels` for rows top to bottom - 1 alone; calls for disjoint rows may run at once. */
-void SettlePassPixelRows(GraphicWindowState& s, int top, int bottom);
+/** \brief `SettlePendingPixels` for rows top to bottom - 1 alone; calls for disjoint rows may run at once. */
+void SettlePendingPixelRows(GraphicWindowState& s, int top, int bottom);
 
 /** \brief True when every cell array and both row arrays cover the current raster.
  *

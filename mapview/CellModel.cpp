@@ -132,7 +132,7 @@ uint16_t degreeOf(uint32_t v)
 // Whether a fill walk of a window type reads or writes pixels.
 bool fillTouchesPixels(int type)
 {
-    return type != WindowTypes::Passes;
+    return type != WindowTypes::Passes && type != WindowTypes::CompactionDegree;
 }
 
 bool chainType(int type)
@@ -200,6 +200,9 @@ CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const Globa
     switch (f.Type) {
     case WindowTypes::Passes:
         f.Halve = data.SettingSlots.intAt(ProjectSettings::HalvePassCount) != 0;
+        break;
+    case WindowTypes::CompactionDegree:
+        f.Legend = &data.LegendPalettes[WindowTypes::CompactionDegree];
         break;
     case WindowTypes::Zsw:
         f.Colour = jumpColourApplies(data, r) ? jumpColour(data) : colours[zswClass(data, r)];
@@ -300,7 +303,7 @@ void CellModel::applyFill(GraphicWindowState& s, const FillStep& f, const CellRo
 
     switch (f.Type) {
     case WindowTypes::Passes: {
-        // The pixels are left to the blit (`SettlePassPixels`): a pass touches its cells alone.
+        // The pixels are left to the blit (`SettlePendingPixels`): a pass touches its cells alone.
         int64_t covered = 0;
         int64_t passSum = 0;
         walkRows(s, rows, from, to,
@@ -527,10 +530,10 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         // Pass counts live in the high half: plain for the degree, doubled beside a flag bit for priority.
         constexpr uint32_t passUnit = kPriority ? 0x20000u : 0x10000u;
         constexpr int passShift = kPriority ? 17 : 16;
-        // The first walk asks for the pixels too (unless the last call did): the second walks the same cells,
-        // still at hand.
+        // The first walk asks for the cells (and for priority the pixels) unless the last call did: the
+        // second walks the same cells, still at hand.
         if (!asked)
-            prefetchRows(s, rows, from, to, kPixels);
+            prefetchRows(s, rows, from, to, kPriority);
         walkRows(s, rows, from, to,
                  [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t& l3, uint32_t&, uint8_t) {
                      const bool back = takesBack(l0);
@@ -552,7 +555,7 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
         firstWalk(std::false_type{});
     // The model call reads no cell: time for the next area's cells to arrive.
     if (ahead)
-        prefetchRows(s, ahead->Rows, ahead->Top, ahead->Bottom, kPixels);
+        prefetchRows(s, ahead->Rows, ahead->Top, ahead->Bottom, priority);
     if (cells == 0)
         return;
     MeanPassesX100 = static_cast<int32_t>(passTotal * 100 / cells);
@@ -567,23 +570,16 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
     int32_t v = computed ? fields[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
     v = std::clamp(v, 0, 1030);
 
-    uint32_t colour = 0;
-    int k = 0;
-    if (priority) {
-        k = PriorityClass(r.Temperatur, (MeanPassesX100 + 50) / 100, v);
-        colour = colours[static_cast<std::size_t>(k)];
-    } else {
-        colour = colours[legendClass(data, WindowTypes::CompactionDegree, v * 0.1)];
-    }
     const uint32_t degree = static_cast<uint32_t>(v);
     if (!priority) {
-        walkRows(s, rows, from, to,
-                 [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t&, uint32_t& dib, uint8_t mask) {
-                     l2 = (l2 & 0xFFFF0000u) | degree;
-                     dib = mask ? dib : colour;
-                 });
+        // The pixels are left to the blit (`SettlePendingPixels`): the degree is the cell's.
+        walkRows(s, rows, from, to, [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t&, uint32_t&, uint8_t) {
+            l2 = (l2 & 0xFFFF0000u) | degree;
+        });
         return;
     }
+    const int k = PriorityClass(r.Temperatur, (MeanPassesX100 + 50) / 100, v);
+    const uint32_t colour = colours[static_cast<std::size_t>(k)];
     walkRows(s, rows, from, to,
              [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t& l3, uint32_t& dib, uint8_t mask) {
                  l2 = (l2 & 0xFFFF0000u) | degree;
@@ -734,6 +730,8 @@ void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int
         const CellRows rows = windowRows(s);
         if (chainType(f.Type)) {
             fillChain(s, data, f, entry.Record, rows, top, bottom);
+            if (f.Type == WindowTypes::CompactionDegree)
+                markPending(s, f, std::clamp(top, 0, s.RasterHeight), std::clamp(bottom, 0, s.RasterHeight));
         } else if (f.Type == WindowTypes::Histogram) {
             countHistogram(s, data, f.Own, f.Prev, true, &entry.Record, top, bottom);
         } else {
@@ -741,10 +739,7 @@ void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int
             const int to = std::clamp(bottom, 0, s.RasterHeight);
             prefetchRows(s, rows, from, to, fillTouchesPixels(f.Type));
             applyFill(s, f, rows, from, to, delta);
-            if (f.Type == WindowTypes::Passes) {
-                s.HalvePasses = f.Halve;
-                AddPendingRows(s, from, to);
-            }
+            markPending(s, f, from, to);
         }
     } catch (...) {
         WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
@@ -777,6 +772,19 @@ void CellModel::MapBereichLoeschen(GraphicWindowState& s, const GlobalDataBlock&
         return;
     }
     addPasses(s, delta);
+}
+
+void CellModel::markPending(GraphicWindowState& s, const FillStep& f, int from, int to)
+{
+    if (f.Type == WindowTypes::Passes) {
+        s.HalvePasses = f.Halve;
+    } else if (f.Type == WindowTypes::CompactionDegree && f.Legend) {
+        s.DegreeScaleMin = f.Legend->MinValue;
+        s.DegreeScaleMax = f.Legend->MaxValue;
+    } else {
+        return;
+    }
+    AddPendingRows(s, from, to);
 }
 
 void CellModel::addPasses(GraphicWindowState& s, const PassDelta& delta)
@@ -1238,15 +1246,13 @@ int PaintBatch::finish()
             total.PassSum += d.Delta.PassSum;
         }
         CellModel::addPasses(*mState, total);
-        if (mUsable && mType == WindowTypes::Passes) {
+        if (mUsable && !fillTouchesPixels(mType)) {
             GraphicWindowState& s = *mState;
             for (std::size_t k = 0; k < mPartCount; ++k)
                 for (const Item& it : mParts[k].Items)
-                    if (it.Fill.Valid) {
-                        s.HalvePasses = it.Fill.Halve;
-                        AddPendingRows(s, std::clamp(it.FillTop, 0, s.RasterHeight),
-                                       std::clamp(it.FillBottom, 0, s.RasterHeight));
-                    }
+                    if (it.Fill.Valid)
+                        CellModel::markPending(s, it.Fill, std::clamp(it.FillTop, 0, s.RasterHeight),
+                                               std::clamp(it.FillBottom, 0, s.RasterHeight));
         }
     }
     mDeltas.clear();

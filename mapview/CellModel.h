@@ -57,8 +57,8 @@ class PaintBatch;
 
 /** \brief The cell model: writes records into the cells of a window, takes them back, and colours the cells.
  *
- * A pass window's fills leave their pixels to the blit: they mark the rows
- * they wrote pending (`SettlePassPixels`).
+ * Pass and compaction-degree windows' fills leave their pixels to the blit:
+ * they mark the rows they wrote pending (`SettlePendingPixels`).
  *
  * One instance belongs to the main view; it holds the model members that the
  * map windows use (`ModelInput`, `MeanPassesX100`) and the processing
@@ -151,6 +151,9 @@ private:
     void countHistogram(GraphicWindowState& s, const GlobalDataBlock& data, uint32_t own, uint32_t prev,
                         bool fill, const MeasurementRecord* r, int top, int bottom);
     static void addPasses(GraphicWindowState& s, const PassDelta& delta);
+    // Marks rows from to to - 1 of a fill that left its pixels to the blit (pass and degree windows), with
+    // what their colours then depend on; other fills mark nothing.
+    static void markPending(GraphicWindowState& s, const FillStep& f, int from, int to);
 
     HistogramCounts mOwnCounts[2]{};
 };

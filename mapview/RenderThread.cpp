@@ -352,12 +352,13 @@ void RenderThread::show(int window)
         if (!lock.owns())
             return; // nothing is shown this round
         GraphicWindowState& s = mRenderer.state(window);
-        // A rebuild leaves every pixel of a pass window to the blit: the crew brings them up to date in
-        // bands.
+        // A rebuild leaves every pixel of a pass or degree window to the blit: the crew brings them up to
+        // date in bands.
         const auto [top, bottom] = TakePendingRows(s);
         const int bands = std::clamp((bottom - top) / kMinSettleRows, 1, mCrew.threads());
         mCrew.run(bands, [&, top = top, bottom = bottom](int b) {
-            SettlePassPixelRows(s, top + (bottom - top) * b / bands, top + (bottom - top) * (b + 1) / bands);
+            SettlePendingPixelRows(s, top + (bottom - top) * b / bands,
+                                   top + (bottom - top) * (b + 1) / bands);
         });
         mRenderer.BlitWindowLocked(window, QRect(0, 0, s.RasterWidth, s.RasterHeight));
     }

@@ -38,7 +38,7 @@ protected:
     // The pixel as the window shows it: a pass window's pixels are brought up to date before a blit.
     uint32_t dib(int x, int y)
     {
-        SettlePassPixels(s);
+        SettlePendingPixels(s);
         return DibPixel(s, x, y);
     }
     // Cells of the disc of a record at the centre (a 2 m drum at 10 pixels per metre).
