@@ -728,19 +728,17 @@ void CellModel::fillArea(GraphicWindowState& s, const GlobalDataBlock& data, int
         if (!f.Valid)
             return;
         const CellRows rows = windowRows(s);
+        const int from = std::clamp(top, 0, s.RasterHeight);
+        const int to = std::clamp(bottom, 0, s.RasterHeight);
         if (chainType(f.Type)) {
             fillChain(s, data, f, entry.Record, rows, top, bottom);
-            if (f.Type == WindowTypes::CompactionDegree)
-                markPending(s, f, std::clamp(top, 0, s.RasterHeight), std::clamp(bottom, 0, s.RasterHeight));
         } else if (f.Type == WindowTypes::Histogram) {
             countHistogram(s, data, f.Own, f.Prev, true, &entry.Record, top, bottom);
         } else {
-            const int from = std::clamp(top, 0, s.RasterHeight);
-            const int to = std::clamp(bottom, 0, s.RasterHeight);
             prefetchRows(s, rows, from, to, fillTouchesPixels(f.Type));
             applyFill(s, f, rows, from, to, delta);
-            markPending(s, f, from, to);
         }
+        markPending(s, f, from, to);
     } catch (...) {
         WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
         return;

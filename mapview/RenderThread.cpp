@@ -18,7 +18,7 @@ constexpr auto kIdleSleep = std::chrono::milliseconds(10);
 constexpr std::size_t kWalkBatch = 8192; //!< records walked under one hold of the drawing lock
 constexpr int kCrewLimit = 7;            //!< helper threads of a rebuild at most
 constexpr int kLiveLockTries = 100;
-constexpr int kMinSettleRows = 64; //!< rows of a pass window one thread brings up to date at least
+constexpr int kMinSettleRows = 64; //!< pending rows one thread brings up to date at least
 
 bool mapWindow(int type)
 {

@@ -35,7 +35,7 @@ protected:
         return p;
     }
     uint32_t l(int k, int x, int y) const { return CellLayer(s, k, x, y); }
-    // The pixel as the window shows it: a pass window's pixels are brought up to date before a blit.
+    // The pixel as the window shows it: pending pixels are brought up to date before a blit.
     uint32_t dib(int x, int y)
     {
         SettlePendingPixels(s);
