@@ -394,14 +394,43 @@ public:
      * drums' records each in time order); `writeOutlierTexts` then gets the places. */
     void take(const MeasurementRecord& r, std::size_t row)
     {
-        if (!mChecked) {
-            insert(r);
-            return;
+        if (accept(r, row))
+            append({&r, 1});
+    }
+
+    /** `take` of each record of `batch` in turn, rows from `row` on (advanced past the batch). */
+    void takeAll(std::span<const MeasurementRecord> batch, std::size_t& row)
+    {
+        // The records taken are copied in runs, not one by one: a batch's storage comes back from the
+        // inserting thread, whose cache holds its lines, and a copy of whole lines does not wait for each.
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (accept(batch[i], row++))
+                continue;
+            append(batch.subspan(runStart, i - runStart));
+            runStart = i + 1;
         }
+        append(batch.subspan(runStart));
+    }
+
+private:
+    struct Newest
+    {
+        MeasurementRecord record{};
+        Moment moment;
+        LatitudeTrig trig;
+    };
+
+    /** The checks of `take`: true when `r` goes into the list (counted as inserted), false when it is left
+     * out (counted by its reason). */
+    bool accept(const MeasurementRecord& r, std::size_t row)
+    {
+        if (!mChecked)
+            return insertable(r);
         Newest& last = mNewest[r.Maschine];
         if (!(r.Time > last.record.Time)) {
             ++mStats.NotNewer;
-            return;
+            return false;
         }
         const Moment moment = mMoments.of(r.Time);
         LatitudeTrig trig;
@@ -415,40 +444,43 @@ public:
                 ++mStats.Outliers;
                 mOutliers.push_back(
                     {{PackedTime(r.Time), row}, r.Longitude, r.Latitude, v}); // copies: the record is packed
-                return;
+                return false;
             }
         } else if (r.Latitude == 0.0 || r.Longitude == 0.0) {
             ++mStats.WithoutPosition;
-            return;
+            return false;
         } else {
             trig = LatitudeTrig::exact(r.Latitude);
         }
-        if (insert(r)) {
-            last.record = r;
-            last.moment = moment;
-            last.trig = trig;
-        }
+        if (!insertable(r))
+            return false;
+        last.record = r;
+        last.moment = moment;
+        last.trig = trig;
+        return true;
     }
 
-private:
-    struct Newest
-    {
-        MeasurementRecord record{};
-        Moment moment;
-        LatitudeTrig trig;
-    };
-
-    bool insert(const MeasurementRecord& r)
+    bool insertable(const MeasurementRecord& r)
     {
         if (!RecordInsertable(r)) {
             ++mStats.Refused;
             return false;
         }
-        mPending.push_back(r);
-        if (mPending.size() == PendingLimit)
-            flush();
         ++mStats.Inserted;
         return true;
+    }
+
+    /** Adds accepted records to the pending batch, handing it on each time it is full. */
+    void append(std::span<const MeasurementRecord> records)
+    {
+        while (!records.empty()) {
+            const std::size_t n = std::min(records.size(), PendingLimit - mPending.size());
+            mPending.insert(mPending.end(), records.begin(),
+                            records.begin() + static_cast<std::ptrdiff_t>(n));
+            records = records.subspan(n);
+            if (mPending.size() == PendingLimit)
+                flush();
+        }
     }
 
     GlobalDataBlock& mBlock;
@@ -504,8 +536,7 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
             applyContent(block, out.content, layersTaken);
             tablesApplied = true;
         }
-        for (const MeasurementRecord& r : batch)
-            inserter.take(r, row++);
+        inserter.takeAll(batch, row);
         inserter.flush();
     };
     auto layerHook = [&siteFolder](LayerEntry& layer) {
