@@ -1,6 +1,7 @@
 #!/bin/sh
 # Painting the drive of bench/mapview_bench.cpp into a 1920 x 1080 pass window, side by side in one run:
-#   - the cell model, one record after the other on one core and in bands on 8 threads (wall time);
+#   - the cell model, one record after the other on one core (as live records paint), and in bands as a
+#     rebuild paints: on one thread and on 8 threads (wall time);
 #   - QPainter filling the same footprints as precomputed polygons (its best case), on one core and in the
 #     same bands on 8 threads (each band's polygons listed before the clock runs);
 #   - gdal_rasterize burning the same polygons additively (-add, a pass count) into a 1920 x 1080 raster,
@@ -62,9 +63,11 @@ printf '%-44s %12.0f\n' "QPainter, precomputed polygons, 8 threads" "$qp8"
 [ -n "$gdal" ] && printf '%-44s %12.0f\n' "gdal_rasterize, per polygon after start-up" "$gdal"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "ratio cell model one core / QPainter: $(ratio "$cell" "$qp")"
+echo "ratio cell model in bands, 1 thread (a rebuild on one core) / QPainter: $(ratio "$bands1" "$qp")"
 echo "ratio cell model 8 threads / QPainter 8 threads: $(ratio "$bands8" "$qp8")"
 echo "ratio cell model 8 threads / 1 thread in bands: $(ratio "$bands8" "$bands1")"
 if [ -n "$gdal" ]; then
   echo "ratio cell model one core / gdal_rasterize: $(ratio "$cell" "$gdal")"
+  echo "ratio cell model in bands, 1 thread / gdal_rasterize: $(ratio "$bands1" "$gdal")"
 fi
 echo "load after: $(uptime)"
