@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,11 @@
  * task on the caller); `stopAndWait` ends and joins them, and so does the
  * destructor. Start, run and stop from one thread, the owner's. A task that
  * throws is logged once and counts as done.
+ *
+ * A rebuild runs jobs back to back, a fraction of a millisecond each, and
+ * waking a sleeping thread costs about as much on a virtual machine. So a
+ * helper that ran out of tasks, and the caller waiting for the last one,
+ * watch for a while (`kWatch`) before they sleep.
  */
 class PaintCrew
 {
@@ -52,6 +59,10 @@ public:
 private:
     void helperMain();
     bool doOne(); //!< claims and runs one task of the current job; false when none is left
+    // Watches `done` for up to kWatch without the lock; true when it came true.
+    template <typename Done> static bool watch(Done&& done);
+
+    static constexpr std::chrono::microseconds kWatch{400};
 
     const int mHelpers;
     std::vector<std::thread> mThreads;
@@ -60,10 +71,10 @@ private:
     std::condition_variable mFinished; //!< the last task of a job returned
     const std::function<void(int)>* mTask = nullptr;
     int mTasks = 0;
-    int mNext = 0; //!< next task to hand out
-    int mDone = 0; //!< tasks that returned
-    uint64_t mJob = 0;
-    bool mStop = false;
+    int mNext = 0;                   //!< next task to hand out
+    std::atomic<int> mDone = 0;      //!< tasks that returned; written under the lock, watched without
+    std::atomic<uint64_t> mJob = 0;  //!< written under the lock, watched without
+    std::atomic<bool> mStop = false; //!< written under the lock, watched without
     bool mRunning = false;
     bool mLogged = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -56,6 +57,35 @@ TEST(PaintCrewTest, AThrowingTaskCountsAsDoneAndTheOthersStillRun)
     ran = 0;
     crew.run(10, [&](int) { ran.fetch_add(1); });
     EXPECT_EQ(ran.load(), 10);
+}
+
+// Each of two tasks waits for the other to start, so a job finishes in time only when a helper takes one.
+bool helperJoins(PaintCrew& crew)
+{
+    std::atomic<int> started{0};
+    std::atomic<int> met{0};
+    crew.run(2, [&](int) {
+        started.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (started.load() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (started.load() == 2)
+            met.fetch_add(1);
+    });
+    return met.load() == 2;
+}
+
+TEST(PaintCrewTest, HelpersTakeJobsBackToBackAndAfterTheyFellAsleep)
+{
+    PaintCrew crew(1);
+    crew.start();
+    for (int round = 0; round < 20; ++round)
+        ASSERT_TRUE(helperJoins(crew)) << "back to back, round " << round;
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // longer than a helper watches
+        ASSERT_TRUE(helperJoins(crew)) << "after a pause, round " << round;
+    }
+    crew.stopAndWait();
 }
 
 TEST(PaintCrewTest, AStoppedCrewRunsOnTheCallerAndStartsAgain)
