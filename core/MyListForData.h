@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 /** \brief A list position: a stable 32-bit node handle, 0 meaning none. */
@@ -25,6 +26,10 @@ using POSITION = uint32_t;
  * position ever handed out; holders of positions must be reset with it.
  * A position is a handle, not an address: block number and index in the
  * block, plus one. Not thread-safe: the owner serialises all use.
+ *
+ * A caller that knows more elements are coming can add spare blocks ahead
+ * (`addSpareBlock`) and have their pages taken on another thread meanwhile
+ * (`platform::populateLargeBlock`); new nodes use them before any new block.
  */
 template <typename T> class MyListForData
 {
@@ -181,8 +186,30 @@ public:
         ++mEdits;
         mHead = mTail = mFree = 0;
         mCount = 0;
+        mFreeCount = 0;
         mCarved = 0;
         mBlocks.clear();
+        mSpare.clear();
+    }
+
+    /** \brief Elements that can be added before a new block is needed: freed nodes, the newest block's
+     * uncarved ones and the spare blocks. */
+    int64_t roomWithoutNewBlock() const
+    {
+        const int64_t uncarved = mBlocks.empty() ? 0 : mBlockSize - static_cast<int64_t>(mCarved);
+        return mFreeCount + uncarved + static_cast<int64_t>(mSpare.size()) * mBlockSize;
+    }
+
+    /** \brief A block for the nodes to come, used before any new one: its memory (for
+     * `platform::populateLargeBlock`), valid until `RemoveAll` or the list's end. Throws std::bad_alloc. */
+    std::pair<void*, std::size_t> addSpareBlock()
+    {
+        const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
+        std::unique_ptr<Node[], BlockRelease> block(static_cast<Node*>(platform::allocateLargeBlock(bytes)),
+                                                    BlockRelease{bytes});
+        void* memory = block.get();
+        mSpare.push_back(std::move(block));
+        return {memory, bytes};
     }
 
     /** \brief Stores the count and every element raw from the head; loading appends in stored order. */
@@ -301,17 +328,23 @@ private:
         POSITION p = mFree;
         if (p != 0) {
             mFree = node(p).next;
+            --mFreeCount;
         } else {
             // Freed nodes first (the most recent on top), then the newest block's uncarved nodes in
             // ascending order, then a fresh block.
             if (mBlocks.empty() || mCarved == static_cast<uint32_t>(mBlockSize)) {
                 if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
                     throw std::bad_alloc(); // no handle left below the free mark
-                const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
-                // Owned before the table grows, so a failing growth gives the block back.
-                std::unique_ptr<Node[], BlockRelease> block(
-                    static_cast<Node*>(platform::allocateLargeBlock(bytes)), BlockRelease{bytes});
-                mBlocks.push_back(std::move(block));
+                if (!mSpare.empty()) {
+                    mBlocks.push_back(std::move(mSpare.front())); // a failing growth leaves it a spare
+                    mSpare.erase(mSpare.begin());
+                } else {
+                    const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
+                    // Owned before the table grows, so a failing growth gives the block back.
+                    std::unique_ptr<Node[], BlockRelease> block(
+                        static_cast<Node*>(platform::allocateLargeBlock(bytes)), BlockRelease{bytes});
+                    mBlocks.push_back(std::move(block));
+                }
                 mCarved = 0;
             }
             const uint32_t b = static_cast<uint32_t>(mBlocks.size() - 1);
@@ -331,6 +364,7 @@ private:
         n.prev = FreeMark;
         n.next = mFree;
         mFree = pos;
+        ++mFreeCount;
         --mCount;
         assert(mCount >= 0);
         if (mCount == 0)
@@ -341,6 +375,7 @@ private:
     POSITION mTail = 0;
     int mCount = 0;
     POSITION mFree = 0;
+    int64_t mFreeCount = 0; //!< nodes on the free list
     /** Gives a block back to the system; the nodes need no destruction (they are trivially copyable). */
     struct BlockRelease
     {
@@ -348,6 +383,7 @@ private:
         void operator()(Node* block) const noexcept { platform::releaseLargeBlock(block, bytes); }
     };
     std::vector<std::unique_ptr<Node[], BlockRelease>> mBlocks;
+    std::vector<std::unique_ptr<Node[], BlockRelease>> mSpare; //!< blocks for the next nodes, oldest first
     uint32_t mCarved = 0; //!< nodes of the newest block handed out at least once
     int mBlockSize = 1;
     uint32_t mShift = 0;

@@ -1,22 +1,10 @@
 #include "mapview/PaintCrew.h"
 
 #include "core/DiagnosticLogs.h"
+#include "platform/Watch.h"
 
 #include <algorithm>
 #include <exception>
-
-namespace {
-
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-} // namespace
 
 PaintCrew::PaintCrew(int helpers) : mHelpers(std::max(helpers, 0)) {}
 
@@ -75,20 +63,6 @@ int PaintCrew::threads() const
     return 1 + (mRunning && !mStop ? static_cast<int>(mThreads.size()) : 0);
 }
 
-template <typename Done> bool PaintCrew::watch(Done&& done)
-{
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done())
-                return true;
-            relax();
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-    }
-}
-
 bool PaintCrew::doOne()
 {
     std::unique_lock g(mLock);
@@ -120,7 +94,7 @@ void PaintCrew::helperMain()
 {
     uint64_t seen = 0;
     for (;;) {
-        watch([&] {
+        platform::watchFor(kWatch, [&] {
             return mStop.load(std::memory_order_relaxed) || mJob.load(std::memory_order_relaxed) != seen;
         });
         {
@@ -151,7 +125,7 @@ void PaintCrew::run(int tasks, const std::function<void(int)>& task)
         mWake.notify_all();
     while (doOne()) {
     }
-    watch([&] { return mDone.load(std::memory_order_relaxed) == tasks; });
+    platform::watchFor(kWatch, [&] { return mDone.load(std::memory_order_relaxed) == tasks; });
     std::unique_lock g(mLock);
     mFinished.wait(g, [&] { return mDone == mTasks; });
     mTask = nullptr;

@@ -59,9 +59,6 @@ public:
 private:
     void helperMain();
     bool doOne(); //!< claims and runs one task of the current job; false when none is left
-    // Watches `done` for up to kWatch without the lock; true when it came true.
-    template <typename Done> static bool watch(Done&& done);
-
     static constexpr std::chrono::microseconds kWatch{400};
 
     const int mHelpers;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -57,6 +58,27 @@ void* allocateLargeBlock(std::size_t bytes)
 #endif
 }
 
+void populateLargeBlock(void* block, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && !defined(DORV_LARGE_BLOCKS_FROM_HEAP)
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    if (block == nullptr)
+        return;
+    // A block from the heap shares its first and last page with other memory: only its whole pages.
+    constexpr std::uintptr_t page = 4096;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    // Refused by kernels before 5.14: the pages are then taken as they are first written.
+    if (start < end)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept
 {
     if (block == nullptr)
@@ -68,6 +90,66 @@ void releaseLargeBlock(void* block, std::size_t bytes) noexcept
 #if defined(__linux__)
     ::munmap(block, (bytes + 4095) & ~std::size_t{4095});
 #endif
+}
+
+LargeBlockPopulator::~LargeBlockPopulator()
+{
+    finish();
+}
+
+void LargeBlockPopulator::add(void* block, std::size_t bytes)
+{
+#if defined(__linux__) && !defined(DORV_LARGE_BLOCKS_FROM_HEAP)
+    if (block == nullptr || bytes == 0)
+        return;
+    {
+        std::lock_guard g(mLock);
+        if (mDone)
+            return;
+        mBlocks.emplace_back(block, bytes);
+    }
+    if (!mThread.joinable()) {
+        try {
+            mThread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            std::lock_guard g(mLock);
+            mBlocks.clear(); // their first writes take the pages
+            return;
+        }
+    }
+    mWake.notify_one();
+#else
+    (void)block; // nothing to take ahead
+    (void)bytes;
+#endif
+}
+
+void LargeBlockPopulator::finish()
+{
+    {
+        std::lock_guard g(mLock);
+        mDone = true;
+        mBlocks.clear();
+    }
+    mWake.notify_one();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void LargeBlockPopulator::run()
+{
+    for (;;) {
+        std::pair<void*, std::size_t> block;
+        {
+            std::unique_lock g(mLock);
+            mWake.wait(g, [this] { return mDone || !mBlocks.empty(); });
+            if (mDone)
+                return;
+            block = mBlocks.front();
+            mBlocks.pop_front();
+        }
+        populateLargeBlock(block.first, block.second);
+    }
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/DorvHome.h"
+#include "platform/LargeBlocks.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -578,6 +580,33 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
     return bytes;
 }
 
+/** Adds the blocks that the records of `batch` and of the batches waiting behind it will fill to the record
+ * list and their drums' position lists, for `populator` to take their pages meanwhile. Every record handed
+ * over goes in, so the blocks are used whatever comes after. */
+void reserveAhead(GlobalDataBlock& block, std::span<const MeasurementRecord> batch, RecordHandOver& handOver,
+                  platform::LargeBlockPopulator& populator)
+{
+    static_assert(GlobalDataBlock::MaxMachines == 256);
+    std::array<int64_t, GlobalDataBlock::MaxMachines> perMachine{};
+    for (const MeasurementRecord& r : batch)
+        ++perMachine[r.Maschine];
+    handOver.countWaiting(perMachine);
+    auto reserve = [&populator](auto& list, int64_t coming) {
+        while (list.roomWithoutNewBlock() < coming) {
+            const auto [memory, size] = list.addSpareBlock();
+            populator.add(memory, size);
+        }
+    };
+    int64_t total = 0;
+    for (std::size_t m = 0; m < perMachine.size(); ++m) {
+        if (perMachine[m] == 0)
+            continue;
+        total += perMachine[m];
+        reserve(block.MachineRows[m].PositionList, perMachine[m]);
+    }
+    reserve(block.RecordStore.Records, total);
+}
+
 /** `readFile` on a thread of its own while this thread, which holds the record list's lock, inserts the
  * batches that thread has checked: reading and checking the next batch overlaps inserting this one. The
  * records go in in the same order, each batch seeing the tables as `readFile` alone would. */
@@ -607,9 +636,13 @@ int64_t readFileInserting(QFile& file, const QString& path, GlobalDataBlock& blo
         return readFile(file, path, block, siteFolder, out, stats, inserter, layersTaken);
     }
     std::exception_ptr insertFailure;
+    // The list's blocks for the records handed over, their pages taken on a thread of their own: the
+    // inserting thread is the slower side, and its first writes to a fresh block would wait for them.
+    platform::LargeBlockPopulator populator;
     try {
         std::vector<MeasurementRecord> batch;
         while (handOver.pop(batch)) {
+            reserveAhead(block, batch, handOver, populator);
             inserter.insertBatch(batch);
             handOver.inserted(batch);
         }
@@ -618,6 +651,7 @@ int64_t readFileInserting(QFile& file, const QString& path, GlobalDataBlock& blo
         handOver.cancel();
     }
     reader.join();
+    populator.finish();
     inserter.handOverTo(nullptr);
     if (insertFailure)
         std::rethrow_exception(insertFailure);

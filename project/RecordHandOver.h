@@ -2,10 +2,14 @@
 
 #include "core/MeasurementRecord.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <vector>
 
 /** \brief Hands batches of records, in order, from the thread that reads and checks them to the thread that
@@ -43,15 +47,21 @@ public:
     bool pop(std::vector<MeasurementRecord>& batch);
     /** Inserter: `batch`, from the last `pop`, is in; its storage goes round. */
     void inserted(std::vector<MeasurementRecord>& batch);
+    /** Inserter: adds the records of the batches waiting behind the one taken last to their drums' counts.
+     */
+    void countWaiting(std::span<int64_t, 256> perMachine);
     /** Inserter: gives up; the reader is stopped at its next call. */
     void cancel();
 
 private:
+    static constexpr std::chrono::microseconds kWatch{2000};
+
     std::mutex mLock;
     std::condition_variable mChanged;
     std::deque<std::vector<MeasurementRecord>> mWaiting;
     std::vector<std::vector<MeasurementRecord>> mSpare;
     bool mInserting = false; //!< the inserter holds a batch from `pop`
     bool mFinished = false;
-    bool mCancelled = false;
+    std::atomic<bool> mCancelled = false;       //!< written under the lock, watched without
+    std::atomic<std::size_t> mWaitingCount = 0; //!< mWaiting's size, watched without the lock
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -121,6 +122,40 @@ TEST(MyListForDataTest, RemovingTheLastElementReleasesEveryBlock)
     EXPECT_EQ(list.GetTailPosition(), 0u);
     EXPECT_EQ(list.blockCount(), 0);
     EXPECT_FALSE(list.isLinked(a));
+}
+
+TEST(MyListForDataTest, SpareBlocksAreFilledFirstAndCountedAsRoom)
+{
+    MyListForData<int> list(4);
+    EXPECT_EQ(list.roomWithoutNewBlock(), 0);
+    const auto [first, bytes] = list.addSpareBlock();
+    const auto second = list.addSpareBlock().first;
+    EXPECT_GE(bytes, 4 * sizeof(int));
+    EXPECT_EQ(list.roomWithoutNewBlock(), 8);
+    EXPECT_EQ(list.blockCount(), 0) << "a spare block is no block of the list yet";
+    EXPECT_FALSE(list.isLinked(1));
+
+    std::vector<POSITION> pos;
+    for (int i = 0; i < 9; ++i) {
+        pos.push_back(list.AddTail(i));
+        EXPECT_EQ(list.roomWithoutNewBlock(), std::max(0, 7 - i) + (i >= 8 ? 3 : 0)) << i;
+    }
+    EXPECT_EQ(list.blockCount(), 3); // the two spares, oldest first, then a new one
+    auto address = [&list](POSITION p) { return static_cast<const void*>(&list.GetAt(p)); };
+    EXPECT_GE(address(pos[0]), first);
+    EXPECT_LT(address(pos[0]), static_cast<const char*>(first) + bytes);
+    EXPECT_GE(address(pos[4]), second);
+    EXPECT_LT(address(pos[4]), static_cast<const char*>(second) + bytes);
+    EXPECT_EQ(contents(list), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    list.RemoveAt(pos[3]);
+    EXPECT_EQ(list.roomWithoutNewBlock(), 4) << "a freed node is room too";
+    list.addSpareBlock();
+    EXPECT_EQ(list.roomWithoutNewBlock(), 8);
+    list.RemoveAll();
+    EXPECT_EQ(list.roomWithoutNewBlock(), 0) << "emptying drops the spares with the blocks";
+    EXPECT_EQ(list.blockCount(), 0);
+    EXPECT_EQ(list.AddTail(42), 1u);
 }
 
 TEST(MyListForDataTest, StoreThenLoadAppendsInStoredOrder)

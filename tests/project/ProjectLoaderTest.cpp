@@ -112,6 +112,42 @@ TEST_F(ProjectLoaderTest, RecordsStoredOutOfOrderComeBackInTimeOrder)
     }
 }
 
+// The load takes the lists' blocks for the records it hands on ahead, while it inserts others: exactly as
+// many as the records that go in fill, none for those the checks drop.
+TEST_F(ProjectLoaderTest, TheListsHoldTheBlocksOfTheRecordsTakenAndNoMore)
+{
+    std::vector<MeasurementRecord> records;
+    int dropped = 0;
+    for (int i = 0; i < 3 * 24000 + 7; ++i) {
+        records.push_back(recordAt(1 + i % 3, i * 0.1, (i / 3) * 0.3));
+        if (i % 997 == 0) {
+            records.push_back(records.back()); // not newer than its drum's last: left out
+            ++dropped;
+        }
+    }
+    writeSection(site, QStringLiteral("Abschnitt-01"), records);
+
+    const LoadOutcome outcome = load();
+    ASSERT_TRUE(outcome.loaded());
+    EXPECT_EQ(outcome.Statistics.NotNewer, dropped);
+    GlobalDataBlock& g = globalData();
+    std::lock_guard lock(g.RecordStore.Lock);
+    auto blocksFor = [](int64_t elements, int blockSize) { return (elements + blockSize - 1) / blockSize; };
+    const auto& list = g.RecordStore.Records;
+    const int64_t taken = static_cast<int64_t>(records.size()) - dropped;
+    ASSERT_EQ(list.GetCount(), taken);
+    EXPECT_GT(blocksFor(taken, list.blockSize()), 1);
+    EXPECT_EQ(list.blockCount(), blocksFor(taken, list.blockSize()));
+    EXPECT_LT(list.roomWithoutNewBlock(), list.blockSize()) << "a block was left spare";
+    for (int m = 1; m <= 3; ++m) {
+        SCOPED_TRACE(m);
+        const auto& positions = g.MachineRows[static_cast<std::size_t>(m)].PositionList;
+        EXPECT_GT(blocksFor(positions.GetCount(), positions.blockSize()), 1);
+        EXPECT_EQ(positions.blockCount(), blocksFor(positions.GetCount(), positions.blockSize()));
+        EXPECT_LT(positions.roomWithoutNewBlock(), positions.blockSize());
+    }
+}
+
 TEST_F(ProjectLoaderTest, AnyFileOrderGivesTheTimeOrderWithEqualTimesInFileOrder)
 {
     // Machines 1 to 9, one record each per second; the file holds them in a random order.

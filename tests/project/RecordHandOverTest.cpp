@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -47,7 +49,7 @@ TEST(RecordHandOverTest, BatchesArriveWholeInOrderAndTheReaderWaitsForTheInserte
         ASSERT_EQ(batch.size(), 1u + expected % 7);
         for (std::size_t i = 0; i < batch.size(); ++i)
             EXPECT_EQ(int64_t(batch[i].Time), expected * 10 + static_cast<int>(i)); // a packed field: copied
-        std::this_thread::sleep_for(std::chrono::microseconds(200)); // a slow inserter
+        std::this_thread::sleep_for(std::chrono::microseconds(200));                // a slow inserter
         ++inserted;
         handOver.inserted(batch);
         ++expected;
@@ -83,5 +85,28 @@ TEST(RecordHandOverTest, ACancelStopsAReaderThatWaitsAndEveryLaterCall)
     std::vector<MeasurementRecord> batch = batchOf(0, 1);
     EXPECT_THROW(handOver.push(batch), RecordHandOver::Cancelled);
     EXPECT_THROW(handOver.waitInserted(), RecordHandOver::Cancelled);
+    EXPECT_FALSE(handOver.pop(batch));
+}
+
+TEST(RecordHandOverTest, TheInserterCountsTheWaitingRecordsByDrum)
+{
+    RecordHandOver handOver;
+    std::vector<MeasurementRecord> batch = batchOf(0, 5);
+    batch[1].Maschine = 7;
+    batch[3].Maschine = 7;
+    batch[4].Maschine = 255;
+    handOver.push(batch); // room for one: does not block
+    std::array<int64_t, 256> counts{};
+    counts[7] = 10; // added to what is there
+    handOver.countWaiting(counts);
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[7], 12);
+    EXPECT_EQ(counts[255], 1);
+    ASSERT_TRUE(handOver.pop(batch));
+    std::array<int64_t, 256> none{};
+    handOver.countWaiting(none);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 0), 256) << "the batch taken waits no longer";
+    handOver.inserted(batch);
+    handOver.finish();
     EXPECT_FALSE(handOver.pop(batch));
 }
