@@ -6,7 +6,8 @@
 #     same bands on 8 threads (each band's polygons listed before the clock runs);
 #   - gdal_rasterize burning the same polygons additively (-add, a pass count) into a 1920 x 1080 raster,
 #     read from a FlatGeobuf file; its start-up and file opening are taken out by a run over one polygon.
-# Each is run ROUNDS times (default 5); the medians and the ratios of the medians are printed, with the load.
+# Each is run ROUNDS times (default 5); the medians and the ratios of the medians are printed, with the load
+# and the steal time.
 # Usage: bench/paint_yardsticks.sh [build-dir]   (a Release build: cmake --preset release)
 set -eu
 build=${1:-build/release}
@@ -19,6 +20,10 @@ trap 'rm -rf "$work"' EXIT
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 echo "load before: $(uptime)"
+# On a virtual machine the host may take processors away (steal time): the share taken during the run says
+# how far the thread figures can be trusted.
+cpu_times() { awk '/^cpu / {t = 0; for (i = 2; i <= 9 && i <= NF; i++) t += $i; print t, $9, $5 + $6}' /proc/stat 2>/dev/null; }
+times_before=$(cpu_times)
 "$bench" --write-footprints "$work/quads.csv"
 quads=$(($(wc -l <"$work/quads.csv") - 1))
 echo "quads: $quads"
@@ -71,3 +76,10 @@ if [ -n "$gdal" ]; then
   echo "ratio cell model in bands, 1 thread / gdal_rasterize: $(ratio "$bands1" "$gdal")"
 fi
 echo "load after: $(uptime)"
+times_after=$(cpu_times)
+if [ -n "$times_before" ] && [ -n "$times_after" ]; then
+  echo "$times_before $times_after" |
+    awk '{d = $4 - $1; busy = d - ($6 - $3); if (d > 0 && busy > 0)
+      printf "steal time during the run: %.1f %% of all processor time, %.1f %% of the time not idle\n",
+             100 * ($5 - $2) / d, 100 * ($5 - $2) / busy}'
+fi
