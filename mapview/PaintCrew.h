@@ -26,9 +26,9 @@
  * throws is logged once and counts as done.
  *
  * A rebuild runs jobs back to back, a fraction of a millisecond each, and
- * waking a sleeping thread costs about as much on a virtual machine. So a
- * helper that ran out of tasks, and the caller waiting for the last one,
- * watch for a while (`kWatch`) before they sleep.
+ * waking a sleeping thread costs tens of microseconds on a virtual machine.
+ * So a helper that ran out of tasks, and the caller waiting for the last
+ * one, watch for a while (`kWatch`) before they sleep.
  */
 class PaintCrew
 {
