@@ -204,12 +204,8 @@ public:
      * `platform::populateLargeBlock`), valid until `RemoveAll` or the list's end. Throws std::bad_alloc. */
     std::pair<void*, std::size_t> addSpareBlock()
     {
-        const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
-        std::unique_ptr<Node[], BlockRelease> block(static_cast<Node*>(platform::allocateLargeBlock(bytes)),
-                                                    BlockRelease{bytes});
-        void* memory = block.get();
-        mSpare.push_back(std::move(block));
-        return {memory, bytes};
+        mSpare.push_back(newBlock()); // a failing growth gives the block back
+        return {mSpare.back().get(), blockBytes()};
     }
 
     /** \brief Stores the count and every element raw from the head; loading appends in stored order. */
@@ -335,15 +331,11 @@ private:
             if (mBlocks.empty() || mCarved == static_cast<uint32_t>(mBlockSize)) {
                 if (mBlocks.size() >= (FreeMark - 1u) >> mShift)
                     throw std::bad_alloc(); // no handle left below the free mark
-                if (!mSpare.empty()) {
+                if (mSpare.empty()) {
+                    mBlocks.push_back(newBlock()); // a failing growth gives the block back
+                } else {
                     mBlocks.push_back(std::move(mSpare.front())); // a failing growth leaves it a spare
                     mSpare.erase(mSpare.begin());
-                } else {
-                    const std::size_t bytes = static_cast<std::size_t>(mBlockSize) * sizeof(Node);
-                    // Owned before the table grows, so a failing growth gives the block back.
-                    std::unique_ptr<Node[], BlockRelease> block(
-                        static_cast<Node*>(platform::allocateLargeBlock(bytes)), BlockRelease{bytes});
-                    mBlocks.push_back(std::move(block));
                 }
                 mCarved = 0;
             }
@@ -382,9 +374,20 @@ private:
         std::size_t bytes = 0;
         void operator()(Node* block) const noexcept { platform::releaseLargeBlock(block, bytes); }
     };
-    std::vector<std::unique_ptr<Node[], BlockRelease>> mBlocks;
-    std::vector<std::unique_ptr<Node[], BlockRelease>> mSpare; //!< blocks for the next nodes, oldest first
-    uint32_t mCarved = 0; //!< nodes of the newest block handed out at least once
+    using Block = std::unique_ptr<Node[], BlockRelease>;
+    std::size_t blockBytes() const
+    {
+        return static_cast<std::size_t>(mBlockSize) * sizeof(Node);
+    }
+    //! A fresh block, owned before any table grows.
+    Block newBlock() const
+    {
+        return Block(static_cast<Node*>(platform::allocateLargeBlock(blockBytes())),
+                     BlockRelease{blockBytes()});
+    }
+    std::vector<Block> mBlocks;
+    std::vector<Block> mSpare; //!< blocks for the next nodes, oldest first
+    uint32_t mCarved = 0;      //!< nodes of the newest block handed out at least once
     int mBlockSize = 1;
     uint32_t mShift = 0;
     uint32_t mMask = 0;
