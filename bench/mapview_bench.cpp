@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -187,8 +188,9 @@ BENCHMARK(BM_CellModel_PaintDrive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// As a rebuild paints: batches of 8192 records, their areas found in parts and painted in bands of rows on
-// a crew of `threads` (the caller counted), the wall time.
+// As a rebuild paints: batches sized as the render thread sizes them (8192 records at first, then fitted to
+// the time of the last), their areas found in parts and painted in bands of rows on a crew of `threads`
+// (the caller counted), the wall time.
 void BM_CellModel_PaintDriveInBands(benchmark::State& state)
 {
     Drive& d = drive();
@@ -209,17 +211,19 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
     PaintCrew crew(threads - 1);
     crew.start();
     PaintBatch batch;
-    constexpr std::size_t kBatch = 8192;
+    WalkBatchSize batchSize;
     auto paintAll = [&] {
         int64_t n = 0;
-        for (std::size_t at = 0; at < all.size(); at += kBatch) {
-            batch.prepare(model, s, *d.data,
-                          std::span<const POSITION>(all).subspan(at, std::min(kBatch, all.size() - at)),
-                          &crew);
+        for (std::size_t at = 0; at < all.size();) {
+            const std::size_t count = std::min(batchSize.next(), all.size() - at);
+            const auto start = std::chrono::steady_clock::now();
+            batch.prepare(model, s, *d.data, std::span<const POSITION>(all).subspan(at, count), &crew);
             const int bands =
                 batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
             n += batch.finish();
+            batchSize.fit(count, std::chrono::steady_clock::now() - start, crew.threads());
+            at += count;
         }
         SettlePendingPixels(s); // the picture as the window shows it
         return n;

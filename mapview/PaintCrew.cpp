@@ -131,3 +131,16 @@ void PaintCrew::run(int tasks, const std::function<void(int)>& task)
     mTask = nullptr;
     mTasks = 0;
 }
+
+void WalkBatchSize::fit(std::size_t records, std::chrono::steady_clock::duration held, int threads)
+{
+    if (records < mNext || records == 0)
+        return;
+    const std::size_t most =
+        std::clamp(kFirst * static_cast<std::size_t>(std::max(threads, 1)), kFirst, kMost);
+    const double perRecord = std::chrono::duration<double>(held).count() / static_cast<double>(records);
+    const double fits = perRecord > 0.0 ? std::chrono::duration<double>(kHold).count() / perRecord
+                                        : static_cast<double>(most);
+    const double grown = std::min(fits, 2.0 * static_cast<double>(mNext));
+    mNext = std::clamp(static_cast<std::size_t>(std::min(grown, static_cast<double>(most))), kFirst, most);
+}

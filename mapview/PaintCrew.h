@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -74,4 +75,31 @@ private:
     std::atomic<bool> mStop = false; //!< written under the lock, watched without
     bool mRunning = false;
     bool mLogged = false;
+};
+
+/** \brief The records a rebuild walks under one hold of the drawing lock and the record-list lock.
+ *
+ * The first batch is `kFirst` records, about 5 ms on one core. After each
+ * full batch the next one is fitted to its time: as many records as take
+ * `kHold` (a display frame), at most twice the last batch and at most
+ * `kFirst` per thread of the crew, never fewer than `kFirst`. One thread so
+ * keeps batches whose items stay in cache, while a crew walks more records
+ * per hold: fewer of its barriers per record, and more cells met again while
+ * they are still in cache.
+ */
+class WalkBatchSize
+{
+public:
+    static constexpr std::size_t kFirst = 8192;
+    static constexpr std::size_t kMost = 65536;
+    static constexpr std::chrono::milliseconds kHold{16};
+
+    /** \brief Records of the next batch. */
+    std::size_t next() const { return mNext; }
+    /** \brief A batch of `records` (the larger window's) took `held` on a crew of `threads` (with the
+     * caller); a batch shorter than `next()` (the end of the records) tells nothing and is ignored. */
+    void fit(std::size_t records, std::chrono::steady_clock::duration held, int threads);
+
+private:
+    std::size_t mNext = kFirst;
 };

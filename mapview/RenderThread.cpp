@@ -15,8 +15,7 @@
 namespace {
 
 constexpr auto kIdleSleep = std::chrono::milliseconds(10);
-constexpr std::size_t kWalkBatch = 8192; //!< records walked under one hold of the drawing lock
-constexpr int kCrewLimit = 7;            //!< helper threads of a rebuild at most
+constexpr int kCrewLimit = 7; //!< helper threads of a rebuild at most
 constexpr int kLiveLockTries = 100;
 constexpr int kMinSettleRows = 64; //!< pending rows one thread brings up to date at least
 
@@ -230,7 +229,7 @@ std::array<int, 2> RenderThread::walk(std::array<bool, 2> walking)
             if (!walking[wi] || !mayWalk(i))
                 continue;
             const int before = rt.PaintedCount[wi].load();
-            if (nextRecords(i, kWalkBatch, next[wi]) == 0) {
+            if (nextRecords(i, mWalkBatch.next(), next[wi]) == 0) {
                 walking[wi] = false;
                 continue;
             }
@@ -245,7 +244,10 @@ std::array<int, 2> RenderThread::walk(std::array<bool, 2> walking)
         }
         if (!painting[0] && !painting[1])
             continue;
+        const auto start = std::chrono::steady_clock::now();
         paintBatches(painting, next);
+        mWalkBatch.fit(std::max(painting[0] ? next[0].size() : 0, painting[1] ? next[1].size() : 0),
+                       std::chrono::steady_clock::now() - start, mCrew.threads());
         for (int i = 0; i < 2; ++i) {
             const std::size_t wi = static_cast<std::size_t>(i);
             if (!painting[wi])

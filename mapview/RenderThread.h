@@ -87,6 +87,7 @@ private:
     MapRenderer& mRenderer;
     std::array<POSITION, 2> mLastPainted{};
     std::array<PaintBatch, 2> mBatches;
-    PaintCrew mCrew;      //!< the render thread's helpers for rebuilds; started and stopped by the loop
-    WorkerThread mWorker; //!< last: stops and joins before the members the loop uses go
+    WalkBatchSize mWalkBatch; //!< records of the next walk batch
+    PaintCrew mCrew;          //!< the render thread's helpers for rebuilds; started and stopped by the loop
+    WorkerThread mWorker;     //!< last: stops and joins before the members the loop uses go
 };

@@ -108,3 +108,37 @@ TEST(PaintCrewTest, AStoppedCrewRunsOnTheCallerAndStartsAgain)
 }
 
 } // namespace
+
+TEST(WalkBatchSizeTest, FollowsTheLastHoldWithinItsLimits)
+{
+    using namespace std::chrono;
+    constexpr std::size_t first = WalkBatchSize::kFirst;
+    constexpr std::size_t most = WalkBatchSize::kMost;
+    WalkBatchSize size;
+    EXPECT_EQ(size.next(), first);
+
+    // One thread keeps its batch, however fast it walks.
+    size.fit(first, microseconds(100), 1);
+    EXPECT_EQ(size.next(), first);
+
+    // A fast crew of 8: the batch at most doubles per hold, up to 8 x the first (and the most there is).
+    size.fit(first, microseconds(100), 8);
+    EXPECT_EQ(size.next(), 2 * first);
+    size.fit(2 * first, nanoseconds(0), 8);
+    EXPECT_EQ(size.next(), 4 * first);
+    size.fit(4 * first, microseconds(100), 8);
+    EXPECT_EQ(size.next(), most);
+    size.fit(most, microseconds(100), 16);
+    EXPECT_EQ(size.next(), most);
+
+    // The end of the records (a short batch) tells nothing.
+    size.fit(100, seconds(1), 8);
+    EXPECT_EQ(size.next(), most);
+
+    // A slow hold: as many records as fit the hold, never below the first batch.
+    size.fit(most, milliseconds(64), 8); // 64 ms for 65536: about 1 us a record
+    EXPECT_EQ(size.next(), static_cast<std::size_t>(duration<double>(WalkBatchSize::kHold).count() /
+                                                    (0.064 / double(most))));
+    size.fit(size.next(), seconds(1), 8);
+    EXPECT_EQ(size.next(), first);
+}

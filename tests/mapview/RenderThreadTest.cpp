@@ -120,6 +120,34 @@ TEST_F(RenderThreadTest, ThreadedAndDirectPaintingGiveTheSameCells)
     EXPECT_GT(direct.PassSum.load(), 0);
 }
 
+TEST_F(RenderThreadTest, ARebuildOfManyBatchesGivesTheCellsOfPaintingOneByOne)
+{
+    // Far more records than the first batch: on a machine with several cores the later batches of the
+    // rebuild grow, and their boundaries fall elsewhere than in a walk of the first batch's size.
+    startPaused();
+    const int n = 60000;
+    for (int i = 0; i < n; ++i)
+        put(driveRecord(i, (i % 200) * 0.05 - 5.0, ((i / 200) % 100) * 0.05 - 2.5));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == n; }, 30000));
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 1; }, 30000));
+    thread->stopAndWait();
+    ASSERT_EQ(sharedRuntime().PaintedCount[0].load(), n);
+
+    GraphicWindowState direct;
+    maptest::setupWindow(direct, kWidth, kHeight, WindowTypes::Passes);
+    direct.ClassColours = left.ClassColours;
+    CellModel model;
+    for (POSITION p = data->RecordStore.Records.GetHeadPosition(); p != 0;) {
+        const POSITION at = p;
+        data->RecordStore.Records.GetNext(p);
+        model.PaintRecord(direct, *data, at);
+    }
+    EXPECT_EQ(passLayer(left), passLayer(direct));
+    EXPECT_EQ(left.PassSum.load(), direct.PassSum.load());
+    EXPECT_GT(direct.PassSum.load(), 0);
+}
+
 TEST_F(RenderThreadTest, ALiveRecordInTheMiddleOfTheListIsNeverPaintedTwice)
 {
     start();
