@@ -77,14 +77,16 @@ struct Pipeline
         acquisitionHooks().reset();
     }
 
-    void setViews(int zoom)
+    //! `turned`: the right window's map turned a little against the left one's, so the two do not share
+    //! their footprints.
+    void setViews(int zoom, bool turned = false)
     {
         for (int w = 0; w < 2; ++w) {
             WindowView v;
             v.ZoomValue = zoom;
             v.CentreLatitude = kLat0;
             v.CentreLongitude = kLon0;
-            v.Rotation = NorthUpRotation + 0.3;
+            v.Rotation = NorthUpRotation + 0.3 + (turned && w == 1 ? 0.1 : 0.0);
             renderer->SetWindowView(w, v, 1, 0);
         }
     }
@@ -172,11 +174,13 @@ BENCHMARK(BM_Render_LiveRecordLatency)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
-// Both windows rebuilt from the first of 1,000,000 records after a view change, until both are shown.
+// Both windows rebuilt from the first of 1,000,000 records after a view change, until both are shown: with
+// the same view in both (zoom kept in step, the windows share the footprints) and with the right one turned.
 void BM_Render_FullRebuildBothWindows(benchmark::State& state)
 {
     Pipeline p;
     const int n = static_cast<int>(state.range(0));
+    const bool turned = state.range(1) != 0;
     sharedRuntime().RenderPause = 1;
     for (int i = 0; i < n; ++i)
         p.queue.PutRecord(*p.data, DriveRecord(i));
@@ -188,7 +192,7 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
     for (auto _ : state) {
         const std::array<int64_t, 2> before = {p.shown[0].load(), p.shown[1].load()};
         zoom = zoom == 500 ? 510 : 500;
-        p.setViews(zoom);
+        p.setViews(zoom, turned);
         if (!Pipeline::spin([&] {
                 return p.caughtUp() && p.shown[0].load() > before[0] && p.shown[1].load() > before[1];
             })) {
@@ -200,7 +204,8 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
     state.counters["restarts_left"] = static_cast<double>(p.renderer->stats().Restarts[0].load());
 }
 BENCHMARK(BM_Render_FullRebuildBothWindows)
-    ->Arg(1000000)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

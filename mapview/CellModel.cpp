@@ -982,6 +982,80 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
     }
 }
 
+bool PaintBatch::sameAreas(const GraphicWindowState& a, const GraphicWindowState& b)
+{
+    // The areas depend on the raster, the row bounds' length and the map view (bounds, projection; the drum
+    // lines' memo view follows it). The chart ranges a window keeps from an earlier type do not count.
+    WindowView va = a.View;
+    WindowView vb = b.View;
+    va.SectionRange = vb.SectionRange = {};
+    va.HistogramRange = vb.HistogramRange = {};
+    return a.RasterWidth == b.RasterWidth && a.RasterHeight == b.RasterHeight &&
+           a.RowLeft.size() == b.RowLeft.size() && a.RowRight.size() == b.RowRight.size() && va == vb;
+}
+
+bool PaintBatch::prepareLike(const PaintBatch& source, CellModel& model, GraphicWindowState& s,
+                             const GlobalDataBlock& data, PaintCrew* crew)
+{
+    // A source whose type calls a hook may have dropped the fill of a record whose hook threw.
+    if (!source.mUsable || !preparesInParts(source.mType) || !sameAreas(*source.mState, s))
+        return false;
+    mModel = &model;
+    mState = &s;
+    mData = &data;
+    takePainted(); // a batch not finished is dropped
+    mUsable = CellsUsable(s);
+    mType = s.WindowType;
+    if (!mUsable)
+        return true; // as `prepare`: nothing to paint
+    FitDrumLineMemo(s);
+    // The same view gives the same drum lines: the source's memo serves this window's next batch.
+    s.DrumLineMemos = source.mState->DrumLineMemos;
+    const std::size_t parts = source.mPartCount;
+    if (mParts.size() < parts)
+        mParts.resize(parts);
+    mPartCount = parts;
+    auto take = [&](int k) {
+        takeStepsOf(mParts[static_cast<std::size_t>(k)], source.mParts[static_cast<std::size_t>(k)]);
+    };
+    if (crew && parts > 1 && preparesInParts(mType)) {
+        crew->run(static_cast<int>(parts), take);
+    } else {
+        for (std::size_t k = 0; k < parts; ++k)
+            take(static_cast<int>(k));
+    }
+    return true;
+}
+
+void PaintBatch::takeStepsOf(Part& part, const Part& source) const
+{
+    const GraphicWindowState& s = *mState;
+    const GlobalDataBlock& data = *mData;
+    const CellModel& model = *mModel;
+    part.Items = source.Items;
+    part.Left = source.Left;
+    part.Right = source.Right;
+    part.Painted = source.Painted;
+    // What a record writes is the window type's; whether it has an erase and a fill is not (the source's
+    // type calls no hook, so its steps are valid exactly where this window's own would be, but for a hook
+    // that throws here).
+    for (Item& item : part.Items) {
+        const RecordListEntry& r = *item.Entry;
+        if (item.EraseBottom > item.EraseTop)
+            item.Erase = model.eraseStep(s, data, r);
+        if (item.Fill.Valid) {
+            const uint32_t own = item.Fill.Own;
+            const uint32_t prev = item.Fill.Prev;
+            try {
+                item.Fill = model.fillStep(s, data, r, own, prev);
+            } catch (...) {
+                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+                item.Fill.Valid = false;
+            }
+        }
+    }
+}
+
 int PaintBatch::takePainted()
 {
     int painted = 0;

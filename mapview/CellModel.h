@@ -193,6 +193,18 @@ public:
     /** \brief Finds the areas of the records at `positions` (in list order) in window `s`. */
     void prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
                  std::span<const POSITION> positions, PaintCrew* crew = nullptr);
+    /** \brief True when windows `a` and `b` find the same areas for every record: the same raster and view.
+     */
+    static bool sameAreas(const GraphicWindowState& a, const GraphicWindowState& b);
+    /** \brief As `prepare` with the positions `source` was prepared with, for window `s`, whose areas are
+     * `source`'s (`sameAreas`): takes `source`'s areas and finds only what this window's records write.
+     *
+     * False when `source` cannot lend its areas (its window's type calls a hook, or its cells are not
+     * usable): then `prepare` this window as usual. `source` stays as it is; both may then be painted at
+     * once. With a crew and a type that calls no hook, this window's items are found in parts.
+     */
+    bool prepareLike(const PaintBatch& source, CellModel& model, GraphicWindowState& s,
+                     const GlobalDataBlock& data, PaintCrew* crew = nullptr);
     /** \brief The most bands the window type allows: 1 for the degree, priority and histogram. */
     int bands() const;
     /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls. */
@@ -221,6 +233,7 @@ private:
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
     void paintInOrder();
+    void takeStepsOf(Part& part, const Part& source) const; // part: source's areas, this window's steps
     void indexBands(int bandCount);
     int takePainted(); //!< empties the parts; returns the records that painted an area
 

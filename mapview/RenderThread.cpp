@@ -285,13 +285,26 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
         mBatches[static_cast<std::size_t>(i)].prepare(model, mRenderer.state(i), data,
                                                       records[static_cast<std::size_t>(i)], crew);
     };
+    // Two windows of one raster and view that walk the same records find the same areas (zoom kept in step):
+    // one whose type calls no hook finds them, the other takes them and finds only what its records write.
+    int lender = -1;
+    if (both && records[0] == records[1] && PaintBatch::sameAreas(mRenderer.state(0), mRenderer.state(1)))
+        for (int i = 1; i >= 0; --i)
+            if (PaintBatch::preparesInParts(mRenderer.windowType(i)))
+                lender = i;
     // A window whose areas are found in parts takes the whole crew; the other one then runs after it.
     bool inParts = false;
     if (mCrew.threads() > 2)
         for (int i = 0; i < 2; ++i)
             inParts = inParts || (painting[static_cast<std::size_t>(i)] &&
                                   PaintBatch::preparesInParts(mRenderer.windowType(i)));
-    if (inParts) {
+    if (lender >= 0) {
+        const int borrower = 1 - lender;
+        prepare(lender, &mCrew);
+        if (!mBatches[static_cast<std::size_t>(borrower)].prepareLike(
+                mBatches[static_cast<std::size_t>(lender)], model, mRenderer.state(borrower), data, &mCrew))
+            prepare(borrower, &mCrew);
+    } else if (inParts) {
         for (int i = 0; i < 2; ++i)
             if (painting[static_cast<std::size_t>(i)])
                 prepare(i, &mCrew);

@@ -84,6 +84,7 @@ struct Painting
     bool threads = false;  //!< the bands of a batch run on threads of their own at once
     std::size_t chunk = 0; //!< records per batch
     int crew = 0;          //!< helpers of a crew that finds each batch's areas in parts (0: no crew)
+    bool like = false;     //!< each batch takes its areas from a pass window of the same view first
 };
 
 /** Paints the drive into one window and hashes the result. */
@@ -123,10 +124,25 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
         PaintBatch batch;
         PaintCrew finders(how.crew);
         finders.start();
+        // The window whose areas this one takes: the same raster and view, painted alongside.
+        GraphicWindowState passes;
+        setupWindow(passes, kW, kH, WindowTypes::Passes, v.zoom, v.rotation);
+        passes.MemoryBitmap = QImage(kW, kH, QImage::Format_RGB32);
+        CellModel passModel;
+        PaintBatch source;
         for (std::size_t at = 0; at < all.size(); at += how.chunk) {
-            batch.prepare(model, s, data,
-                          std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at)),
-                          how.crew > 0 ? &finders : nullptr);
+            const auto positions =
+                std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at));
+            PaintCrew* helpers = how.crew > 0 ? &finders : nullptr;
+            if (how.like) {
+                source.prepare(passModel, passes, data, positions, helpers);
+                EXPECT_TRUE(batch.prepareLike(source, model, s, data, helpers));
+                source.setBands(1);
+                source.paintBand(0, 1);
+                source.finish();
+            } else {
+                batch.prepare(model, s, data, positions, helpers);
+            }
             const int bands = batch.setBands(how.bands);
             if (how.threads) {
                 std::vector<std::thread> crew;
@@ -242,8 +258,11 @@ TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
 {
     // With a crew the areas of a batch are found in parts of at least 1024 records: 4800 records in one
     // batch give four parts, batches of 2500 two parts each with the second batch after the first's memo.
-    const Painting ways[] = {{1, false, 4096},    {3, false, 500},     {7, true, 777},    {16, true, 10000},
-                             {4, true, 10000, 7}, {1, false, 2500, 3}, {5, true, 2500, 1}};
+    // Last, each batch takes its areas from a pass window's batch of the same view.
+    const Painting ways[] = {{1, false, 4096},         {3, false, 500},          {7, true, 777},
+                             {16, true, 10000},        {4, true, 10000, 7},      {1, false, 2500, 3},
+                             {5, true, 2500, 1},       {1, false, 777, 0, true}, {6, true, 10000, 3, true},
+                             {1, false, 2500, 1, true}};
     for (const Painting& how : ways) {
         for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
             for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
@@ -257,6 +276,42 @@ TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
         }
     }
     data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
+}
+
+TEST_F(PaintGoldenTest, AWindowTakesAnotherOnesFootprintsOnlyWithTheSameRasterAndView)
+{
+    std::vector<POSITION> all;
+    const auto& records = data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
+        all.push_back(p);
+    GraphicWindowState passes;
+    setupWindow(passes, kW, kH, WindowTypes::Passes, 250, NorthUpRotation + 0.3);
+    CellModel model;
+    PaintBatch source;
+    source.prepare(model, passes, *data, all);
+    const struct
+    {
+        const char* name;
+        int width;
+        int zoom;
+        double turn;
+        bool chartRange; //!< a chart range left from an earlier type
+        bool takes;
+    } cases[] = {{"same", kW, 250, 0.0, false, true},
+                 {"chart range", kW, 250, 0.0, true, true},
+                 {"narrower", kW - 2, 250, 0.0, false, false},
+                 {"zoomed", kW, 260, 0.0, false, false},
+                 {"turned", kW, 250, 0.01, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicWindowState zsw;
+        setupWindow(zsw, c.width, kH, WindowTypes::Zsw, c.zoom, NorthUpRotation + 0.3 + c.turn);
+        if (c.chartRange)
+            zsw.View.HistogramRange = {0.0, 10.0, 0.0, 5.0, 1.0, 1.0};
+        PaintBatch batch;
+        EXPECT_EQ(batch.prepareLike(source, model, zsw, *data), c.takes);
+        EXPECT_EQ(PaintBatch::sameAreas(passes, zsw), c.takes);
+    }
 }
 
 TEST_F(PaintGoldenTest, TheDrivePaintsCellsInEveryMapType)

@@ -8,6 +8,42 @@ namespace {
 
 class RenderThreadTest : public RenderFixture
 {
+protected:
+    //! Records `first` to `first + n - 1` of a drive in lanes over the windows' middle, again and again.
+    void putLanes(int n, int first = 0)
+    {
+        for (int i = first; i < first + n; ++i)
+            put(driveRecord(i, (i % 200) * 0.05 - 5.0, ((i / 200) % 100) * 0.05 - 2.5));
+        ASSERT_TRUE(waitFor([&] { return processed.load() == first + n; }, 60000));
+    }
+
+    //! Both windows hold the cells (and a ZSW window the pixels) of painting every record one by one.
+    void expectBothPaintedOneByOne()
+    {
+        std::array<GraphicWindowState, 2> direct;
+        CellModel model;
+        for (int w = 0; w < 2; ++w) {
+            const GraphicWindowState& shown = w == 0 ? left : right;
+            maptest::setupWindow(direct[w], kWidth, kHeight, shown.WindowType);
+            direct[w].ClassColours = shown.ClassColours;
+        }
+        for (POSITION p = data->RecordStore.Records.GetHeadPosition(); p != 0;) {
+            const POSITION at = p;
+            data->RecordStore.Records.GetNext(p);
+            for (GraphicWindowState& s : direct)
+                model.PaintRecord(s, *data, at);
+        }
+        for (int w = 0; w < 2; ++w) {
+            SCOPED_TRACE(w == 0 ? "left" : "right");
+            const GraphicWindowState& shown = w == 0 ? left : right;
+            EXPECT_TRUE(shown.Cells == direct[w].Cells);
+            EXPECT_EQ(shown.PassSum.load(), direct[w].PassSum.load());
+            if (shown.WindowType == WindowTypes::Passes)
+                EXPECT_GT(direct[w].PassSum.load(), 0);
+            else
+                EXPECT_TRUE(shown.DibPixels == direct[w].DibPixels);
+        }
+    }
 };
 
 } // namespace
@@ -123,29 +159,39 @@ TEST_F(RenderThreadTest, ThreadedAndDirectPaintingGiveTheSameCells)
 TEST_F(RenderThreadTest, ARebuildOfManyBatchesGivesTheCellsOfPaintingOneByOne)
 {
     // Far more records than the first batch: on a machine with several cores the later batches of the
-    // rebuild grow, and their boundaries fall elsewhere than in a walk of the first batch's size.
+    // rebuild grow, and their boundaries fall elsewhere than in a walk of the first batch's size. Both
+    // windows have one raster and view: the ZSW window takes the pass window's footprints.
     startPaused();
-    const int n = 60000;
-    for (int i = 0; i < n; ++i)
-        put(driveRecord(i, (i % 200) * 0.05 - 5.0, ((i / 200) % 100) * 0.05 - 2.5));
-    ASSERT_TRUE(waitFor([&] { return processed.load() == n; }, 30000));
+    putLanes(60000);
     redrawBoth();
     ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 1; }, 30000));
     thread->stopAndWait();
-    ASSERT_EQ(sharedRuntime().PaintedCount[0].load(), n);
+    ASSERT_EQ(sharedRuntime().PaintedCount[0].load(), 60000);
+    ASSERT_EQ(left.View, right.View);
+    expectBothPaintedOneByOne();
+}
 
-    GraphicWindowState direct;
-    maptest::setupWindow(direct, kWidth, kHeight, WindowTypes::Passes);
-    direct.ClassColours = left.ClassColours;
-    CellModel model;
-    for (POSITION p = data->RecordStore.Records.GetHeadPosition(); p != 0;) {
-        const POSITION at = p;
-        data->RecordStore.Records.GetNext(p);
-        model.PaintRecord(direct, *data, at);
-    }
-    EXPECT_EQ(passLayer(left), passLayer(direct));
-    EXPECT_EQ(left.PassSum.load(), direct.PassSum.load());
-    EXPECT_GT(direct.PassSum.load(), 0);
+TEST_F(RenderThreadTest, WindowsWalkingDifferentRecordsEachFindTheirOwnFootprints)
+{
+    // Two pass windows of one raster and view, but while paused more records arrive and the left one is
+    // asked to start again: then it walks from the first record while the right one walks on from its mark,
+    // in the same batches, and neither may take the other's footprints.
+    right.WindowType = WindowTypes::Passes;
+    right.ClassColours = left.ClassColours;
+    startPaused();
+    putLanes(20000);
+    redrawBoth();
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 1; }, 30000));
+    sharedRuntime().RenderPause = 1;
+    putLanes(20000, 20000);
+    renderer->RequestRedraw(0);
+    sharedRuntime().RenderPause = 0;
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && renderer->stats().Restarts[0].load() >= 2; }, 30000));
+    thread->stopAndWait();
+    EXPECT_EQ(renderer->stats().Restarts[1].load(), 1);
+    ASSERT_EQ(sharedRuntime().PaintedCount[0].load(), 40000);
+    ASSERT_EQ(sharedRuntime().PaintedCount[1].load(), 40000);
+    expectBothPaintedOneByOne();
 }
 
 TEST_F(RenderThreadTest, ALiveRecordInTheMiddleOfTheListIsNeverPaintedTwice)
