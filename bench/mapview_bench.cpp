@@ -17,6 +17,7 @@
 // points, same answers. Budget: at least 100 queries per second over
 // 1,000,000 records.
 #include "bench/BenchDrive.h"
+#include "bench/BenchModel.h"
 
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
@@ -25,18 +26,14 @@
 #include "mapview/CellModel.h"
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
-#include "mapview/ModelBinding.h"
 #include "mapview/PaintCrew.h"
 #include "mapview/RecordsAtPoint.h"
-#include "platform/DorvHome.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
-#include <QFile>
 #include <QPolygon>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -99,30 +96,6 @@ void setupWindow(GraphicWindowState& s, const GlobalDataBlock& data, int type)
     s.ClassColours = ClassColoursFromLegend(data.LegendPalettes[static_cast<std::size_t>(type)]);
 }
 
-/** The model library copied from the program's folder and bound as the program binds it; null without it. */
-ModelBinding* boundModel()
-{
-    static QTemporaryDir folder;
-    static const bool copied = QFile::copy(platform::programFolder() + QStringLiteral("/libkvmod.so"),
-                                           folder.filePath(QStringLiteral("libkvmod.so")));
-    static ModelBinding binding([](const QString&) {});
-    static const bool bound =
-        copied && binding.LoadModelLibrary(folder.path()).State == ModelBinding::Status::Loaded;
-    return bound ? &binding : nullptr;
-}
-
-/** A cell model as the view sets it up: the compaction degree calls the bound library. False without it. */
-bool setupModel(CellModel& model, int type)
-{
-    if (type != WindowTypes::CompactionDegree && type != WindowTypes::Priority)
-        return true;
-    ModelBinding* binding = boundModel();
-    if (!binding)
-        return false;
-    model.CallModel = [binding](ModelRecord& r) { return binding->CallModel(&r); };
-    return true;
-}
-
 void clearWindow(GraphicWindowState& s)
 {
     ClearCells(s, s.Cells.size());
@@ -163,7 +136,7 @@ void BM_CellModel_PaintDrive(benchmark::State& state)
     const int type = static_cast<int>(state.range(0));
     setupWindow(s, *d.data, type);
     CellModel model;
-    if (!setupModel(model, type)) {
+    if (!benchdrive::SetUpModel(model, type)) {
         state.SkipWithError("libkvmod.so not bound");
         return;
     }
@@ -199,7 +172,7 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
     const int threads = static_cast<int>(state.range(1));
     setupWindow(s, *d.data, type);
     CellModel model;
-    if (!setupModel(model, type)) {
+    if (!benchdrive::SetUpModel(model, type)) {
         state.SkipWithError("libkvmod.so not bound");
         return;
     }

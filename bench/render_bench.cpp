@@ -4,6 +4,7 @@
 // Budgets: a live record is painted into both bitmaps within 20 ms (median);
 // a full rebuild runs at the cell model's speed plus one copy per window.
 #include "bench/BenchDrive.h"
+#include "bench/BenchModel.h"
 
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
@@ -42,14 +43,15 @@ using benchdrive::kLon0;
 /** A project, two windows, a queue and a running render thread; the canvas hook counts what is shown. */
 struct Pipeline
 {
-    Pipeline()
+    //! `rightType`: the right window's type; a compaction-degree window calls the bound model library.
+    explicit Pipeline(int rightType = WindowTypes::Zsw)
     {
         data = std::make_unique<GlobalDataBlock>();
         benchdrive::SetUpProject(*data);
         data->SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
         acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(filter));
         left.WindowType = WindowTypes::Passes;
-        right.WindowType = WindowTypes::Zsw;
+        right.WindowType = rightType;
         for (GraphicWindowState* s : {&left, &right}) {
             s->RasterWidth = kWidth;
             s->RasterHeight = kHeight;
@@ -57,6 +59,7 @@ struct Pipeline
         AllocateWindowBuffers(left, right);
         renderer = std::make_unique<MapRenderer>(*data, left, right);
         renderer->setDisplayPixelsPerMetre(kDisplayPixelsPerMetre);
+        modelBound = benchdrive::SetUpModel(renderer->model(), rightType);
         renderer->hooks().PaintGrafikNew = [this](int w) { shown[static_cast<std::size_t>(w)].fetch_add(1); };
         sharedRuntime().ThreadsRun = 1;
         thread = std::make_unique<RenderThread>(
@@ -122,6 +125,7 @@ struct Pipeline
     GraphicWindowState right;
     RecordQueue queue;
     std::unique_ptr<MapRenderer> renderer;
+    bool modelBound = false;
     std::unique_ptr<RenderThread> thread;
     std::array<std::atomic<int64_t>, 2> shown{};
 };
@@ -175,10 +179,16 @@ BENCHMARK(BM_Render_LiveRecordLatency)
     ->Iterations(200);
 
 // Both windows rebuilt from the first of 1,000,000 records after a view change, until both are shown: with
-// the same view in both (zoom kept in step, the windows share the footprints) and with the right one turned.
+// the same view in both (zoom kept in step, the windows share the footprints) and with the right one turned;
+// passes beside ZSW, and passes beside the compaction degree with the model library bound (its walk chains
+// through the model, in one band).
 void BM_Render_FullRebuildBothWindows(benchmark::State& state)
 {
-    Pipeline p;
+    Pipeline p(static_cast<int>(state.range(2)));
+    if (!p.modelBound) {
+        state.SkipWithError("libkvmod.so not bound");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
     const bool turned = state.range(1) != 0;
     sharedRuntime().RenderPause = 1;
@@ -204,8 +214,9 @@ void BM_Render_FullRebuildBothWindows(benchmark::State& state)
     state.counters["restarts_left"] = static_cast<double>(p.renderer->stats().Restarts[0].load());
 }
 BENCHMARK(BM_Render_FullRebuildBothWindows)
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
+    ->Args({1000000, 0, WindowTypes::Zsw})
+    ->Args({1000000, 1, WindowTypes::Zsw})
+    ->Args({1000000, 0, WindowTypes::CompactionDegree})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -338,7 +338,10 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
         bands[wi] = mBatches[wi].setBands(threads > 1 ? wanted : 1);
     }
     const bool chainsTogether = both && mBatches[0].callsModel() && mBatches[1].callsModel();
-    for (int i = 0; i < 2; ++i) {
+    // A window painted in one band is the longest task: handed out first, it runs beside the other window's
+    // bands instead of after most of them.
+    const int first = bands[1] == 1 && bands[0] != 1 ? 1 : 0;
+    for (int i : {first, 1 - first}) {
         const std::size_t wi = static_cast<std::size_t>(i);
         if (bands[wi] == 0 || (chainsTogether && i == 1))
             continue;
