@@ -409,7 +409,8 @@ TEST_F(ThreadedPaintTest, ARebuildOfBothWindowsGivesTheCellsAndBitmapsOfPainting
         int left, right;
     } pairs[] = {{WindowTypes::Passes, WindowTypes::Zsw},
                  {WindowTypes::CompactionDegree, WindowTypes::ZswChange},
-                 {WindowTypes::Altitude, WindowTypes::FirstEndValue + 3}};
+                 {WindowTypes::Altitude, WindowTypes::FirstEndValue + 3},
+                 {WindowTypes::Passes, WindowTypes::Priority}};
     for (const auto& pair : pairs) {
         for (const ViewCase& v : kViews) {
             SCOPED_TRACE(std::string(v.name) + ", types " + std::to_string(pair.left) + " and " +
