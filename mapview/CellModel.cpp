@@ -882,8 +882,7 @@ bool PaintBatch::preparesInParts(int windowType)
            windowType < WindowTypes::FirstEndValue;
 }
 
-void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
-                         std::span<const POSITION> positions, PaintCrew* crew)
+bool PaintBatch::begin(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data)
 {
     mModel = &model;
     mState = &s;
@@ -891,9 +890,26 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
     takePainted(); // a batch not finished is dropped
     mUsable = CellsUsable(s);
     mType = s.WindowType;
-    if (!mUsable)
+    if (mUsable)
+        FitDrumLineMemo(s);
+    return mUsable;
+}
+
+CellModel::FillStep PaintBatch::fillStepOf(const RecordListEntry& r, POSITION own, POSITION prev) const
+{
+    try {
+        return mModel->fillStep(*mState, *mData, r, own, prev);
+    } catch (...) {
+        WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        return {}; // writes nothing
+    }
+}
+
+void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
+                         std::span<const POSITION> positions, PaintCrew* crew)
+{
+    if (!begin(model, s, data))
         return;
-    FitDrumLineMemo(s);
     const int threads = crew ? crew->threads() : 1;
     std::size_t parts = 1;
     if (threads > 1 && preparesInParts(mType))
@@ -965,12 +981,7 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
         const CellArea fill = RasteriseShapeInto(s, shape, rowLeft, rowRight);
         if (fill.Bottom > fill.Top) {
             ++part.Painted;
-            try {
-                item.Fill = model.fillStep(s, data, r, shape.own, shape.prev);
-            } catch (...) {
-                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-                item.Fill.Valid = false;
-            }
+            item.Fill = fillStepOf(r, shape.own, shape.prev);
             if (item.Fill.Valid) {
                 item.FillTop = fill.Top;
                 item.FillBottom = fill.Bottom;
@@ -1000,15 +1011,8 @@ bool PaintBatch::prepareLike(const PaintBatch& source, CellModel& model, Graphic
     // A source whose type calls a hook may have dropped the fill of a record whose hook threw.
     if (!source.mUsable || !preparesInParts(source.mType) || !sameAreas(*source.mState, s))
         return false;
-    mModel = &model;
-    mState = &s;
-    mData = &data;
-    takePainted(); // a batch not finished is dropped
-    mUsable = CellsUsable(s);
-    mType = s.WindowType;
-    if (!mUsable)
+    if (!begin(model, s, data))
         return true; // as `prepare`: nothing to paint
-    FitDrumLineMemo(s);
     // The same view gives the same drum lines: the source's memo serves this window's next batch.
     s.DrumLineMemos = source.mState->DrumLineMemos;
     const std::size_t parts = source.mPartCount;
@@ -1043,16 +1047,8 @@ void PaintBatch::takeStepsOf(Part& part, const Part& source) const
         const RecordListEntry& r = *item.Entry;
         if (item.EraseBottom > item.EraseTop)
             item.Erase = model.eraseStep(s, data, r);
-        if (item.Fill.Valid) {
-            const uint32_t own = item.Fill.Own;
-            const uint32_t prev = item.Fill.Prev;
-            try {
-                item.Fill = model.fillStep(s, data, r, own, prev);
-            } catch (...) {
-                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-                item.Fill.Valid = false;
-            }
-        }
+        if (item.Fill.Valid)
+            item.Fill = fillStepOf(r, item.Fill.Own, item.Fill.Prev);
     }
 }
 

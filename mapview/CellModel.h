@@ -232,6 +232,10 @@ private:
     };
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
+    //! Takes the window for a new batch (dropping one not finished); false when its cells are not usable.
+    bool begin(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data);
+    //! What record `r` writes into this window; nothing when a hook throws (logged).
+    CellModel::FillStep fillStepOf(const RecordListEntry& r, POSITION own, POSITION prev) const;
     void paintInOrder();
     void takeStepsOf(Part& part, const Part& source) const; // part: source's areas, this window's steps
     void indexBands(int bandCount);
