@@ -16,14 +16,14 @@ PackedTime timeAt(const RecordList& list, POSITION pos)
     return list.GetAt(pos).Record.Time;
 }
 
-/** Inserts into the record list: after every element that is not newer than t. */
-POSITION linkIntoRecordList(RecordList& list, const MachineRow& row, const RecordListEntry& e)
+/** Inserts a blank element into the record list, after every element that is not newer than t. */
+POSITION linkIntoRecordList(RecordList& list, const MachineRow& row, PackedTime t)
 {
-    const PackedTime t = e.Record.Time;
+    static constexpr RecordListEntry blank{};
     if (list.IsEmpty() || t >= list.GetTail().Record.Time)
-        return list.AddTail(e);
+        return list.AddTail(blank);
     if (t < list.GetHead().Record.Time)
-        return list.AddHead(e);
+        return list.AddHead(blank);
 
     // The machine's records arrive in time order, so its last inserted
     // element normally lies before the place; step back first in case it
@@ -39,7 +39,7 @@ POSITION linkIntoRecordList(RecordList& list, const MachineRow& row, const Recor
     while (p != 0 && timeAt(list, p) <= t) {
         list.GetNext(p);
     }
-    return p == 0 ? list.AddTail(e) : list.InsertBefore(p, e);
+    return p == 0 ? list.AddTail(blank) : list.InsertBefore(p, blank);
 }
 
 POSITION linkIntoPositionList(const RecordList& list, MyListForData<POSITION>& positions, POSITION element,
@@ -60,26 +60,19 @@ POSITION linkIntoPositionList(const RecordList& list, MyListForData<POSITION>& p
     return positions.AddHead(element);
 }
 
-} // namespace
-
-bool RecordInsertable(const MeasurementRecord& r)
-{
-    return r.Time > 0 && r.Latitude >= -90.0 && r.Latitude <= 90.0 && r.Longitude >= -180.0 &&
-           r.Longitude <= 180.0;
-}
-
-namespace {
-
 /** Links an element into the record list and its machine's position list; the caller holds the list lock
  * and runs the display filter step on it. */
-POSITION linkRecord(GlobalDataBlock& data, RecordListEntry entry)
+POSITION linkRecord(GlobalDataBlock& data, const MeasurementRecord& r, float heading)
 {
-    MachineRow& row = data.MachineRows[entry.Record.Maschine];
+    MachineRow& row = data.MachineRows[r.Maschine];
     RecordList& list = data.RecordStore.Records;
-    entry.MachinePosition = 0;
-    const POSITION element = linkIntoRecordList(list, row, entry);
-    const POSITION machinePos = linkIntoPositionList(list, row.PositionList, element, entry.Record.Time);
-    list.GetAt(element).MachinePosition = machinePos;
+    // The element is filled in its node: a packed entry built on the stack and copied on stalls on its
+    // own stores, once for every record of a load.
+    const POSITION element = linkIntoRecordList(list, row, r.Time);
+    RecordListEntry& e = list.GetAt(element);
+    e.Record = r;
+    e.Heading = heading;
+    e.MachinePosition = linkIntoPositionList(list, row.PositionList, element, r.Time);
     row.LastInsertedNode = element;
     return element;
 }
@@ -101,7 +94,7 @@ POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordLis
     POSITION element = 0;
     {
         std::lock_guard g(data.RecordStore.Lock);
-        element = linkRecord(data, entry);
+        element = linkRecord(data, entry.Record, entry.Heading);
         acquisitionHooks().endWerteUmrechnen(data, {&element, 1});
     }
 
@@ -128,7 +121,7 @@ void InsertRecordsSorted(GlobalDataBlock& data, RecordQueue& queue,
                 acquisitionHooks().endWerteUmrechnen(data, added);
                 added.clear();
             }
-            added.push_back(linkRecord(data, RecordListEntry{r, 0.0f, 0}));
+            added.push_back(linkRecord(data, r, 0.0f));
         }
         acquisitionHooks().endWerteUmrechnen(data, added);
     }

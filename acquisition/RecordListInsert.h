@@ -24,7 +24,11 @@ POSITION InsertRecordSorted(GlobalDataBlock& data, RecordQueue& queue, RecordLis
 POSITION InsertRecordSorted(GlobalDataBlock& data, RecordListEntry entry);
 
 /** \brief True when `InsertRecordSorted` takes the record: it has a time and a position in range. */
-bool RecordInsertable(const MeasurementRecord& r);
+inline bool RecordInsertable(const MeasurementRecord& r)
+{
+    return r.Time > 0 && r.Latitude >= -90.0 && r.Latitude <= 90.0 && r.Longitude >= -180.0 &&
+           r.Longitude <= 180.0;
+}
 
 /** \brief Inserts records one after the other as `InsertRecordSorted` does, taking each lock once for all.
  *

@@ -118,9 +118,9 @@ public:
 
     T& GetAt(POSITION pos) { return checkedNode(pos).data; }
     const T& GetAt(POSITION pos) const { return checkedNode(pos).data; }
-    void SetAt(POSITION pos, T element) { checkedNode(pos).data = element; }
+    void SetAt(POSITION pos, const T& element) { checkedNode(pos).data = element; }
 
-    POSITION AddHead(T element)
+    POSITION AddHead(const T& element)
     {
         ++mEdits;
         const POSITION p = newNode(0, mHead);
@@ -133,7 +133,7 @@ public:
         return p;
     }
 
-    POSITION AddTail(T element)
+    POSITION AddTail(const T& element)
     {
         ++mAppends;
         const POSITION p = newNode(mTail, 0);
@@ -147,7 +147,7 @@ public:
     }
 
     /** \brief Inserts before `pos`; an empty position inserts at the head. */
-    POSITION InsertBefore(POSITION pos, T element)
+    POSITION InsertBefore(POSITION pos, const T& element)
     {
         if (pos == 0)
             return AddHead(element);
