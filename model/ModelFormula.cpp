@@ -71,11 +71,8 @@ class FloatingPointScope
 public:
     FloatingPointScope()
     {
-        if (alreadyAsNeeded()) {
-            mFlagsBefore = std::fetestexcept(FE_ALL_EXCEPT);
-            mLight = true;
+        if (lightEntry())
             return;
-        }
         std::feholdexcept(&mSaved);
         std::fesetround(FE_TONEAREST);
     }
@@ -85,26 +82,47 @@ public:
             std::fesetenv(&mSaved);
             return;
         }
-        if (const int raised = std::fetestexcept(FE_ALL_EXCEPT) & ~mFlagsBefore)
-            std::feclearexcept(raised);
+        lightExit();
     }
     FloatingPointScope(const FloatingPointScope&) = delete;
     FloatingPointScope& operator=(const FloatingPointScope&) = delete;
 
 private:
-    static bool alreadyAsNeeded()
+#if defined(__GLIBC__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // Each control register is read once: the library calls cost a few of these reads each, once per
+    // painted record. The x87 unit and SSE keep their own modes, and both must mask every trap and round
+    // to nearest. The computation is all SSE (the x87 unit is only the long double outside the scope),
+    // so only SSE flags can come from it.
+    static constexpr unsigned SseFlags = 0x3Fu;
+    static constexpr unsigned SseMasks = 0x1F80u;
+    static constexpr unsigned SseRounding = 0x6000u;
+    static constexpr unsigned short X87Masks = 0x3Fu;
+    static constexpr unsigned short X87Rounding = 0xC00u;
+
+    bool lightEntry()
     {
-#if defined(__GLIBC__) && defined(__x86_64__)
-        // The x87 unit and SSE keep their own modes: both must mask every trap and round to nearest.
-        constexpr unsigned sseMasks = 0x1F80u; // all six exception masks
-        constexpr unsigned sseRounding = 0x6000u;
         const unsigned csr = _mm_getcsr();
-        return (csr & sseMasks) == sseMasks && (csr & sseRounding) == 0 && fegetexcept() == 0 &&
-               std::fegetround() == FE_TONEAREST;
-#else
-        return false;
-#endif
+        unsigned short cw = 0;
+        __asm__("fnstcw %0" : "=m"(cw));
+        if ((csr & (SseMasks | SseRounding)) != SseMasks || (cw & (X87Masks | X87Rounding)) != X87Masks)
+            return false;
+        mFlagsBefore = static_cast<int>(csr & SseFlags);
+        mLight = true;
+        return true;
     }
+    void lightExit() const
+    {
+        const unsigned csr = _mm_getcsr();
+        if (const unsigned raised = csr & SseFlags & ~static_cast<unsigned>(mFlagsBefore))
+            _mm_setcsr(csr & ~raised);
+    }
+#else
+    bool lightEntry()
+    {
+        return false;
+    }
+    void lightExit() const {}
+#endif
 
     std::fenv_t mSaved{};
     int mFlagsBefore = 0;

@@ -5,6 +5,10 @@
 #include <cfenv>
 #include <cmath>
 
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 using namespace kvmod;
 
 namespace {
@@ -177,6 +181,39 @@ TEST(ModelFormulaTest, LeavesTheCallersFlagsAsTheyWere)
     }
     std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+TEST(ModelFormulaTest, LeavesEachUnitsFlagsAsTheyWere)
+{
+    // The x87 unit and SSE keep their own flags; a flag the caller had in one unit stays there, and one the
+    // computation raises in the other is cleared.
+    const ModelClasses classes = Classify(testInputs());
+    const struct
+    {
+        unsigned sse; // MXCSR flag bits
+        int x87;
+    } cases[] = {{0x20u, 0}, {0x10u | 0x20u, 0}, {0, FE_INEXACT}, {0x20u, FE_INEXACT}, {0x01u, FE_UNDERFLOW}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sse);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (c.x87 != 0) {
+            std::fenv_t env;
+            std::fegetenv(&env);
+            env.__status_word = static_cast<unsigned short>(env.__status_word | c.x87);
+            env.__mxcsr &= ~0x3Fu;
+            std::fesetenv(&env);
+        }
+        _mm_setcsr(_mm_getcsr() | c.sse);
+        EXPECT_FALSE(CompactionAfterPass(2000000000, classes, 1.0)); // overflows in SSE
+        EXPECT_EQ(CompactionAfterPass(840, classes, 1.0), 866);
+        unsigned short status = 0;
+        __asm__("fnstsw %0" : "=m"(status));
+        EXPECT_EQ(_mm_getcsr() & 0x3Fu, c.sse);
+        EXPECT_EQ(status & 0x3F, c.x87);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+#endif
 
 TEST(ModelFormulaTest, RoundsHalvesToTheEvenNeighbour)
 {
