@@ -66,7 +66,7 @@ POSITION linkRecord(GlobalDataBlock& data, const MeasurementRecord& r, float hea
 {
     MachineRow& row = data.MachineRows[r.Maschine];
     RecordList& list = data.RecordStore.Records;
-    // The element is filled in its node: a packed entry built on the stack and copied on stalls on its
+    // The element is filled in its node: copying a packed entry built on the stack stalls on that entry's
     // own stores, once for every record of a load.
     const POSITION element = linkIntoRecordList(list, row, r.Time);
     RecordListEntry& e = list.GetAt(element);

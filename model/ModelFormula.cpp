@@ -106,14 +106,14 @@ private:
         __asm__("fnstcw %0" : "=m"(cw));
         if ((csr & (SseMasks | SseRounding)) != SseMasks || (cw & (X87Masks | X87Rounding)) != X87Masks)
             return false;
-        mFlagsBefore = static_cast<int>(csr & SseFlags);
+        mFlagsBefore = csr & SseFlags;
         mLight = true;
         return true;
     }
     void lightExit() const
     {
         const unsigned csr = _mm_getcsr();
-        if (const unsigned raised = csr & SseFlags & ~static_cast<unsigned>(mFlagsBefore))
+        if (const unsigned raised = csr & SseFlags & ~mFlagsBefore)
             _mm_setcsr(csr & ~raised);
     }
 #else
@@ -125,7 +125,7 @@ private:
 #endif
 
     std::fenv_t mSaved{};
-    int mFlagsBefore = 0;
+    unsigned mFlagsBefore = 0; //!< the SSE flags raised before the scope
     bool mLight = false;
 };
 
