@@ -563,11 +563,8 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
     fields[ModelRecord::VerdIn] = degreeIn;
     fields[ModelRecord::Ue] = (MeanPassesX100 + 50) / 100;
 
-    const int32_t errorsBefore = fields[ModelRecord::Fehlernr];
     const int e = CallModel ? CallModel(ModelInput) : -1;
-    // The library's error counter is never reset: a call failed only when it grew.
-    const bool computed = e == 0 || (e > 0 && fields[ModelRecord::Fehlernr] <= errorsBefore);
-    int32_t v = computed ? fields[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
+    int32_t v = e == 0 ? fields[ModelRecord::VerdOut] : degreeIn + (1030 - degreeIn) / 10;
     v = std::clamp(v, 0, 1030);
 
     const uint32_t degree = static_cast<uint32_t>(v);

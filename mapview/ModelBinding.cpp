@@ -118,7 +118,8 @@ ModelBinding::LoadResult ModelBinding::LoadModelLibrary(const QString& programFo
     }
 
     ModelRecord test = TestRecord();
-    if (CallModel(&test) == 0) {
+    CallModel(&test);
+    if (test[ModelRecord::Fehlernr] == 0) {
         ModelVersion = test[ModelRecord::Version];
         result.TestCallOk = true;
         result.Version = ModelVersion;
@@ -138,6 +139,15 @@ int32_t ModelBinding::CallModel(int32_t* record)
     std::lock_guard lock(modelLock());
     if (ModelLoaded.load() == 0 || !ModelEntry || !record)
         return -1;
+    // A recall computes nothing: it hands back the last call's fields as they were.
+    const bool recall = record[ModelRecord::VerdIn] == RecallInput;
     ModelEntry(record);
-    return record[ModelRecord::Fehlernr];
+    const int32_t count = record[ModelRecord::Fehlernr];
+    if (recall)
+        return count;
+    const bool failed = count != mFailureCount;
+    mFailureCount = count;
+    if (!failed)
+        return 0;
+    return count != 0 ? count : -1; // a count that wrapped to 0 still reports this failure
 }

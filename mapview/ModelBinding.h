@@ -67,8 +67,12 @@ public:
     /** \brief Calls the model with `record` (at least 23 fields) under the model lock.
      *
      * Returns -1 without touching the record when the library is not bound;
-     * else the record's error number after the call (0: field 20 was
-     * computed). Any thread.
+     * 0 when this call computed field 20; else the record's error number
+     * after the call. The library's failure count (field 21) is never reset,
+     * so a call failed only when it grew that count: the binding keeps the
+     * count it last saw, under the same lock, so that another caller's
+     * failure between two calls counts for neither. Field 21 keeps the
+     * library's value. Any thread.
      */
     int32_t CallModel(ModelRecord* record);
     /** \brief The same for a plain block of at least 23 fields. */
@@ -94,6 +98,7 @@ public:
 
 private:
     using EntryFunction = int32_t (*)(int32_t* record);
+    static constexpr int32_t RecallInput = -1; //!< field 0 of a call that asks for the last outputs
 
     void report(const QString& message) const;
 
@@ -102,5 +107,6 @@ private:
     std::atomic<int32_t> ModelVersion{0};
     void* ModelModule = nullptr;
     EntryFunction ModelEntry = nullptr;
+    int32_t mFailureCount = 0; //!< the library's count after the last computing call (model lock)
     LoadResult mResult;
 };

@@ -62,12 +62,9 @@ uint16_t NextSectionDegree(uint16_t degree, int pass, const GlobalDataBlock& dat
     FillModelRecord(m, data, r);
     m[ModelRecord::VerdIn] = degree;
     m[ModelRecord::Ue] = pass;
-    const int32_t errorsBefore = m[ModelRecord::Fehlernr];
     const int e = callModel ? callModel(m) : -1;
-    // The library's error counter is never reset: a call failed only when it grew.
-    const bool computed = e == 0 || (e > 0 && m[ModelRecord::Fehlernr] <= errorsBefore);
-    uint16_t next = computed ? static_cast<uint16_t>(m[ModelRecord::VerdOut] & 0xFFFF)
-                             : static_cast<uint16_t>(degree + (kDegreeLimit - degree) / 10);
+    uint16_t next = e == 0 ? static_cast<uint16_t>(m[ModelRecord::VerdOut] & 0xFFFF)
+                           : static_cast<uint16_t>(degree + (kDegreeLimit - degree) / 10);
     return std::min(next, kDegreeLimit);
 }
 

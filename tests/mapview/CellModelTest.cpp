@@ -276,29 +276,24 @@ TEST_F(CellModelTest, DegreeWindowTakesTheModelsResultCappedAt103Percent)
     {
         const char* legend;
         int result;
-        int errorsBefore;
-        int errorsAfter;
+        int returned; // the binding's verdict: 0 computed, else failed
         uint32_t degree;
         int colourClass;
     };
     const Case cases[] = {
-        {"a computed 0 gives 0", 0, 0, 0, 0, 0},
-        {"above 103 % is capped", 2000, 0, 0, 1030, 17},
-        {"a computed 95.0 %", 950, 0, 0, 950, 11},
-        {"a grown error count falls back", 950, 2, 3, 859, 1},
-        {"an old error count alone is no failure", 950, 3, 3, 950, 11},
+        {"a computed 0 gives 0", 0, 0, 0, 0},       {"above 103 % is capped", 2000, 0, 1030, 17},
+        {"a computed 95.0 %", 950, 0, 950, 11},     {"a failed call falls back", 950, 16, 859, 1},
+        {"no library falls back", 950, -1, 859, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         data = makeProject();
         window(WindowTypes::CompactionDegree);
-        model.ModelInput.Fields[ModelRecord::Fehlernr] = c.errorsBefore;
         model.CallModel = [&c](ModelRecord& m) {
-            m.Fields[ModelRecord::VerdOut] =
-                c.errorsAfter > c.errorsBefore ? m.Fields[ModelRecord::VerdIn] : c.result;
-            m.Fields[ModelRecord::Fehlernr] = c.errorsAfter;
+            m.Fields[ModelRecord::VerdOut] = c.returned != 0 ? m.Fields[ModelRecord::VerdIn] : c.result;
+            m.Fields[ModelRecord::Fehlernr] = 16; // the library's count after an earlier failure
             m.Fields[ModelRecord::Version] = 200;
-            return c.errorsAfter;
+            return c.returned;
         };
         paintAt(0, 0);
         EXPECT_EQ(l(2, 100, 100) & 0xFFFFu, c.degree);

@@ -193,6 +193,52 @@ TEST_F(ModelBindingTest, PointAnalysisChainsTheLibraryFromTheLayersPaverDegree)
         EXPECT_LE(values[i], 103.0) << i;
     }
     EXPECT_TRUE(mMessages.isEmpty());
+
+    // Another caller's failure leaves the library's count non-zero for good: the analysis still takes the
+    // library's answers, not the fallback.
+    ModelRecord overflow = ModelBinding::TestRecord();
+    overflow[ModelRecord::VerdIn] = 2'000'000'000;
+    ASSERT_EQ(binding.CallModel(&overflow), 16);
+    EXPECT_EQ(PointAnalysisValues(*data, newestFirst, WindowTypes::CompactionDegree, call), values);
+}
+
+TEST_F(ModelBindingTest, ACallFailsOnlyWhenItGrewTheLibrarysFailureCount)
+{
+    const QString folder = folderWithLibrary("[config]\nlogging=0\n");
+    ModelBinding binding(recordingHook());
+    ASSERT_EQ(binding.LoadModelLibrary(folder).State, ModelBinding::Status::Loaded);
+
+    struct Call
+    {
+        const char* legend;
+        int32_t verdIn;
+        int32_t returned;
+        int32_t fehlernr;
+        int32_t verdOut;
+    };
+    // A degree this far above 103 % overflows the model's exponential: the library fails it.
+    constexpr int32_t Overflowing = 2'000'000'000;
+    const Call calls[] = {
+        {"computed", 840, 0, 0, 866},
+        {"the first failure", Overflowing, 16, 16, Overflowing},
+        {"computed after it: the record keeps the count", 840, 0, 16, 866},
+        {"computed again", 840, 0, 16, 866},
+        {"the second failure", Overflowing, 32, 32, Overflowing},
+        {"computed once more", 840, 0, 32, 866},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.legend);
+        ModelRecord record = ModelBinding::TestRecord();
+        record[ModelRecord::VerdIn] = c.verdIn;
+        EXPECT_EQ(binding.CallModel(&record), c.returned);
+        EXPECT_EQ(record[ModelRecord::Fehlernr], c.fehlernr);
+        EXPECT_EQ(record[ModelRecord::VerdOut], c.verdOut);
+    }
+    // A recall computes nothing and hands back the last call's count as it is.
+    ModelRecord recall;
+    recall[ModelRecord::VerdIn] = -1;
+    EXPECT_EQ(binding.CallModel(&recall), 32);
+    EXPECT_EQ(recall[ModelRecord::VerdOut], 866);
 }
 
 } // namespace
