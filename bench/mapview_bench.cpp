@@ -192,7 +192,7 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             batch.prepare(model, s, *d.data, std::span<const POSITION>(all).subspan(at, count), &crew);
             const int bands =
-                batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1);
+                batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1, &crew);
             crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
             n += batch.finish();
             batchSize.fit(count, std::chrono::steady_clock::now() - start, crew.threads());

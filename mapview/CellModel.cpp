@@ -851,6 +851,11 @@ struct PaintBatch::Part
     std::vector<int32_t> Left;
     std::vector<int32_t> Right;
     int Painted = 0;
+    // The rows (held to the raster) of the part's fills and its last fill, which `finish` marks pending.
+    int PendingTop = 0;
+    int PendingBottom = 0;
+    int LastFill = -1;
+    std::vector<std::size_t> BandCounts; //!< entries per band while the bands are indexed
     // Scratch of a part found beside others.
     DrumLineMemos Memos{};
     std::vector<int32_t> RowLeft;
@@ -983,10 +988,28 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
                 item.FillTop = fill.Top;
                 item.FillBottom = fill.Bottom;
                 item.FillRows = keepRows(fill);
+                notePending(part, item, static_cast<int>(part.Items.size()) - 1);
             }
         }
         if (!(item.EraseBottom > item.EraseTop || item.Fill.Valid))
             part.Items.pop_back();
+    }
+}
+
+void PaintBatch::notePending(Part& part, const Item& item, int index) const
+{
+    const int h = mState->RasterHeight;
+    const int from = std::clamp(item.FillTop, 0, h);
+    const int to = std::clamp(item.FillBottom, 0, h);
+    part.LastFill = index;
+    if (from >= to)
+        return;
+    if (part.PendingTop >= part.PendingBottom) {
+        part.PendingTop = from;
+        part.PendingBottom = to;
+    } else {
+        part.PendingTop = std::min(part.PendingTop, from);
+        part.PendingBottom = std::max(part.PendingBottom, to);
     }
 }
 
@@ -1040,12 +1063,18 @@ void PaintBatch::takeStepsOf(Part& part, const Part& source) const
     // What a record writes is the window type's; whether it has an erase and a fill is not (the source's
     // type calls no hook, so its steps are valid exactly where this window's own would be, but for a hook
     // that throws here).
-    for (Item& item : part.Items) {
+    part.PendingTop = part.PendingBottom = 0;
+    part.LastFill = -1;
+    for (std::size_t j = 0; j < part.Items.size(); ++j) {
+        Item& item = part.Items[j];
         const RecordListEntry& r = *item.Entry;
         if (item.EraseBottom > item.EraseTop)
             item.Erase = model.eraseStep(s, data, r);
-        if (item.Fill.Valid)
+        if (item.Fill.Valid) {
             item.Fill = fillStepOf(r, item.Fill.Own, item.Fill.Prev);
+            if (item.Fill.Valid)
+                notePending(part, item, static_cast<int>(j));
+        }
     }
 }
 
@@ -1056,6 +1085,8 @@ int PaintBatch::takePainted()
         Part& part = mParts[k];
         painted += part.Painted;
         part.Painted = 0;
+        part.PendingTop = part.PendingBottom = 0;
+        part.LastFill = -1;
         part.Items.clear();
         part.Left.clear();
         part.Right.clear();
@@ -1152,12 +1183,14 @@ void PaintBatch::paintBand(int band, int bandCount)
     }
 }
 
-void PaintBatch::indexBands(int bandCount)
+void PaintBatch::indexBands(int bandCount, PaintCrew* crew)
 {
     // Every band would otherwise look at every item of the batch; the index lists, per band and in list
-    // order, the items whose areas reach its rows.
+    // order, the items whose areas reach its rows. Each part counts and then lists its own items, so the
+    // parts may do so on a crew's threads at once.
     mIndexedBands = bandCount;
-    mBandStart.assign(static_cast<std::size_t>(bandCount) + 1, 0);
+    const std::size_t bands = static_cast<std::size_t>(bandCount);
+    mBandStart.assign(bands + 1, 0);
     mBandEntries.clear();
     const int h = mState->RasterHeight;
     const int rowsPerBand = (h + bandCount - 1) / bandCount;
@@ -1182,29 +1215,46 @@ void PaintBatch::indexBands(int bandCount)
         last = (bottom - 1) / rowsPerBand;
         return true;
     };
-    for (std::size_t k = 0; k < mPartCount; ++k)
-        for (const Item& it : mParts[k].Items) {
+    auto inParts = [&](auto&& each) {
+        if (crew && mPartCount > 1)
+            crew->run(static_cast<int>(mPartCount),
+                      [&](int k) { each(mParts[static_cast<std::size_t>(k)]); });
+        else
+            for (std::size_t k = 0; k < mPartCount; ++k)
+                each(mParts[k]);
+    };
+    inParts([&](Part& part) {
+        part.BandCounts.assign(bands, 0);
+        for (const Item& it : part.Items) {
             int first = 0;
             int last = 0;
             if (bandsOf(it, first, last))
                 for (int b = first; b <= last; ++b)
-                    ++mBandStart[static_cast<std::size_t>(b) + 1];
+                    ++part.BandCounts[static_cast<std::size_t>(b)];
         }
-    for (std::size_t b = 1; b < mBandStart.size(); ++b)
-        mBandStart[b] += mBandStart[b - 1];
+    });
+    // Band b lists part 0's items, then part 1's, and so on: the part's counts become its cursors.
+    for (std::size_t b = 0; b < bands; ++b) {
+        std::size_t at = mBandStart[b];
+        for (std::size_t k = 0; k < mPartCount; ++k) {
+            const std::size_t n = mParts[k].BandCounts[b];
+            mParts[k].BandCounts[b] = at;
+            at += n;
+        }
+        mBandStart[b + 1] = at;
+    }
     mBandEntries.resize(mBandStart.back());
-    mBandCursor.assign(mBandStart.begin(), mBandStart.end() - 1);
-    for (std::size_t k = 0; k < mPartCount; ++k) {
-        const std::vector<Item>& items = mParts[k].Items;
-        for (std::size_t j = 0; j < items.size(); ++j) {
+    inParts([&](Part& part) {
+        const uint32_t k = static_cast<uint32_t>(&part - mParts.data());
+        for (std::size_t j = 0; j < part.Items.size(); ++j) {
             int first = 0;
             int last = 0;
-            if (bandsOf(items[j], first, last))
+            if (bandsOf(part.Items[j], first, last))
                 for (int b = first; b <= last; ++b)
-                    mBandEntries[mBandCursor[static_cast<std::size_t>(b)]++] = {static_cast<uint32_t>(k),
-                                                                                static_cast<uint32_t>(j)};
+                    mBandEntries[part.BandCounts[static_cast<std::size_t>(b)]++] = {k,
+                                                                                    static_cast<uint32_t>(j)};
         }
-    }
+    });
 }
 
 void PaintBatch::paintInOrder()
@@ -1292,13 +1342,13 @@ void PaintBatch::paintInOrder()
     }
 }
 
-int PaintBatch::setBands(int wanted)
+int PaintBatch::setBands(int wanted, PaintCrew* crew)
 {
     const int count = std::clamp(wanted, 1, bands());
     mDeltas.assign(static_cast<std::size_t>(count), BandDelta{});
     mIndexedBands = 0;
     if (count > 1 && mUsable)
-        indexBands(count);
+        indexBands(count, crew);
     return count;
 }
 
@@ -1312,12 +1362,13 @@ int PaintBatch::finish()
         }
         CellModel::addPasses(*mState, total);
         if (mUsable && !fillTouchesPixels(mType)) {
-            GraphicWindowState& s = *mState;
-            for (std::size_t k = 0; k < mPartCount; ++k)
-                for (const Item& it : mParts[k].Items)
-                    if (it.Fill.Valid)
-                        CellModel::markPending(s, it.Fill, std::clamp(it.FillTop, 0, s.RasterHeight),
-                                               std::clamp(it.FillBottom, 0, s.RasterHeight));
+            // The pending rows are one span, so the span of a part's fills marks what each of them would.
+            for (std::size_t k = 0; k < mPartCount; ++k) {
+                const Part& part = mParts[k];
+                if (part.LastFill >= 0)
+                    CellModel::markPending(*mState, part.Items[static_cast<std::size_t>(part.LastFill)].Fill,
+                                           part.PendingTop, part.PendingBottom);
+            }
         }
     }
     mDeltas.clear();

@@ -207,8 +207,9 @@ public:
                      const GlobalDataBlock& data, PaintCrew* crew = nullptr);
     /** \brief The most bands the window type allows: 1 for the degree, priority and histogram. */
     int bands() const;
-    /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls. */
-    int setBands(int wanted);
+    /** \brief Fixes the band count (at least 1, at most `bands()`) for the coming `paintBand` calls; given a
+     * crew, lists the bands' records in parts of the batch on its threads. */
+    int setBands(int wanted, PaintCrew* crew = nullptr);
     /** \brief Paints rows of band `band` (0 to `bandCount` - 1, the count `setBands` returned); any thread.
      */
     void paintBand(int band, int bandCount);
@@ -238,7 +239,8 @@ private:
     CellModel::FillStep fillStepOf(const RecordListEntry& r, POSITION own, POSITION prev) const;
     void paintInOrder();
     void takeStepsOf(Part& part, const Part& source) const; // part: source's areas, this window's steps
-    void indexBands(int bandCount);
+    void indexBands(int bandCount, PaintCrew* crew);
+    void notePending(Part& part, const Item& item, int index) const; //!< item `index` of part fills
     int takePainted(); //!< empties the parts; returns the records that painted an area
 
     CellModel* mModel = nullptr;
@@ -251,6 +253,5 @@ private:
     std::vector<BandDelta> mDeltas;
     int mIndexedBands = 0;               //!< the band count `mBandEntries` was made for; 0: none
     std::vector<std::size_t> mBandStart; //!< band b's entries: mBandStart[b] to mBandStart[b + 1] - 1
-    std::vector<std::size_t> mBandCursor;
     std::vector<BandEntry> mBandEntries;
 };

@@ -335,7 +335,7 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
         // More bands than threads even out windows whose records lie in some rows only; a band keeps at
         // least 16 rows.
         const int wanted = std::clamp(s.RasterHeight / 16, 1, 4 * threads);
-        bands[wi] = mBatches[wi].setBands(threads > 1 ? wanted : 1);
+        bands[wi] = mBatches[wi].setBands(threads > 1 ? wanted : 1, &mCrew);
     }
     const bool chainsTogether = both && mBatches[0].callsModel() && mBatches[1].callsModel();
     // A window painted in one band is the longest task: handed out first, it runs beside the other window's

@@ -143,7 +143,7 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
             } else {
                 batch.prepare(model, s, data, positions, helpers);
             }
-            const int bands = batch.setBands(how.bands);
+            const int bands = batch.setBands(how.bands, helpers);
             if (how.threads) {
                 std::vector<std::thread> crew;
                 for (int b = 0; b < bands; ++b)
