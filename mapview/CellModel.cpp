@@ -14,6 +14,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -570,8 +571,13 @@ void CellModel::fillChain(GraphicWindowState& s, const GlobalDataBlock& data, co
     const uint32_t degree = static_cast<uint32_t>(v);
     if (!priority) {
         // The pixels are left to the blit (`SettlePendingPixels`): the degree is the cell's.
+        // Only the low half changes: a store of that half alone reads nothing back.
+        const uint16_t low = static_cast<uint16_t>(degree);
         walkRows(s, rows, from, to, [&](uint32_t&, uint32_t&, uint32_t& l2, uint32_t&, uint32_t&, uint8_t) {
-            l2 = (l2 & 0xFFFF0000u) | degree;
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(&l2, &low, sizeof low);
+            else
+                l2 = (l2 & 0xFFFF0000u) | low;
         });
         return;
     }
