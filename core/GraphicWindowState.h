@@ -226,19 +226,26 @@ inline uint32_t PassClass(uint32_t passes, bool halve)
     return std::min<uint32_t>(halve ? (passes + 1) / 2 : passes, 17);
 }
 
+/** \brief Widens the row span spanTop to spanBottom - 1 (empty when spanTop >= spanBottom) to take rows top
+ * to bottom - 1 too; an empty span of rows adds nothing. */
+inline void AddRowSpan(int& spanTop, int& spanBottom, int top, int bottom)
+{
+    if (top >= bottom)
+        return;
+    if (spanTop >= spanBottom) {
+        spanTop = top;
+        spanBottom = bottom;
+    } else {
+        spanTop = std::min(spanTop, top);
+        spanBottom = std::max(spanBottom, bottom);
+    }
+}
+
 /** \brief Marks rows top to bottom - 1 of a pass or compaction-degree window as holding pixels behind their
  * cells. */
 inline void AddPendingRows(GraphicWindowState& s, int top, int bottom)
 {
-    if (top >= bottom)
-        return;
-    if (s.PendingTop >= s.PendingBottom) {
-        s.PendingTop = top;
-        s.PendingBottom = bottom;
-    } else {
-        s.PendingTop = std::min(s.PendingTop, top);
-        s.PendingBottom = std::max(s.PendingBottom, bottom);
-    }
+    AddRowSpan(s.PendingTop, s.PendingBottom, top, bottom);
 }
 
 /** \brief Gives every cell of the pending rows that a record covers, and the mask does not, the colour of its

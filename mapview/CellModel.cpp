@@ -1005,18 +1005,9 @@ void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, Dr
 void PaintBatch::notePending(Part& part, const Item& item, int index) const
 {
     const int h = mState->RasterHeight;
-    const int from = std::clamp(item.FillTop, 0, h);
-    const int to = std::clamp(item.FillBottom, 0, h);
     part.LastFill = index;
-    if (from >= to)
-        return;
-    if (part.PendingTop >= part.PendingBottom) {
-        part.PendingTop = from;
-        part.PendingBottom = to;
-    } else {
-        part.PendingTop = std::min(part.PendingTop, from);
-        part.PendingBottom = std::max(part.PendingBottom, to);
-    }
+    AddRowSpan(part.PendingTop, part.PendingBottom, std::clamp(item.FillTop, 0, h),
+               std::clamp(item.FillBottom, 0, h));
 }
 
 bool PaintBatch::sameAreas(const GraphicWindowState& a, const GraphicWindowState& b)
