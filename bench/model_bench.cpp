@@ -1,5 +1,8 @@
 // Calls of the compaction model per second: the bare export, the program's
-// binding (with its lock) and a call that appends a log line.
+// binding (with its lock) and a call that appends a log line. Their inputs
+// repeat as one drum's records do (a few classes, degrees from a narrow
+// range), so the library answers most from its memo; the call with new
+// inputs every time computes each one.
 #include "mapview/ModelBinding.h"
 #include "platform/DorvHome.h"
 
@@ -56,6 +59,26 @@ void BM_Model_Call(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Model_Call);
+
+void BM_Model_CallNewInputs(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    static const Entry entry = loadCopy(folder, "[config]\nlogging=0\n");
+    if (!entry) {
+        state.SkipWithError("libkvmod.so not loaded");
+        return;
+    }
+    ModelRecord record;
+    int64_t i = 0;
+    for (auto _ : state) {
+        record = ModelBinding::TestRecord();
+        record[ModelRecord::VerdIn] = 800 + static_cast<int32_t>(i++ % 1000003); // never one the memo holds
+        entry(record.Fields);
+        benchmark::DoNotOptimize(record.Fields[ModelRecord::VerdOut]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Model_CallNewInputs);
 
 void BM_Model_CallWithLog(benchmark::State& state)
 {

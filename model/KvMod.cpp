@@ -19,6 +19,7 @@ constexpr uint32_t FailureStep = 16;
 int32_t LastModelRecord[KVMOD_DEFINED_FIELDS] = {};
 int32_t ModelErrorCount = 0;
 kvmod::ModelSettings Settings;
+kvmod::CompactionMemo Memo;
 
 std::string currentFolder()
 {
@@ -50,14 +51,14 @@ struct LoadTime
 int32_t computeCall(int32_t* record) noexcept
 {
     const kvmod::ModelInputs in = kvmod::ReadModelInputs(record);
-    const kvmod::ModelClasses classes = kvmod::Classify(in);
-    if (const auto out = kvmod::CompactionAfterPass(in.VerdIn, classes, Settings.Factor)) {
-        record[KVMOD_VERD_OUT] = *out;
-    } else {
+    const kvmod::ModelClasses classes = Memo.classify(in);
+    int32_t verdOut = 0;
+    if (!Memo.compactionAfterPass(in.VerdIn, classes, Settings.Factor, verdOut)) {
         // The counter is never reset; it wraps instead of overflowing.
         ModelErrorCount = static_cast<int32_t>(static_cast<uint32_t>(ModelErrorCount) + FailureStep);
-        record[KVMOD_VERD_OUT] = in.VerdIn;
+        verdOut = in.VerdIn;
     }
+    record[KVMOD_VERD_OUT] = verdOut;
     record[KVMOD_FEHLERNR] = ModelErrorCount;
     record[KVMOD_VERSION] = KVMOD_LIBRARY_VERSION;
     if (Settings.Logging) {
@@ -66,7 +67,13 @@ int32_t computeCall(int32_t* record) noexcept
             kvmod::FormatModelLogLine(record, classes, Settings.DecimalSeparator, line);
         kvmod::WriteModelLog(Settings.LogPath.c_str(), std::string_view(line, length));
     }
-    std::memcpy(LastModelRecord, record, sizeof LastModelRecord);
+    // Only the fields a recall gives back (the rest are never read again); the outputs from the values, not
+    // read back from the record just written.
+    std::memcpy(LastModelRecord + RecalledFirst, record + RecalledFirst,
+                (KVMOD_VERD_OUT - RecalledFirst) * sizeof LastModelRecord[0]);
+    LastModelRecord[KVMOD_VERD_OUT] = verdOut;
+    LastModelRecord[KVMOD_FEHLERNR] = ModelErrorCount;
+    LastModelRecord[KVMOD_VERSION] = KVMOD_LIBRARY_VERSION;
     return ModelErrorCount;
 }
 

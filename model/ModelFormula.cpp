@@ -1,8 +1,10 @@
 #include "model/ModelFormula.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__GLIBC__) && defined(__x86_64__)
 #include <xmmintrin.h>
@@ -49,11 +51,34 @@ constexpr CoefficientSet Sets[2] = {
 static_assert(std::numeric_limits<long double>::digits >= 64, "the nijboer limit needs extended precision");
 constexpr long double NijboerLimit = 0.23L;
 
+// The entry a class picks from a table of n: classes start at 1; a class outside the table cannot come from
+// the classifiers.
+int entryOf(int cls, int n)
+{
+    return cls < 1 ? 0 : (cls > n ? n - 1 : cls - 1);
+}
+
 template <std::size_t N> double pick(const double (&table)[N], int cls)
 {
-    // Classes start at 1; a class outside the table cannot come from the classifiers.
-    const int i = cls < 1 ? 0 : (cls > static_cast<int>(N) ? static_cast<int>(N) - 1 : cls - 1);
-    return table[i];
+    return table[entryOf(cls, static_cast<int>(N))];
+}
+
+// The coefficients a call's classes pick, as one number from 1 up: equal numbers give equal coefficients.
+uint32_t coefficientKey(const ModelClasses& c)
+{
+    const CoefficientSet& set = Sets[0];
+    uint32_t key = c.Schichtcl == 1 ? 0u : 1u;
+    auto add = [&key](const auto& table, int cls) {
+        constexpr int n = static_cast<int>(std::extent_v<std::remove_reference_t<decltype(table)>>);
+        key = key * n + static_cast<uint32_t>(entryOf(cls, n));
+    };
+    add(set.D0, c.Tempcl);
+    add(set.D1, c.Geschwcl);
+    add(set.D2, c.Zswcl);
+    add(set.D3, c.Vostcl);
+    add(set.D4, c.Frequenzcl);
+    add(set.D5, c.Nijboercl);
+    return key + 1;
 }
 
 const CoefficientSet& setOf(const ModelClasses& classes)
@@ -128,6 +153,19 @@ private:
     unsigned mFlagsBefore = 0; //!< the SSE flags raised before the scope
     bool mLight = false;
 };
+
+// What the extended precision's results depend on besides the operands: the x87 control word (precision
+// and rounding) where the long double is the x87's, else the rounding mode.
+unsigned extendedPrecisionMode()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    unsigned short cw = 0;
+    __asm__("fnstcw %0" : "=m"(cw));
+    return cw;
+#else
+    return static_cast<unsigned>(std::fegetround());
+#endif
+}
 
 } // namespace
 
@@ -215,7 +253,9 @@ double NijboerValue(int32_t last, int32_t bandageDm, int32_t bandageBr)
     return static_cast<double>(v);
 }
 
-ModelClasses Classify(const ModelInputs& in)
+namespace {
+
+ModelClasses classesWith(const ModelInputs& in, double nijboer)
 {
     ModelClasses c;
     c.Uecl = ClassUe(in.Ue);
@@ -225,9 +265,16 @@ ModelClasses Classify(const ModelInputs& in)
     c.Vostcl = ClassVost(in.Vost);
     c.Zswcl = ClassZsw(in.Zsw);
     c.Schichtcl = ClassSchicht(in.Schicht);
-    c.Nijboer = NijboerValue(in.Last, in.BandageDm, in.BandageBr);
+    c.Nijboer = nijboer;
     c.Nijboercl = ClassNijboer(c.Nijboer);
     return c;
+}
+
+} // namespace
+
+ModelClasses Classify(const ModelInputs& in)
+{
+    return classesWith(in, NijboerValue(in.Last, in.BandageDm, in.BandageBr));
 }
 
 double MeanCoefficient(const ModelClasses& classes)
@@ -277,6 +324,44 @@ std::optional<int32_t> CompactionAfterPass(int32_t verdIn, const ModelClasses& c
         rounded > static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
     return static_cast<int32_t>(rounded);
+}
+
+ModelClasses CompactionMemo::classify(const ModelInputs& in)
+{
+    const unsigned mode = extendedPrecisionMode();
+    if (!mNijboerKnown || in.Last != mLast || in.BandageDm != mBandageDm || in.BandageBr != mBandageBr ||
+        mode != mPrecisionMode) {
+        mNijboer = NijboerValue(in.Last, in.BandageDm, in.BandageBr);
+        mLast = in.Last;
+        mBandageDm = in.BandageDm;
+        mBandageBr = in.BandageBr;
+        mPrecisionMode = mode;
+        mNijboerKnown = true;
+    }
+    return classesWith(in, mNijboer);
+}
+
+bool CompactionMemo::compactionAfterPass(int32_t verdIn, const ModelClasses& classes, double factor,
+                                         int32_t& out)
+{
+    // By its bits: a NaN factor (it fails every computation) would otherwise differ from itself each call.
+    if (std::bit_cast<uint64_t>(factor) != std::bit_cast<uint64_t>(mFactor)) {
+        mSlots = {};
+        mFactor = factor;
+    }
+    const uint32_t key = coefficientKey(classes);
+    // One set of classes owns 1031 slots in a row for degrees 0 to 1030.
+    Slot& slot = mSlots[(static_cast<uint32_t>(verdIn) + key * 1031u) % SlotCount];
+    if (slot.Key == key && slot.VerdIn == verdIn) {
+        out = slot.Out;
+        return true;
+    }
+    const auto computed = CompactionAfterPass(verdIn, classes, factor);
+    if (!computed)
+        return false;
+    slot = {key, verdIn, *computed};
+    out = *computed;
+    return true;
 }
 
 } // namespace kvmod

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -66,6 +68,44 @@ double MeanCoefficient(const ModelClasses& classes);
  * caller's environment restored).
  */
 std::optional<int32_t> CompactionAfterPass(int32_t verdIn, const ModelClasses& classes, double factor);
+
+/** \brief Computations remembered by their inputs.
+ *
+ * A result depends on the degree in, the coefficients the classes pick and
+ * the factor alone; the nijboer value on the machine's load and drum and on
+ * the extended precision's mode. One drum's records keep their machine and
+ * classes for long stretches and bring degrees in from a narrow range, so
+ * most calls repeat an earlier computation. Degrees 0 to 1030 of one set of
+ * classes never displace each other. Not safe for calls from several threads
+ * at once.
+ */
+class CompactionMemo
+{
+public:
+    /** \brief As `Classify`. */
+    ModelClasses classify(const ModelInputs& in);
+    /** \brief As `CompactionAfterPass`: true with `out` set, or false when the computation fails (a failure
+     * is not remembered). */
+    bool compactionAfterPass(int32_t verdIn, const ModelClasses& classes, double factor, int32_t& out);
+
+private:
+    struct Slot
+    {
+        uint32_t Key = 0; //!< 0: empty
+        int32_t VerdIn = 0;
+        int32_t Out = 0;
+    };
+    static constexpr std::size_t SlotCount = 4096;
+    std::array<Slot, SlotCount> mSlots{};
+    double mFactor = 0.0;
+    // The last nijboer value and what it came from.
+    bool mNijboerKnown = false;
+    int32_t mLast = 0;
+    int32_t mBandageDm = 0;
+    int32_t mBandageBr = 0;
+    unsigned mPrecisionMode = 0;
+    double mNijboer = 0.0;
+};
 
 /** \brief Rounds to the nearest integer, halves to the even neighbour, without the rounding mode. */
 double RoundHalfEven(double value);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #if defined(__GLIBC__) && defined(__x86_64__)
 #include <xmmintrin.h>
@@ -212,6 +215,85 @@ TEST(ModelFormulaTest, LeavesEachUnitsFlagsAsTheyWere)
         EXPECT_EQ(status & 0x3F, c.x87);
     }
     std::feclearexcept(FE_ALL_EXCEPT);
+}
+#endif
+
+TEST(ModelFormulaTest, MemoGivesWhatTheComputationGives)
+{
+    // Every combination of classes (so that a class left out of the memo's key shows), degrees across the
+    // model's range and beyond it, factors that fail or change, and a second round in the opposite order
+    // that meets slots other combinations have taken.
+    std::vector<ModelInputs> inputs;
+    for (const int32_t temp : {900, 1000, 1100, 1200, 1300})
+        for (const int32_t geschw : {30, 50})
+            for (const int32_t zsw : {0, 100, 300})
+                for (const int32_t vost : {2, 3})
+                    for (const int32_t frequenz : {100, 300, 450})
+                        for (const int32_t bandageBr : {1680, 0}) // nijboer class 2, 1
+                            for (const int32_t schicht : {1, 2}) {
+                                ModelInputs in = testInputs();
+                                in.Temp = temp;
+                                in.Geschw = geschw;
+                                in.Zsw = zsw;
+                                in.Vost = vost;
+                                in.Frequenz = frequenz;
+                                in.BandageBr = bandageBr;
+                                in.Schicht = schicht;
+                                inputs.push_back(in);
+                            }
+    std::vector<int32_t> degrees = {-2000000000, -5, 1031, 5000, 2000000000};
+    for (int32_t d = 0; d <= 1030; d += 37)
+        degrees.push_back(d);
+    auto memo = std::make_unique<CompactionMemo>();
+    int computed = 0;
+    for (const double factor : {1.0, 0.0, std::nan(""), 1.25}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const ModelInputs& in : inputs) {
+                const ModelClasses expected = Classify(in);
+                const ModelClasses classes = memo->classify(in);
+                ASSERT_EQ(classes.Nijboer, expected.Nijboer);
+                ASSERT_EQ(classes.Nijboercl, expected.Nijboercl);
+                for (const int32_t d : degrees) {
+                    SCOPED_TRACE(testing::Message() << "factor " << factor << " degree " << d << " temp "
+                                                    << in.Temp << " schicht " << in.Schicht);
+                    const auto want = CompactionAfterPass(d, expected, factor);
+                    int32_t out = -1;
+                    ASSERT_EQ(memo->compactionAfterPass(d, classes, factor, out), want.has_value());
+                    if (want) {
+                        ASSERT_EQ(out, *want);
+                        ++computed;
+                    }
+                }
+            }
+            std::reverse(inputs.begin(), inputs.end());
+        }
+    }
+    EXPECT_GT(computed, 0);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+TEST(ModelFormulaTest, MemosNijboerValueFollowsTheExtendedPrecisionsMode)
+{
+    // These inputs give another last bit when the x87 unit rounds to double precision.
+    ModelInputs in = testInputs();
+    in.Last = 4000;
+    in.BandageDm = 1190;
+    in.BandageBr = 1680;
+    CompactionMemo memo;
+    const double extended = memo.classify(in).Nijboer;
+    EXPECT_EQ(extended, Classify(in).Nijboer);
+
+    unsigned short cw = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    const unsigned short doublePrecision = static_cast<unsigned short>((cw & ~0x300u) | 0x200u);
+    __asm__ volatile("fldcw %0" : : "m"(doublePrecision) : "memory");
+    const double fromMemo = memo.classify(in).Nijboer;
+    const double computed = Classify(in).Nijboer;
+    __asm__ volatile("fldcw %0" : : "m"(cw) : "memory");
+
+    EXPECT_NE(computed, extended);
+    EXPECT_EQ(fromMemo, computed);
+    EXPECT_EQ(memo.classify(in).Nijboer, extended);
 }
 #endif
 
