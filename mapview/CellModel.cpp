@@ -9,12 +9,15 @@
 #include "mapview/Footprint.h"
 #include "mapview/PaintCrew.h"
 #include "platform/NumberConversion.h"
+#include "platform/Watch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -873,6 +876,14 @@ struct alignas(64) PaintBatch::BandDelta
     CellModel::PassDelta Delta;
 };
 
+/** Parts of a batch made while it is painted: `Await(k)` returns once part k is made (making it when
+ * nobody has begun to); `Made(k)` tells whether it is. */
+struct PaintBatch::PartGate
+{
+    std::function<void(std::size_t)> Await;
+    std::function<bool(std::size_t)> Made;
+};
+
 PaintBatch::PaintBatch() = default;
 PaintBatch::~PaintBatch() = default;
 
@@ -880,6 +891,15 @@ namespace {
 
 //! Fewest records a part of a batch gets when areas are found on several threads.
 constexpr std::size_t kMinPartRecords = 1024;
+//! Most parts per thread of a batch painted beside a chain.
+constexpr std::size_t kPartsPerThreadBeside = 4;
+
+// Returns once `ready()`: watches for a while, then gives the core away between looks.
+template <typename Ready> void AwaitFlag(Ready&& ready)
+{
+    while (!platform::watchFor(std::chrono::microseconds(200), ready))
+        std::this_thread::yield();
+}
 
 } // namespace
 
@@ -923,31 +943,47 @@ void PaintBatch::prepare(CellModel& model, GraphicWindowState& s, const GlobalDa
     if (threads > 1 && preparesInParts(mType))
         parts =
             std::clamp<std::size_t>(positions.size() / kMinPartRecords, 1, static_cast<std::size_t>(threads));
-    if (mParts.size() < parts)
-        mParts.resize(parts);
-    mPartCount = parts;
+    useParts(parts);
     if (parts == 1) {
         preparePart(mParts[0], positions, s.DrumLineMemos, s.RowLeft, s.RowRight);
         return;
     }
-    const std::size_t per = (positions.size() + parts - 1) / parts;
     const DrumLineMemos before = s.DrumLineMemos;
-    crew->run(static_cast<int>(parts), [&](int k) {
-        Part& part = mParts[static_cast<std::size_t>(k)];
-        const std::size_t from = std::min(static_cast<std::size_t>(k) * per, positions.size());
-        const std::size_t count = std::min(per, positions.size() - from);
-        // The window's memo fits the view, so each part starts from it; a memo is a cache whose entries
-        // name their record, so every part finds the lines one thread would.
-        part.Memos = s.DrumLineMemos;
-        part.RowLeft.resize(s.RowLeft.size());
-        part.RowRight.resize(s.RowRight.size());
-        preparePart(part, positions.subspan(from, count), part.Memos, part.RowLeft, part.RowRight);
-    });
-    // The lines the last records of each machine left, for the next batch.
-    for (std::size_t k = 0; k < parts; ++k)
-        for (std::size_t m = 0; m < s.DrumLineMemos.size(); ++m)
+    crew->run(static_cast<int>(parts),
+              [&](int k) { prepareNthPart(static_cast<std::size_t>(k), positions, before); });
+    keepPartsMemos(before);
+}
+
+void PaintBatch::useParts(std::size_t parts)
+{
+    if (mParts.size() < parts)
+        mParts.resize(parts);
+    mPartCount = parts;
+}
+
+void PaintBatch::prepareNthPart(std::size_t k, std::span<const POSITION> positions,
+                                const DrumLineMemos& before)
+{
+    const GraphicWindowState& s = *mState;
+    const std::size_t per = (positions.size() + mPartCount - 1) / mPartCount;
+    const std::size_t from = std::min(k * per, positions.size());
+    const std::size_t count = std::min(per, positions.size() - from);
+    Part& part = mParts[k];
+    // The window's memo fits the view, so each part starts from it; a memo is a cache whose entries name
+    // their record, so every part finds the lines one thread would.
+    part.Memos = before;
+    part.RowLeft.resize(s.RowLeft.size());
+    part.RowRight.resize(s.RowRight.size());
+    preparePart(part, positions.subspan(from, count), part.Memos, part.RowLeft, part.RowRight);
+}
+
+void PaintBatch::keepPartsMemos(const DrumLineMemos& before)
+{
+    DrumLineMemos& memos = mState->DrumLineMemos;
+    for (std::size_t k = 0; k < mPartCount; ++k)
+        for (std::size_t m = 0; m < memos.size(); ++m)
             if (mParts[k].Memos[m].Position != before[m].Position)
-                s.DrumLineMemos[m] = mParts[k].Memos[m];
+                memos[m] = mParts[k].Memos[m];
 }
 
 void PaintBatch::preparePart(Part& part, std::span<const POSITION> positions, DrumLineMemos& memos,
@@ -1033,9 +1069,7 @@ bool PaintBatch::prepareLike(const PaintBatch& source, CellModel& model, Graphic
     // The same view gives the same drum lines: the source's memo serves this window's next batch.
     s.DrumLineMemos = source.mState->DrumLineMemos;
     const std::size_t parts = source.mPartCount;
-    if (mParts.size() < parts)
-        mParts.resize(parts);
-    mPartCount = parts;
+    useParts(parts);
     auto take = [&](int k) {
         takeStepsOf(mParts[static_cast<std::size_t>(k)], source.mParts[static_cast<std::size_t>(k)]);
     };
@@ -1045,6 +1079,127 @@ bool PaintBatch::prepareLike(const PaintBatch& source, CellModel& model, Graphic
         for (std::size_t k = 0; k < parts; ++k)
             take(static_cast<int>(k));
     }
+    return true;
+}
+
+bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState, PaintBatch& borrower,
+                             GraphicWindowState& borrowerState, CellModel& model, const GlobalDataBlock& data,
+                             std::span<const POSITION> positions, int wanted, PaintCrew& crew)
+{
+    const int threads = crew.threads();
+    const int lenderType = lenderState.WindowType;
+    const int borrowerType = borrowerState.WindowType;
+    if (threads < 2 || !preparesInParts(lenderType) || !preparesInParts(borrowerType) ||
+        chainType(lenderType) == chainType(borrowerType) || !sameAreas(lenderState, borrowerState))
+        return false;
+    if (!lender.begin(model, lenderState, data) || !borrower.begin(model, borrowerState, data))
+        return false;
+    PaintBatch& chain = chainType(lenderType) ? lender : borrower;
+    PaintBatch& other = &chain == &lender ? borrower : lender;
+
+    // Small parts, so that the chain soon has its first one and the crew stays busy beside it.
+    const std::size_t parts = std::clamp<std::size_t>(
+        positions.size() / kMinPartRecords, 1, kPartsPerThreadBeside * static_cast<std::size_t>(threads));
+    lender.useParts(parts);
+    borrower.useParts(parts);
+    const DrumLineMemos before = lenderState.DrumLineMemos;
+    // Part k of both batches is made by whoever claims it first: a task of its own, or the chain when it
+    // gets there before any task did. So no task waits for one that nobody runs, whatever the crew's size.
+    std::vector<std::atomic<uint8_t>> claimed(parts);
+    std::vector<std::atomic<uint8_t>> made(parts);
+    auto makePart = [&](std::size_t k) {
+        if (claimed[k].exchange(1, std::memory_order_acq_rel) != 0)
+            return;
+        try {
+            lender.prepareNthPart(k, positions, before);
+            borrower.takeStepsOf(borrower.mParts[k], lender.mParts[k]);
+        } catch (...) {
+            WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+        }
+        made[k].store(1, std::memory_order_release);
+    };
+    auto isMade = [&](std::size_t k) { return made[k].load(std::memory_order_acquire) != 0; };
+    auto awaitPart = [&](std::size_t k) {
+        if (isMade(k))
+            return;
+        makePart(k);
+        AwaitFlag([&] { return isMade(k); });
+    };
+
+    chain.mDeltas.assign(1, BandDelta{});
+    chain.mIndexedBands = 0;
+    const int bandCount = std::clamp(wanted, 1, other.bands());
+    other.mDeltas.assign(static_cast<std::size_t>(bandCount), BandDelta{});
+    other.mIndexedBands = 0;
+    const int rowsPerBand = bandCount > 1 ? static_cast<int>(other.startIndex(bandCount)) : 0;
+    const bool indexed = rowsPerBand > 0;
+    std::atomic<std::size_t> counted{0};
+    std::atomic<std::size_t> listed{0};
+    std::atomic<bool> placed{false};
+    // Out of memory while indexing: the other window is then painted in order by its first band's task.
+    std::atomic<bool> indexFailed{false};
+
+    // Tasks in the order they are handed out; each waits only for tasks before it.
+    const std::size_t indexTasks = indexed ? 2 * parts : 0;
+    const std::size_t bandTasks = static_cast<std::size_t>(bandCount);
+    const std::size_t total = 1 + parts + indexTasks + bandTasks;
+    const PartGate gate{awaitPart, isMade};
+    crew.run(static_cast<int>(total), [&](int task) {
+        std::size_t t = static_cast<std::size_t>(task);
+        if (t == 0) {
+            chain.paintInOrder(&gate);
+            return;
+        }
+        t -= 1;
+        if (t < parts) {
+            makePart(t);
+            return;
+        }
+        t -= parts;
+        if (t < indexTasks) {
+            const std::size_t k = t % parts;
+            if (t < parts) {
+                awaitPart(k);
+                try {
+                    other.countBandsOf(other.mParts[k], rowsPerBand);
+                } catch (...) {
+                    indexFailed.store(true, std::memory_order_relaxed);
+                }
+                if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+                    try {
+                        if (!indexFailed.load(std::memory_order_relaxed))
+                            other.placeBands();
+                    } catch (...) {
+                        indexFailed.store(true, std::memory_order_relaxed);
+                    }
+                    placed.store(true, std::memory_order_release);
+                }
+            } else {
+                AwaitFlag([&] { return placed.load(std::memory_order_acquire); });
+                if (!indexFailed.load(std::memory_order_relaxed))
+                    other.listBandsOf(other.mParts[k], rowsPerBand);
+                listed.fetch_add(1, std::memory_order_acq_rel);
+            }
+            return;
+        }
+        t -= indexTasks;
+        if (indexed)
+            AwaitFlag([&] { return listed.load(std::memory_order_acquire) == parts; });
+        else
+            for (std::size_t k = 0; k < parts; ++k)
+                awaitPart(k);
+        if (indexFailed.load(std::memory_order_relaxed)) {
+            if (t == 0) {
+                WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
+                other.paintInOrder();
+            }
+            return;
+        }
+        other.paintBand(static_cast<int>(t), bandCount);
+    });
+    // As `prepare` and `prepareLike` leave them: the same view gives the same drum lines.
+    lender.keepPartsMemos(before);
+    borrowerState.DrumLineMemos = lenderState.DrumLineMemos;
     return true;
 }
 
@@ -1185,33 +1340,9 @@ void PaintBatch::indexBands(int bandCount, PaintCrew* crew)
     // Every band would otherwise look at every item of the batch; the index lists, per band and in list
     // order, the items whose areas reach its rows. Each part counts and then lists its own items, so the
     // parts may do so on a crew's threads at once.
-    mIndexedBands = bandCount;
-    const std::size_t bands = static_cast<std::size_t>(bandCount);
-    mBandStart.assign(bands + 1, 0);
-    mBandEntries.clear();
-    const int h = mState->RasterHeight;
-    const int rowsPerBand = (h + bandCount - 1) / bandCount;
+    const int rowsPerBand = static_cast<int>(startIndex(bandCount));
     if (rowsPerBand <= 0)
         return;
-    auto bandsOf = [&](const Item& it, int& first, int& last) {
-        int top = INT32_MAX;
-        int bottom = INT32_MIN;
-        if (it.EraseBottom > it.EraseTop) {
-            top = it.EraseTop;
-            bottom = it.EraseBottom;
-        }
-        if (it.Fill.Valid) {
-            top = std::min(top, it.FillTop);
-            bottom = std::max(bottom, it.FillBottom);
-        }
-        top = std::max(top, 0);
-        bottom = std::min(bottom, h);
-        if (top >= bottom)
-            return false;
-        first = top / rowsPerBand;
-        last = (bottom - 1) / rowsPerBand;
-        return true;
-    };
     auto inParts = [&](auto&& each) {
         if (crew && mPartCount > 1)
             crew->run(static_cast<int>(mPartCount),
@@ -1220,17 +1351,63 @@ void PaintBatch::indexBands(int bandCount, PaintCrew* crew)
             for (std::size_t k = 0; k < mPartCount; ++k)
                 each(mParts[k]);
     };
-    inParts([&](Part& part) {
-        part.BandCounts.assign(bands, 0);
-        for (const Item& it : part.Items) {
-            int first = 0;
-            int last = 0;
-            if (bandsOf(it, first, last))
-                for (int b = first; b <= last; ++b)
-                    ++part.BandCounts[static_cast<std::size_t>(b)];
-        }
-    });
+    inParts([&](Part& part) { countBandsOf(part, rowsPerBand); });
+    placeBands();
+    inParts([&](Part& part) { listBandsOf(part, rowsPerBand); });
+}
+
+std::size_t PaintBatch::startIndex(int bandCount)
+{
+    mIndexedBands = bandCount;
+    mBandStart.assign(static_cast<std::size_t>(bandCount) + 1, 0);
+    mBandEntries.clear();
+    const int h = mState->RasterHeight;
+    return static_cast<std::size_t>(std::max((h + bandCount - 1) / bandCount, 0));
+}
+
+namespace {
+
+// The first and last band of `rowsPerBand` rows an item's areas reach (held to the raster's h rows).
+template <typename ItemT> bool bandsOf(const ItemT& it, int h, int rowsPerBand, int& first, int& last)
+{
+    int top = INT32_MAX;
+    int bottom = INT32_MIN;
+    if (it.EraseBottom > it.EraseTop) {
+        top = it.EraseTop;
+        bottom = it.EraseBottom;
+    }
+    if (it.Fill.Valid) {
+        top = std::min(top, it.FillTop);
+        bottom = std::max(bottom, it.FillBottom);
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, h);
+    if (top >= bottom)
+        return false;
+    first = top / rowsPerBand;
+    last = (bottom - 1) / rowsPerBand;
+    return true;
+}
+
+} // namespace
+
+void PaintBatch::countBandsOf(Part& part, int rowsPerBand) const
+{
+    const int h = mState->RasterHeight;
+    part.BandCounts.assign(static_cast<std::size_t>(mIndexedBands), 0);
+    for (const Item& it : part.Items) {
+        int first = 0;
+        int last = 0;
+        if (bandsOf(it, h, rowsPerBand, first, last))
+            for (int b = first; b <= last; ++b)
+                ++part.BandCounts[static_cast<std::size_t>(b)];
+    }
+}
+
+void PaintBatch::placeBands()
+{
     // Band b lists part 0's items, then part 1's, and so on: the part's counts become its cursors.
+    const std::size_t bands = static_cast<std::size_t>(mIndexedBands);
     for (std::size_t b = 0; b < bands; ++b) {
         std::size_t at = mBandStart[b];
         for (std::size_t k = 0; k < mPartCount; ++k) {
@@ -1241,28 +1418,33 @@ void PaintBatch::indexBands(int bandCount, PaintCrew* crew)
         mBandStart[b + 1] = at;
     }
     mBandEntries.resize(mBandStart.back());
-    inParts([&](Part& part) {
-        const uint32_t k = static_cast<uint32_t>(&part - mParts.data());
-        for (std::size_t j = 0; j < part.Items.size(); ++j) {
-            int first = 0;
-            int last = 0;
-            if (bandsOf(part.Items[j], first, last))
-                for (int b = first; b <= last; ++b)
-                    mBandEntries[part.BandCounts[static_cast<std::size_t>(b)]++] = {k,
-                                                                                    static_cast<uint32_t>(j)};
-        }
-    });
 }
 
-void PaintBatch::paintInOrder()
+void PaintBatch::listBandsOf(Part& part, int rowsPerBand)
+{
+    const int h = mState->RasterHeight;
+    const uint32_t k = static_cast<uint32_t>(&part - mParts.data());
+    for (std::size_t j = 0; j < part.Items.size(); ++j) {
+        int first = 0;
+        int last = 0;
+        if (bandsOf(part.Items[j], h, rowsPerBand, first, last))
+            for (int b = first; b <= last; ++b)
+                mBandEntries[part.BandCounts[static_cast<std::size_t>(b)]++] = {k, static_cast<uint32_t>(j)};
+    }
+}
+
+void PaintBatch::paintInOrder(const PartGate* gate)
 {
     GraphicWindowState& s = *mState;
     const GlobalDataBlock& data = *mData;
     CellModel& model = *mModel;
     CellModel::PassDelta& delta = mDeltas[0].Delta;
-    // The fill after item j of part k (its rows held to the raster), to ask for its cells ahead.
-    auto nextFill = [this, &s](std::size_t k, std::size_t j, CellModel::RowsAhead& ahead) {
+    // The fill after item j of part k (its rows held to the raster), to ask for its cells ahead; none in a
+    // part not made yet.
+    auto nextFill = [this, &s, gate](std::size_t k, std::size_t j, CellModel::RowsAhead& ahead) {
         for (++j; k < mPartCount; ++k, j = 0) {
+            if (j == 0 && gate && !gate->Made(k))
+                return false;
             const Part& part = mParts[k];
             for (; j < part.Items.size(); ++j) {
                 const Item& it = part.Items[j];
@@ -1279,6 +1461,8 @@ void PaintBatch::paintInOrder()
     };
     bool askedAhead = false; // the fill before (or its model call) asked for this fill's cells
     for (std::size_t k = 0; k < mPartCount; ++k) {
+        if (gate)
+            gate->Await(k);
         const Part& part = mParts[k];
         for (std::size_t j = 0; j < part.Items.size(); ++j) {
             const Item& it = part.Items[j];

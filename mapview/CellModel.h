@@ -221,6 +221,18 @@ public:
     bool callsModel() const;
     /** \brief True when `prepare` finds the areas of this window type in parts on a crew. */
     static bool preparesInParts(int windowType);
+    /** \brief Prepares and paints two windows of one raster and view in one job of `crew`: what `prepare`
+     * for `lender`, `prepareLike` for `borrower`, `setBands(wanted)` and every band do, but the window
+     * painted in one band (compaction degree or priority) starts on the batch's first part while the crew
+     * finds the other parts, lists the other window's bands and paints them. Then `finish` both.
+     *
+     * False, with nothing painted, unless exactly one of the two is painted in one band, neither type calls
+     * a hook, the windows find the same areas (`sameAreas`), both have usable cells and the crew has more
+     * than one thread: then take the steps one by one.
+     */
+    static bool paintBeside(PaintBatch& lender, GraphicWindowState& lenderState, PaintBatch& borrower,
+                            GraphicWindowState& borrowerState, CellModel& model, const GlobalDataBlock& data,
+                            std::span<const POSITION> positions, int wanted, PaintCrew& crew);
 
 private:
     struct Item;
@@ -231,15 +243,30 @@ private:
         uint32_t Part;
         uint32_t Index;
     };
+    struct PartGate;
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
+    //! Uses `parts` parts (and their scratch) for the batch.
+    void useParts(std::size_t parts);
+    //! Part k of `parts` of a batch found in parts, from the window's memo as it was before (`before`).
+    void prepareNthPart(std::size_t k, std::span<const POSITION> positions,
+                        const std::array<DrumLineMemo, 256>& before);
+    //! The drum lines the parts' last records of each machine left, for the next batch.
+    void keepPartsMemos(const std::array<DrumLineMemo, 256>& before);
     //! Takes the window for a new batch (dropping one not finished); false when its cells are not usable.
     bool begin(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data);
     //! What record `r` writes into this window; nothing when a hook throws (logged).
     CellModel::FillStep fillStepOf(const RecordListEntry& r, POSITION own, POSITION prev) const;
-    void paintInOrder();
+    //! Paints the parts in list order; with a gate, each part once the gate has it made.
+    void paintInOrder(const PartGate* gate = nullptr);
     void takeStepsOf(Part& part, const Part& source) const; // part: source's areas, this window's steps
     void indexBands(int bandCount, PaintCrew* crew);
+    // The steps of `indexBands`: start (which gives the rows per band), count every part, place the bands,
+    // then list every part.
+    std::size_t startIndex(int bandCount);
+    void countBandsOf(Part& part, int rowsPerBand) const;
+    void placeBands();
+    void listBandsOf(Part& part, int rowsPerBand);
     void notePending(Part& part, const Item& item, int index) const; //!< item `index` of part fills
     int takePainted(); //!< empties the parts; returns the records that painted an area
 

@@ -298,8 +298,25 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
         for (int i = 0; i < 2; ++i)
             inParts = inParts || (painting[static_cast<std::size_t>(i)] &&
                                   PaintBatch::preparesInParts(mRenderer.windowType(i)));
+    const int threads = mCrew.threads();
+    // More bands than threads even out windows whose records lie in some rows only; a band keeps at least 16
+    // rows.
+    auto wantedBands = [&](int i) {
+        return threads > 1 ? std::clamp(mRenderer.state(i).RasterHeight / 16, 1, 4 * threads) : 1;
+    };
     if (lender >= 0) {
         const int borrower = 1 - lender;
+        const std::size_t li = static_cast<std::size_t>(lender);
+        const std::size_t bi = static_cast<std::size_t>(borrower);
+        // A degree or priority window beside one painted in bands: the chain starts while the crew finds the
+        // rest of the batch.
+        if (PaintBatch::paintBeside(mBatches[li], mRenderer.state(lender), mBatches[bi],
+                                    mRenderer.state(borrower), model, data, records[li], wantedBands(lender),
+                                    mCrew)) {
+            mBatches[li].finish();
+            mBatches[bi].finish();
+            return;
+        }
         prepare(lender, &mCrew);
         if (!mBatches[static_cast<std::size_t>(borrower)].prepareLike(
                 mBatches[static_cast<std::size_t>(lender)], model, mRenderer.state(borrower), data, &mCrew))
@@ -318,7 +335,6 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
 
     // Bands of rows for both windows, handed out to the crew's threads. Windows whose paint calls the model
     // take one task; two of them share it, since the model's input record is the cell model's own.
-    const int threads = mCrew.threads();
     struct Task
     {
         int window;
@@ -331,11 +347,7 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
         const std::size_t wi = static_cast<std::size_t>(i);
         if (!painting[wi] || mBatches[wi].empty())
             continue;
-        const GraphicWindowState& s = mRenderer.state(i);
-        // More bands than threads even out windows whose records lie in some rows only; a band keeps at
-        // least 16 rows.
-        const int wanted = std::clamp(s.RasterHeight / 16, 1, 4 * threads);
-        bands[wi] = mBatches[wi].setBands(threads > 1 ? wanted : 1, &mCrew);
+        bands[wi] = mBatches[wi].setBands(wantedBands(i), &mCrew);
     }
     const bool chainsTogether = both && mBatches[0].callsModel() && mBatches[1].callsModel();
     // A window painted in one band is the longest task: handed out first, it runs beside the other window's

@@ -85,6 +85,10 @@ struct Painting
     std::size_t chunk = 0; //!< records per batch
     int crew = 0;          //!< helpers of a crew that finds each batch's areas in parts (0: no crew)
     bool like = false;     //!< each batch takes its areas from a pass window of the same view first
+    //! Each batch is painted in one job beside a pass window of the same view (in `bands` bands), which
+    //! lends its areas, or borrows them when `chainLends`.
+    bool beside = false;
+    bool chainLends = false;
 };
 
 /** Paints the drive into one window and hashes the result. */
@@ -134,6 +138,17 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
             const auto positions =
                 std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at));
             PaintCrew* helpers = how.crew > 0 ? &finders : nullptr;
+            if (how.beside) {
+                const bool painted = how.chainLends
+                                         ? PaintBatch::paintBeside(batch, s, source, passes, model, data,
+                                                                   positions, how.bands, finders)
+                                         : PaintBatch::paintBeside(source, passes, batch, s, model, data,
+                                                                   positions, how.bands, finders);
+                EXPECT_TRUE(painted);
+                source.finish();
+                batch.finish();
+                continue;
+            }
             if (how.like) {
                 source.prepare(passModel, passes, data, positions, helpers);
                 EXPECT_TRUE(batch.prepareLike(source, model, s, data, helpers));
@@ -276,6 +291,74 @@ TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
         }
     }
     data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
+}
+
+TEST_F(PaintGoldenTest, ADegreeOrPriorityWindowPaintedBesideAPassWindowPaintsTheSamePictures)
+{
+    // The chain starts on the first part while the crew makes the rest: one part per batch, more parts than
+    // threads, a crew of two threads, and the chain lending its areas instead of borrowing them.
+    const Painting ways[] = {
+        {.bands = 4, .chunk = 777, .crew = 3, .beside = true},
+        {.bands = 3, .chunk = 10000, .crew = 1, .beside = true},
+        {.bands = 16, .chunk = 2500, .crew = 7, .beside = true},
+        {.bands = 1, .chunk = 10000, .crew = 3, .beside = true},
+        {.bands = 5, .chunk = 5000, .crew = 2, .beside = true, .chainLends = true},
+    };
+    for (const Painting& how : ways) {
+        for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
+            for (std::size_t ti = 0; ti < std::size(kTypes); ++ti) {
+                const TypeCase& t = kTypes[ti];
+                if (t.type != WindowTypes::CompactionDegree && t.type != WindowTypes::Priority)
+                    continue;
+                SCOPED_TRACE(std::string(kViews[vi].name) + ", " + t.name + ", " + std::to_string(how.chunk) +
+                             " records a batch, " + std::to_string(how.crew) + " helpers");
+                HistogramCounts counts{};
+                EXPECT_EQ(paintedHash(*data, t, kViews[vi], counts, how), kGolden[vi][ti]);
+            }
+        }
+    }
+}
+
+TEST_F(PaintGoldenTest, OnlyAChainBesideAWindowInBandsOfTheSameViewIsPaintedInOneJob)
+{
+    std::vector<POSITION> all;
+    const auto& records = data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0; records.GetNext(p))
+        all.push_back(p);
+    PaintCrew crew(3);
+    crew.start();
+    PaintCrew alone(0);
+    const struct
+    {
+        const char* name;
+        int lender;
+        int borrower;
+        double turn;
+        PaintCrew* crew;
+        bool beside;
+    } cases[] = {
+        {"passes beside degree", WindowTypes::Passes, WindowTypes::CompactionDegree, 0.0, &crew, true},
+        {"priority beside ZSW", WindowTypes::Priority, WindowTypes::Zsw, 0.0, &crew, true},
+        {"two windows in bands", WindowTypes::Passes, WindowTypes::Zsw, 0.0, &crew, false},
+        {"two chains", WindowTypes::CompactionDegree, WindowTypes::Priority, 0.0, &crew, false},
+        {"a hook's window", WindowTypes::CompactionDegree, WindowTypes::AltitudeRelative, 0.0, &crew, false},
+        {"another view", WindowTypes::Passes, WindowTypes::CompactionDegree, 0.01, &crew, false},
+        {"one thread", WindowTypes::Passes, WindowTypes::CompactionDegree, 0.0, &alone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicWindowState a;
+        GraphicWindowState b;
+        setupWindow(a, kW, kH, c.lender, 250, NorthUpRotation);
+        setupWindow(b, kW, kH, c.borrower, 250, NorthUpRotation + c.turn);
+        CellModel model;
+        PaintBatch lender;
+        PaintBatch borrower;
+        EXPECT_EQ(PaintBatch::paintBeside(lender, a, borrower, b, model, *data, all, 4, *c.crew), c.beside);
+        EXPECT_EQ(lender.finish() > 0, c.beside);
+        EXPECT_EQ(borrower.finish() > 0, c.beside);
+        EXPECT_EQ(paintedCells(a) > 0, c.beside);
+    }
 }
 
 TEST_F(PaintGoldenTest, AWindowTakesAnotherOnesFootprintsOnlyWithTheSameRasterAndView)
