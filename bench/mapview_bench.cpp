@@ -163,7 +163,8 @@ BENCHMARK(BM_CellModel_PaintDrive)
 
 // As a rebuild paints: batches sized as the render thread sizes them (8192 records at first, then fitted to
 // the time of the last), their areas found in parts and painted in bands of rows on a crew of `threads`
-// (the caller counted), the wall time.
+// (the caller counted), the wall time. A degree window is painted in one band, its chain starting while the
+// crew finds the rest of the batch.
 void BM_CellModel_PaintDriveInBands(benchmark::State& state)
 {
     Drive& d = drive();
@@ -190,10 +191,15 @@ void BM_CellModel_PaintDriveInBands(benchmark::State& state)
         for (std::size_t at = 0; at < all.size();) {
             const std::size_t count = std::min(batchSize.next(), all.size() - at);
             const auto start = std::chrono::steady_clock::now();
-            batch.prepare(model, s, *d.data, std::span<const POSITION>(all).subspan(at, count), &crew);
-            const int bands =
-                batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1, &crew);
-            crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
+            const auto positions = std::span<const POSITION>(all).subspan(at, count);
+            // As the render thread paints a lone window: a degree window's chain starts while the crew finds
+            // the rest of the batch.
+            if (!batch.paintChain(model, s, *d.data, positions, crew)) {
+                batch.prepare(model, s, *d.data, positions, &crew);
+                const int bands =
+                    batch.setBands(threads > 1 ? std::clamp(s.RasterHeight / 16, 1, 4 * threads) : 1, &crew);
+                crew.run(bands, [&](int b) { batch.paintBand(b, bands); });
+            }
             n += batch.finish();
             batchSize.fit(count, std::chrono::steady_clock::now() - start, crew.threads());
             at += count;

@@ -1086,23 +1086,45 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
                              GraphicWindowState& borrowerState, CellModel& model, const GlobalDataBlock& data,
                              std::span<const POSITION> positions, int wanted, PaintCrew& crew)
 {
-    const int threads = crew.threads();
     const int lenderType = lenderState.WindowType;
     const int borrowerType = borrowerState.WindowType;
-    if (threads < 2 || !preparesInParts(lenderType) || !preparesInParts(borrowerType) ||
+    if (crew.threads() < 2 || !preparesInParts(lenderType) || !preparesInParts(borrowerType) ||
         chainType(lenderType) == chainType(borrowerType) || !sameAreas(lenderState, borrowerState))
         return false;
     if (!lender.begin(model, lenderState, data) || !borrower.begin(model, borrowerState, data))
         return false;
-    PaintBatch& chain = chainType(lenderType) ? lender : borrower;
-    PaintBatch& other = &chain == &lender ? borrower : lender;
+    lender.paintInOneJob(&borrower, positions, wanted, crew);
+    // As `prepareLike` leaves it: the same view gives the same drum lines.
+    borrowerState.DrumLineMemos = lenderState.DrumLineMemos;
+    return true;
+}
+
+bool PaintBatch::paintChain(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
+                            std::span<const POSITION> positions, PaintCrew& crew)
+{
+    if (crew.threads() < 2 || !chainType(s.WindowType) || !preparesInParts(s.WindowType))
+        return false;
+    if (!begin(model, s, data))
+        return false;
+    paintInOneJob(nullptr, positions, 1, crew);
+    return true;
+}
+
+void PaintBatch::paintInOneJob(PaintBatch* borrower, std::span<const POSITION> positions, int wanted,
+                               PaintCrew& crew)
+{
+    PaintBatch& lender = *this;
+    PaintBatch& chain = chainType(mType) || borrower == nullptr ? lender : *borrower;
+    PaintBatch* other = borrower == nullptr ? nullptr : (&chain == &lender ? borrower : &lender);
 
     // Small parts, so that the chain soon has its first one and the crew stays busy beside it.
-    const std::size_t parts = std::clamp<std::size_t>(
-        positions.size() / kMinPartRecords, 1, kPartsPerThreadBeside * static_cast<std::size_t>(threads));
+    const std::size_t parts =
+        std::clamp<std::size_t>(positions.size() / kMinPartRecords, 1,
+                                kPartsPerThreadBeside * static_cast<std::size_t>(crew.threads()));
     lender.useParts(parts);
-    borrower.useParts(parts);
-    const DrumLineMemos before = lenderState.DrumLineMemos;
+    if (borrower)
+        borrower->useParts(parts);
+    const DrumLineMemos before = mState->DrumLineMemos;
     // Part k of both batches is made by whoever claims it first: a task of its own, or the chain when it
     // gets there before any task did. So no task waits for one that nobody runs, whatever the crew's size.
     std::vector<std::atomic<uint8_t>> claimed(parts);
@@ -1112,7 +1134,8 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
             return;
         try {
             lender.prepareNthPart(k, positions, before);
-            borrower.takeStepsOf(borrower.mParts[k], lender.mParts[k]);
+            if (borrower)
+                borrower->takeStepsOf(borrower->mParts[k], lender.mParts[k]);
         } catch (...) {
             WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
         }
@@ -1128,10 +1151,14 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
 
     chain.mDeltas.assign(1, BandDelta{});
     chain.mIndexedBands = 0;
-    const int bandCount = std::clamp(wanted, 1, other.bands());
-    other.mDeltas.assign(static_cast<std::size_t>(bandCount), BandDelta{});
-    other.mIndexedBands = 0;
-    const int rowsPerBand = bandCount > 1 ? static_cast<int>(other.startIndex(bandCount)) : 0;
+    const int bandCount = other ? std::clamp(wanted, 1, other->bands()) : 0;
+    int rowsPerBand = 0;
+    if (other) {
+        other->mDeltas.assign(static_cast<std::size_t>(bandCount), BandDelta{});
+        other->mIndexedBands = 0;
+        if (bandCount > 1)
+            rowsPerBand = static_cast<int>(other->startIndex(bandCount));
+    }
     const bool indexed = rowsPerBand > 0;
     std::atomic<std::size_t> counted{0};
     std::atomic<std::size_t> listed{0};
@@ -1161,14 +1188,14 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
             if (t < parts) {
                 awaitPart(k);
                 try {
-                    other.countBandsOf(other.mParts[k], rowsPerBand);
+                    other->countBandsOf(other->mParts[k], rowsPerBand);
                 } catch (...) {
                     indexFailed.store(true, std::memory_order_relaxed);
                 }
                 if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
                     try {
                         if (!indexFailed.load(std::memory_order_relaxed))
-                            other.placeBands();
+                            other->placeBands();
                     } catch (...) {
                         indexFailed.store(true, std::memory_order_relaxed);
                     }
@@ -1177,7 +1204,7 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
             } else {
                 AwaitFlag([&] { return placed.load(std::memory_order_acquire); });
                 if (!indexFailed.load(std::memory_order_relaxed))
-                    other.listBandsOf(other.mParts[k], rowsPerBand);
+                    other->listBandsOf(other->mParts[k], rowsPerBand);
                 listed.fetch_add(1, std::memory_order_acq_rel);
             }
             return;
@@ -1191,16 +1218,13 @@ bool PaintBatch::paintBeside(PaintBatch& lender, GraphicWindowState& lenderState
         if (indexFailed.load(std::memory_order_relaxed)) {
             if (t == 0) {
                 WriteDrawLog("\r\n!!! MapBereichAusfuellen-Exception\r\n");
-                other.paintInOrder();
+                other->paintInOrder();
             }
             return;
         }
-        other.paintBand(static_cast<int>(t), bandCount);
+        other->paintBand(static_cast<int>(t), bandCount);
     });
-    // As `prepare` and `prepareLike` leave them: the same view gives the same drum lines.
-    lender.keepPartsMemos(before);
-    borrowerState.DrumLineMemos = lenderState.DrumLineMemos;
-    return true;
+    lender.keepPartsMemos(before); // as `prepare` leaves them
 }
 
 void PaintBatch::takeStepsOf(Part& part, const Part& source) const

@@ -233,6 +233,14 @@ public:
     static bool paintBeside(PaintBatch& lender, GraphicWindowState& lenderState, PaintBatch& borrower,
                             GraphicWindowState& borrowerState, CellModel& model, const GlobalDataBlock& data,
                             std::span<const POSITION> positions, int wanted, PaintCrew& crew);
+    /** \brief As `prepare` with `crew` and painting the one band, in one job: the chain (compaction degree or
+     * priority) starts on the batch's first part while the crew finds the others. Then `finish`.
+     *
+     * False, with nothing painted, unless the window is painted in one band, its type calls no hook, its
+     * cells are usable and the crew has more than one thread.
+     */
+    bool paintChain(CellModel& model, GraphicWindowState& s, const GlobalDataBlock& data,
+                    std::span<const POSITION> positions, PaintCrew& crew);
 
 private:
     struct Item;
@@ -244,6 +252,10 @@ private:
         uint32_t Index;
     };
     struct PartGate;
+    //! The job of `paintBeside` (this batch the lender) and of `paintChain` (no borrower); both batches
+    //! begun.
+    void paintInOneJob(PaintBatch* borrower, std::span<const POSITION> positions, int wanted,
+                       PaintCrew& crew);
     void preparePart(Part& part, std::span<const POSITION> positions, std::array<DrumLineMemo, 256>& memos,
                      std::span<int32_t> rowLeft, std::span<int32_t> rowRight);
     //! Uses `parts` parts (and their scratch) for the batch.

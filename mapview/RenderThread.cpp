@@ -304,6 +304,15 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
     auto wantedBands = [&](int i) {
         return threads > 1 ? std::clamp(mRenderer.state(i).RasterHeight / 16, 1, 4 * threads) : 1;
     };
+    // A lone degree or priority window: its chain starts while the crew finds the rest of the batch.
+    if (painting[0] != painting[1]) {
+        const int i = painting[0] ? 0 : 1;
+        const std::size_t wi = static_cast<std::size_t>(i);
+        if (mBatches[wi].paintChain(model, mRenderer.state(i), data, records[wi], mCrew)) {
+            mBatches[wi].finish();
+            return;
+        }
+    }
     if (lender >= 0) {
         const int borrower = 1 - lender;
         const std::size_t li = static_cast<std::size_t>(lender);

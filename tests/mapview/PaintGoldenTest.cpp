@@ -89,6 +89,8 @@ struct Painting
     //! lends its areas, or borrows them when `chainLends`.
     bool beside = false;
     bool chainLends = false;
+    bool lone =
+        false; //!< each batch is found and painted in one job of the crew (a degree or priority window)
 };
 
 /** Paints the drive into one window and hashes the result. */
@@ -138,6 +140,11 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
             const auto positions =
                 std::span<const POSITION>(all).subspan(at, std::min(how.chunk, all.size() - at));
             PaintCrew* helpers = how.crew > 0 ? &finders : nullptr;
+            if (how.lone) {
+                EXPECT_TRUE(batch.paintChain(model, s, data, positions, finders));
+                batch.finish();
+                continue;
+            }
             if (how.beside) {
                 const bool painted = how.chainLends
                                          ? PaintBatch::paintBeside(batch, s, source, passes, model, data,
@@ -293,16 +300,19 @@ TEST_F(PaintGoldenTest, BatchesInBandsPaintTheSamePictures)
     data->SettingSlots.setInt(ProjectSettings::HalvePassCount, 0);
 }
 
-TEST_F(PaintGoldenTest, ADegreeOrPriorityWindowPaintedBesideAPassWindowPaintsTheSamePictures)
+TEST_F(PaintGoldenTest, ADegreeOrPriorityWindowPaintedInOneJobPaintsTheSamePictures)
 {
-    // The chain starts on the first part while the crew makes the rest: one part per batch, more parts than
-    // threads, a crew of two threads, and the chain lending its areas instead of borrowing them.
+    // The chain starts on the first part while the crew makes the rest: beside a pass window with one part
+    // per batch, more parts than threads, a crew of two threads, the chain lending its areas instead of
+    // borrowing them; and alone.
     const Painting ways[] = {
         {.bands = 4, .chunk = 777, .crew = 3, .beside = true},
         {.bands = 3, .chunk = 10000, .crew = 1, .beside = true},
         {.bands = 16, .chunk = 2500, .crew = 7, .beside = true},
         {.bands = 1, .chunk = 10000, .crew = 3, .beside = true},
         {.bands = 5, .chunk = 5000, .crew = 2, .beside = true, .chainLends = true},
+        {.chunk = 2500, .crew = 3, .lone = true},
+        {.chunk = 10000, .crew = 1, .lone = true},
     };
     for (const Painting& how : ways) {
         for (std::size_t vi = 0; vi < std::size(kViews); ++vi) {
@@ -319,7 +329,7 @@ TEST_F(PaintGoldenTest, ADegreeOrPriorityWindowPaintedBesideAPassWindowPaintsThe
     }
 }
 
-TEST_F(PaintGoldenTest, OnlyAChainBesideAWindowInBandsOfTheSameViewIsPaintedInOneJob)
+TEST_F(PaintGoldenTest, OnlyAChainAloneOrBesideAWindowInBandsOfTheSameViewIsPaintedInOneJob)
 {
     std::vector<POSITION> all;
     const auto& records = data->RecordStore.Records;
@@ -358,6 +368,26 @@ TEST_F(PaintGoldenTest, OnlyAChainBesideAWindowInBandsOfTheSameViewIsPaintedInOn
         EXPECT_EQ(lender.finish() > 0, c.beside);
         EXPECT_EQ(borrower.finish() > 0, c.beside);
         EXPECT_EQ(paintedCells(a) > 0, c.beside);
+    }
+    // Alone: only a window painted in one band whose type calls no hook, on more than one thread.
+    const struct
+    {
+        int type;
+        PaintCrew* crew;
+        bool inOneJob;
+    } lone[] = {{WindowTypes::CompactionDegree, &crew, true},
+                {WindowTypes::Priority, &crew, true},
+                {WindowTypes::Passes, &crew, false},
+                {WindowTypes::Histogram, &crew, false},
+                {WindowTypes::CompactionDegree, &alone, false}};
+    for (const auto& c : lone) {
+        SCOPED_TRACE(c.type);
+        GraphicWindowState s;
+        setupWindow(s, kW, kH, c.type, 250, NorthUpRotation);
+        CellModel model;
+        PaintBatch batch;
+        EXPECT_EQ(batch.paintChain(model, s, *data, all, *c.crew), c.inOneJob);
+        EXPECT_EQ(batch.finish() > 0, c.inOneJob);
     }
 }
 
@@ -455,9 +485,12 @@ protected:
             ASSERT_TRUE(renderer->SetWindowView(w, view, 1, 0));
         }
         ASSERT_TRUE(rendertest::waitFor([&] { return caughtUp(); }, 60000));
-        ASSERT_TRUE(rendertest::waitFor(
-            [&] { return renderer->stats().Shown[0].load() > 0 && renderer->stats().Shown[1].load() > 0; },
-            60000));
+        // A chart is not shown as a map window is.
+        auto shown = [&](int w, int type) {
+            return type == WindowTypes::SectionChart || type == WindowTypes::Histogram ||
+                   renderer->stats().Shown[static_cast<std::size_t>(w)].load() > 0;
+        };
+        ASSERT_TRUE(rendertest::waitFor([&] { return shown(0, leftType) && shown(1, rightType); }, 60000));
         sharedRuntime().RenderPause = 1; // nothing moves while the windows are compared
         thread.reset();
     }
@@ -507,5 +540,26 @@ TEST_F(ThreadedPaintTest, ARebuildOfBothWindowsGivesTheCellsAndBitmapsOfPainting
             TearDown();
             SetUp();
         }
+    }
+}
+
+TEST_F(ThreadedPaintTest, ARebuildOfALoneDegreeOrPriorityWindowGivesTheCellsAndBitmapOfPaintingOneByOne)
+{
+    // Beside a chart the map window is the only one painted: its chain starts while the crew finds the rest.
+    const struct
+    {
+        int left, right;
+    } pairs[] = {{WindowTypes::CompactionDegree, WindowTypes::SectionChart},
+                 {WindowTypes::Priority, WindowTypes::Histogram}};
+    for (const auto& pair : pairs) {
+        const ViewCase& v = kViews[0];
+        SCOPED_TRACE("types " + std::to_string(pair.left) + " and " + std::to_string(pair.right));
+        renderDrive(pair.left, pair.right, v);
+        {
+            std::lock_guard g(data->RecordStore.Lock);
+            EXPECT_EQ(windowHash(left), directHash(left));
+        }
+        TearDown();
+        SetUp();
     }
 }
