@@ -34,17 +34,24 @@ Entry loadCopy(QTemporaryDir& folder, const QByteArray& ini)
     return lib ? reinterpret_cast<Entry>(::dlsym(lib, "DLLModell_stdcall")) : nullptr;
 }
 
-void fill(ModelRecord& record, int64_t i)
+// Inputs as one drum's records bring them: a few classes, degrees from a narrow range.
+void fillRepeating(ModelRecord& record, int64_t i)
 {
     record = ModelBinding::TestRecord();
     record[ModelRecord::VerdIn] = 800 + static_cast<int32_t>(i % 150);
     record[ModelRecord::Temp] = 200 + static_cast<int32_t>(i % 1300);
 }
 
-void BM_Model_Call(benchmark::State& state)
+// A degree never one the memo holds.
+void fillNew(ModelRecord& record, int64_t i)
 {
-    static QTemporaryDir folder;
-    static const Entry entry = loadCopy(folder, "[config]\nlogging=0\n");
+    record = ModelBinding::TestRecord();
+    record[ModelRecord::VerdIn] = 800 + static_cast<int32_t>(i % 1000003);
+}
+
+// Calls of `entry`, the record filled by `fill` before each.
+void callEach(benchmark::State& state, Entry entry, void (*fill)(ModelRecord&, int64_t))
+{
     if (!entry) {
         state.SkipWithError("libkvmod.so not loaded");
         return;
@@ -57,6 +64,13 @@ void BM_Model_Call(benchmark::State& state)
         benchmark::DoNotOptimize(record.Fields[ModelRecord::VerdOut]);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Model_Call(benchmark::State& state)
+{
+    static QTemporaryDir folder;
+    static const Entry entry = loadCopy(folder, "[config]\nlogging=0\n");
+    callEach(state, entry, fillRepeating);
 }
 BENCHMARK(BM_Model_Call);
 
@@ -64,19 +78,7 @@ void BM_Model_CallNewInputs(benchmark::State& state)
 {
     static QTemporaryDir folder;
     static const Entry entry = loadCopy(folder, "[config]\nlogging=0\n");
-    if (!entry) {
-        state.SkipWithError("libkvmod.so not loaded");
-        return;
-    }
-    ModelRecord record;
-    int64_t i = 0;
-    for (auto _ : state) {
-        record = ModelBinding::TestRecord();
-        record[ModelRecord::VerdIn] = 800 + static_cast<int32_t>(i++ % 1000003); // never one the memo holds
-        entry(record.Fields);
-        benchmark::DoNotOptimize(record.Fields[ModelRecord::VerdOut]);
-    }
-    state.SetItemsProcessed(state.iterations());
+    callEach(state, entry, fillNew);
 }
 BENCHMARK(BM_Model_CallNewInputs);
 
@@ -84,17 +86,7 @@ void BM_Model_CallWithLog(benchmark::State& state)
 {
     static QTemporaryDir folder;
     static const Entry entry = loadCopy(folder, "[config]\nlogging=1\n");
-    if (!entry) {
-        state.SkipWithError("libkvmod.so not loaded");
-        return;
-    }
-    ModelRecord record;
-    int64_t i = 0;
-    for (auto _ : state) {
-        fill(record, i++);
-        entry(record.Fields);
-    }
-    state.SetItemsProcessed(state.iterations());
+    callEach(state, entry, fillRepeating);
 }
 BENCHMARK(BM_Model_CallWithLog);
 
@@ -112,7 +104,7 @@ void BM_ModelBinding_CallModel(benchmark::State& state)
     ModelRecord record;
     int64_t i = 0;
     for (auto _ : state) {
-        fill(record, i++);
+        fillRepeating(record, i++);
         benchmark::DoNotOptimize(binding.CallModel(&record));
     }
     state.SetItemsProcessed(state.iterations());
