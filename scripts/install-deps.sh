@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation socat xvfb xauth locales iproute2
   libxml2-utils gdal-bin
-  clang libclang-rt-14-dev llvm-14
+  clang libclang-rt-14-dev llvm-14 libtsan2
   libpoppler-qt6-dev poppler-utils libreoffice-writer-nogui
 )
 
