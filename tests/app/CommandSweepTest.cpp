@@ -7,6 +7,7 @@
 
 #include "project/ProjectFileCodec.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
@@ -107,7 +108,6 @@ protected:
         frame = std::make_unique<ChartFrame>();
         ASSERT_TRUE(frame->created);
         ASSERT_TRUE(frame->exposed);
-        frame->openRecordedSection(home);
     }
     void TearDown() override { frame.reset(); }
 
@@ -147,8 +147,19 @@ protected:
     int answered = 0; //!< dialogs the last sweep answered
 };
 
+TEST_F(CommandSweepTest, EveryCommandWithoutAJobSiteLeavesTheProgramUp)
+{
+    // As the program starts when its open dialog was cancelled: no job site, no records.
+    EXPECT_GT(sweep(false, 0).size(), 10u);
+    sharedRuntime().ExpertMode = 1;
+    EXPECT_GT(sweep(true, -1).size(), 10u);
+    sharedRuntime().ExpertMode = 0;
+    sharedRuntime().TestMode = 0;
+}
+
 TEST_F(CommandSweepTest, EveryCommandCancelledLeavesTheProgramAndItsRecords)
 {
+    ASSERT_NO_FATAL_FAILURE(frame->openRecordedSection(home));
     const int records = recordCount();
     EXPECT_GT(sweep(false, records).size(), 40u);
     EXPECT_GT(answered, 30);
@@ -161,12 +172,34 @@ TEST_F(CommandSweepTest, EveryCommandCancelledLeavesTheProgramAndItsRecords)
     EXPECT_NE(std::find(expert.begin(), expert.end(), ID_TEST_MODUS), expert.end());
     sharedRuntime().ExpertMode = 0;
     sharedRuntime().TestMode = 0;
+
+    // The view's own buttons (Online, Start, window type, layers, ...), each pressed twice: on and off.
+    {
+        Dismisser dismiss(false);
+        int pressed = 0;
+        for (QAbstractButton* b : frame->view()->findChildren<QAbstractButton*>()) {
+            if (!b->property("controlId").isValid() || !b->isVisible() || !b->isEnabled())
+                continue;
+            SCOPED_TRACE(testing::Message() << "button " << b->property("controlId").toInt());
+            for (int k = 0; k < 2; ++k) {
+                dismiss.nextCommand();
+                b->click();
+                QTest::qWait(30);
+                EXPECT_TRUE(frame->frame->isVisible());
+                EXPECT_EQ(recordCount(), records);
+            }
+            ++pressed;
+        }
+        EXPECT_GT(pressed, 5);
+    }
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
     frame->waitPainted();
     EXPECT_EQ(sharedRuntime().PaintedCount[0].load(), records);
 }
 
 TEST_F(CommandSweepTest, EveryCommandWithItsDialogsDefaultLeavesTheProgramAndTheSectionFile)
 {
+    ASSERT_NO_FATAL_FAILURE(frame->openRecordedSection(home));
     const QString file = ProjectFilePath(globalData());
     const int records = recordCount();
     EXPECT_GT(sweep(true, -1).size(), 40u);
