@@ -13,11 +13,6 @@ constexpr DecodeResult needMore()
     return {DecodeStatus::NeedMore, 0, ""};
 }
 
-constexpr DecodeResult bad(const char* reason)
-{
-    return {DecodeStatus::Bad, 0, reason};
-}
-
 void writeI64(Archive& ar, int64_t v)
 {
     const auto u = static_cast<uint64_t>(v);
