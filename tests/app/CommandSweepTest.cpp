@@ -15,7 +15,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
+#include <QWheelEvent>
 
+#include <array>
 #include <set>
 
 using namespace charttest;
@@ -99,6 +101,42 @@ private:
     int mDefaults = 0; //!< default answers given for the current command
     QTimer mTimer;
 };
+
+void drag(QWidget* canvas, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(canvas, button, Qt::NoModifier, from);
+    for (int i = 1; i <= 3; ++i) {
+        const QPoint p = from + (to - from) * i / 3;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas->mapToGlobal(QPointF(p)), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, button, Qt::NoModifier, to);
+}
+
+void wheel(QWidget* canvas, QPoint at, int delta)
+{
+    QWheelEvent e(QPointF(at), canvas->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &e);
+}
+
+// What a driver's fingers do on a map window: clicks, drags inside, out of and along its edge, a drag that
+// does not move, a double click, the right button and the wheel.
+void handle(QWidget* canvas)
+{
+    const QPoint c(canvas->width() / 2, canvas->height() / 2);
+    const QPoint corner(canvas->width() - 1, canvas->height() - 1);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, c);
+    drag(canvas, c, c + QPoint(120, 80));
+    drag(canvas, c, QPoint(-60, -40));
+    drag(canvas, QPoint(0, 0), corner);
+    drag(canvas, corner, corner);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, c);
+    drag(canvas, c, c + QPoint(-30, 50), Qt::RightButton);
+    wheel(canvas, c, 120);
+    wheel(canvas, c, -240);
+}
 
 class CommandSweepTest : public ::testing::Test
 {
@@ -212,6 +250,43 @@ TEST_F(CommandSweepTest, EveryCommandWithItsDialogsDefaultLeavesTheProgramAndThe
     ProjectFileCodec::Content content;
     ASSERT_TRUE(ReadProjectFile(file, content));
     EXPECT_GE(static_cast<int>(content.Records.size()), records);
+}
+
+TEST_F(CommandSweepTest, EveryMouseToolOnEveryWindowTypeLeavesTheProgramAndItsRecords)
+{
+    ASSERT_NO_FATAL_FAILURE(frame->openRecordedSection(home));
+    const int records = recordCount();
+    sharedRuntime().ExpertMode = 1;
+    std::vector<QAction*> bar;
+    collect(frame->frame->toolBar()->actions(), bar);
+    const std::array<std::pair<int, int>, 3> types = {
+        std::pair{WindowTypes::Passes, WindowTypes::Zsw},
+        {WindowTypes::Passes, WindowTypes::SectionChart},
+        {WindowTypes::Histogram, WindowTypes::CompactionDegree}};
+    int tools = 0;
+    for (const auto& [left, right] : types) {
+        frame->chooseWindowTypes(left, right);
+        Dismisser dismiss(false);
+        for (QAction* a : bar) {
+            frame->frame->UpdateCommandStates();
+            if (!a->isCheckable() || !a->isEnabled() || !a->isVisible() || kLeftOut.count(commandOf(a)))
+                continue;
+            SCOPED_TRACE(testing::Message() << "types " << left << "/" << right << ", tool " << commandOf(a));
+            dismiss.nextCommand();
+            if (!a->isChecked())
+                a->trigger();
+            ++tools;
+            for (int w = 0; w < 2; ++w) {
+                handle(frame->view()->canvas(w));
+                QTest::qWait(20);
+                EXPECT_TRUE(frame->frame->isVisible());
+                EXPECT_EQ(recordCount(), records);
+            }
+        }
+    }
+    EXPECT_GT(tools, 10);
+    sharedRuntime().ExpertMode = 0;
+    frame->waitPainted();
 }
 
 } // namespace
