@@ -1,0 +1,129 @@
+// The driver's usual state, used carelessly: the started program records a
+// simulated roller from a pseudo-terminal while every enabled command of the
+// menu bar and the toolbar is triggered (its dialogs cancelled) and every
+// mouse tool is tried on both map windows. No record may be lost: the list
+// only grows, and after recording the section's file holds every record of
+// the list.
+#include "ViewTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "app/MainFrm.h"
+#include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "platform/SerialPort.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectFileCodec.h"
+#include "support/CommandSweep.h"
+#include "support/PtyPair.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <mutex>
+#include <set>
+
+using namespace viewtest;
+using namespace sweep;
+
+namespace {
+
+int recordCount()
+{
+    const GlobalDataBlock& g = globalData();
+    std::lock_guard lock(g.RecordStore.Lock);
+    return g.RecordStore.Records.GetCount();
+}
+
+} // namespace
+
+TEST(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
+{
+    TempHome home;
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    PtyPair pty(home.path());
+    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    const QString site = home.file(QStringLiteral("Sites/Site A"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Project")));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    CMainFrame* frame = program.app.mainFrame();
+    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    g.SettingSlots.applyProjectDefaults();
+    g.LayerCount = 2;
+    g.Layers[1].Name = QStringLiteral("Deckschicht");
+    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
+
+    MeterFeed feed(pty.meterSide());
+    view->OnCommand(Cmd::ID_ONLINE);
+    ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
+        << "no sentence arrived";
+    view->OnCommand(Cmd::ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
+    ASSERT_TRUE(waitUntil([] { return recordCount() >= 10; }, 20000)) << "no records came";
+
+    // Commands that end the program or leave it running on its own, and the expert's waste bin.
+    const std::set<int> leftOut = {Cmd::ID_APP_EXIT,   Cmd::ID_ENDLOSSCHLEIFE, Cmd::ID_PUNKTE_LOESCHEN,
+                                   Cmd::ID_RECORDING,  Cmd::IDC_START_BTN,     Cmd::ID_ONLINE,
+                                   Cmd::IDC_ONLINE_BTN};
+    int last = recordCount();
+    auto stillRecording = [&] {
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(sharedRuntime().Recording.load(), 1);
+        const int now = recordCount();
+        EXPECT_GE(now, last) << "records were lost";
+        last = now;
+    };
+    int triggered = 0;
+    int tools = 0;
+    for (int expert : {0, 1}) {
+        sharedRuntime().ExpertMode = expert;
+        Dismisser dismiss(false);
+        for (QAction* a : frameCommands(frame->keptMenu(), frame->toolBar())) {
+            const int command = commandOf(a);
+            if (leftOut.count(command))
+                continue;
+            frame->UpdateCommandStates();
+            if (!a->isEnabled())
+                continue;
+            SCOPED_TRACE(testing::Message() << "command " << command);
+            dismiss.nextCommand();
+            a->trigger();
+            ++triggered;
+            if (a->isCheckable() && a->isChecked()) {
+                ++tools;
+                for (int w = 0; w < 2; ++w)
+                    handle(view->canvas(w));
+            }
+            QTest::qWait(30);
+            stillRecording();
+        }
+    }
+    sharedRuntime().ExpertMode = 0;
+    sharedRuntime().TestMode = 0;
+    EXPECT_GT(triggered, 30);
+    EXPECT_GT(tools, 4);
+    ASSERT_TRUE(waitUntil([&] { return recordCount() > last; }, 10000)) << "recording stopped taking records";
+
+    view->OnCommand(Cmd::ID_RECORDING);
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
+    view->OnCommand(Cmd::ID_ONLINE);
+    feed.stop();
+    const int records = recordCount();
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(g), content));
+    EXPECT_EQ(static_cast<int>(content.Records.size()), records) << "the file and the list differ";
+    frame->close();
+}
