@@ -39,12 +39,14 @@ MeasuringPoint& contextPoint()
     return point;
 }
 
+// The record a cell names. Until the windows are painted again after the list changed (a new section, the
+// waste bin), a cell may name a record that is gone: that gives no record.
 std::optional<MeasurementRecord> recordAt(POSITION position)
 {
-    if (position == 0)
-        return std::nullopt;
     const GlobalDataBlock& g = globalData();
     std::lock_guard lock(g.RecordStore.Lock);
+    if (!g.RecordStore.Records.isLinked(position))
+        return std::nullopt;
     return g.RecordStore.Records.GetAt(position).Record;
 }
 
