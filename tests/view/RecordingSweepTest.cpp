@@ -40,7 +40,12 @@ int recordCount()
 
 } // namespace
 
-TEST(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
+class RecordingSweepTest : public ::testing::TestWithParam<bool>
+{
+};
+
+// Parameter: the dialogs answered by their default buttons (settings changed while recording) or cancelled.
+TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
 {
     TempHome home;
     if (!PtyPair::socatAvailable())
@@ -90,7 +95,7 @@ TEST(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     int tools = 0;
     for (int expert : {0, 1}) {
         sharedRuntime().ExpertMode = expert;
-        Dismisser dismiss(false);
+        Dismisser dismiss(GetParam());
         for (QAction* a : frameCommands(frame->keptMenu(), frame->toolBar())) {
             const int command = commandOf(a);
             if (leftOut.count(command))
@@ -127,3 +132,8 @@ TEST(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     EXPECT_EQ(static_cast<int>(content.Records.size()), records) << "the file and the list differ";
     frame->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecordingSweepTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Default" : "Cancel";
+                         });
