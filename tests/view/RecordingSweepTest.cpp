@@ -1,9 +1,9 @@
 // The driver's usual state, used carelessly: the started program records a
 // simulated roller from a pseudo-terminal while every enabled command of the
-// menu bar and the toolbar is triggered (its dialogs cancelled) and every
-// mouse tool is tried on both map windows. No record may be lost: the list
-// only grows, and after recording the section's file holds every record of
-// the list.
+// menu bar, the toolbar and the keys is triggered (its dialogs cancelled or
+// answered by their default buttons) and every mouse tool is tried on both
+// map windows. No record may be lost: the list only grows, and after
+// recording the section's file holds every record and measuring point.
 #include "ViewTestSupport.h"
 
 #include "app/CommandIds.h"
@@ -115,6 +115,20 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
             QTest::qWait(30);
             stillRecording();
         }
+        // The keys: a measuring point (F1) and the zoom keys (F2, F3).
+        for (int command : {Cmd::IDC_MESSPUNKT_BTN, Cmd::ID_ZOOM_IN, Cmd::ID_ZOOM_OUT}) {
+            SCOPED_TRACE(testing::Message() << "key of command " << command);
+            QAction* key = frame->accelerator(command);
+            ASSERT_NE(key, nullptr);
+            frame->UpdateCommandStates();
+            if (!key->isEnabled())
+                continue;
+            dismiss.nextCommand();
+            key->trigger();
+            ++triggered;
+            QTest::qWait(30);
+            stillRecording();
+        }
     }
     sharedRuntime().ExpertMode = 0;
     sharedRuntime().TestMode = 0;
@@ -127,9 +141,13 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     view->OnCommand(Cmd::ID_ONLINE);
     feed.stop();
     const int records = recordCount();
+    // F1 took a point wherever its dialog was answered.
+    EXPECT_EQ(g.MeasuringPoints.size() > 0, GetParam());
     ProjectFileCodec::Content content;
     ASSERT_TRUE(ReadProjectFile(ProjectFilePath(g), content));
     EXPECT_EQ(static_cast<int>(content.Records.size()), records) << "the file and the list differ";
+    EXPECT_EQ(static_cast<int>(content.MeasuringPoints.size()), g.MeasuringPoints.size())
+        << "measuring points taken while recording are in the file";
     frame->close();
 }
 
