@@ -177,4 +177,35 @@ TEST_F(CommandSweepTest, EveryMouseToolOnEveryWindowTypeLeavesTheProgramAndItsRe
     frame->waitPainted();
 }
 
+TEST_F(CommandSweepTest, EveryButtonOfEveryDialogLeavesTheProgramAndTheSectionFile)
+{
+    ASSERT_NO_FATAL_FAILURE(frame->openRecordedSection(home));
+    const QString file = ProjectFilePath(globalData());
+    int pressed = 0;
+    for (int expert : {0, 1}) {
+        sharedRuntime().ExpertMode = expert;
+        ButtonPresser presser;
+        for (QAction* a : frameCommands(frame->frame->keptMenu(), frame->frame->toolBar())) {
+            const int command = commandOf(a);
+            if (kLeftOut.count(command))
+                continue;
+            frame->frame->UpdateCommandStates();
+            if (!a->isEnabled())
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << "command " << command << " \"" << a->text().toStdString() << "\"");
+            presser.nextCommand();
+            a->trigger();
+            QTest::qWait(30);
+            EXPECT_TRUE(frame->frame->isVisible());
+        }
+        pressed += presser.pressed;
+    }
+    sharedRuntime().ExpertMode = 0;
+    sharedRuntime().TestMode = 0;
+    EXPECT_GT(pressed, 50);
+    ProjectFileCodec::Content content;
+    EXPECT_TRUE(ReadProjectFile(file, content));
+}
+
 } // namespace

@@ -3,13 +3,16 @@
 // Helpers of the tests that use the program as a careless driver would: every
 // command of the menu bar and the toolbar, every dialog answered by itself,
 // and the fingers' gestures on a map window.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -137,5 +140,81 @@ inline void handle(QWidget* canvas)
     wheel(canvas, c, 120);
     wheel(canvas, c, -240);
 }
+
+/** Presses every button, check box and radio button of the first dialog a command brings up, one at a time
+ * (its closing buttons left out), cancels every dialog those bring up, and at last cancels the first one.
+ * Each dialog class is explored once.
+ */
+class ButtonPresser
+{
+public:
+    ButtonPresser()
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { tick(); });
+        mTimer.start(20);
+    }
+    int pressed = 0;
+
+    //! A new command: the next dialog is explored.
+    void nextCommand()
+    {
+        mRoot = nullptr;
+        mButtons.clear();
+    }
+
+private:
+    static bool closes(const QAbstractButton* b)
+    {
+        static const QStringList texts = {QStringLiteral("OK"),        QStringLiteral("Abbrechen"),
+                                          QStringLiteral("Cancel"),    QStringLiteral("Schließen"),
+                                          QStringLiteral("Close"),     QStringLiteral("Ende"),
+                                          QStringLiteral("Übernehmen")};
+        const auto* push = qobject_cast<const QPushButton*>(b);
+        return (push && push->isDefault()) || texts.contains(b->text().remove(QLatin1Char('&')).trimmed());
+    }
+    static void cancel(QWidget* w)
+    {
+        const int tries = w->property("sweepTries").toInt() + 1;
+        w->setProperty("sweepTries", tries);
+        const char* how = tries > 6 ? "hide" : qobject_cast<QDialog*>(w) ? "reject" : "close";
+        QMetaObject::invokeMethod(w, how, Qt::QueuedConnection);
+    }
+    void tick()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        // Qt's own dialogs (files, printers) are not explored: only cancelled.
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        if (!mRoot && !mExplored.contains(name) && !name.startsWith(QLatin1Char('Q'))) {
+            mRoot = w;
+            mExplored << name;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->window() == w && b->isVisible() && b->isEnabled() && !closes(b))
+                    mButtons.push_back(b);
+        }
+        if (w != mRoot) {
+            cancel(w);
+            return;
+        }
+        while (!mButtons.empty()) {
+            QPointer<QAbstractButton> b = mButtons.front();
+            mButtons.erase(mButtons.begin());
+            if (b && b->isVisible() && b->isEnabled()) {
+                ++pressed;
+                QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+                return;
+            }
+        }
+        cancel(w);
+    }
+
+    QPointer<QWidget> mRoot;
+    std::vector<QPointer<QAbstractButton>> mButtons;
+    QStringList mExplored; //!< dialog classes explored once already
+    QTimer mTimer;
+};
 
 } // namespace sweep
