@@ -245,4 +245,22 @@ public:
     bool exposed = false;
 };
 
+/** A test with the started main window (`frame`) in a temporary home. */
+class ChartFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = std::make_unique<ChartFrame>();
+        ASSERT_TRUE(frame->created);
+        ASSERT_TRUE(frame->exposed);
+    }
+    void TearDown() override { frame.reset(); }
+
+    CDorvView* view() const { return frame->view(); }
+
+    TempHome home;
+    std::unique_ptr<ChartFrame> frame;
+};
+
 } // namespace charttest

@@ -41,19 +41,9 @@ int pixelsOfColour(const QImage& image, uint32_t pixel)
     return n;
 }
 
-class ChartWindowsTest : public ::testing::Test
+class ChartWindowsTest : public ChartFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        frame = std::make_unique<ChartFrame>();
-        ASSERT_TRUE(frame->created);
-        ASSERT_TRUE(frame->exposed);
-    }
-    void TearDown() override { frame.reset(); }
-
-    CDorvView* view() const { return frame->view(); }
-
     //! A section line across every lane at north 0, drawn in the left window; the right one is the chart.
     void drawSectionAcrossTheLanes()
     {
@@ -65,9 +55,6 @@ protected:
         const QPoint b = LatLonToPixel(windowState(0), s.SectionEnd.Longitude, s.SectionEnd.Latitude);
         SectionArrow(s, a.x(), a.y(), b.x(), b.y());
     }
-
-    TempHome home;
-    std::unique_ptr<ChartFrame> frame;
 };
 
 } // namespace

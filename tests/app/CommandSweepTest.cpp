@@ -26,49 +26,32 @@ namespace {
 // the shown records at once, as it should.
 const std::set<int> kLeftOut = {ID_APP_EXIT, ID_ENDLOSSCHLEIFE, ID_PUNKTE_LOESCHEN};
 
-class CommandSweepTest : public ::testing::Test
+class CommandSweepTest : public ChartFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        frame = std::make_unique<ChartFrame>();
-        ASSERT_TRUE(frame->created);
-        ASSERT_TRUE(frame->exposed);
-    }
-    void TearDown() override { frame.reset(); }
-
     // Triggers every enabled command of the menu bar, then of the toolbar, once each; returns the commands
     // triggered. With `records` not negative, every command must leave that many records in the list.
     std::vector<int> sweep(bool pressDefault, int records)
     {
-        const std::vector<QAction*> actions =
-            frameCommands(frame->frame->keptMenu(), frame->frame->toolBar());
         std::vector<int> triggered;
         Dismisser dismiss(pressDefault);
-        for (QAction* a : actions) {
-            const int command = commandOf(a);
-            if (kLeftOut.count(command))
-                continue;
-            frame->frame->UpdateCommandStates();
-            if (!a->isEnabled())
-                continue;
-            SCOPED_TRACE(testing::Message()
-                         << "command " << command << " \"" << a->text().toStdString() << "\"");
-            dismiss.nextCommand();
-            a->trigger();
-            QTest::qWait(30);
-            triggered.push_back(command);
-            EXPECT_TRUE(frame->frame->isVisible());
-            if (records >= 0) {
-                EXPECT_EQ(recordCount(), records);
-            }
-        }
+        forEachEnabledCommand(
+            frame->frame->keptMenu(), frame->frame->toolBar(), kLeftOut,
+            [this] { frame->frame->UpdateCommandStates(); },
+            [&](QAction* a, int command) {
+                dismiss.nextCommand();
+                a->trigger();
+                QTest::qWait(30);
+                triggered.push_back(command);
+                EXPECT_TRUE(frame->frame->isVisible());
+                if (records >= 0) {
+                    EXPECT_EQ(recordCount(), records);
+                }
+            });
         answered = dismiss.answered;
         return triggered;
     }
 
-    TempHome home;
-    std::unique_ptr<ChartFrame> frame;
     int answered = 0; //!< dialogs the last sweep answered
 };
 
@@ -185,20 +168,15 @@ TEST_F(CommandSweepTest, EveryButtonOfEveryDialogLeavesTheProgramAndTheSectionFi
     for (int expert : {0, 1}) {
         sharedRuntime().ExpertMode = expert;
         ButtonPresser presser;
-        for (QAction* a : frameCommands(frame->frame->keptMenu(), frame->frame->toolBar())) {
-            const int command = commandOf(a);
-            if (kLeftOut.count(command))
-                continue;
-            frame->frame->UpdateCommandStates();
-            if (!a->isEnabled())
-                continue;
-            SCOPED_TRACE(testing::Message()
-                         << "command " << command << " \"" << a->text().toStdString() << "\"");
-            presser.nextCommand();
-            a->trigger();
-            QTest::qWait(30);
-            EXPECT_TRUE(frame->frame->isVisible());
-        }
+        forEachEnabledCommand(
+            frame->frame->keptMenu(), frame->frame->toolBar(), kLeftOut,
+            [this] { frame->frame->UpdateCommandStates(); },
+            [&](QAction* a, int) {
+                presser.nextCommand();
+                a->trigger();
+                QTest::qWait(30);
+                EXPECT_TRUE(frame->frame->isVisible());
+            });
         pressed += presser.pressed;
     }
     sharedRuntime().ExpertMode = 0;

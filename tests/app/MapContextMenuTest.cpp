@@ -9,30 +9,16 @@
 #include "project/ProjectDefaults.h"
 
 #include <QClipboard>
-#include <QMenu>
-#include <QMouseEvent>
 
 using namespace charttest;
 
 namespace {
 
-// Presses the right button at `at`, chooses the menu's first item (copy) and returns the clipboard's line.
-QString copyThroughContextMenu(QWidget* widget, QPoint at)
+// The clipboard's line after the copy item of the context menu at `at` was chosen.
+QString copiedAt(QWidget* widget, QPoint at)
 {
     QApplication::clipboard()->clear();
-    QTimer timer; // the menu runs inside the press, so the timer outlives it
-    QObject::connect(&timer, &QTimer::timeout, [&timer] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer.stop();
-            menu->setActiveAction(menu->actions()[0]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        }
-    });
-    timer.start(10);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QTest::qWait(50);
+    shelltest::copyThroughContextMenu(widget, at);
     return QApplication::clipboard()->text();
 }
 
@@ -47,13 +33,13 @@ TEST(MapContextMenuTest, CellsNamingRecordsThatAreGoneGiveThePlaceAlone)
     const QPoint centre(canvas->width() / 2, canvas->height() / 2); // on the middle lane
 
     MeasuringPoint before;
-    ASSERT_TRUE(MeasuringPointClipboard::ParseLine(copyThroughContextMenu(canvas, centre), before));
+    ASSERT_TRUE(MeasuringPointClipboard::ParseLine(copiedAt(canvas, centre), before));
     EXPECT_NE(before.RollerValues[7], 0) << "a pass under the cell: its direction";
 
     // The list emptied (a new section, the waste bin) and the windows not painted again yet.
     RemoveAllRecords(globalData());
     MeasuringPoint after;
-    ASSERT_TRUE(MeasuringPointClipboard::ParseLine(copyThroughContextMenu(canvas, centre), after));
+    ASSERT_TRUE(MeasuringPointClipboard::ParseLine(copiedAt(canvas, centre), after));
     EXPECT_EQ(after.RollerValues[7], 0) << "no record: no direction";
     EXPECT_DOUBLE_EQ(after.Latitude, before.Latitude);
     EXPECT_DOUBLE_EQ(after.Longitude, before.Longitude);

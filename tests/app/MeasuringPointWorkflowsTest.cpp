@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using shelltest::copyThroughContextMenu;
 using namespace dialogtest;
 
 namespace {
@@ -58,29 +59,6 @@ QString readUtf16(const QString& path)
     if (!platform::readWholeFile(path, bytes) || !bytes.startsWith("\xFF\xFE"))
         return {};
     return platform::fromUtf16Le(QByteArrayView(bytes).sliced(2));
-}
-
-/** Right-clicks `widget` at `at` and chooses the copy item of the context menu it opens; returns the menu's
- * item texts (empty when no menu opened). */
-QStringList copyThroughContextMenu(QWidget* widget, QPoint at)
-{
-    QStringList items;
-    QTimer timer; // the menu runs inside the press, so the timer outlives it
-    QObject::connect(&timer, &QTimer::timeout, [&items, &timer] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            timer.stop();
-            for (QAction* a : menu->actions())
-                items << a->text();
-            menu->setActiveAction(menu->actions()[0]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        }
-    });
-    timer.start(10);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QTest::qWait(50);
-    return items;
 }
 
 class MeasuringPointWorkflowsTest : public ::testing::Test

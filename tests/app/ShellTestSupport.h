@@ -9,7 +9,14 @@
 #include "texts/Dictionary.h"
 #include "texts/TextTable.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <array>
 #include <mutex>
@@ -80,5 +87,28 @@ public:
         ClearTexts();
     }
 };
+
+/** Right-clicks `widget` at `at` and chooses the copy item of the context menu it opens; returns the menu's
+ * item texts (empty when no menu opened). */
+inline QStringList copyThroughContextMenu(QWidget* widget, QPoint at)
+{
+    QStringList items;
+    QTimer timer; // the menu runs inside the press, so the timer outlives it
+    QObject::connect(&timer, &QTimer::timeout, [&items, &timer] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer.stop();
+            for (QAction* a : menu->actions())
+                items << a->text();
+            menu->setActiveAction(menu->actions()[0]);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    timer.start(10);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QTest::qWait(50);
+    return items;
+}
 
 } // namespace shelltest

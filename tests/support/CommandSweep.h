@@ -18,6 +18,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <set>
 #include <vector>
 
 namespace sweep {
@@ -48,6 +51,39 @@ inline std::vector<QAction*> frameCommands(const QWidget* menuBar, const QWidget
     return out;
 }
 
+/** Counts one more look at dialog `w` and returns the count (kept on the dialog, so it dies with it). */
+inline int countLook(QWidget* w)
+{
+    const int tries = w->property("sweepTries").toInt() + 1;
+    w->setProperty("sweepTries", tries);
+    return tries;
+}
+
+/** Posts the cancelling of dialog `w` (looked at `tries` times); one that will not close is hidden. */
+inline void postCancel(QWidget* w, int tries)
+{
+    const char* how = tries > 6 ? "hide" : qobject_cast<QDialog*>(w) ? "reject" : "close";
+    QMetaObject::invokeMethod(w, how, Qt::QueuedConnection);
+}
+
+/** Calls `each(action, command)` for every command of a menu bar and a toolbar, in order, that is enabled
+ * once `update` has brought the command states up to date; `leftOut` are passed over. */
+template <typename Update, typename Each>
+void forEachEnabledCommand(const QWidget* menuBar, const QWidget* toolBar, const std::set<int>& leftOut,
+                           Update update, Each each)
+{
+    for (QAction* a : frameCommands(menuBar, toolBar)) {
+        const int command = commandOf(a);
+        if (leftOut.count(command))
+            continue;
+        update();
+        if (!a->isEnabled())
+            continue;
+        SCOPED_TRACE(testing::Message() << "command " << command << " \"" << a->text().toStdString() << "\"");
+        each(a, command);
+    }
+}
+
 /** Answers every modal dialog and closes every popup that comes up, as often as they come: with the
  * dialog's default button ("Enter on everything"), or by cancelling it. A dialog that is still up after
  * its default button was pressed (a file dialog without a name, a check that refused) is cancelled. The
@@ -75,8 +111,7 @@ private:
         if (!w)
             return;
         // Counted per dialog: a dialog that refuses its default answer with a message comes back after it.
-        const int tries = w->property("sweepTries").toInt() + 1;
-        w->setProperty("sweepTries", tries);
+        const int tries = countLook(w);
         // A command that keeps asking (a name refused again and again) is cancelled after a few answers.
         if (tries == 1 && mPressDefault && mDefaults < 8) {
             ++answered;
@@ -95,8 +130,7 @@ private:
         }
         if (tries > 3 || !mPressDefault || mDefaults >= 8) {
             ++answered;
-            const char* how = tries > 6 ? "hide" : qobject_cast<QDialog*>(w) ? "reject" : "close";
-            QMetaObject::invokeMethod(w, how, Qt::QueuedConnection);
+            postCancel(w, tries);
         }
     }
 
@@ -172,13 +206,7 @@ private:
         const auto* push = qobject_cast<const QPushButton*>(b);
         return (push && push->isDefault()) || texts.contains(b->text().remove(QLatin1Char('&')).trimmed());
     }
-    static void cancel(QWidget* w)
-    {
-        const int tries = w->property("sweepTries").toInt() + 1;
-        w->setProperty("sweepTries", tries);
-        const char* how = tries > 6 ? "hide" : qobject_cast<QDialog*>(w) ? "reject" : "close";
-        QMetaObject::invokeMethod(w, how, Qt::QueuedConnection);
-    }
+    static void cancel(QWidget* w) { postCancel(w, countLook(w)); }
     void tick()
     {
         if (QWidget* popup = QApplication::activePopupWidget())

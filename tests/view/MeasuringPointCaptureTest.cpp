@@ -67,21 +67,15 @@ TEST(MeasuringPointCaptureTest, F1TakesTheDrumsPlaceFromTheMeterIntoTheProjectAn
     PtyPair pty(home.path());
     ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
     ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    const QString site = home.file(QStringLiteral("Sites/Site A"));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Project")));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+    const QString site = makeSiteFolders(home);
+    ASSERT_FALSE(site.isEmpty());
 
     StartedProgram program;
     ASSERT_TRUE(program.started);
     CDorvView* view = program.view();
     ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
     GlobalDataBlock& g = globalData();
-    g.SiteFolder = site;
-    g.SectionName = QStringLiteral("Abschnitt-01");
-    g.SettingSlots.applyProjectDefaults();
-    g.LayerCount = 2;
-    g.Layers[1].Name = QStringLiteral("Deckschicht");
-    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    openSection(g, site);
     // The simulated roller's drums are known from an earlier recording.
     g.MachineCount = 3;
     g.Machines[1].DrumName = QStringLiteral("4711F");

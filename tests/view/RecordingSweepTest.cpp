@@ -53,9 +53,8 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     PtyPair pty(home.path());
     ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
     ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    const QString site = home.file(QStringLiteral("Sites/Site A"));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Project")));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+    const QString site = makeSiteFolders(home);
+    ASSERT_FALSE(site.isEmpty());
 
     StartedProgram program;
     ASSERT_TRUE(program.started);
@@ -63,12 +62,7 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     CMainFrame* frame = program.app.mainFrame();
     ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
     GlobalDataBlock& g = globalData();
-    g.SiteFolder = site;
-    g.SectionName = QStringLiteral("Abschnitt-01");
-    g.SettingSlots.applyProjectDefaults();
-    g.LayerCount = 2;
-    g.Layers[1].Name = QStringLiteral("Deckschicht");
-    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    openSection(g, site);
     ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
 
     MeterFeed feed(pty.meterSide());
@@ -96,25 +90,20 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     for (int expert : {0, 1}) {
         sharedRuntime().ExpertMode = expert;
         Dismisser dismiss(GetParam());
-        for (QAction* a : frameCommands(frame->keptMenu(), frame->toolBar())) {
-            const int command = commandOf(a);
-            if (leftOut.count(command))
-                continue;
-            frame->UpdateCommandStates();
-            if (!a->isEnabled())
-                continue;
-            SCOPED_TRACE(testing::Message() << "command " << command);
-            dismiss.nextCommand();
-            a->trigger();
-            ++triggered;
-            if (a->isCheckable() && a->isChecked()) {
-                ++tools;
-                for (int w = 0; w < 2; ++w)
-                    handle(view->canvas(w));
-            }
-            QTest::qWait(30);
-            stillRecording();
-        }
+        forEachEnabledCommand(
+            frame->keptMenu(), frame->toolBar(), leftOut, [frame] { frame->UpdateCommandStates(); },
+            [&](QAction* a, int) {
+                dismiss.nextCommand();
+                a->trigger();
+                ++triggered;
+                if (a->isCheckable() && a->isChecked()) {
+                    ++tools;
+                    for (int w = 0; w < 2; ++w)
+                        handle(view->canvas(w));
+                }
+                QTest::qWait(30);
+                stillRecording();
+            });
         // The keys: a measuring point (F1) and the zoom keys (F2, F3).
         for (int command : {Cmd::IDC_MESSPUNKT_BTN, Cmd::ID_ZOOM_IN, Cmd::ID_ZOOM_OUT}) {
             SCOPED_TRACE(testing::Message() << "key of command " << command);

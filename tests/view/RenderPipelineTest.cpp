@@ -101,9 +101,8 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
 
     // The job site: Project folder with the online-export marker, Settings folder, an export folder.
-    const QString site = home.file(QStringLiteral("Sites/Site A"));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Project")));
-    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings")));
+    const QString site = makeSiteFolders(home);
+    ASSERT_FALSE(site.isEmpty());
     QFile marker(site + QStringLiteral("/Project/OnlineExport.txt"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
@@ -119,14 +118,9 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
 
     // Opening a job site is another part of the program: set the project up the way it leaves it.
     GlobalDataBlock& g = globalData();
-    g.SiteFolder = site;
-    g.SectionName = QStringLiteral("Abschnitt-01");
+    openSection(g, site);
     g.ProjectKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
-    g.SettingSlots.applyProjectDefaults();
-    g.LayerCount = 2;
     g.Layers[0].Name = QStringLiteral("default");
-    g.Layers[1].Name = QStringLiteral("Deckschicht");
-    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
     g.MachineCount = 1;
     g.Machines[0].DrumName = QStringLiteral("unbekannt");
     for (int t = 0; t < LegendPalette::Count; ++t) {

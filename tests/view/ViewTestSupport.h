@@ -2,13 +2,17 @@
 
 // What the view tests that start the whole program share: a bounded wait
 // that keeps the event loop turning, a simulated meter writing to a
-// pseudo-terminal, and a started program.
+// pseudo-terminal, a job site's folders and open section, and a started
+// program.
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
+#include "core/GlobalDataBlock.h"
+#include "support/TempHome.h"
 #include "tools/MeterSimulator.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -33,6 +37,29 @@ template <typename Pred> bool waitUntil(Pred done, int limitMs, int stepMs = 10)
         QTest::qWait(stepMs);
     }
     return true;
+}
+
+/** Makes "<home>/Sites/Site A" with its Project and Settings folders; returns it, or nothing when a folder
+ * cannot be made. */
+inline QString makeSiteFolders(const TempHome& home)
+{
+    const QString site = home.file(QStringLiteral("Sites/Site A"));
+    if (!QDir().mkpath(site + QStringLiteral("/Project")) ||
+        !QDir().mkpath(site + QStringLiteral("/Settings")))
+        return {};
+    return site;
+}
+
+/** Opens section "Abschnitt-01" of `site` in memory as the program leaves an opened one: the project's
+ * defaults, two layers, layer 1 "Deckschicht" current. */
+inline void openSection(GlobalDataBlock& g, const QString& site)
+{
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    g.SettingSlots.applyProjectDefaults();
+    g.LayerCount = 2;
+    g.Layers[1].Name = QStringLiteral("Deckschicht");
+    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
 }
 
 /** Writes a simulated roller's sentences to a serial device until stopped or destroyed. */
