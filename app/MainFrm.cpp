@@ -263,19 +263,6 @@ void CMainFrame::UpdateCommandStates(const CommandInputs& in)
         it.value()->setEnabled(CommandEnabled(it.key(), in));
 }
 
-void CMainFrame::RequestCommandUpdate()
-{
-    if (mUpdatePending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            mUpdatePending = false;
-            UpdateCommandStates();
-        },
-        Qt::QueuedConnection);
-}
-
 void CMainFrame::SetStatusPrompt(const QString& text)
 {
     if (text.isEmpty())

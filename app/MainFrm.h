@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <functional>
 
 class CDorvApp;
@@ -24,7 +23,7 @@ class QToolBar;
  * Menu captions, menu items, tooltips and status prompts come from the
  * current texts; the menu is attached only while the bars are shown. Every
  * menu item, toolbar button and accelerator sends its command to the view.
- * GUI thread only, except `RequestCommandUpdate`.
+ * GUI thread only.
  */
 class CMainFrame : public QMainWindow
 {
@@ -62,8 +61,6 @@ public:
     void UpdateCommandStates();
     /** \brief Applies the update rules to the given state. */
     void UpdateCommandStates(const CommandInputs& in);
-    /** \brief Asks for `UpdateCommandStates` on the GUI thread; any thread; calls in a row are joined. */
-    void RequestCommandUpdate();
 
     /** \brief Shows a prompt in the message pane until the next one. */
     void SetStatusPrompt(const QString& text);
@@ -105,5 +102,4 @@ private:
     QString mTipText;
     bool mDriverRestricted = false;
     bool mFirstTranslation = true;
-    std::atomic<bool> mUpdatePending{false};
 };

@@ -83,13 +83,3 @@ void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread)
     };
     thread.setHooks(std::move(hooks));
 }
-
-TestRecordResult MakeTestRecord(CDorvView& view, int window, int x0, int y0, int x1, int y1,
-                                const QString& windowCaption)
-{
-    TestRecordResult result =
-        MakeTestRecord(window, x0, y0, x1, y1, view.TestMinimum, view.TestMaximum, windowCaption);
-    if (result.StatusText && view.MainFrame)
-        view.MainFrame->SetStatusPrompt(*result.StatusText);
-    return result;
-}

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "acquisition/TestRecordGenerator.h"
-
-#include <QString>
-
 class CDorvView;
 class CCommunicationThread;
 
@@ -24,12 +20,3 @@ void InstallNetworkCommands(CDorvView& view);
  * by queued calls. GUI thread, before `thread.start()`.
  */
 void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread);
-
-/** \brief The test generator for the mouse tools: at most one record at pixel (x1, y1) of a map window.
- *
- * Uses the view's test ranges and machine; while the bars are shown, the
- * status text goes to the main frame's message pane. `windowCaption` is the
- * window's caption without unit. GUI thread.
- */
-TestRecordResult MakeTestRecord(CDorvView& view, int window, int x0, int y0, int x1, int y1,
-                                const QString& windowCaption);

@@ -39,17 +39,25 @@ protected:
 
 TEST_F(RecordChannelsTest, ChannelsAreTheStoredValuesTimesTheirScale)
 {
+    // Every field holds a value of its own, so a channel that reads the wrong field shows.
     record.Geschwindigkeit = 45;
     record.ZSW = 799;
     record.RMV = -12;
+    record.Frequenz = 301;
     record.Amplitude = 85;
+    record.Temperatur = 1453;
     record.Bandagenbreite = 2130;
+    record.Texturtiefe = 77;
+    record.Texturtaldurchmesser = 512;
+    record.AkustischeDaempfung = -345;
     record.AkustischeFrequenz = 1234;
+    const float expected[] = {4.5f, 79.9f, -1.2f, 30.1f, 0.85f, 145.3f, 2.13f, 0.77f, 5.12f, -3.45f, 12.34f};
+    for (int channel = 0; channel < 11; ++channel) {
+        float v = -1;
+        ASSERT_TRUE(ChannelValue(record, channel, v)) << channel;
+        EXPECT_FLOAT_EQ(v, expected[channel]) << "channel " << channel;
+    }
     float v = -1;
-    ASSERT_TRUE(ChannelValue(record, 6, v));
-    EXPECT_FLOAT_EQ(v, 2.13f);
-    ASSERT_TRUE(ChannelValue(record, 10, v));
-    EXPECT_FLOAT_EQ(v, 12.34f);
     EXPECT_FALSE(ChannelValue(record, 11, v));
     EXPECT_EQ(v, 0.0f);
     EXPECT_FALSE(ChannelValue(record, -1, v));

@@ -347,6 +347,56 @@ TEST_F(LegendDialogsTest, ExpertModeSavesTheEditedColoursAsAPreset)
     EXPECT_EQ(saved[5], (PaletteColourPair{p.BackColor[5], p.TextColor[5]}));
 }
 
+TEST_F(LegendDialogsTest, ValueLegendColoursAndItsExtraColoursAreChosenTakenAndSavedAsAPreset)
+{
+    sharedRuntime().ExpertMode = 1;
+    GlobalDataBlock& g = globalData();
+    g.UnknownValueColour = 0x112233;
+    windowState(0).WindowType = 4;
+    // The colour pair dialog answered with the system colour dialog: text red, background `back`.
+    const auto choosePair = [](QColor back) {
+        whenModal<FarbenDlg>([back](FarbenDlg* f) {
+            whenModal<QColorDialog>([](QColorDialog* c) {
+                c->setCurrentColor(QColor(255, 0, 0));
+                c->accept();
+            });
+            QTest::mouseClick(f->textButton(), Qt::LeftButton);
+            whenModal<QColorDialog>([back](QColorDialog* c) {
+                c->setCurrentColor(back);
+                c->accept();
+            });
+            QTest::mouseClick(f->backgroundButton(), Qt::LeftButton);
+            QTest::mouseClick(f->okButton(), Qt::LeftButton);
+        });
+    };
+    const QString target = PaletteFolder() + QStringLiteral("Werte.plt");
+    whenModal<ZswLegendeDlg>([&](ZswLegendeDlg* d) {
+        choosePair(QColor(0, 0, 255));
+        QTest::mouseClick(d->colourBox(3), Qt::LeftButton);
+        EXPECT_EQ(d->colourBox(3)->GetBackgroundColor(), 0xFF0000u);
+        EXPECT_EQ(d->colourBox(3)->GetTextColor(), 0x0000FFu);
+        ASSERT_TRUE(d->colourBox(18)->isVisible());
+        choosePair(QColor(0, 255, 0));
+        QTest::mouseClick(d->colourBox(18), Qt::LeftButton);
+        EXPECT_EQ(d->colourBox(18)->GetBackgroundColor(), 0x00FF00u);
+
+        dialogtest::whenFileDialog(target);
+        QTest::mouseClick(d->presets()->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    change(0);
+    const LegendPalette& p = g.LegendPalettes[4];
+    EXPECT_EQ(p.BackColor[3], 0xFF0000u);
+    EXPECT_EQ(p.TextColor[3], 0x0000FFu);
+    EXPECT_EQ(g.UnknownValueColour, SwapRedBlue(0x00FF00u));
+
+    PaletteColours saved{};
+    ASSERT_TRUE(ReadPaletteFile(target, saved));
+    EXPECT_EQ(saved[3], (PaletteColourPair{0xFF0000u, 0x0000FFu}));
+    EXPECT_EQ(saved[18].Back, 0x00FF00u);
+    EXPECT_EQ(saved[5], (PaletteColourPair{p.BackColor[5], p.TextColor[5]})) << "untouched rows as shown";
+}
+
 TEST_F(LegendDialogsTest, NoLegendDialogWhileRecording)
 {
     sharedRuntime().Recording = 1;

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <climits>
 #include <memory>
@@ -314,6 +315,26 @@ TEST_F(MainFrameTest, FormButtonTipsAndPromptsComeFromTheCommandTexts)
     EXPECT_EQ(frame->OnToolTipNeedText(ID_EDIT_HAND), QStringLiteral("Verschieben"));
     EXPECT_EQ(frame->tipText(), QStringLiteral("Verschieben"));
     EXPECT_EQ(frame->GetMessageString(ID_FILE_NEW), QStringLiteral("Erstellt ein neues Projekt."));
+}
+
+TEST_F(MainFrameTest, AToolbarButtonUnderThePointerShowsItsTipAndItsPromptUntilItIsLeft)
+{
+    create();
+    QWidget* button = frame->findChild<QWidget*>(QStringLiteral("tool%1").arg(ID_EDIT_HAND));
+    ASSERT_NE(button, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), frame->GetMessageString(ID_EDIT_HAND));
+    EXPECT_FALSE(frame->statusBar()->currentMessage().isEmpty());
+
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Verschieben"));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Bereit"));
+    QToolTip::hideText();
 }
 
 TEST_F(MainFrameTest, TitleFollowsJobSiteSectionAndLayer)
