@@ -341,6 +341,9 @@ void CAddMesspunktDlg::OnManuell()
 {
     mFound.clear();
     fillLayersOfTable(globalData().SettingSlots.intAt(ProjectSettings::CurrentLayer));
+    // OK stores the layer the list shows, not one found or pasted before.
+    if (mLayer->currentIndex() >= 0)
+        m_point.RollerValues[MeasuringPoint::RollerLayer] = static_cast<int16_t>(mLayer->currentIndex() + 1);
     enableMeasurement(true);
 }
 

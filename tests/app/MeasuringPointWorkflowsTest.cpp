@@ -1,10 +1,12 @@
 // The measuring-point workflows through the running program's own commands:
 // the editor from the project menu (rename, insert with a pasted clipboard
 // line, export as a table and as a text report, import of that table, OK
-// into the project file) and the map window's context menu with its
-// clipboard line. Pictures of the dialogs are kept for a look by eye.
+// into the project file), the insert's search of the passes at the typed
+// place, and the map window's context menu with its clipboard line.
+// Pictures of the dialogs are kept for a look by eye.
 #include "DialogTestSupport.h"
 
+#include "acquisition/RecordListInsert.h"
 #include "analysis/MeasuringPointClipboard.h"
 #include "app/controls/DorvGrafik.h"
 #include "app/controls/MyCheckListBox.h"
@@ -17,6 +19,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/WindowTransform.h"
+#include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/CoordinateSystemFile.h"
 #include "project/ProjectCommandHooks.h"
@@ -28,6 +31,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -35,6 +39,10 @@
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimeEdit>
+
+#include <functional>
+#include <utility>
 
 using shelltest::copyThroughContextMenu;
 using namespace dialogtest;
@@ -59,6 +67,72 @@ QString readUtf16(const QString& path)
     if (!platform::readWholeFile(path, bytes) || !bytes.startsWith("\xFF\xFE"))
         return {};
     return platform::fromUtf16Le(QByteArrayView(bytes).sliced(2));
+}
+
+/** One recorded pass at a place, on 14 June 2024: the values the insert dialog takes from it. */
+struct PassAt
+{
+    uint8_t Machine;
+    uint8_t Layer;
+    QTime Clock;
+    float Altitude;
+    int16_t Speed;     //!< 0.1 km/h
+    int16_t Zsw;       //!< 0.1
+    int16_t Rmv;       //!< 0.1
+    int16_t Frequency; //!< 0.1 Hz
+    int16_t Amplitude; //!< 0.01 mm
+    bool Backward;
+
+    QDateTime time() const { return QDateTime(QDate(2024, 6, 14), Clock); }
+};
+
+constexpr double kPlaceLatitude = 50.75;
+constexpr double kPlaceLongitude = 9.5;
+const PassAt kPlanumPass{1, 1, QTime(8, 15, 30), 212.5f, 32, 451, 123, 285, 110, false};
+const PassAt kOlderTopPass{3, 2, QTime(9, 0, 0), 250.0f, 99, 999, 99, 99, 99, false};
+const PassAt kTopPass{2, 2, QTime(10, 40, 5), 213.75f, 45, 612, 87, 412, 64, true};
+const PassAt kAwayPass{1, 1, QTime(11, 0, 0), 300.0f, 11, 111, 11, 11, 11, false};
+
+/** Inserts the pass as one record with a 2 m drum, as the acquisition inserts it. */
+POSITION insertPass(double latitude, double longitude, const PassAt& pass)
+{
+    RecordListEntry e{};
+    const QDate d = pass.time().date();
+    const QTime t = pass.Clock;
+    e.Record.Time = EncodeRecordTime(d.day(), d.month(), d.year(), t.hour(), t.minute(), t.second(), 0);
+    e.Record.Latitude = latitude;
+    e.Record.Longitude = longitude;
+    e.Record.Altitude = pass.Altitude;
+    e.Record.Maschine = pass.Machine;
+    e.Record.Schicht = pass.Layer;
+    e.Record.Bandagenbreite = 2000;
+    e.Record.Geschwindigkeit = pass.Speed;
+    e.Record.ZSW = pass.Zsw;
+    e.Record.RMV = pass.Rmv;
+    e.Record.Frequenz = pass.Frequency;
+    e.Record.Amplitude = pass.Amplitude;
+    e.Record.DatenStatus = pass.Backward ? RecordStatus::Backward : uint16_t{0};
+    return InsertRecordSorted(globalData(), e);
+}
+
+double daysOf(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime c = t.time();
+    return platform::OleDateTime(d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second()).days();
+}
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+/** Chooses entry `index` of a combo box as a click into its list does. */
+void choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    box->activated(index);
 }
 
 class MeasuringPointWorkflowsTest : public ::testing::Test
@@ -88,9 +162,34 @@ protected:
     void TearDown() override
     {
         GlobalDataBlock& g = globalData();
+        g.Machines[2] = MachineEntry{};
+        g.Machines[3] = MachineEntry{};
         g.MeasuringPoints.clear();
         g.MachineCount = 0;
         g.SiteFolder.clear();
+    }
+
+    /** A Gauss-Krueger zone with 1000 m added to the east as the project's coordinate system. */
+    static void useGaussKruegerZone()
+    {
+        ASSERT_TRUE(platform::writeFileAtomically(CoordinateSystemFile::Path(globalData().SiteFolder),
+                                                  QByteArray("KSN;4;2;1;1;2003;12;3;1;1000;1;0;\r\n")));
+        projectCommandHooks().ReadCoordinateSystem();
+    }
+
+    /** Machines 2 and 3 and, oldest first, a pass on the current layer (Planum), then two on Deckschicht at
+     * the place, the newer standing for both; a fourth pass lies 30 m north. */
+    static void recordPassesAtThePlace()
+    {
+        GlobalDataBlock& g = globalData();
+        g.MachineCount = 4;
+        g.Machines[2].VehicleType = QStringLiteral("HD 90");
+        g.Machines[2].DrumName = QStringLiteral("0815R");
+        g.Machines[3].VehicleType = QStringLiteral("HD 13");
+        g.Machines[3].DrumName = QStringLiteral("1313F");
+        for (const PassAt& pass : {kPlanumPass, kOlderTopPass, kTopPass})
+            ASSERT_NE(insertPass(kPlaceLatitude, kPlaceLongitude, pass), 0);
+        ASSERT_NE(insertPass(kPlaceLatitude + 30.0 * DegreesLatitudePerMetre, kPlaceLongitude, kAwayPass), 0);
     }
 
     ProgramWindow program;
@@ -245,10 +344,7 @@ TEST_F(MeasuringPointWorkflowsTest, ARightClickIntoAMapWindowCopiesThePlaceAsACl
 
 TEST_F(MeasuringPointWorkflowsTest, ManualEntryReadsCommasAndTakesEitherCoordinateSystem)
 {
-    // A Gauss-Krueger zone with 1000 m added to the east.
-    ASSERT_TRUE(platform::writeFileAtomically(CoordinateSystemFile::Path(globalData().SiteFolder),
-                                              QByteArray("KSN;4;2;1;1;2003;12;3;1;1000;1;0;\r\n")));
-    projectCommandHooks().ReadCoordinateSystem();
+    ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
     CDorvView* view = program.view();
     double east = 0, north = 0;
     QString unused;
@@ -256,10 +352,6 @@ TEST_F(MeasuringPointWorkflowsTest, ManualEntryReadsCommasAndTakesEitherCoordina
     ASSERT_GT(east, 3000000.0) << "the zone's coordinates, not degrees";
     double eastB = 0, northB = 0;
     ASSERT_EQ(view->TransformToProject(9.25, 50.5, eastB, northB, unused), 1);
-    const auto typeInto = [](QLineEdit* e, const QString& text) {
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    };
     const auto number = [](QLineEdit* e) { return e->text().toDouble(); };
     const auto commaText = [](double v) { return QString::number(v, 'f', 3).replace(u'.', u','); };
 
@@ -313,6 +405,189 @@ TEST_F(MeasuringPointWorkflowsTest, ManualEntryReadsCommasAndTakesEitherCoordina
     ASSERT_TRUE(seen);
     ASSERT_EQ(globalData().MeasuringPoints.size(), 3);
     EXPECT_EQ(globalData().MeasuringPoints.at(2).RollerValues[8], 523);
+}
+
+TEST_F(MeasuringPointWorkflowsTest, AutomaticOffersTheLayersPassedAtThePlaceAndFillsFromTheChosenOne)
+{
+    ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
+    ASSERT_NO_FATAL_FAILURE(recordPassesAtThePlace());
+    GlobalDataBlock& g = globalData();
+
+    // What the dialog shows of a pass.
+    const auto expectShows = [](CAddMesspunktDlg* add, const PassAt& pass, const QString& type,
+                                const QString& drum) {
+        EXPECT_EQ(add->findChild<QDateEdit*>()->date(), pass.time().date());
+        EXPECT_EQ(add->findChild<QTimeEdit*>()->time(), pass.Clock);
+        EXPECT_EQ(add->edit(1125)->text().toDouble(), pass.Altitude);
+        EXPECT_EQ(add->findChild<QComboBox*>(QStringLiteral("type"))->currentText(), type);
+        EXPECT_EQ(add->findChild<QComboBox*>(QStringLiteral("drum"))->currentText(), drum);
+        EXPECT_EQ(add->edit(1129)->text(), QString::number(pass.Speed / 10.0)) << "speed";
+        EXPECT_EQ(add->edit(1127)->text(), QString::number(pass.Zsw / 10.0)) << "ZSW";
+        EXPECT_EQ(add->edit(1128)->text(), QString::number(pass.Rmv / 10.0)) << "RMV";
+        EXPECT_EQ(add->edit(1132)->text(), QString::number(pass.Frequency / 10.0)) << "frequency";
+        EXPECT_EQ(add->edit(1131)->text(), QString::number(pass.Amplitude / 100.0)) << "amplitude";
+        EXPECT_EQ(add->directionList()->currentIndex(), pass.Backward ? 1 : 0);
+    };
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<CAddMesspunktDlg>([&](CAddMesspunktDlg* add) {
+                typeInto(add->edit(1122), QStringLiteral("50.75"));
+                typeInto(add->edit(1121), QStringLiteral("9.5"));
+                add->findChild<QPushButton*>(QStringLiteral("automatic"))->click();
+
+                // Newest first, one entry per run of a layer; the current layer is chosen.
+                QComboBox* layers = add->layerList();
+                EXPECT_EQ(layers->count(), 2);
+                EXPECT_EQ(layers->itemText(0), QStringLiteral("Deckschicht"));
+                EXPECT_EQ(layers->itemText(1), QStringLiteral("Planum"));
+                EXPECT_EQ(layers->currentIndex(), 1);
+                EXPECT_TRUE(layers->isEnabled());
+                expectShows(add, kPlanumPass, QStringLiteral("HD+ 110"), QStringLiteral("4711F"));
+
+                // Another layer fills from its newest pass.
+                choose(layers, 0);
+                expectShows(add, kTopPass, QStringLiteral("HD 90"), QStringLiteral("0815R"));
+                add->okButton()->click();
+            });
+            dlg->button(1547)->click();
+            EXPECT_EQ(dlg->localPoints().size(), 3);
+            dlg->button(1558)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+
+    const auto expectTaken = [](const MeasuringPoint& p) {
+        EXPECT_EQ(p.Name, QStringLiteral("MP3"));
+        EXPECT_EQ(p.Latitude, kPlaceLatitude);
+        EXPECT_EQ(p.Longitude, kPlaceLongitude);
+        EXPECT_NEAR(p.Time, daysOf(kTopPass.time()), 0.5 / 86400.0);
+        EXPECT_EQ(p.Altitude, kTopPass.Altitude);
+        EXPECT_EQ(p.Machine, kTopPass.Machine);
+        EXPECT_EQ(p.RollerValues[MeasuringPoint::RollerLayer], kTopPass.Layer);
+        EXPECT_EQ(p.RollerValues[3], kTopPass.Speed);
+        EXPECT_EQ(p.RollerValues[4], kTopPass.Frequency);
+        EXPECT_EQ(p.RollerValues[6], kTopPass.Amplitude);
+        EXPECT_EQ(p.RollerValues[7], 2) << "backwards";
+        EXPECT_EQ(p.RollerValues[8], kTopPass.Zsw);
+        EXPECT_EQ(p.RollerValues[9], kTopPass.Rmv);
+    };
+    ASSERT_EQ(g.MeasuringPoints.size(), 3);
+    {
+        SCOPED_TRACE("in the project");
+        expectTaken(g.MeasuringPoints.at(2));
+    }
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(g), content));
+    ASSERT_EQ(content.MeasuringPoints.size(), 3);
+    {
+        SCOPED_TRACE("in the project file");
+        expectTaken(content.MeasuringPoints[2]);
+    }
+}
+
+TEST_F(MeasuringPointWorkflowsTest, AutomaticWhereNoPassWasRecordedOffersNoLayerAndKeepsTheTypedValues)
+{
+    ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
+    ASSERT_NO_FATAL_FAILURE(recordPassesAtThePlace()); // far from the typed place
+    GlobalDataBlock& g = globalData();
+    const QDateTime typed(QDate(2023, 9, 1), QTime(7, 5, 9));
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<CAddMesspunktDlg>([&](CAddMesspunktDlg* add) {
+                typeInto(add->edit(1122), QStringLiteral("50.5"));
+                typeInto(add->edit(1121), QStringLiteral("9.25"));
+                add->findChild<QPushButton*>(QStringLiteral("manual"))->click();
+                choose(add->layerList(), 1);
+                typeInto(add->edit(1125), QStringLiteral("198,5"));
+                typeInto(add->edit(1127), QStringLiteral("33,3"));
+                QComboBox* type = add->findChild<QComboBox*>(QStringLiteral("type"));
+                QComboBox* drum = add->findChild<QComboBox*>(QStringLiteral("drum"));
+                choose(drum, 1);
+                EXPECT_EQ(type->currentText(), QStringLiteral("HD 90")) << "the type follows the drum";
+                choose(type, 0);
+                choose(type, 1);
+                EXPECT_EQ(drum->currentText(), QStringLiteral("0815R")) << "and the drum the type";
+                add->findChild<QDateEdit*>()->setDate(typed.date());
+                add->findChild<QTimeEdit*>()->setTime(typed.time());
+
+                add->findChild<QPushButton*>(QStringLiteral("automatic"))->click();
+                EXPECT_EQ(add->layerList()->count(), 0);
+                EXPECT_EQ(add->edit(1125)->text(), QStringLiteral("198,5"));
+                EXPECT_EQ(add->edit(1127)->text(), QStringLiteral("33,3"));
+                EXPECT_EQ(drum->currentText(), QStringLiteral("0815R"));
+                add->okButton()->click();
+            });
+            dlg->button(1547)->click();
+            dlg->button(1558)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(g.MeasuringPoints.size(), 3);
+    const MeasuringPoint p = g.MeasuringPoints.at(2);
+    EXPECT_NEAR(p.Latitude, 50.5, 1e-12);
+    EXPECT_NEAR(p.Longitude, 9.25, 1e-12);
+    EXPECT_EQ(p.Altitude, 198.5);
+    EXPECT_EQ(p.RollerValues[8], 333);
+    EXPECT_EQ(p.Machine, 2);
+    EXPECT_EQ(p.RollerValues[MeasuringPoint::RollerLayer], 2);
+    EXPECT_EQ(p.Time, daysOf(typed));
+}
+
+TEST_F(MeasuringPointWorkflowsTest, ManualAfterAFoundOrPastedLayerStoresTheLayerItShows)
+{
+    // Correcting a found or pasted point by hand: the list goes back to the current layer, and OK stores
+    // that layer, not the found or pasted one it no longer shows.
+    ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
+    ASSERT_NO_FATAL_FAILURE(recordPassesAtThePlace());
+    MeasuringPoint pasted = namedPoint(QStringLiteral("ignored"), kPlaceLatitude);
+    pasted.RollerValues[MeasuringPoint::RollerLayer] = 2;
+    const std::pair<const char*, std::function<void(CAddMesspunktDlg*)>> ways[] = {
+        {"found",
+         [](CAddMesspunktDlg* add) {
+             typeInto(add->edit(1122), QStringLiteral("50.75"));
+             typeInto(add->edit(1121), QStringLiteral("9.5"));
+             add->findChild<QPushButton*>(QStringLiteral("automatic"))->click();
+             choose(add->layerList(), 0);
+         }},
+        {"pasted",
+         [&pasted](CAddMesspunktDlg* add) {
+             QApplication::clipboard()->setText(MeasuringPointClipboard::FormatLine(pasted));
+             add->pasteButton()->click();
+         }},
+    };
+    for (const auto& [legend, reach] : ways) {
+        SCOPED_TRACE(legend);
+        bool seen = false;
+        whenModal<CPositionsEingabeDlg>(
+            [&](CPositionsEingabeDlg* dlg) {
+                whenModal<CAddMesspunktDlg>([&](CAddMesspunktDlg* add) {
+                    reach(add);
+                    EXPECT_EQ(add->layerList()->currentText(), QStringLiteral("Deckschicht"));
+                    add->findChild<QPushButton*>(QStringLiteral("manual"))->click();
+                    EXPECT_TRUE(add->measurementControlsEnabled());
+                    EXPECT_EQ(add->layerList()->currentText(), QStringLiteral("Planum"));
+                    typeInto(add->edit(1127), QStringLiteral("70"));
+                    add->okButton()->click();
+                });
+                dlg->button(1547)->click();
+                if (dlg->localPoints().size() == 3) {
+                    EXPECT_EQ(dlg->localPoints()[2].RollerValues[MeasuringPoint::RollerLayer], 1);
+                    EXPECT_EQ(dlg->localPoints()[2].RollerValues[8], 700);
+                } else {
+                    ADD_FAILURE() << "no point inserted";
+                }
+                dlg->button(1559)->click();
+            },
+            &seen);
+        program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+        ASSERT_TRUE(seen);
+    }
 }
 
 TEST_F(MeasuringPointWorkflowsTest, APositionListBecomesAReportOfNumberedPositionsAndTouchesNoPoint)

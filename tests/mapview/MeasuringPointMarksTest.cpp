@@ -65,6 +65,105 @@ TEST(MeasuringPointMarksTest, AtThreePrinterPixelsPerScreenPixelTheRingAndLabelG
     EXPECT_EQ(rgb(-40), 0xFFFFFFu) << "the label lies on the right only";
 }
 
+TEST(MeasuringPointMarksTest, TheNameLandsOnTheStoredSideAsTheViewTurnsIt)
+{
+    // A stored side names a compass direction of the north-up map: right east, left west, above north,
+    // below south. Wherever the view turns that direction, the name follows it.
+    enum Side
+    {
+        Right,
+        Left,
+        Above,
+        Below
+    };
+    struct Case
+    {
+        const char* legend;
+        int stored;
+        double rotation;
+        Side expected;
+    };
+    const Case cases[] = {
+        {"north up, right", 0, NorthUpRotation, Right},
+        {"north up, left", 1, NorthUpRotation, Left},
+        {"north up, above", 2, NorthUpRotation, Above},
+        {"north up, below", 3, NorthUpRotation, Below},
+        {"east up, right", 0, kPi, Above},
+        {"east up, above", 2, kPi, Left},
+        {"south up, left", 1, kPi / 2, Right},
+        {"west up, below", 3, 0.0, Left},
+    };
+    constexpr int kScale = 3;
+    constexpr int kRingReach = 7 * kScale + 3 * kScale; // radius plus half the wide ring, rounded up
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        GraphicWindowState window;
+        maptest::setupWindow(window, 300, 240, WindowTypes::Passes, 250, c.rotation);
+        MeasuringPoint p;
+        p.Name = QStringLiteral("MP7");
+        p.Latitude = maptest::kLat0;
+        p.Longitude = maptest::kLon0;
+        p.DisplayMode = 2;
+        p.TextAlignment = c.stored;
+        p.BackColour = 0x0000FF00;
+        p.TextColour = 0x000000FF;
+        const QPoint at = LatLonToPixel(window, p.Longitude, p.Latitude);
+
+        // The table itself: 2 m towards the stored direction lands on the expected side of the mark.
+        const double north[] = {0.0, 0.0, 2.0, -2.0};
+        const double east[] = {2.0, -2.0, 0.0, 0.0};
+        const auto k = static_cast<std::size_t>(c.stored);
+        const QPoint towards =
+            LatLonToPixel(window, p.Longitude + east[k] * window.View.DegreesLongitudePerMetre,
+                          p.Latitude + north[k] * DegreesLatitudePerMetre) -
+            at;
+        const Side compass = std::abs(towards.x()) > std::abs(towards.y())
+                                 ? (towards.x() > 0 ? Right : Left)
+                                 : (towards.y() < 0 ? Above : Below);
+        ASSERT_EQ(compass, c.expected) << "the view's own turn";
+
+        QImage image(300, 240, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            DrawMeasuringPointMarks(painter, window, {p}, 1, kScale);
+        }
+        // Beyond the ring only the name is painted: the box of its text pixels (neither the white ground
+        // nor its own background) tells the side.
+        QRect name;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int dx = x - at.x();
+                const int dy = y - at.y();
+                const QRgb rgb = image.pixel(x, y) & 0x00FFFFFFu;
+                if (dx * dx + dy * dy > kRingReach * kRingReach && rgb != 0xFFFFFFu && rgb != 0x00FF00u)
+                    name |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(name.isEmpty()) << "the name is painted";
+        const int off = 7 * kScale + 4 * kScale; // the name starts 4 scale beyond the ring's radius
+        switch (c.expected) {
+        case Right:
+            EXPECT_GE(name.left(), at.x() + off - 1);
+            break;
+        case Left:
+            EXPECT_LE(name.right(), at.x() - off + 1);
+            break;
+        case Above:
+            EXPECT_LE(name.bottom(), at.y() - off + 1);
+            break;
+        case Below:
+            EXPECT_GE(name.top(), at.y() + off - 1);
+            break;
+        }
+        // Centred across the side it takes, within the rounding and the font's own proportions.
+        const QPoint centre = name.center();
+        if (c.expected == Right || c.expected == Left)
+            EXPECT_NEAR(centre.y(), at.y(), 3) << "top " << name.top() << " bottom " << name.bottom();
+        else
+            EXPECT_NEAR(centre.x(), at.x(), 3) << "left " << name.left() << " right " << name.right();
+    }
+}
+
 TEST(MeasuringPointMarksTest, PureWhiteBecomesAlmostWhite)
 {
     MeasuringPoint white;
