@@ -33,7 +33,9 @@ QString ExportFeed::TargetText(const QString& host, int32_t port)
 
 bool ExportFeed::isOpen() const
 {
-    return mSocket && mSocket->state() == QAbstractSocket::ConnectedState;
+    // A hang-up the socket took in while messages were dispatched stays "open" until a send reports it:
+    // the export asks this before each sentence and would otherwise stop feeding without a failure.
+    return mSocket != nullptr;
 }
 
 bool ExportFeed::fail(const QString& reason)
@@ -70,8 +72,10 @@ bool ExportFeed::open(const QString& host, uint16_t port, ExportProgress& progre
 
 bool ExportFeed::send(const QString& sentence, ExportProgress& progress)
 {
-    if (!isOpen())
+    if (!mSocket)
         return false;
+    if (mSocket->state() != QAbstractSocket::ConnectedState)
+        return fail(QStringLiteral("connection closed"));
     const QString text = OnlineExport::WithChecksum(sentence);
     const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (mSocket->write(bytes) != bytes.size())
@@ -88,6 +92,8 @@ bool ExportFeed::send(const QString& sentence, ExportProgress& progress)
 
     // The reply is read in chunks of up to 30 bytes until a shorter one; its content is not looked at.
     t.restart();
+    QElapsedTimer reply;
+    reply.start();
     bool sawFullChunk = false;
     for (;;) {
         if (mSocket->bytesAvailable() > 0) {
@@ -96,12 +102,22 @@ bool ExportFeed::send(const QString& sentence, ExportProgress& progress)
                 return true;
             sawFullChunk = true;
             t.restart();
+            // A receiver that keeps sending full chunks must not hold the export: the whole reply has the
+            // reply time-out.
+            if (reply.elapsed() > mReplyTimeoutMs)
+                return fail(QStringLiteral("reply timeout"));
+            progress.pump();
+            if (progress.cancelled())
+                return fail(QStringLiteral("cancelled"));
             continue;
         }
         if (mSocket->waitForReadyRead(kWaitStepMs))
             continue;
-        if (mSocket->state() != QAbstractSocket::ConnectedState)
+        if (mSocket->state() != QAbstractSocket::ConnectedState) {
+            if (sawFullChunk)
+                return true; // nothing can follow a closed connection: the reply has ended
             return fail(QStringLiteral("connection closed"));
+        }
         progress.pump();
         if (progress.cancelled())
             return fail(QStringLiteral("cancelled"));

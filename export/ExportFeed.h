@@ -12,10 +12,10 @@ class QTcpSocket;
  * its reply to each.
  *
  * The feed is off for the host "", "0.0.0.0" and the port 0. Connecting and
- * each reply have time-outs; while it waits the feed dispatches waiting
- * messages through the export's progress and gives up when it is
- * cancelled. The first failure closes the connection and is kept in
- * `error()`; later sends do nothing. GUI thread.
+ * each reply have time-outs (a reply of full chunks that never ends too);
+ * while it waits the feed dispatches waiting messages through the export's
+ * progress and gives up when it is cancelled. The first failure closes the
+ * connection and is kept in `error()`; later sends do nothing. GUI thread.
  */
 class ExportFeed
 {
@@ -41,6 +41,8 @@ public:
     bool send(const QString& sentence, ExportProgress& progress);
     void close();
 
+    /** \brief Whether the feed is on: opened, and no failure since; a hang-up counts from the send that meets
+     * it. */
     bool isOpen() const;
     int sentCount() const { return mSent; }
     const QString& error() const { return mError; }

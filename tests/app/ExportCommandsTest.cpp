@@ -255,3 +255,106 @@ TEST_F(ExportCommandsTest, TheReplayCommandRunsThePlayerToTheEndAndShowsEveryRec
     EXPECT_EQ(globalData().RecordStore.ReplayActive.load(), 0);
     EXPECT_EQ(globalData().RecordStore.ReplayCursor.load(), INT_MAX);
 }
+
+namespace {
+
+/** A receiver of the feed on 127.0.0.1 that answers the first `answered` sentences with "OK\r\n" and hangs up
+ * right after the last of those answers. Bounded in time; ends by itself. */
+class HangingUpReceiver
+{
+public:
+    explicit HangingUpReceiver(int answered) : mAnswered(answered)
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(mListen, 1) == 0 &&
+            ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+            mPort = ntohs(a.sin_port);
+            mThread = std::thread([this] { serve(); });
+        }
+    }
+    ~HangingUpReceiver()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        ::close(mListen);
+    }
+    HangingUpReceiver(const HangingUpReceiver&) = delete;
+    HangingUpReceiver& operator=(const HangingUpReceiver&) = delete;
+
+    uint16_t port() const { return mPort; }
+    int sentences() const { return mSentences.load(); }
+
+private:
+    void serve()
+    {
+        pollfd p{mListen, POLLIN, 0};
+        for (int waited = 0; !mStop && ::poll(&p, 1, 20) == 0;)
+            if ((waited += 20) > 20000)
+                return;
+        const int fd = mStop ? -1 : ::accept(mListen, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        QByteArray pending;
+        pollfd q{fd, POLLIN, 0};
+        while (!mStop && mSentences < mAnswered) {
+            if (::poll(&q, 1, 20) <= 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            pending.append(chunk, n);
+            // The feed sends a sentence only after the reply to the one before, so one CR LF ends it.
+            for (qsizetype end;
+                 mSentences < mAnswered && (end = pending.indexOf(QByteArray("\r\0\n\0", 4))) >= 0;) {
+                pending.remove(0, end + 4);
+                ++mSentences;
+                (void)!::write(fd, "OK\r\n", 4);
+            }
+        }
+        ::close(fd);
+    }
+
+    const int mAnswered;
+    int mListen = -1;
+    uint16_t mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mSentences{0};
+    std::thread mThread;
+};
+
+} // namespace
+
+TEST_F(ExportCommandsTest, AReceiverThatHangsUpMidwayIsNamedWithItsReasonInTheEndMessage)
+{
+    // The dialog dispatches messages between sentences, so the socket may take the hang-up in before the
+    // next sentence; the user must hear of it either way.
+    HangingUpReceiver receiver(2);
+    globalData().ExportHost = QStringLiteral(" 127.0.0.1 ");
+    globalData().ExportPort = receiver.port();
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    view.OnCommand(Cmd::ID_DATEI_EXPORT);
+
+    EXPECT_FALSE(answers.timedOut);
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(receiver.sentences(), 2);
+    ASSERT_EQ(answers.messages.size(), 1);
+    const QString message = answers.messages[0];
+    const QString head =
+        QStringLiteral("Export beendet.\n\nSenden an 127.0.0.1:%1 fehlgeschlagen (").arg(receiver.port());
+    const QString tail = QStringLiteral("); 2 Sätze gesendet.");
+    ASSERT_TRUE(message.startsWith(head) && message.endsWith(tail)) << message.toStdString();
+    EXPECT_GT(message.size(), head.size() + tail.size()) << "the feed's reason is named";
+
+    // The file does not depend on the feed.
+    QFile f(exportFile(QStringLiteral("Abschnitt-01.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = textAfterMark(f.readAll());
+    EXPECT_EQ(text.mid(text.indexOf(QStringLiteral("[Daten]"))).count(QStringLiteral("\r\n")), 1 + 6);
+}
