@@ -8,6 +8,7 @@
 
 #include "acquisition/RecordListInsert.h"
 #include "analysis/MeasuringPointClipboard.h"
+#include "analysis/MeasuringPointTable.h"
 #include "app/controls/DorvGrafik.h"
 #include "app/controls/MyCheckListBox.h"
 #include "app/dialogs/AddMesspunktDlg.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -296,6 +298,67 @@ TEST_F(MeasuringPointWorkflowsTest, TheEditorFromTheMenuRenamesInsertsExportsImp
     ASSERT_TRUE(ReadProjectFile(ProjectFilePath(globalData()), content));
     ASSERT_EQ(content.MeasuringPoints.size(), 6);
     EXPECT_EQ(content.MeasuringPoints[1].Name, QStringLiteral("Platte 2"));
+}
+
+TEST_F(MeasuringPointWorkflowsTest, AnImportSourceThatIsNoReadableTableIsRefusedByNameAndKeepsTheLastOne)
+{
+    const QString folder = globalData().SiteFolder + QStringLiteral("/Export/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString good = folder + QStringLiteral("gut.csv");
+    ASSERT_TRUE(platform::writeFileAtomically(good, QByteArray("Platte 9\t11.03\t50.5\r\n")));
+    const QString binary = folder + QStringLiteral("bild.csv");
+    ASSERT_TRUE(platform::writeFileAtomically(binary, QByteArray("MP\0\1\2;11\r\n", 11)));
+    const QString bigEndian = folder + QStringLiteral("utf16be.csv");
+    ASSERT_TRUE(platform::writeFileAtomically(bigEndian, QByteArray("\xFE\xFF\0M\0P", 6)));
+    const QString huge = folder + QStringLiteral("riesig.csv");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MeasuringPointTable::MaxSourceBytes + 1)); // sparse: no disk is spent on it
+    }
+    const struct
+    {
+        QString path;
+        QString says;
+    } refused[] = {
+        {binary, QStringLiteral("keine Textdatei")},
+        {bigEndian, QStringLiteral("Kodierung")},
+        {huge, QStringLiteral("zu groß")},
+    };
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<CPositionsImportDlg>([&](CPositionsImportDlg* imp) {
+                auto* path = imp->findChild<QLabel*>(QStringLiteral("path"));
+                ASSERT_NE(path, nullptr);
+                whenFileDialog(good);
+                imp->browseButton()->click();
+                ASSERT_EQ(path->text(), good);
+                for (const auto& r : refused) {
+                    SCOPED_TRACE(r.path.toStdString());
+                    QString told;
+                    whenFileDialog(r.path);
+                    whenModal<QMessageBox>([&told](QMessageBox* b) {
+                        told = b->text();
+                        b->accept();
+                    });
+                    imp->browseButton()->click();
+                    EXPECT_TRUE(told.contains(r.path)) << told.toStdString();
+                    EXPECT_TRUE(told.contains(r.says)) << told.toStdString();
+                    EXPECT_EQ(path->text(), good) << "the last readable source stays";
+                    EXPECT_EQ(imp->columnText(0)->text(), QStringLiteral("Platte 9"));
+                }
+                imp->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            });
+            dlg->button(1562)->click();
+            EXPECT_EQ(dlg->localPoints().size(), 2);
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(globalData().MeasuringPoints.size(), 2);
 }
 
 TEST_F(MeasuringPointWorkflowsTest, CancelLeavesThePointsAndEnterInAnEditEndsNothing)
