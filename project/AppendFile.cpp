@@ -1,5 +1,6 @@
 #include "project/AppendFile.h"
 
+#include "core/DiagnosticLogs.h"
 #include "core/SaveRecord.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,7 +33,45 @@ bool writeAll(int fd, const unsigned char* p, std::size_t n)
     return true;
 }
 
+//! Copies the bytes of `path` from `from` to `size` onto the end of `keepPath`; false when not all arrived.
+bool keepTail(const QString& path, int64_t from, int64_t size, const QString& keepPath)
+{
+    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(keepPath).constData(),
+                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat st
+    {
+    };
+    bool ok = out >= 0 && ::fstat(out, &st) == 0 && S_ISREG(st.st_mode);
+    std::vector<unsigned char> buf(1 << 16);
+    for (int64_t at = from; ok && at < size;) {
+        const ssize_t r = ::pread(
+            in, buf.data(), static_cast<std::size_t>(std::min<int64_t>(std::ssize(buf), size - at)), at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            ok = false;
+            break;
+        }
+        ok = writeAll(out, buf.data(), static_cast<std::size_t>(r));
+        at += r;
+    }
+    if (out >= 0) {
+        ok = ::fsync(out) == 0 && ok;
+        ::close(out);
+    }
+    ::close(in);
+    return ok;
+}
+
 } // namespace
+
+QString CutTailPath(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath() + QStringLiteral(".tail");
+}
 
 int64_t CompleteRecordBytes(const QString& path)
 {
@@ -106,6 +146,10 @@ bool AppendFile::open(const QString& path, OpenMode mode)
         return false;
     }
     if (complete < st.st_size) {
+        // An unfinished last record looks the same as a damaged length with whole records behind it (at
+        // most one record's length of them), so the cut bytes are kept beside the file first.
+        if (!keepTail(absolute, complete, st.st_size, CutTailPath(absolute)))
+            WriteExceptLog("AppendFile: cut tail not kept\r\n");
         if (::ftruncate(fd, complete) != 0 || ::fsync(fd) != 0) {
             ::close(fd);
             return false;

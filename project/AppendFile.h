@@ -14,7 +14,9 @@ struct SaveRecord;
  * rejected-records file).
  *
  * Opening first cuts a partial record off the end (left by a power loss or
- * a killed process), so every record appended after it is framed again.
+ * a killed process), so every record appended after it is framed again;
+ * the cut bytes are kept at the end of `CutTailPath`, since damage in the
+ * middle of a file looks the same and has records behind it.
  * Each record is written whole in one call under the file's one lock and
  * reaches the system at once; a write that fails or comes short is cut off
  * again, so the file never holds a torn record. While the file is open a
@@ -23,6 +25,9 @@ struct SaveRecord;
  *
  * Any thread may append; open and close belong to the GUI thread.
  */
+/** \brief Where opening an append file keeps the bytes it cut off: the file's absolute path with ".tail". */
+QString CutTailPath(const QString& path);
+
 class AppendFile
 {
 public:
