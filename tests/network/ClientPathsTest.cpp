@@ -1,0 +1,241 @@
+// The client of one partner PC on the ways a site's network goes wrong: a partner that swallows the
+// connection attempt, an own address the PC no longer has, and a record queue that stays busy while a
+// request is built or an answer is taken.
+#include "NetworkTestSupport.h"
+
+#include "acquisition/ClientThread.h"
+
+#include <QTcpServer>
+
+#include <optional>
+
+using namespace nettest;
+
+namespace {
+
+/** The partner PC on 127.0.0.2, played by the test. */
+class Partner
+{
+public:
+    explicit Partner(int backlog = 50)
+    {
+        mServer.setListenBacklogSize(backlog);
+        mListening = mServer.listen(QHostAddress(kPcA), kPort);
+    }
+
+    bool listening() const { return mListening; }
+    QTcpServer& server() { return mServer; }
+
+    /** The next connection that comes from `from` within `ms`; others are closed. */
+    QTcpSocket* acceptFrom(const QString& from, int ms = 10000)
+    {
+        QTcpSocket* found = nullptr;
+        waitFor(
+            [&] {
+                mServer.waitForNewConnection(5);
+                while (!found && mServer.hasPendingConnections()) {
+                    QTcpSocket* s = mServer.nextPendingConnection();
+                    if (s->peerAddress() == QHostAddress(from))
+                        found = s;
+                    else
+                        s->abort();
+                }
+                return found != nullptr;
+            },
+            ms);
+        mBuffer.clear();
+        return found;
+    }
+
+    /** The next whole request on `s` within `ms`. */
+    std::optional<Abfrage> readRequest(QTcpSocket& s, int ms = 10000)
+    {
+        std::optional<Abfrage> request;
+        waitFor(
+            [&] {
+                s.waitForReadyRead(5);
+                mBuffer += s.readAll();
+                Abfrage a;
+                const DecodeResult r = DecodeAbfrage(mBuffer, &a);
+                if (r.Status == DecodeStatus::Complete) {
+                    mBuffer.remove(0, r.Consumed);
+                    request = std::move(a);
+                }
+                return request.has_value() || s.state() != QAbstractSocket::ConnectedState;
+            },
+            ms);
+        return request;
+    }
+
+    /** Bytes that arrived on `s` and are not a whole request yet. */
+    QByteArray pending(QTcpSocket& s)
+    {
+        mBuffer += s.readAll();
+        return mBuffer;
+    }
+
+private:
+    QTcpServer mServer;
+    bool mListening = false;
+    QByteArray mBuffer;
+};
+
+class ClientPathsTest : public NetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkTest::SetUp();
+        mData = std::make_unique<GlobalDataBlock>();
+        mData->MachineCount = 2;
+        mData->Machines[0].DrumName = QStringLiteral("unbekannt");
+        mData->Machines[1].DrumName = QStringLiteral("123F");
+        PeerNetworkHooks hooks;
+        hooks.StatusText = [this](const QString& t) {
+            std::lock_guard g(mLock);
+            mStatus << t;
+        };
+        mHooks.set(std::move(hooks));
+    }
+
+    std::unique_ptr<CClientThread> makeClient(const QString& ownIp = kPcB)
+    {
+        auto c = std::make_unique<CClientThread>(ownIp, kPcA, fastOptions(), *mData, mQueue, &mHooks);
+        EXPECT_TRUE(c->start());
+        return c;
+    }
+
+    QStringList status() const
+    {
+        std::lock_guard g(mLock);
+        return mStatus;
+    }
+
+    /** The answer to `request` with `records` for 123F, in the local machines' order. */
+    static QByteArray answerBytes(const Abfrage& request, const std::vector<MeasurementRecord>& records)
+    {
+        Antwort a;
+        a.RequestNumber = request.RequestNumber;
+        for (const AbfrageEintrag& item : request.Items)
+            a.Items.push_back({item.DrumName, item.DrumName == QStringLiteral("123F")
+                                                  ? records
+                                                  : std::vector<MeasurementRecord>{}});
+        QByteArray out;
+        EXPECT_TRUE(EncodeAntwort(a, out));
+        return out;
+    }
+
+    std::vector<MeasurementRecord> drain()
+    {
+        std::vector<MeasurementRecord> out;
+        MeasurementRecord r{};
+        while (mQueue.takeHead(r))
+            out.push_back(r);
+        return out;
+    }
+
+    std::unique_ptr<GlobalDataBlock> mData;
+    RecordQueue mQueue;
+    PeerNetworkHookSet mHooks;
+    mutable std::mutex mLock;
+    QStringList mStatus;
+};
+
+} // namespace
+
+TEST_F(ClientPathsTest, APartnerThatSwallowsTheConnectionAttemptIsGivenUpAndTriedAgainUntilItAnswers)
+{
+    // A listening queue of one that nobody empties: once a first peer fills it, the system drops further
+    // connection attempts without an answer, as a partner PC does whose cable was pulled.
+    Partner partner(0);
+    ASSERT_TRUE(partner.listening());
+    partner.server().pauseAccepting();
+    std::unique_ptr<QTcpSocket> filler = connectFrom(QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(filler);
+
+    std::unique_ptr<CClientThread> c = makeClient();
+    // The system alone would wait minutes for the attempt; the client gives up after its retry interval.
+    ASSERT_TRUE(waitFor([&] { return c->connectAttempts() >= 3; }));
+    EXPECT_FALSE(c->isConnected());
+    EXPECT_EQ(c->requestNumber(), 0u);
+    const QString timedOut = QStringLiteral("m_pSocket->Connect(127.0.0.2,61964) fehlgeschlagen (%1)")
+                                 .arg(static_cast<int>(QAbstractSocket::SocketTimeoutError));
+    EXPECT_TRUE(status().contains(timedOut)) << status().join(u'\n').toStdString();
+
+    // The partner comes back: the next attempt gets through and the requests begin.
+    partner.server().resumeAccepting();
+    QTcpSocket* link = partner.acceptFrom(kPcB);
+    ASSERT_TRUE(link);
+    const std::optional<Abfrage> request = partner.readRequest(*link);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->Items.size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return c->isConnected(); }));
+}
+
+TEST_F(ClientPathsTest, WithoutAnAddressOfThisPcTheClientNeverReachesThePartner)
+{
+    Partner partner;
+    ASSERT_TRUE(partner.listening());
+    // 192.0.2.1 is reserved for documentation: no PC has it, as when the site's address was changed.
+    std::unique_ptr<CClientThread> foreign = makeClient(QStringLiteral("192.0.2.1"));
+    std::unique_ptr<CClientThread> none = makeClient(QString());
+    ASSERT_TRUE(waitFor([&] { return foreign->connectAttempts() >= 3; }));
+
+    EXPECT_FALSE(foreign->isConnected());
+    EXPECT_FALSE(
+        status().filter(QStringLiteral("m_pSocket->Create(0,1,192.0.2.1) fehlgeschlagen (")).isEmpty())
+        << status().join(u'\n').toStdString();
+    EXPECT_EQ(none->connectAttempts(), 0) << "without an own address nothing is tried";
+    EXPECT_TRUE(status().filter(QStringLiteral("Connect(")).isEmpty());
+    partner.server().waitForNewConnection(50);
+    EXPECT_FALSE(partner.server().hasPendingConnections());
+    EXPECT_EQ(foreign->requestNumber() + none->requestNumber(), 0u);
+    EXPECT_TRUE(foreign->stopAndWait());
+    EXPECT_TRUE(none->stopAndWait());
+}
+
+TEST_F(ClientPathsTest, ABusyRecordQueueHoldsTheExchangeBackButLosesNoRecord)
+{
+    Partner partner;
+    ASSERT_TRUE(partner.listening());
+    mQueue.setNewestRecord(*mData, recordAt(1, 50));
+
+    // The queue is busy before the first request: it is not sent until the queue is free again.
+    mQueue.semaphore().lock();
+    std::unique_ptr<CClientThread> c = makeClient();
+    QTcpSocket* link = partner.acceptFrom(kPcB);
+    ASSERT_TRUE(link);
+    const bool retried = waitFor([&] { return c->requestNumber() >= 2; }, 20000);
+    link->waitForReadyRead(10);
+    const QByteArray early = partner.pending(*link);
+    mQueue.semaphore().unlock();
+    ASSERT_TRUE(retried) << "a request that could not be built is tried again";
+    EXPECT_TRUE(early.isEmpty()) << "nothing goes out while the queue is busy";
+
+    std::optional<Abfrage> request = partner.readRequest(*link);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->RequestNumber, c->requestNumber());
+    EXPECT_EQ(request->Items[1].Time, recordAt(1, 50).Time);
+
+    // The queue is busy when the answer comes: its records are not taken, so the next request asks for
+    // them again and the repeated answer brings them.
+    const MeasurementRecord fresh = recordAt(7, 100);
+    mQueue.semaphore().lock();
+    link->write(answerBytes(*request, {fresh}));
+    const bool read = waitFor([&] { return c->answersRead() == 1; }, 20000);
+    mQueue.semaphore().unlock();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(c->recordsQueued(), 0);
+    EXPECT_TRUE(mQueue.isEmpty());
+
+    request = partner.readRequest(*link);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->Items[1].Time, recordAt(1, 50).Time) << "the same records are asked for again";
+    link->write(answerBytes(*request, {fresh}));
+    ASSERT_TRUE(waitFor([&] { return c->answersRead() == 2; }));
+    const std::vector<MeasurementRecord> got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(int64_t(got[0].Time), int64_t(fresh.Time));
+    EXPECT_EQ(int(got[0].Maschine), 1);
+    EXPECT_EQ(link->state(), QAbstractSocket::ConnectedState);
+}
