@@ -78,6 +78,14 @@ std::optional<double> leadingNumber(const QString& t)
     return v;
 }
 
+// The data exchange's refusal of a line edit that holds no number: the user retypes it.
+void refuseNumber(QDialog* dialog, QLineEdit* edit)
+{
+    QMessageBox::warning(dialog, dialog->windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+    edit->setFocus();
+    edit->selectAll();
+}
+
 void setQuietly(QLineEdit* edit, const QString& t)
 {
     const QSignalBlocker block(edit);
@@ -361,14 +369,12 @@ void CKalibrierungDlg::build()
     });
     connect(mSlope, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
     connect(mOffset, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
-    // A line edit that is left holding no number is refused as the data exchange refuses it.
+    // A line edit that is left holding no number is refused as the data exchange refuses it; when the
+    // focus leaves it for OK, OK refuses it.
     for (QLineEdit* e : {mSlope, mOffset})
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            if (isVisible() && !ParseDialogNumber(e->text())) {
-                QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
-                e->setFocus();
-                e->selectAll();
-            }
+            if (isVisible() && QApplication::focusWidget() != mOk && !ParseDialogNumber(e->text()))
+                refuseNumber(this, e);
         });
     connect(mSuffix, &QLineEdit::textEdited, this, [this](const QString& suffix) {
         mSession->setSuffix(suffix);
@@ -585,6 +591,12 @@ void CKalibrierungDlg::ComputeCalibrationLine()
 
 void CKalibrierungDlg::SaveCalibration()
 {
+    // The session holds the last number such an edit showed, not what it shows now.
+    for (QLineEdit* e : {mSlope, mOffset})
+        if (!ParseDialogNumber(e->text())) {
+            refuseNumber(this, e);
+            return;
+        }
     mSession->setSuffix(mSuffix->text());
     CalibrationSession::SaveHooks hooks;
     hooks.confirmOverwrite = [this] { return mHooks.ask(message(kOverwrite)); };
