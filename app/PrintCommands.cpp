@@ -64,10 +64,14 @@ bool chartType(int type)
     return type == WindowTypes::SectionChart || type == WindowTypes::Histogram;
 }
 
-//! A printer writing PDF files writes into the job site's export folder unless a file was chosen.
-void prepareOutputFile(QPrinter& printer)
+//! A printer writing PDF files writes into the job site's export folder unless a file was chosen. The file
+//! proposed here before is no choice: it follows the open section, so one section's printout never
+//! overwrites another's.
+void prepareOutputFile(QPrinter& printer, QString& proposed)
 {
-    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return;
+    if (!printer.outputFileName().isEmpty() && printer.outputFileName() != proposed)
         return;
     const GlobalDataBlock& g = globalData();
     if (g.SiteFolder.isEmpty())
@@ -77,7 +81,8 @@ void prepareOutputFile(QPrinter& printer)
     QString name = SanitizeFileName(g.SectionName);
     if (name.isEmpty())
         name = QStringLiteral("Druck");
-    printer.setOutputFileName(folder + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    proposed = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    printer.setOutputFileName(proposed);
 }
 
 QString printerNameOf(const QPrinter& printer)
@@ -143,7 +148,7 @@ int PrintController::PrintedWindow() const
 QString PrintController::RunPrinterSetup()
 {
     QPrinter& printer = applicationPrinter(mView);
-    prepareOutputFile(printer);
+    prepareOutputFile(printer, mProposedOutputFile);
     QPrintDialog dialog(&printer, &mView);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -195,7 +200,7 @@ void PrintController::OnFilePrintPreview()
     if (!printAllowed())
         return;
     QPrinter& printer = applicationPrinter(mView);
-    prepareOutputFile(printer);
+    prepareOutputFile(printer, mProposedOutputFile);
     PrintPreviewDlg dlg(
         printer, [this](QPrinter& p) { PrintOn(p, true); }, &mView);
     if (dlg.exec() == PrintPreviewDlg::PrintAnswer)
@@ -207,7 +212,7 @@ void PrintController::OnFilePrint()
     if (!printAllowed())
         return;
     QPrinter& printer = applicationPrinter(mView);
-    prepareOutputFile(printer);
+    prepareOutputFile(printer, mProposedOutputFile);
     if (Options.PrinterName.isEmpty()) {
         QPrintDialog dialog(&printer, &mView);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -226,7 +231,7 @@ void PrintController::OnFilePrintDirect()
     if (!printAllowed())
         return;
     QPrinter& printer = applicationPrinter(mView);
-    prepareOutputFile(printer);
+    prepareOutputFile(printer, mProposedOutputFile);
     PrintOn(printer, false);
 }
 
@@ -239,7 +244,7 @@ bool PrintController::wordProcessorAvailable()
 }
 
 bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name,
-                                         bool& pageStarted)
+                                         bool& pageStarted, QString& problem)
 {
     const QString document = CFensterDruckenDlg::CoverDocument(name);
     if (document.isEmpty() || !QFileInfo(document).isFile() || !wordProcessorAvailable())
@@ -251,6 +256,7 @@ bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, c
                          : QString();
     if (pdf.isEmpty()) {
         WriteExceptLog(QByteArray("PrintWordDocument: ") + error.toLocal8Bit() + "\r\n");
+        problem = document;
         return false;
     }
     if (pageStarted)
@@ -260,8 +266,10 @@ bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, c
     const QRect full = layout.fullRectPixels(printer.resolution());
     const QRect paint = layout.paintRectPixels(printer.resolution());
     const QRectF sheet(full.left() - paint.left(), full.top() - paint.top(), full.width(), full.height());
-    if (!DrawPdfPage(painter, pdf, 0, sheet, printer.resolution(), &error))
+    if (!DrawPdfPage(painter, pdf, 0, sheet, printer.resolution(), &error)) {
         WriteExceptLog(QByteArray("PrintWordDocument: ") + error.toLocal8Bit() + "\r\n");
+        problem = document;
+    }
     pageStarted = true;
     return true;
 }
@@ -310,6 +318,11 @@ PrintSources PrintController::gatherSources(bool preview)
     hooks.CallModel = [this](ModelRecord& r) { return mView.Model ? mView.Model->CallModel(&r) : -1; };
     hooks.MarkerState = [this](int w) { return mView.MarkerState(w); };
     hooks.MapBelowData = mView.MapBelowData != 0;
+    // Relative altitudes as the windows show them; the uncached form, as the cache is the render thread's.
+    if (mView.Geolines)
+        hooks.DesignHeightAt = [this](const RecordListEntry& e) {
+            return mView.DesignHeightAt(e.Record, false);
+        };
     if (mView.Renderer) {
         hooks.DrawBackgroundMaps = mView.Renderer->hooks().DrawBackgroundMaps;
         hooks.Priority = mView.Renderer->model().Priority;
@@ -396,8 +409,10 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     }
     bool started = false;
     int drawn = 0;
+    QString frontProblem;
+    QString backProblem;
     if (!preview && options.Cover &&
-        printCoverDocument(printer, painter, QStringLiteral("frontcover.doc"), started))
+        printCoverDocument(printer, painter, QStringLiteral("frontcover.doc"), started, frontProblem))
         ++drawn;
     const bool tiles = options.Range == 2 && !chartType(type);
     for (const PrintPageEntry& page : pages) {
@@ -408,9 +423,19 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         ++drawn;
     }
     if (!preview && options.Closing &&
-        printCoverDocument(printer, painter, QStringLiteral("backcover.doc"), started))
+        printCoverDocument(printer, painter, QStringLiteral("backcover.doc"), started, backProblem))
         ++drawn;
     painter.end();
+    // A document the word processor cannot read is told after the job, which goes on without it.
+    QStringList problems;
+    if (!frontProblem.isEmpty())
+        problems << QStringLiteral("Das Deckblatt \"%1\"").arg(frontProblem);
+    if (!backProblem.isEmpty())
+        problems << QStringLiteral("Das Abschlussblatt \"%1\"").arg(backProblem);
+    for (const QString& problem : problems)
+        QMessageBox::warning(&mView, QApplication::applicationName(),
+                             problem + QStringLiteral(" ist beschädigt oder kein lesbares Dokument und wird "
+                                                      "nicht gedruckt; die übrigen Seiten wurden gedruckt."));
     WatchdogBudget(0);
     return drawn;
 }

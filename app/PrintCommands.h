@@ -49,7 +49,9 @@ public:
 
     /** \brief Draws the printout on a printer; a print job also gets the cover and closing pages.
      *
-     * Returns the number of pages drawn.
+     * A cover or closing document that exists but cannot be converted or
+     * read is left out and told in a message after the job. Returns the
+     * number of pages drawn.
      */
     int PrintOn(QPrinter& printer, bool preview);
 
@@ -70,12 +72,15 @@ public:
 private:
     PrintSources gatherSources(bool preview);
     void drawOverlay(QPainter& painter, const GraphicWindowState& page, int scale);
-    bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted);
+    //! `problem` gets the document's path when it exists but cannot be printed.
+    bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted,
+                            QString& problem);
     bool wordProcessorAvailable();
 
     CDorvView& mView;
     std::unique_ptr<platform::WordProcessor> mWordProcessor;
     bool mToldNoWordProcessor = false;
+    QString mProposedOutputFile; //!< the PDF file proposed in the export folder, not chosen by the user
 };
 
 /** \brief Makes the view's print controller and installs the print commands 32799, 57607, 57608 and 57609.
