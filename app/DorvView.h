@@ -182,7 +182,8 @@ public:
     void CloseDiagnosticLogs();
 
     // --- Measuring points (DorvViewMeasuringPoints.cpp) ---------------------------------------
-    /** \brief F1 and button 1527: takes the front drum's place from the meter as a measuring point (Online). */
+    /** \brief F1 and button 1527: takes the front drum's place from the meter as a measuring point (Online).
+     */
     void CaptureMeasuringPoint();
     /** \brief Command 32832: the measuring-point editor; after OK the project is saved and redrawn. */
     void OnMesspunkte();
@@ -269,12 +270,15 @@ public:
      * 6 scale) for a drag in a window from press to release, written to the edited map's description (the
      * caller redraws). GUI thread. */
     void ApplyMapEdit(int edit, int window, QPoint press, QPoint release);
+    /** \brief Tells the user in one message which description files of maps or geolines could not be written
+     * (and logs them): the edits on the screen are not on the disk. */
+    void WarnDescriptionsNotWritten(const QStringList& paths);
 
-    std::unique_ptr<BackgroundMaps> Maps; //!< the listed maps; the render thread draws them
-    int32_t MapEditIndex = 0;             //!< the map being edited, an index into the list
-    QString MapEditBase;                  //!< that map's path without extension, while a mode is on
+    std::unique_ptr<BackgroundMaps> Maps;  //!< the listed maps; the render thread draws them
+    int32_t MapEditIndex = 0;              //!< the map being edited, an index into the list
+    QString MapEditBase;                   //!< that map's path without extension, while a mode is on
     MapGeoreference MapGeoreferenceBackup; //!< the edited map's georeference when editing began
-    QString ImportedMapBase;              //!< the pending import's temporary path without extension
+    QString ImportedMapBase;               //!< the pending import's temporary path without extension
 
     // --- Charts, colour scales and window types (DorvViewCharts.cpp) -------------------------
     /** \brief Fills a window's colour scale from its legend: colours, labels, switching. */

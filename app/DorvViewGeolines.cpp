@@ -154,10 +154,10 @@ void CDorvView::GeolineModeChanged(int on)
         const bool keep =
             QMessageBox::question(this, QApplication::applicationName(), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        QStringList failed;
         for (const QString& path : Geolines->KeepOrRestore(keep))
-            WriteExceptLog(QStringLiteral("WriteGeolineHeader: %1.hdr not written, kept in memory\r\n")
-                               .arg(path)
-                               .toUtf8());
+            failed << path + QStringLiteral(".hdr");
+        WarnDescriptionsNotWritten(failed);
     }
     Geolines->setEditMode(GeolineMoveMode != 0 || GeolineRotateMode != 0);
     // Both windows draw their geolines anew; in an edit mode with the reference station marked.

@@ -145,7 +145,7 @@ void CDorvView::EndMapEdit()
         return; // the edits are in the description already
     const QString base = MapEditBase;
     if (!base.isEmpty() && !WriteMapHeader(base, MapGeoreferenceBackup))
-        WriteExceptLog(QStringLiteral("WriteMapHeader: %1.hdr not restored\r\n").arg(base).toUtf8());
+        WarnDescriptionsNotWritten({base + QStringLiteral(".hdr")});
     ReapplyBothViews();
 }
 
@@ -180,7 +180,19 @@ void CDorvView::ApplyMapEdit(int edit, int window, QPoint press, QPoint release)
         return;
     }
     if (!WriteMapHeader(base, geo))
-        WriteExceptLog(QStringLiteral("WriteMapHeader: %1.hdr not written\r\n").arg(base).toUtf8());
+        WarnDescriptionsNotWritten({base + QStringLiteral(".hdr")});
+}
+
+void CDorvView::WarnDescriptionsNotWritten(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList lines;
+    for (const QString& path : paths) {
+        WriteExceptLog(QStringLiteral("Description not written: %1\r\n").arg(path).toUtf8());
+        lines << QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path);
+    }
+    QMessageBox::warning(this, QApplication::applicationName(), lines.join(QLatin1Char('\n')));
 }
 
 // --- Import and saving ---------------------------------------------------------------------------

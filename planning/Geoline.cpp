@@ -401,7 +401,9 @@ bool ReadGeolineHeaderFile(GeolineDescription& d)
 bool WriteGeolineHeaderFile(const GeolineDescription& d)
 {
     QSaveFile file(d.Path + QString::fromUtf16(GeolineFiles::DescriptionExtension));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk cannot take fails here, not in the commit's unchecked flush, which would
+    // put a cut description in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (!platform::writeText8(file, GeolineHeaderText(d))) {
         file.cancelWriting();

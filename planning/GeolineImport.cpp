@@ -114,7 +114,9 @@ bool GeolineImport::Import()
     if (!platform::openRegularFile(source, mSourcePath))
         return false;
     QSaveFile target(TargetDataPath());
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered: each block's write is checked; a buffered rest that fails in the commit's flush is not,
+    // and a short file would replace a library geoline of the same name.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const qint64 length = source.size();
     qint64 copied = 0;

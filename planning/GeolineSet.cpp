@@ -85,11 +85,12 @@ void GeolineSet::RemoveAll()
 QStringList GeolineSet::KeepOrRestore(bool keep)
 {
     QStringList failed;
-    if (keep)
-        for (const GeolineDescription& d : mLines)
-            if (!WriteGeolineHeader(d))
-                failed << d.Path;
     for (GeolineDescription& d : mLines) {
+        // A kept edit the disk did not take stays in memory instead of being read back from the old file.
+        if (keep && !WriteGeolineHeader(d)) {
+            failed << d.Path;
+            continue;
+        }
         ReadGeolineHeader(d);
         update(d);
     }

@@ -69,10 +69,11 @@ public:
     /** \brief Removes every geoline. */
     void RemoveAll();
 
-    /** \brief Writes every geoline's description (when `keep`), then reads all of them again and recomputes.
+    /** \brief Writes every geoline's description (when `keep`), then reads them again and recomputes.
      *
-     * So without `keep` every geoline returns to what its file says.
-     * Returns the paths whose description could not be written.
+     * So without `keep` every geoline returns to what its file says; a
+     * geoline whose description could not be written keeps its edit in
+     * memory. Returns the paths whose description could not be written.
      */
     QStringList KeepOrRestore(bool keep);
 

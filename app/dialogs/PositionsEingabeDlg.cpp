@@ -75,7 +75,8 @@ QString timeStamp(const QDateTime& t)
 bool writeUtf16File(const QString& path, const QString& body)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk cannot take fails here, not in the commit's unchecked flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(body);
     return file.write(bytes) == bytes.size() && file.commit();

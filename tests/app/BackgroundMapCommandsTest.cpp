@@ -12,6 +12,7 @@
 #include "planning/BitmapTestSupport.h"
 #include "planning/MapGeoreference.h"
 #include "platform/Profile.h"
+#include "support/FileSizeLimit.h"
 
 #include "DialogTestSupport.h"
 
@@ -373,6 +374,51 @@ TEST_F(BackgroundMapCommandsTest, EditsAreWrittenAtOnceAndUndoneWhenLeavingWithN
     whenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
     view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
     EXPECT_EQ(description(base), moved);
+}
+
+TEST_F(BackgroundMapCommandsTest, AnEditOrAnUndoTheDiskCannotTakeIsToldAndTheDescriptionStaysWhole)
+{
+    importPicture();
+    saveAs(QStringLiteral("Plan"));
+    const QString base = library + QStringLiteral("Plan");
+    const QString hdr = base + QStringLiteral(".hdr");
+    const QByteArray entered = bitmaptest::readFile(hdr);
+    const QPoint c = centreCell(0);
+    const QString told = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(hdr);
+
+    // A move the disk cannot take.
+    view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+    QString warning;
+    whenModal<QMessageBox>([&warning](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+    });
+    {
+        FileSizeLimit full(8);
+        drag(view()->canvas(0), c, c + QPoint(40, -20));
+    }
+    EXPECT_EQ(warning, told);
+    EXPECT_EQ(bitmaptest::readFile(hdr), entered);
+
+    // A move that is written, then an undo ("No") the disk cannot take.
+    drag(view()->canvas(0), c, c + QPoint(40, -20));
+    const QByteArray moved = bitmaptest::readFile(hdr);
+    ASSERT_NE(moved, entered);
+    warning.clear();
+    whenModal<QMessageBox>([&warning](QMessageBox* question) {
+        whenModal<QMessageBox>([&warning](QMessageBox* box) {
+            warning = box->text();
+            box->accept();
+        });
+        question->button(QMessageBox::No)->click();
+    });
+    {
+        FileSizeLimit full(8);
+        view()->OnCommand(ID_BITMAP_VERSCHIEBEN);
+    }
+    EXPECT_EQ(view()->MapMoveMode, 0);
+    EXPECT_EQ(warning, told);
+    EXPECT_EQ(bitmaptest::readFile(hdr), moved) << "what was written stays whole";
 }
 
 TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)

@@ -22,6 +22,7 @@
 #include "planning/GeolineSet.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
+#include "support/FileSizeLimit.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -354,6 +355,48 @@ TEST_F(GeolineCommandsTest, DraggingInTheMoveModeShiftsTheGeolineAndLeavingWithN
     EXPECT_EQ(geolines().at(0).EastShift, 0.0);
     EXPECT_FALSE(geolines().snapshot()->EditMode);
     EXPECT_EQ(bitmap(0).pixel(pixel(0, 0.0, -0.65)), 0xFFFF00FFu);
+}
+
+TEST_F(GeolineCommandsTest, AKeptMoveTheDiskCannotTakeIsToldAndStaysOnTheScreen)
+{
+    openSiteWithGeolines();
+    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
+        dlg.list()->setCurrentRow(0);
+        dlg.okButton()->click();
+    });
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    ASSERT_EQ(f.view()->GeolineMoveMode, 1);
+    const QString hdr = geolines().at(0).Path + QStringLiteral(".hdr");
+    const QByteArray before = readFile(hdr);
+    ASSERT_FALSE(before.isEmpty());
+    QWidget* canvas = f.view()->canvas(0);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 0.0, 0.0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(0, 0.0, 2.0));
+    f.waitPainted();
+    ASSERT_NEAR(geolines().at(0).EastShift, 2.0, 0.15);
+
+    // Yes to keeping the move, with a disk that takes no description: the user is told which file.
+    QString warning;
+    whenModal<QMessageBox>([&warning](QMessageBox& question) {
+        whenModal<QMessageBox>([&warning](QMessageBox& box) {
+            warning = box.text();
+            box.accept();
+        });
+        question.button(QMessageBox::Yes)->click();
+    });
+    {
+        FileSizeLimit full(8);
+        command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    }
+    EXPECT_EQ(f.view()->GeolineMoveMode, 0);
+    // Both geolines' descriptions failed: one message names both.
+    const QString other = geolines().at(1).Path + QStringLiteral(".hdr");
+    EXPECT_EQ(warning,
+              QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.\nDie Datei \"%2\" konnte "
+                             "nicht geschrieben werden.")
+                  .arg(hdr, other));
+    EXPECT_EQ(readFile(hdr), before) << "the old description stays whole";
+    EXPECT_NEAR(geolines().at(0).EastShift, 2.0, 0.15) << "the kept move stays until the program ends";
 }
 
 TEST_F(GeolineCommandsTest, ASearchClickPicksTheReferenceStationAndADragTurnsAboutItAndYesKeepsIt)

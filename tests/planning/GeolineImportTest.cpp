@@ -1,5 +1,6 @@
 // The geoline import's work: preview line and columns, the column roles, and
 // the byte copy into the library with its description.
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include "planning/GeolineImport.h"
@@ -141,6 +142,22 @@ TEST(GeolineImportTest, AnImportThatCannotReadOrWriteLeavesTheLibraryAsItWas)
     ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("quelle.txt"))));
     EXPECT_FALSE(work.Import());
     EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hgl"))), QByteArray("old"));
+
+    // A disk that cannot take the copy: the library's geoline of that name and its description stay whole.
+    GeolineDescription alt;
+    alt.Path = home.file(QStringLiteral("Lines/Alt"));
+    ASSERT_TRUE(WriteGeolineHeaderFile(alt));
+    const QByteArray altDescription = readFile(home.file(QStringLiteral("Lines/Alt.hdr")));
+    ASSERT_TRUE(writeFile(home.file(QStringLiteral("quelle.txt")), kSource));
+    work.SetSource(home.file(QStringLiteral("quelle.txt")));
+    work.SetTargetName(QStringLiteral("Alt"));
+    {
+        FileSizeLimit full(2);
+        EXPECT_FALSE(work.Import());
+        EXPECT_FALSE(WriteGeolineHeaderFile(alt));
+    }
+    EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hgl"))), QByteArray("old"));
+    EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hdr"))), altDescription);
 
     // A library folder that does not exist.
     GeolineImport nowhere(home.file(QStringLiteral("missing/folder/")));
