@@ -306,6 +306,12 @@ void CLadenDlg::OnRenameSection()
         hooks.showMessage(text(kSectionExists), QString());
         return;
     }
+    if (result == RenameResult::Failed) {
+        hooks.showMessage(QStringLiteral("Der Abschnitt \"%1\" konnte nicht umbenannt werden.").arg(section),
+                          QString());
+        ListSections(); // another PC may have removed or renamed it
+        return;
+    }
     if (result == RenameResult::RenamedOpen)
         hooks.call(hooks.UpdateTitle);
     if (result == RenameResult::Renamed || result == RenameResult::RenamedOpen)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -138,7 +139,7 @@ TEST_F(OpenProjectPathsTest, WithNoJobSiteOnlyCancelClosesTheDialogAndTheOpenPro
 
 // Renames the user cancels, leaves empty or fills with characters no file name may hold change nothing;
 // nor does a rename of a section whose file another PC removed while the dialog was open, which shows
-// nothing and cannot be loaded.
+// nothing and cannot be loaded: that rename is told and the list shows what is left.
 TEST_F(OpenProjectPathsTest, RenamesThatAreCancelledEmptyOrOfAVanishedSectionChangeNothing)
 {
     const QString site = makeSite(QStringLiteral("A"));
@@ -182,7 +183,15 @@ TEST_F(OpenProjectPathsTest, RenamesThatAreCancelledEmptyOrOfAVanishedSectionCha
         QTest::keyClick(d, Qt::Key_Return);
         EXPECT_TRUE(d->isVisible()) << "a vanished section was chosen";
 
+        QString told;
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
         rename(d, QStringLiteral("Neu"));
+        EXPECT_EQ(told, QStringLiteral("Der Abschnitt \"S2\" konnte nicht umbenannt werden."));
+        EXPECT_EQ(d->SectionNames, (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}))
+            << "the list shows what is left";
         EXPECT_EQ(filesOnDisk(), (QStringList{QStringLiteral("S1.xqvx"), QStringLiteral("S3.xqvx")}));
         EXPECT_EQ(g.SectionName, QStringLiteral("S1"));
 
