@@ -701,13 +701,19 @@ void CPositionsEingabeDlg::OnImport()
     choice.Layer = dlg.m_layer;
     choice.Machine = dlg.m_machine;
     choice.NowDays = platform::OleDateTime::currentLocal().days();
-    const QList<MeasuringPoint> points =
-        ImportPoints(dlg.m_sourceText, choice, MeasuringPointList::MaxPoints - mLocal.size());
-    if (points.isEmpty())
-        return;
-    mLocal.append(points);
-    FillPointList();
-    OnSelectPoint();
+    // One point more than there is room for tells whether the list took them all.
+    const qsizetype room = MeasuringPointList::MaxPoints - mLocal.size();
+    QList<MeasuringPoint> points = ImportPoints(dlg.m_sourceText, choice, room + 1);
+    const bool full = points.size() > room;
+    if (full)
+        points.resize(room);
+    if (!points.isEmpty()) {
+        mLocal.append(points);
+        FillPointList();
+        OnSelectPoint();
+    }
+    if (full)
+        ShowPointListFull(this);
 }
 
 void CPositionsEingabeDlg::OnExportPositionsFromFile()

@@ -545,6 +545,41 @@ TEST_F(MeasuringPointEditorTest, ATableTheDiskCannotTakeIsNamedAndLeavesNoShortF
     }));
 }
 
+TEST_F(MeasuringPointEditorTest, AnImportIntoANearlyFullListTakesWhatFitsAndSaysTheRestIsLeftOut)
+{
+    // Room for one more point; the table offers three.
+    QList<MeasuringPoint> many(MeasuringPointList::MaxPoints - 1,
+                               namedPoint(QStringLiteral("P"), 50.0, 11.0));
+    globalData().MeasuringPoints.replace(many);
+    MeasuringPointTable::TableTexts texts;
+    for (int i = 0; i < 27; ++i)
+        texts.Headers << QStringLiteral("H%1").arg(i);
+    const QList<MeasuringPoint> offered = {namedPoint(QStringLiteral("Neu 1"), 50.1, 11.1),
+                                           namedPoint(QStringLiteral("Neu 2"), 50.2, 11.2),
+                                           namedPoint(QStringLiteral("Neu 3"), 50.3, 11.3)};
+    const QString table = exportFolder() + QStringLiteral("drei.csv");
+    ASSERT_TRUE(platform::writeFileAtomically(
+        table, QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(MeasuringPointTable::Table(offered, texts))));
+
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        whenModal<CPositionsImportDlg>([&](CPositionsImportDlg* imp) {
+            ASSERT_TRUE(imp->takeSource(table));
+            imp->stepFirstLine(1);
+            imp->importButton()->click();
+        });
+        QString told;
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->objectName();
+            box->accept();
+        });
+        dlg->button(1562)->click();
+        EXPECT_EQ(told, QStringLiteral("pointListFull"));
+        ASSERT_EQ(dlg->localPoints().size(), MeasuringPointList::MaxPoints);
+        EXPECT_EQ(dlg->localPoints().back().Name, QStringLiteral("Neu 1")) << "the first that fits";
+        dlg->button(1559)->click();
+    }));
+}
+
 TEST_F(MeasuringPointEditorTest, ADamagedPositionListIsRefusedByNameAndNoReportIsWritten)
 {
     sharedRuntime().ExpertMode = 1;
