@@ -186,6 +186,7 @@ TEST_F(OpenProjectPathsTest, RenamesThatAreCancelledEmptyOrOfAVanishedSectionCha
         QString told;
         whenModal<QMessageBox>([&told](QMessageBox* box) {
             told = box->text();
+            dialogtest::keepScreenshot(*box, QStringLiteral("section-rename-refused"));
             box->accept();
         });
         rename(d, QStringLiteral("Neu"));
