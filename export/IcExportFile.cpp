@@ -108,14 +108,22 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
     const int64_t headBytes = 2 + 2 * static_cast<int64_t>(head.size());
     QFile file;
     int64_t bytes = 0;
+    auto fail = [&] {
+        result.Ok = false;
+        result.FailedPath = file.fileName();
+    };
     auto begin = [&](int part) {
+        // The part's buffered rest goes out here; a close would drop a failure to write it.
+        if (file.isOpen() && !file.flush()) {
+            fail();
+            return false;
+        }
         file.close();
         file.setFileName(folder + PartFileName(section, machine, layer, part));
         result.Parts = part;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             !writeUtf16(file, QString(QChar(0xFEFF))) || !writeUtf16(file, head)) {
-            result.Ok = false;
-            result.FailedPath = file.fileName();
+            fail();
             return false;
         }
         bytes = headBytes;
@@ -136,8 +144,7 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
         const CellPoint& p = list.at(i);
         const QString text = DataLine(p.Longitude, p.Latitude, p.PassCount, records.record(p.LastRecord));
         if (!writeUtf16(file, text)) {
-            result.Ok = false;
-            result.FailedPath = file.fileName();
+            fail();
             break;
         }
         bytes += 2 * static_cast<int64_t>(text.size());
@@ -147,7 +154,7 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
     if (result.Ok && !result.Cancelled)
         progress.setValue(ExportProgress::Output, list.count());
     if (file.isOpen() && !file.flush())
-        result.Ok = false;
+        fail();
     file.close();
     return result;
 }
