@@ -40,6 +40,8 @@ void* allocateLargeBlock(std::size_t bytes)
     if (!mapped(bytes))
         return ::operator new(bytes, CacheLine);
 #if defined(__linux__)
+    if (bytes > SIZE_MAX - LargePageBytes)
+        throw std::bad_alloc(); // the span below would wrap round to a small mapping
     // Map one large page more than asked and trim both ends to the alignment.
     const std::size_t span = bytes + LargePageBytes;
     void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
