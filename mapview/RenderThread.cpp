@@ -146,6 +146,10 @@ bool RenderThread::catchUp()
             if (CellsUsable(s))
                 ClearCells(s, static_cast<std::size_t>(s.RasterWidth) *
                                   static_cast<std::size_t>(s.RasterHeight));
+            // A restart without a rebuild (records behind the mark) keeps the background: the pass
+            // counters of the cleared cells go with them, or the walk counts every cell twice.
+            s.CoveredCells.store(0);
+            s.PassSum.store(0);
             mRenderer.stats().Restarts[wi].fetch_add(1);
             restarted[wi] = true;
         }
