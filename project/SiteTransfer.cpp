@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -28,6 +29,30 @@ bool isInside(const QString& inner, const QString& outer)
     return inner == outer || inner.startsWith(withSlash(outer));
 }
 
+/** The first entry of a folder whose name the program cannot spell (no UTF-8, as older systems write
+ * names): directory listings leave such entries out, so a copy would drop them without a word. Empty when
+ * there is none; the folder itself when it cannot be listed.
+ */
+QString unspellableEntry(const QString& folder)
+{
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return folder;
+    QString found;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) != raw) {
+            found = withSlash(folder) + name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
 /** Walks a tree without following links; stops at the first problem. */
 void walk(const QString& folder, SiteTreeCheck& check, bool strict)
 {
@@ -35,6 +60,11 @@ void walk(const QString& folder, SiteTreeCheck& check, bool strict)
     if (!QFileInfo(folder).isReadable() || !QFileInfo(folder).isExecutable()) {
         check.problem = SiteTreeCheck::Problem::Unreadable;
         check.entry = folder;
+        return;
+    }
+    if (const QString unspellable = unspellableEntry(folder); !unspellable.isEmpty()) {
+        check.problem = SiteTreeCheck::Problem::Unreadable;
+        check.entry = unspellable;
         return;
     }
     const QStringList names =
