@@ -76,14 +76,23 @@ std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name)
     const QString newBase = QFileInfo(NameBase(temporaryBase)).path() + QLatin1Char('/') + name;
     if (newBase == temporaryBase)
         return newBase;
+    // A description that cannot stand under the new name (a folder there) would leave a map without its
+    // placement: nothing is moved.
+    const QFileInfo target(descriptionPath(newBase));
+    if (target.exists() && !target.isFile())
+        return std::nullopt;
     if (!replaceFile(bitmapPath(temporaryBase), bitmapPath(newBase)))
         return std::nullopt;
     if (!replaceFile(descriptionPath(temporaryBase), descriptionPath(newBase))) {
         // The bitmap stands under its new name: its description follows as a copy of the temporary one.
         QByteArray description;
-        if (platform::readWholeFile(descriptionPath(temporaryBase), description) &&
-            platform::writeFileAtomically(descriptionPath(newBase), description))
-            QFile::remove(descriptionPath(temporaryBase));
+        if (!platform::readWholeFile(descriptionPath(temporaryBase), description) ||
+            !platform::writeFileAtomically(descriptionPath(newBase), description)) {
+            // It cannot follow: the bitmap goes back, so the import stays whole under its temporary name.
+            replaceFile(bitmapPath(newBase), bitmapPath(temporaryBase));
+            return std::nullopt;
+        }
+        QFile::remove(descriptionPath(temporaryBase));
     }
     return newBase;
 }

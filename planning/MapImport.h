@@ -50,8 +50,9 @@ void Discard(const QString& temporaryBase);
  *
  * `name` must be a plain file name. Each file replaces a library map of
  * that name in one step, so nothing is removed before the new file stands
- * in its place; when the bitmap cannot be moved nothing is changed. Returns
- * the new base path, or nothing on failure (the temporary files stay).
+ * in its place; when the bitmap cannot be moved, or its description cannot
+ * follow it, nothing is changed. Returns the new base path, or nothing on
+ * failure (the temporary files stay).
  */
 std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name);
 
