@@ -3,6 +3,7 @@
 #include "platform/TextFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -128,10 +129,27 @@ bool GeolineImport::Import()
         }
         copied += block.size();
     }
-    if (!target.commit())
-        return false;
+    // The description first, the data last: a failure of either leaves the library's geoline of that name
+    // as it was, never new data under an old description.
     GeolineDescription d = mDescription;
     d.Path = mLibraryFolder + mTargetName;
     d.ShowStationNames = 1;
-    return WriteGeolineHeaderFile(d);
+    const QString descriptionPath = d.Path + QString::fromUtf16(GeolineFiles::DescriptionExtension);
+    QByteArray oldDescription;
+    const bool hadDescription = QFileInfo(descriptionPath).isFile();
+    if (hadDescription && !platform::readWholeFile(descriptionPath, oldDescription)) {
+        target.cancelWriting();
+        return false;
+    }
+    if (!WriteGeolineHeaderFile(d)) {
+        target.cancelWriting();
+        return false;
+    }
+    if (target.commit())
+        return true;
+    if (hadDescription)
+        platform::writeFileAtomically(descriptionPath, oldDescription);
+    else
+        QFile::remove(descriptionPath);
+    return false;
 }

@@ -158,6 +158,17 @@ TEST(GeolineImportTest, AnImportThatCannotReadOrWriteLeavesTheLibraryAsItWas)
     }
     EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hgl"))), QByteArray("old"));
     EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hdr"))), altDescription);
+    // Room for the data but not for its description: neither is replaced.
+    ASSERT_LT(kSource.size() + 16, altDescription.size());
+    {
+        FileSizeLimit full(static_cast<rlim_t>(kSource.size() + 8));
+        EXPECT_FALSE(work.Import());
+    }
+    EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hgl"))), QByteArray("old"));
+    EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hdr"))), altDescription);
+    // With room for both, the import goes through.
+    ASSERT_TRUE(work.Import());
+    EXPECT_EQ(readFile(home.file(QStringLiteral("Lines/Alt.hgl"))), kSource);
 
     // A library folder that does not exist.
     GeolineImport nowhere(home.file(QStringLiteral("missing/folder/")));
