@@ -6,6 +6,7 @@
 // report of a point that was passed over. Also the capture's look-up of the
 // last pass when one map window shows a chart.
 #include "DialogTestSupport.h"
+#include "MeasuringPointTestSupport.h"
 
 #include "acquisition/RecordListInsert.h"
 #include "analysis/MeasuringPointCreation.h"
@@ -162,19 +163,8 @@ class MeasuringPointEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        shelltest::FillGermanTexts();
         GlobalDataBlock& g = globalData();
-        g.SiteFolder = program.home.file(QStringLiteral("Baustelle"));
-        g.SectionName = QStringLiteral("Abschnitt-01");
-        g.LayerCount = 3;
-        g.Layers[1].Name = QStringLiteral("Planum");
-        g.Layers[2].Name = QStringLiteral("Deckschicht");
-        g.MachineCount = 2;
-        g.Machines[1].DrumName = QStringLiteral("4711F");
-        g.Machines[1].VehicleType = QStringLiteral("HD+ 110");
-        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-        g.SettingSlots.setInt(ProjectSettings::CurrentMachine, 1);
-        g.AlternativeValues = DefaultAlternativeValues();
+        mptest::fillSite(program);
         g.MeasuringPoints.replace(
             {namedPoint(QStringLiteral("MP1"), 50.98, 11.03), namedPoint(QStringLiteral("MP2"), 50.75, 9.5)});
         EnsureDataTree(g.SiteFolder);

@@ -5,6 +5,7 @@
 // place, and the map window's context menu with its clipboard line.
 // Pictures of the dialogs are kept for a look by eye.
 #include "DialogTestSupport.h"
+#include "MeasuringPointTestSupport.h"
 
 #include "acquisition/RecordListInsert.h"
 #include "analysis/MeasuringPointClipboard.h"
@@ -142,19 +143,8 @@ class MeasuringPointWorkflowsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        shelltest::FillGermanTexts();
         GlobalDataBlock& g = globalData();
-        g.SiteFolder = program.home.file(QStringLiteral("Baustelle"));
-        g.SectionName = QStringLiteral("Abschnitt-01");
-        g.LayerCount = 3;
-        g.Layers[1].Name = QStringLiteral("Planum");
-        g.Layers[2].Name = QStringLiteral("Deckschicht");
-        g.MachineCount = 2;
-        g.Machines[1].DrumName = QStringLiteral("4711F");
-        g.Machines[1].VehicleType = QStringLiteral("HD+ 110");
-        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-        g.SettingSlots.setInt(ProjectSettings::CurrentMachine, 1);
-        g.AlternativeValues = DefaultAlternativeValues();
+        mptest::fillSite(program);
         g.MeasuringPoints.replace(
             {namedPoint(QStringLiteral("MP1"), 50.98), namedPoint(QStringLiteral("MP2"), 50.99)});
         EnsureDataTree(g.SiteFolder);

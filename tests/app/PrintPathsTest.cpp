@@ -18,6 +18,7 @@
 #include "support/PdfTools.h"
 
 #include "DialogTestSupport.h"
+#include "PrintTestSupport.h"
 #include "GeolineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,24 +88,7 @@ protected:
     {
         ASSERT_TRUE(program.started);
         ASSERT_TRUE(program.openSite());
-        GlobalDataBlock& g = globalData();
-        g.LegendPalettes = DefaultLegendPalettes();
-        g.MachineCount = 1;
-        g.LayerCount = 2;
-        g.Layers[1].Name = QStringLiteral("Deckschicht");
-        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-        g.PrintFooterLines = {QStringLiteral("Bauherr Landkreis"), QStringLiteral("Bauleitung Nord"),
-                              QStringLiteral("Prüfstelle Süd")};
-        pdf = program.home.file(QStringLiteral("Druck.pdf"));
-        QPrinter& printer = program.app->Printer();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(150);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-        platform::Profile::writeString(kSettings, QStringLiteral("PrintView"),
-                                       program.home.file(QStringLiteral("Deckblatt")) + QLatin1Char('/'));
-        QDir().mkpath(program.home.file(QStringLiteral("Deckblatt")));
+        pdf = printtest::setUpPrintProject(program);
         lanes(10.0, 10.0);
     }
 
