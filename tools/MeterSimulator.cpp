@@ -103,9 +103,10 @@ QByteArray MeterSimulator::nextMeasurementSentence()
     const int centi = t.msec() / 10;
 
     const int mode = pose.compacting ? 1 : 0;
-    const double stiffness = 40.0 + 6.0 * std::min(pose.pass, 8);
-    const int zswF = static_cast<int>(std::lround((stiffness + noise(3.0)) * 10.0));
-    const int zswR = static_cast<int>(std::lround((stiffness * 0.95 + noise(3.0)) * 10.0));
+    // Stiffness grows with the passes inside the default ZSW legend (0 to 16), so a trial shows its classes.
+    const double stiffness = 4.0 + 1.2 * std::min(pose.pass, 8);
+    const int zswF = static_cast<int>(std::lround((stiffness + noise(0.4)) * 10.0));
+    const int zswR = static_cast<int>(std::lround((stiffness * 0.95 + noise(0.4)) * 10.0));
     const int rmvF = static_cast<int>(std::lround((8.0 + noise(2.0)) * 10.0));
     const int rmvR = static_cast<int>(std::lround((7.0 + noise(2.0)) * 10.0));
     const int freqF = mode ? static_cast<int>(std::lround((30.0 + noise(0.4)) * 10.0)) : 0;

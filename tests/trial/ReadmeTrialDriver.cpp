@@ -18,6 +18,7 @@
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
 #include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -173,6 +175,28 @@ int main(int argc, char** argv)
     QTest::mouseClick(start, Qt::LeftButton);
     if (!waitUntil([&] { return sharedRuntime().Recording.load() == 0; }, 10000))
         fail("\"Start\" did not stop recording");
+    // The right window shows ZSW: the simulated values lie inside its legend, so a newcomer sees the
+    // legend's classes and not the colour of values beyond it.
+    QTest::qWait(500);
+    {
+        const GraphicWindowState& right = windowState(1);
+        int64_t painted = 0;
+        int64_t inLegend = 0;
+        const auto first = right.ClassColours.begin() + 1; // classes 1 to 16; 0 and 17 lie beyond
+        const auto last = right.ClassColours.begin() + 17;
+        for (int y = 0; y < right.RasterHeight; ++y) {
+            for (int x = 0; x < right.RasterWidth; ++x) {
+                if (CellLayer(right, 0, x, y) == 0)
+                    continue;
+                ++painted;
+                inLegend += std::find(first, last, DibPixel(right, x, y)) != last ? 1 : 0;
+            }
+        }
+        if (right.WindowType != WindowTypes::Zsw || painted == 0)
+            fail("the right window painted no ZSW cells");
+        else if (inLegend * 10 < painted * 9)
+            fail("the right window's ZSW cells lie outside the legend's classes");
+    }
     frame->close();
     QTest::qWait(200);
 
