@@ -70,6 +70,8 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     mFirstLine->setObjectName(QStringLiteral("firstLine"));
     mFirstLine->setAlignment(Qt::AlignCenter);
     auto* lineUp = new QPushButton(QStringLiteral(">"), this);
+    lineDown->setObjectName(QStringLiteral("lineDown"));
+    lineUp->setObjectName(QStringLiteral("lineUp"));
     lineRow->addWidget(lineDown);
     lineRow->addWidget(mFirstLine);
     lineRow->addWidget(lineUp);
@@ -79,6 +81,8 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
 
     auto* columnDown = new QPushButton(QStringLiteral("<"), this);
     auto* columnUp = new QPushButton(QStringLiteral(">"), this);
+    columnDown->setObjectName(QStringLiteral("columnDown"));
+    columnUp->setObjectName(QStringLiteral("columnUp"));
     connect(columnDown, &QPushButton::clicked, this, [this] { stepFirstColumn(-1); });
     connect(columnUp, &QPushButton::clicked, this, [this] { stepFirstColumn(1); });
     grid->addWidget(columnDown, 2, 0, Qt::AlignLeft);

@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -349,6 +350,84 @@ TEST_F(MeasuringPointWorkflowsTest, AnImportSourceThatIsNoReadableTableIsRefused
     program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
     ASSERT_TRUE(seen);
     EXPECT_EQ(globalData().MeasuringPoints.size(), 2);
+}
+
+TEST_F(MeasuringPointWorkflowsTest, ColumnsOfAnotherOrderAreAssignedInTheDialogAndTheAssignmentIsKept)
+{
+    // A plate-load result list: latitude, name, longitude, the first reference value; a header line.
+    const QString folder = globalData().SiteFolder + QStringLiteral("/Export/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = folder + QStringLiteral("Platten.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(
+        source, QByteArray("Breite\tName\tL\xe4nge\tEv\r\n50.5\tPlatte 7\t11.03\t45.5\r\n")));
+    const std::array<int, 4> wanted = {3, 1, 2, 18}; // latitude, name, longitude, reference value 1
+
+    auto button = [](CPositionsImportDlg* imp, const char* name) {
+        auto* b = imp->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+    auto choose = [](CPositionsImportDlg* imp, int k, int field) {
+        QComboBox* list = imp->columnList(k);
+        list->setCurrentIndex(field);
+        Q_EMIT list->activated(field);
+    };
+    auto shown = [](CPositionsImportDlg* imp) {
+        std::array<int, 4> items{};
+        for (int k = 0; k < 4; ++k)
+            items[static_cast<std::size_t>(k)] = imp->columnList(k)->currentIndex();
+        return items;
+    };
+
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenModal<CPositionsImportDlg>([&](CPositionsImportDlg* imp) {
+                whenFileDialog(source);
+                imp->browseButton()->click();
+                button(imp, "lineUp")->click(); // the data start below the header
+                EXPECT_EQ(imp->columnText(1)->text(), QStringLiteral("Platte 7"));
+                for (int k = 0; k < 4; ++k)
+                    choose(imp, k, wanted[static_cast<std::size_t>(k)]);
+                EXPECT_EQ(shown(imp), wanted) << "a field taken by one column leaves the column that had it";
+
+                // Every further column is left unassigned, as the lines have only four.
+                button(imp, "columnDown")->click(); // nothing left of the first column
+                EXPECT_EQ(imp->columnText(0)->text(), QStringLiteral("50.5"));
+                for (int first = 1; first <= MeasuringPointTable::FieldCount - 4; ++first) {
+                    button(imp, "columnUp")->click();
+                    choose(imp, 3, 0);
+                }
+                EXPECT_EQ(imp->findChild<QLabel*>(QStringLiteral("firstLine"))->text(), QStringLiteral("2"));
+                for (int first = MeasuringPointTable::FieldCount - 4; first > 0; --first)
+                    button(imp, "columnDown")->click();
+                EXPECT_EQ(shown(imp), wanted);
+                imp->importButton()->click();
+            });
+            dlg->button(1562)->click();
+            ASSERT_EQ(dlg->localPoints().size(), 3);
+            const MeasuringPoint& p = dlg->localPoints()[2];
+            EXPECT_EQ(p.Name, QStringLiteral("Platte 7"));
+            EXPECT_EQ(p.Latitude, 50.5);
+            EXPECT_EQ(p.Longitude, 11.03);
+            EXPECT_EQ(p.ReferenceValues[0], 45.5);
+
+            // The next import starts from the kept assignment and source.
+            whenModal<CPositionsImportDlg>([&](CPositionsImportDlg* imp) {
+                EXPECT_EQ(imp->findChild<QLabel*>(QStringLiteral("path"))->text(), source);
+                EXPECT_TRUE(imp->takeSource(source));
+                EXPECT_EQ(shown(imp), wanted);
+                imp->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+            });
+            dlg->button(1562)->click();
+            EXPECT_EQ(dlg->localPoints().size(), 3);
+            dlg->button(1558)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(globalData().MeasuringPoints.size(), 3);
+    EXPECT_EQ(globalData().MeasuringPoints.at(2).Name, QStringLiteral("Platte 7"));
 }
 
 TEST_F(MeasuringPointWorkflowsTest, CancelLeavesThePointsAndEnterInAnEditEndsNothing)
