@@ -157,7 +157,9 @@ bool PlanningFileLists::InsertCurrent()
     const QString name = mAvailable[static_cast<std::size_t>(mCurrentAvailable)].Name;
     const QString description = QString::fromUtf16(PlanningFiles::DescriptionExtension);
     QDir().mkpath(mSiteFolder);
-    const bool ok = mCopy(libraryPath(name) + description, sitePath(name) + description) &&
+    // A library file without a description goes in alone: loading it writes one with the defaults.
+    const bool described = QFileInfo::exists(libraryPath(name) + description);
+    const bool ok = (!described || mCopy(libraryPath(name) + description, sitePath(name) + description)) &&
                     mCopy(libraryPath(name) + mExtension, sitePath(name) + mExtension);
     FillLists();
     return ok;

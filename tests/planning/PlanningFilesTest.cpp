@@ -194,3 +194,24 @@ TEST_F(PlanningFilesTest, AFailedCopyCopiesNothingAndTheListsStay)
     EXPECT_TRUE(l.inserted().empty());
     EXPECT_FALSE(l.DeleteCurrent()); // nothing inserted: nothing to delete
 }
+
+TEST_F(PlanningFilesTest, ALibraryFileWithoutDescriptionIsInsertedAlone)
+{
+    // A map or geoline put into the library by hand has no description yet; loading it writes one.
+    ASSERT_TRUE(writeFile(home.file(QStringLiteral("Maps/Luftbild.hlk")), "bitmap"));
+    PlanningFileLists maps(QStringLiteral(".hlk"), home.file(QStringLiteral("Maps/")), site, &plainCopy);
+    maps.FillLists();
+    EXPECT_TRUE(maps.InsertCurrent());
+    EXPECT_EQ(readFile(site + QStringLiteral("/PlaningData/Maps/Luftbild.hlk")), QByteArray("bitmap"));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/PlaningData/Maps/Luftbild.hdr")));
+    ASSERT_EQ(maps.inserted().size(), 1u);
+
+    ASSERT_TRUE(QFile::remove(library + QStringLiteral("Bord.hdr")));
+    PlanningFileLists l = lists();
+    ASSERT_EQ(l.available()[0].Name, QStringLiteral("Bord"));
+    EXPECT_TRUE(l.InsertCurrent());
+    EXPECT_EQ(PlanningFiles::SiteGeolines(site),
+              QStringList{site + QStringLiteral("/PlaningData/Lines/Bord.hgl")});
+    ASSERT_EQ(l.inserted().size(), 1u);
+    EXPECT_TRUE(l.inserted()[0].Checked); // no description: the names are shown
+}
