@@ -391,7 +391,17 @@ RenameResult RenameSection(const QString& siteFolder, const QString& section, co
         return RenameResult::Exists;
     if (!QFile::rename(projectDir + section + QStringLiteral(".xqvx"), target))
         return RenameResult::Failed;
-    if (open.SiteFolder == siteFolder && open.SectionName == section) {
+    // The next start (a restart by the watchdog while recording among them) reopens the remembered
+    // section by name: a stale name would make it open another section and record into that one.
+    const QString lastProject =
+        platform::Profile::getString(settingsSection(), QStringLiteral("Last project"));
+    const QString lastRegion = platform::Profile::getString(settingsSection(), QStringLiteral("Last region"));
+    const bool isOpen = open.SiteFolder == siteFolder && open.SectionName == section;
+    const bool rememberedSite =
+        !lastProject.isEmpty() && QDir::cleanPath(siteFolder).section(QLatin1Char('/'), -1) == lastProject;
+    if (rememberedSite && (isOpen || lastRegion == section))
+        platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), name);
+    if (isOpen) {
         open.SectionName = name;
         return RenameResult::RenamedOpen;
     }

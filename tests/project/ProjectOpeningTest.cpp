@@ -200,6 +200,43 @@ TEST_F(ProjectOpeningTest, RenamingChecksTheNameAndFollowsTheOpenSection)
     EXPECT_TRUE(QFileInfo::exists(ProjectFilePath(g)));
 }
 
+TEST_F(ProjectOpeningTest, RenamingTheRememberedSectionKeepsItRememberedForTheNextStart)
+{
+    // A restart by the watchdog reopens the remembered section: after a rename it must find it.
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("S1"), {});
+    writeSection(site, QStringLiteral("S2"), {});
+    writeSection(makeSite(QStringLiteral("B")), QStringLiteral("Haupt"), {});
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("S1");
+    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("A"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("S1"));
+    const auto lastRegion = [] {
+        return platform::Profile::getString(kSettings, QStringLiteral("Last region"));
+    };
+
+    ASSERT_EQ(RenameSection(site, QStringLiteral("S1"), QStringLiteral("Haupt"), g),
+              RenameResult::RenamedOpen);
+    EXPECT_EQ(lastRegion(), QStringLiteral("Haupt"));
+    const LoadDialogStart start = PlanLoadDialogStart(ListJobSites(projectFolder), QStringLiteral("A"),
+                                                      lastRegion(), QStringLiteral("1"));
+    EXPECT_TRUE(ListSections(projectFolder, QStringLiteral("A")).contains(start.Region));
+
+    // Other sections, and a section of the same name in another job site, leave the remembered one alone.
+    ASSERT_EQ(RenameSection(site, QStringLiteral("S2"), QStringLiteral("Neben"), g), RenameResult::Renamed);
+    ASSERT_EQ(RenameSection(projectFolder + QStringLiteral("B"), QStringLiteral("Haupt"),
+                            QStringLiteral("Zwei"), g),
+              RenameResult::Renamed);
+    EXPECT_EQ(lastRegion(), QStringLiteral("Haupt"));
+
+    // The remembered section follows its rename even when another one is open.
+    g.SectionName = QStringLiteral("Neben");
+    ASSERT_EQ(RenameSection(site, QStringLiteral("Haupt"), QStringLiteral("Erster"), g),
+              RenameResult::Renamed);
+    EXPECT_EQ(lastRegion(), QStringLiteral("Erster"));
+}
+
 TEST_F(ProjectOpeningTest, OpeningLoadsTheChosenSectionAndMakesItTheOpenProject)
 {
     const QString site = makeSite(QStringLiteral("Site A"));
