@@ -699,6 +699,10 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
         const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
         data.PartnerAddresses = lists.Addresses;
         SynchroniseMachineTable(data, lists.Machines);
+        // Entries the site no longer lists may have gone: the current machine stays inside the table.
+        const int remaining = data.MachineCount.load();
+        if (slots.intAt(ProjectSettings::CurrentMachine) >= remaining)
+            slots.setInt(ProjectSettings::CurrentMachine, std::max(remaining - 1, 0));
 
         const ExportTarget target = ParseExportTarget(fileText(data, ExportTargetFile));
         data.ExportHost = target.Host;

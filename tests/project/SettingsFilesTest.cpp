@@ -613,3 +613,18 @@ TEST_F(SettingsSiteTest, WithoutAJobSiteOnlyTheProfileValuesAreReadAndWritten)
               QStringLiteral("1,0x00FF00"));
     EXPECT_TRUE(QDir(site + QStringLiteral("/Settings")).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(SettingsSiteTest, TheCurrentMachineStaysInsideATableTheSiteListShortened)
+{
+    // The window file names machine 3 (CF); the site list keeps only AF, so BF and CF go.
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")});
+    LeftWindowSettings l = ParseWindowLeft(LeftDefaultText);
+    l.CurrentLayer = 1;
+    l.CurrentMachine = 3;
+    ASSERT_TRUE(WriteSettingsText(path(WindowLeftFile), FormatWindowLeft(l)));
+    ASSERT_TRUE(
+        WriteSettingsText(path(SiteNetworkFile), DorvNetSettingsText({QStringLiteral("AF")}, QStringList())));
+    LoadSettings(*data, left, right, view);
+    ASSERT_EQ(machineNames(), QStringList{QStringLiteral("AF")});
+    EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
+}
