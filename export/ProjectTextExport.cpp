@@ -317,9 +317,15 @@ private:
     }
     void feedFailed()
     {
+        mFeed.close();
+        // The feed waits for replies while messages are dispatched, so a cancel mostly lands there: that is
+        // the user's cancel, not a failed feed.
+        if (mProgress.cancelled()) {
+            mResult.Cancelled = true;
+            return;
+        }
         mResult.FeedOk = false;
         mResult.FeedError = mFeed.error();
-        mFeed.close();
     }
 
     template <typename F> void simpleStep(int textEntry, int range, F body)

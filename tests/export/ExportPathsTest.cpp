@@ -180,6 +180,34 @@ TEST_F(TextExportPathsTest, ACancelInAnyStepEndsTheFileWithWhatThatStepHadWritte
     }
 }
 
+TEST_F(TextExportPathsTest, ACancelWhileTheFeedWaitsForAReplyIsACancelNotAFailedFeed)
+{
+    // The receiver takes the sentences but never answers: the user cancels while the export waits.
+    FeedReceiver receiver(true);
+    data->ExportHost = QStringLiteral("127.0.0.1");
+    data->ExportPort = receiver.port();
+    ProjectTextExport::Options options;
+    options.ConfirmFeed = [](const QString&) { return true; };
+    struct CancellingProgress : RecordingProgress
+    {
+        void pump() override
+        {
+            RecordingProgress::pump();
+            if (texts[Step] == QStringLiteral("Projektinformation ausgeben:"))
+                cancel = true;
+        }
+    } progress;
+    const auto result = run(progress, options);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_TRUE(result.FeedTried);
+    EXPECT_TRUE(result.FeedOk) << "the feed did not fail, the user stopped it: "
+                               << result.FeedError.toStdString();
+    EXPECT_TRUE(result.FeedError.isEmpty());
+    EXPECT_TRUE(result.FileOk);
+    EXPECT_EQ(text(), ProjectTextExport::ProjectSection(*data))
+        << "nothing after the step that was cancelled";
+}
+
 TEST_F(TextExportPathsTest, AReceiverThatIsNotThereIsReportedAndTheFileIsStillWritten)
 {
     data->ExportHost = QStringLiteral("127.0.0.1");
