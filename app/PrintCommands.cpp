@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -83,6 +84,19 @@ void prepareOutputFile(QPrinter& printer, QString& proposed)
         name = QStringLiteral("Druck");
     proposed = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     printer.setOutputFileName(proposed);
+}
+
+//! True when a PDF printout reached its end marker: the PDF writer does not report a write that the disk
+//! refused, and a file cut off there lacks the marker.
+bool pdfComplete(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = 32;
+    if (file.size() > tail && !file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).contains("%%EOF");
 }
 
 QString printerNameOf(const QPrinter& printer)
@@ -425,7 +439,14 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     if (!preview && options.Closing &&
         printCoverDocument(printer, painter, QStringLiteral("backcover.doc"), started, backProblem))
         ++drawn;
-    painter.end();
+    const bool ended = painter.end();
+    if (!preview && printer.outputFormat() == QPrinter::PdfFormat &&
+        !(ended && pdfComplete(printer.outputFileName()))) {
+        WriteExceptLog("OnPrint: the PDF file could not be written\r\n");
+        QMessageBox::warning(&mView, QApplication::applicationName(),
+                             QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
+                                 .arg(printer.outputFileName()));
+    }
     // A document the word processor cannot read is told after the job, which goes on without it.
     QStringList problems;
     if (!frontProblem.isEmpty())

@@ -15,6 +15,7 @@
 #include "export/ExportTestSupport.h"
 #include "platform/Profile.h"
 #include "platform/WordProcessor.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfTools.h"
 
 #include "DialogTestSupport.h"
@@ -185,6 +186,25 @@ TEST_F(PrintPathsTest, APrinterThatCannotBeOpenedIsNamedInAWarningAndTheNextPrin
     program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
     EXPECT_EQ(pdftools::pageCount(pdf), 1);
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarning)
+{
+    print().Options.PrinterName = pdf;
+    program.app->Printer().setOutputFileName(pdf);
+    collectMessages();
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    ASSERT_EQ(pdftools::pageCount(pdf), 1);
+    ASSERT_TRUE(messages.isEmpty());
+    const qint64 whole = QFileInfo(pdf).size();
+    ASSERT_GT(whole, 1000);
+
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(whole / 2));
+        program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    }
+    ASSERT_EQ(messages.size(), 1) << "a cut-off printout is not passed over in silence";
+    EXPECT_TRUE(messages[0].contains(pdf)) << messages[0].toStdString();
 }
 
 TEST_F(PrintPathsTest, APdfPrinterWithoutAFileWritesIntoTheSitesExportFolderUnderTheOpenSection)
