@@ -353,31 +353,11 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
     mIdentityValid = true;
 
     const QString chassis = fieldText(s, 2);
-    bool changed = false;
-    {
-        std::lock_guard g(receiverMachineLock());
-        if (mData.ReceiverMachine != chassis) {
-            mData.ReceiverMachine = chassis;
-            changed = true;
-        }
-    }
     // Kept in step with the sentence even when the chassis number did not change.
     mIdentity.ChassisNumber = chassis;
     mChassisBytes = QByteArray(chassisField);
-    if (changed) {
-        mFrontIndex = mRearIndex = 0;
-        const QString frontName = chassis + QLatin1Char('F');
-        const QString rearName = chassis + QLatin1Char('R');
-        const int count = mData.MachineCount.load();
-        for (int i = 0; i < count; ++i) {
-            const QString& name = mData.Machines[static_cast<std::size_t>(i)].DrumName;
-            if (name == frontName)
-                mFrontIndex = i + 1;
-            else if (name == rearName)
-                mRearIndex = i + 1;
-        }
-        mTableFullLogged = false;
-    }
+    if (claimChassisNumber(chassis))
+        lookUpDrums();
 
     if (rt.Recording.load() != 0) {
         ensureDrum(true);
@@ -388,6 +368,31 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
         const QString text = mIdentity.VehicleType + QStringLiteral(" - ") + mIdentity.ChassisNumber;
         mStatus.update([&](ReceiverStatus& st) { st.MachineText = text; });
     }
+}
+
+bool SerialReceiver::claimChassisNumber(const QString& chassis)
+{
+    std::lock_guard g(receiverMachineLock());
+    if (mData.ReceiverMachine == chassis)
+        return false;
+    mData.ReceiverMachine = chassis;
+    return true;
+}
+
+void SerialReceiver::lookUpDrums()
+{
+    mFrontIndex = mRearIndex = 0;
+    const QString frontName = mIdentity.ChassisNumber + QLatin1Char('F');
+    const QString rearName = mIdentity.ChassisNumber + QLatin1Char('R');
+    const int count = mData.MachineCount.load();
+    for (int i = 0; i < count; ++i) {
+        const QString& name = mData.Machines[static_cast<std::size_t>(i)].DrumName;
+        if (name == frontName)
+            mFrontIndex = i + 1;
+        else if (name == rearName)
+            mRearIndex = i + 1;
+    }
+    mTableFullLogged = false;
 }
 
 void SerialReceiver::ensureDrum(bool front)
@@ -519,6 +524,10 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
         return;
     WriteEmpfangLog("1");
     WriteEmpfangLog("A");
+    // A reloaded or renumbered machine table forgets the machine: the drums are found again by name before
+    // this sentence's records are built, so none is stored under another drum's index.
+    if (claimChassisNumber(mIdentity.ChassisNumber))
+        lookUpDrums();
 
     const char* time = s.field(Mdat::Time);
     const char* date = s.field(Mdat::Date);

@@ -94,6 +94,10 @@ private:
     void threadMain();
     void handleMachineSentence(const SentenceBuffer& s);
     void handleMeasurementSentence(const SentenceBuffer& s);
+    /** Makes `chassis` the machine the receiver hears; true when it was another one or was forgotten. */
+    bool claimChassisNumber(const QString& chassis);
+    //! Finds the identity's front and rear drums in the machine table by their names.
+    void lookUpDrums();
     void ensureDrum(bool front);
     void buildRecord(const SentenceBuffer& s, bool front, MeasurementRecord& r) const;
     void prepareDrumStatus(const SentenceBuffer& s, bool front);

@@ -522,6 +522,39 @@ TEST_F(SerialReceiverTest, ForgettingTheMachineMakesTheNextMachineSentenceLookTh
     EXPECT_EQ(mReceiver->frontIndex(), 3);
 }
 
+TEST_F(SerialReceiverTest, AfterTheTableIsRenumberedMeasurementsGoToTheirOwnDrumsAtOnce)
+{
+    // The settings reader renumbers the table and forgets the receiver's machine; the meter need not send
+    // another machine sentence before its next measurements.
+    struct Case
+    {
+        const char* legend;
+        std::vector<QString> names; // entries 1 onwards
+        std::vector<int> machines;  // of the stored records
+    };
+    const std::vector<Case> cases = {
+        {"another roller's drums first", {"555F", "555R", "123F", "123R"}, {3, 4}},
+        {"the drums gone from the table", {"555F", "555R"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TearDown();
+        SetUp();
+        feedBody(maschBody());
+        ASSERT_EQ(mReceiver->frontIndex(), 2);
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            mData->Machines[i + 1].DrumName = c.names[i];
+        mData->MachineCount = static_cast<uint8_t>(c.names.size() + 1);
+        ForgetReceiverMachine(*mData);
+
+        feedBody(mdatBody());
+        std::vector<int> machines;
+        for (const MeasurementRecord& r : drain())
+            machines.push_back(r.Maschine);
+        EXPECT_EQ(machines, c.machines);
+    }
+}
+
 TEST_F(SerialReceiverTest, GarbageNeverCrashesAndNeverYieldsARecord)
 {
     feedBody(maschBody());
