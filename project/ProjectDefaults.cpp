@@ -1,5 +1,6 @@
 #include "project/ProjectDefaults.h"
 
+#include "acquisition/SerialReceiver.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
@@ -72,7 +73,7 @@ void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hoo
     block.SiteFolder.clear();
     block.ProjectComment.clear();
     block.ProjectVersion = QStringLiteral("2.0");
-    block.ReceiverMachine.clear();
+    ForgetReceiverMachine(block); // the serial receiver reads it under its lock
     for (QString& line : block.PrintFooterLines)
         line.clear();
 

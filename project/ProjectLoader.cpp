@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionHooks.h"
 #include "acquisition/RecordListInsert.h"
+#include "acquisition/SerialReceiver.h"
 #include "core/CalibrationRecord.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
@@ -802,7 +803,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
     OutlierReport report(OutlierReportPath(block.SiteFolder, block.SectionName));
     const QString path = ProjectFilePath(block);
 
-    block.ReceiverMachine.clear();
+    ForgetReceiverMachine(block); // the serial receiver reads it under its lock
     ProjectSettings& slots = block.SettingSlots;
     for (int slot = ProjectSettings::AsphaltProject; slot < ProjectSettings::SlotCount; ++slot)
         slots.setInt(slot, 0);
@@ -891,7 +892,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
 
     if (hooks.LoadPlanningData)
         hooks.LoadPlanningData(block);
-    block.ReceiverMachine.clear();
+    ForgetReceiverMachine(block); // the serial receiver reads it under its lock
     outcome.Status = LoadStatus::Loaded;
     return outcome;
 }
