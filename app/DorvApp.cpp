@@ -120,6 +120,24 @@ QPrinter& CDorvApp::Printer()
     return *mPrinter;
 }
 
+void CDorvApp::RenewPrinter()
+{
+    if (!mPrinter)
+        return;
+    const QPrinter& old = *mPrinter;
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (old.outputFormat() == QPrinter::NativeFormat)
+        fresh->setPrinterName(old.printerName());
+    fresh->setOutputFormat(old.outputFormat());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setFullPage(old.fullPage());
+    fresh->setColorMode(old.colorMode());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setDocName(old.docName());
+    mPrinter = std::move(fresh);
+}
+
 void CDorvApp::LoadDictionary(const QString& path)
 {
     ::LoadDictionary(path);

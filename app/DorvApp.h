@@ -57,6 +57,12 @@ public:
      * offers no printer, so that printing always has a target.
      */
     QPrinter& Printer();
+    /** \brief Replaces the application's printer by a fresh one with the same settings.
+     *
+     * After a PDF file the disk did not take, Qt's PDF writer writes nothing
+     * more through that printer; a fresh printer writes the next printout.
+     */
+    void RenewPrinter();
 
     // Dictionary entries; the work is in texts/Dictionary.h and texts/SectionedText.h.
     /** \brief Fills the current texts from a dictionary file (empty path: the German texts). GUI thread. */

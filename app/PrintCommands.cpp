@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -238,6 +239,7 @@ void PrintController::OnFilePrint()
             return;
     }
     PrintOn(printer, false);
+    renewPrinterAfterFailedPdf();
 }
 
 void PrintController::OnFilePrintDirect()
@@ -247,6 +249,15 @@ void PrintController::OnFilePrintDirect()
     QPrinter& printer = applicationPrinter(mView);
     prepareOutputFile(printer, mProposedOutputFile);
     PrintOn(printer, false);
+    renewPrinterAfterFailedPdf();
+}
+
+void PrintController::renewPrinterAfterFailedPdf()
+{
+    if (!std::exchange(mPdfFailed, false))
+        return;
+    if (CDorvApp* app = mView.App ? mView.App : CDorvApp::instance())
+        app->RenewPrinter();
 }
 
 bool PrintController::wordProcessorAvailable()
@@ -443,6 +454,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     if (!preview && printer.outputFormat() == QPrinter::PdfFormat &&
         !(ended && pdfComplete(printer.outputFileName()))) {
         WriteExceptLog("OnPrint: the PDF file could not be written\r\n");
+        mPdfFailed = true;
         QMessageBox::warning(&mView, QApplication::applicationName(),
                              QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
                                  .arg(printer.outputFileName()));

@@ -76,11 +76,14 @@ private:
     bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted,
                             QString& problem);
     bool wordProcessorAvailable();
+    //! After a PDF job the disk cut off, the application gets a fresh printer for the next job.
+    void renewPrinterAfterFailedPdf();
 
     CDorvView& mView;
     std::unique_ptr<platform::WordProcessor> mWordProcessor;
     bool mToldNoWordProcessor = false;
     QString mProposedOutputFile; //!< the PDF file proposed in the export folder, not chosen by the user
+    bool mPdfFailed = false;     //!< the last job's PDF file was cut off
 };
 
 /** \brief Makes the view's print controller and installs the print commands 32799, 57607, 57608 and 57609.

@@ -188,7 +188,7 @@ TEST_F(PrintPathsTest, APrinterThatCannotBeOpenedIsNamedInAWarningAndTheNextPrin
     EXPECT_EQ(messages.size(), 1);
 }
 
-TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarning)
+TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarningAndTheNextPrintoutIsWhole)
 {
     print().Options.PrinterName = pdf;
     program.app->Printer().setOutputFileName(pdf);
@@ -205,6 +205,11 @@ TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarning)
     }
     ASSERT_EQ(messages.size(), 1) << "a cut-off printout is not passed over in silence";
     EXPECT_TRUE(messages[0].contains(pdf)) << messages[0].toStdString();
+
+    // With room on the disk again the next printout is whole.
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
 }
 
 TEST_F(PrintPathsTest, APdfPrinterWithoutAFileWritesIntoTheSitesExportFolderUnderTheOpenSection)
