@@ -321,6 +321,10 @@ QList<MeasuringPoint> ImportPoints(QStringView text, const ImportChoice& choice,
         }
         if (static_cast<int>(fields.size()) <= highest)
             continue;
+        // A spreadsheet writes its empty rows as TABs alone; such a row holds no point.
+        const auto empty = [](QStringView f) { return f.isEmpty(); };
+        if (highest >= 0 && std::all_of(fields.begin(), fields.end(), empty))
+            continue;
 
         MeasuringPoint p;
         p.resetFixedPart(choice.NowDays);

@@ -103,7 +103,9 @@ struct ImportChoice
  * Empty lines and lines before the first data line are skipped. A line is
  * usable when it has more fields than the highest assigned column and every
  * assigned field that is not empty converts (its leading number; a decimal
- * comma ends the number). An empty field leaves that field's default.
+ * comma ends the number). An empty field leaves that field's default; a
+ * line whose fields up to the highest assigned column are all empty (a
+ * spreadsheet's empty row) is no point.
  */
 QList<MeasuringPoint> ImportPoints(QStringView text, const ImportChoice& choice, qsizetype room);
 

@@ -150,6 +150,7 @@ TEST(MeasuringPointTableTest, ImportLineRules)
         {"a decimal comma ends the number", QStringLiteral("P1\t50.5\t12,5\t12.3"), 1, 12.0, 12},
         {"an infinite number", QStringLiteral("P1\t50.5\tinf\t1"), 0, 0, 0},
         {"blank lines between", QStringLiteral("\r\n\r\nP1\t50.5\t11.5\t123\r\n\r\n"), 1, 11.5, 123},
+        {"a row of empty cells", QStringLiteral("\t\t\t\t\r\nP1\t50.5\t11.5\t123\r\n\t\t\t"), 1, 11.5, 123},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -168,6 +169,8 @@ TEST(MeasuringPointTableTest, ImportLineRules)
     }
     // The identity assignment needs 27 fields; four are not enough.
     EXPECT_TRUE(ImportPoints(QStringLiteral("P1\t1\t2\t3"), ImportChoice{}, 100).isEmpty());
+    // A spreadsheet's empty rows are TABs alone: they are no points.
+    EXPECT_TRUE(ImportPoints(QString(26, QLatin1Char('\t')), ImportChoice{}, 100).isEmpty());
     // No assignment at all: every line from the first data line on is a point of defaults.
     ImportChoice none;
     none.Columns.fill(-1);
