@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvmod {
@@ -124,8 +125,11 @@ void WriteModelLog(const char* path, std::string_view line)
         const int created = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (created >= 0) {
             const bool ok = writeAll(created, ModelLogHeader);
-            if (::close(created) != 0 || !ok)
+            if (::close(created) != 0 || !ok) {
+                // Ours alone, and without its whole header: the next line creates it anew.
+                ::unlink(path);
                 return;
+            }
         } else if (errno != EEXIST) {
             return;
         }
@@ -133,7 +137,15 @@ void WriteModelLog(const char* path, std::string_view line)
         if (fd < 0)
             return;
     }
-    writeAll(fd, line);
+    // A line the disk cut off is taken back, so that the next line does not continue its fragment.
+    struct stat before = {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    if (!writeAll(fd, line) && sized) {
+        int cut = 0;
+        do {
+            cut = ::ftruncate(fd, before.st_size);
+        } while (cut != 0 && errno == EINTR);
+    }
     ::close(fd);
 }
 

@@ -1,5 +1,7 @@
 #include "model/ModelLog.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -69,4 +71,39 @@ TEST(ModelLogTest, WriteDropsTheLineWhenTheFileCannotBeOpened)
         (folder.path() + QStringLiteral("/missing/kvmod_log.csv")).toStdString();
     WriteModelLog(inMissingFolder.c_str(), "a;\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(inMissingFolder)));
+}
+
+TEST(ModelLogTest, LineTheDiskCutOffLeavesNoPartOfItBehind)
+{
+    // A full disk lets part of a line (or of the header of a new file) through: nothing of it may stay,
+    // else the next line is glued to the fragment.
+    const QByteArray header(ModelLogHeader.data(), int(ModelLogHeader.size()));
+    const struct
+    {
+        const char* legend;
+        bool existing; // the log already holds the header and one line
+        rlim_t room;   // bytes the file may hold while the disk is full
+    } cases[] = {
+        {"line cut off", true, rlim_t(header.size() + 4 + 3)},
+        {"header cut off", false, 10},
+        {"nothing fits", true, rlim_t(header.size() + 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kvmod_log.csv"));
+        const std::string native = path.toStdString();
+        QByteArray expected;
+        if (c.existing) {
+            WriteModelLog(native.c_str(), "a;\r\n");
+            expected = header + "a;\r\n";
+            ASSERT_EQ(readAll(path), expected);
+        }
+        {
+            FileSizeLimit full(c.room);
+            WriteModelLog(native.c_str(), "bbbbbbbb;\r\n");
+        }
+        WriteModelLog(native.c_str(), "c;\r\n");
+        EXPECT_EQ(readAll(path).toStdString(), ((c.existing ? expected : header) + "c;\r\n").toStdString());
+    }
 }
