@@ -1,10 +1,14 @@
 #include "model/ModelSettings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvmod {
 
@@ -95,17 +99,32 @@ std::optional<double> parseDecimal(std::string_view text, char sep)
     return value;
 }
 
+// Only a regular file, and no more of it than its size: a pipe or device in
+// its place would hold up the load of the library or never end.
 bool readWholeFile(const std::string& path, std::string& content)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return false;
+    struct stat info = {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::size_t left = ok ? static_cast<std::size_t>(info.st_size) : 0;
     char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        content.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
+    while (ok && left > 0) {
+        const ssize_t n = ::read(fd, buffer, std::min(left, sizeof buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0; // shorter than it was: what there is
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return ok;
 }
 

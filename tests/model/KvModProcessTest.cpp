@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace modeltest;
 
 namespace {
@@ -124,6 +126,17 @@ TEST_F(KvModProcessTest, SettingsFileVariants)
         EXPECT_EQ(r.Calls[0].Fields[21], c.verdOut == 700 ? 16 : 0);
         EXPECT_EQ(QFile::exists(folder.filePath(QStringLiteral("kvmod_log.csv"))), c.logs);
     }
+}
+
+TEST_F(KvModProcessTest, SettingsFileThatIsNoRegularFileGivesTheDefaults)
+{
+    // A pipe in place of the settings file would hold up the program's start until someone wrote to it.
+    const QString ini = mFolder.filePath(QStringLiteral("kvmod.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    const ChildRun r = run({FactorProbe});
+    ASSERT_EQ(r.Calls.size(), 1u);
+    EXPECT_EQ(r.Calls[0].Fields[20], 821);
+    EXPECT_EQ(r.Calls[0].Fields[21], 0);
 }
 
 TEST_F(KvModProcessTest, LogHasHeaderAndOneLinePerComputingCallInTheUsersDecimalSeparator)
