@@ -126,6 +126,6 @@ TEST_F(LanguageFilesTest, TheLanguageCommandCopiesTheChosenFileIntoTheSiteAndThe
     // The copy carries the German texts as comments.
     QFile f(siteDictionary);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(DecodeDictionaryBytes(f.readAll())
-                    .contains(QStringLiteral("\tMENU_DATEI:\tFile\t\t//: Datei\r\n")));
+    EXPECT_TRUE(
+        DecodeDictionaryBytes(f.readAll()).contains(QStringLiteral("\tMENU_DATEI:\tFile\t\t//: Datei\r\n")));
 }
