@@ -12,8 +12,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 // Entries of [DefaultLegendeDlg].
@@ -245,12 +249,25 @@ void ZswLegendeDlg::SavePalette()
     mPresets->savePalette(colours);
 }
 
+bool ZswLegendeDlg::takeLimit(CMyEdit* edit, double& value)
+{
+    if (!takeNumber(edit, value))
+        return false;
+    // The palette holds its limits in single precision; a larger number would be stored as infinite.
+    if (std::fabs(value) <= std::numeric_limits<float>::max())
+        return true;
+    QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}
+
 void ZswLegendeDlg::accept()
 {
     initialiseOnce();
     double min = MinValue;
     double max = MaxValue;
-    if (!takeNumber(mMinEdit, min) || !takeNumber(mMaxEdit, max))
+    if (!takeLimit(mMinEdit, min) || !takeLimit(mMaxEdit, max))
         return; // stays open and stores nothing, so a later Cancel leaves the project as it was
     MinValue = min;
     MaxValue = max;

@@ -62,6 +62,8 @@ protected:
 private:
     void build();
     void takeEdit(CMyEdit* edit, double& value);
+    //! takeNumber for a limit of the palette: a number beyond single precision is refused the same way.
+    bool takeLimit(CMyEdit* edit, double& value);
     void normaliseEdit(CMyEdit* edit);
     void showRows();
 

@@ -28,6 +28,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cmath>
+#include <cstring>
+
 using dialogtest::keepScreenshot;
 using dialogtest::whenModal;
 
@@ -261,6 +264,45 @@ TEST_F(LegendDialogsTest, AnEditThatIsNoNumberKeepsTheDialogOpenAndStoresNothing
     EXPECT_EQ(g.UnknownValueColour, 0x010203u);
     EXPECT_EQ(std::memcmp(&g.LegendPalettes[10], &before, sizeof before), 0);
     EXPECT_FALSE(projectSaved());
+}
+
+TEST_F(LegendDialogsTest, ALimitBeyondWhatThePaletteHoldsIsRefusedLikeANonNumber)
+{
+    windowState(0).WindowType = 10;
+    GlobalDataBlock& g = globalData();
+    const LegendPalette before = g.LegendPalettes[10];
+    struct Case
+    {
+        const char* legend;
+        bool min;
+        QString text;
+    };
+    const Case cases[] = {{"maximum above the single-precision range", false, QStringLiteral("1e39")},
+                          {"minimum below it", true, QStringLiteral("-3.5e38")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        bool told = false;
+        whenModal<ZswLegendeDlg>([&told, &c](ZswLegendeDlg* d) {
+            CMyEdit* edit = c.min ? d->minEdit() : d->maxEdit();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, c.text);
+            whenModal<QMessageBox>(
+                [](QMessageBox* box) {
+                    EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+                    box->accept();
+                },
+                &told);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            EXPECT_TRUE(d->isVisible());
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        change(0);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(std::isfinite(g.LegendPalettes[10].MinValue) && std::isfinite(g.LegendPalettes[10].MaxValue));
+        EXPECT_EQ(std::memcmp(&g.LegendPalettes[10], &before, sizeof before), 0);
+        EXPECT_FALSE(projectSaved());
+    }
 }
 
 TEST_F(LegendDialogsTest, ColourBoxesOpenTheColourPairDialogOnlyWhileTheBarsAreShown)
