@@ -299,7 +299,8 @@ TEST_F(LegendDialogsTest, ALimitBeyondWhatThePaletteHoldsIsRefusedLikeANonNumber
         });
         change(0);
         EXPECT_TRUE(told);
-        EXPECT_TRUE(std::isfinite(g.LegendPalettes[10].MinValue) && std::isfinite(g.LegendPalettes[10].MaxValue));
+        EXPECT_TRUE(std::isfinite(g.LegendPalettes[10].MinValue) &&
+                    std::isfinite(g.LegendPalettes[10].MaxValue));
         EXPECT_EQ(std::memcmp(&g.LegendPalettes[10], &before, sizeof before), 0);
         EXPECT_FALSE(projectSaved());
     }
