@@ -50,6 +50,11 @@ bool CDorvDialog::takeNumber(QLineEdit* edit, double& value)
         value = *v;
         return true;
     }
+    return refuseNumber(edit);
+}
+
+bool CDorvDialog::refuseNumber(QLineEdit* edit)
+{
     QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
     edit->setFocus();
     edit->selectAll();

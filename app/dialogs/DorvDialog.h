@@ -59,6 +59,8 @@ protected:
      * false; `value` then stays as it was.
      */
     bool takeNumber(QLineEdit* edit, double& value);
+    //! The refusal of `takeNumber`: the number message, then the edit's text selected for a new one.
+    bool refuseNumber(QLineEdit* edit);
 
 private:
     bool mInitialised = false;

@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -254,12 +253,7 @@ bool ZswLegendeDlg::takeLimit(CMyEdit* edit, double& value)
     if (!takeNumber(edit, value))
         return false;
     // The palette holds its limits in single precision; a larger number would be stored as infinite.
-    if (std::fabs(value) <= std::numeric_limits<float>::max())
-        return true;
-    QMessageBox::warning(this, windowTitle(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
-    edit->setFocus();
-    edit->selectAll();
-    return false;
+    return std::fabs(value) <= std::numeric_limits<float>::max() || refuseNumber(edit);
 }
 
 void ZswLegendeDlg::accept()
