@@ -186,10 +186,12 @@ bool MapRenderer::PrepareWindowBackground(int window, int scale, bool /*printFla
     return lock.owns() && prepareLocked(window, scale);
 }
 
-bool MapRenderer::PrepareWindowBackground(int window)
+MapRenderer::Rebuild MapRenderer::PrepareWindowBackground(int window)
 {
     DrawingLockGuard lock(mRuntime, 10);
-    return lock.owns() && prepareLocked(window, state(window).ScaleDivisor);
+    if (!lock.owns())
+        return Rebuild::LockBusy;
+    return prepareLocked(window, state(window).ScaleDivisor) ? Rebuild::Done : Rebuild::NoBuffers;
 }
 
 bool MapRenderer::prepareLocked(int window, int scale)

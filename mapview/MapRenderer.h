@@ -153,8 +153,16 @@ public:
      * not used. Render thread.
      */
     bool PrepareWindowBackground(int window, int scale, bool printFlag);
+
+    /** \brief What became of a background rebuild. */
+    enum class Rebuild
+    {
+        Done,
+        LockBusy,  //!< the drawing lock stayed busy: nothing was touched, a later try may succeed
+        NoBuffers, //!< the window's arrays or bitmap do not cover its raster: nothing to rebuild
+    };
     /** \brief The same with the window's own drawing scale, read under the drawing lock. Render thread. */
-    bool PrepareWindowBackground(int window);
+    Rebuild PrepareWindowBackground(int window);
 
     /** \brief The window type as of the window's last view change; what the render thread goes by. Any
      * thread. */

@@ -106,7 +106,10 @@ void RenderThread::rebuildRequested()
             continue;
         if (rt.Printing.load() == 0 && mRenderer.hooks().DrawMapAxes)
             mRenderer.hooks().DrawMapAxes(i);
-        mRenderer.PrepareWindowBackground(i);
+        // Walking over the old background would leave the old view's pixels standing (records now hidden
+        // or moved): the request stays up until the rebuild gets the lock.
+        if (mRenderer.PrepareWindowBackground(i) == MapRenderer::Rebuild::LockBusy)
+            rt.RedrawRequest[wi].store(1);
     }
 }
 

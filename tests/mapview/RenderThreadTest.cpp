@@ -422,3 +422,32 @@ TEST_F(RenderThreadTest, WhoeverSeesARedrawRequestTakenSeesTheWindowsRestartToo)
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(stale.load(), 0);
 }
+
+TEST_F(RenderThreadTest, ARebuildThatFindsTheDrawingLockBusyIsDoneOnceTheLockIsFree)
+{
+    start();
+    for (int i = 0; i < 6; ++i)
+        put(driveRecord(i, i * 0.5 - 1.5));
+    ASSERT_TRUE(waitFor([&] { return caughtUp() && recordCount() == 6; }));
+    ASSERT_GT(maptest::paintedCells(right), 0);
+
+    // The filter now hides every record (another layer); the GUI asks for the redraw and then holds the
+    // drawing lock past the thread's ten tries, as a histogram computation of the other window does.
+    data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 0);
+    ApplyFilterToAll(*data, filter);
+    SharedRuntimeState& rt = sharedRuntime();
+    ASSERT_TRUE(TryTakeBusyFlag(rt.DrawingLock, 1000, 1));
+    rt.RedrawRequest[1] = 1;
+    rt.RenderPause = 0;
+    ASSERT_TRUE(waitFor([&] { return rt.PaintedCount[1].load() < 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well past the rebuild's ten tries
+    ReleaseBusyFlag(rt.DrawingLock);
+
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    int stale = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            stale += DibPixel(right, x, y) != WhitePixel;
+    EXPECT_EQ(stale, 0) << "the hidden records' pixels are gone with the rebuilt background";
+    EXPECT_EQ(maptest::paintedCells(right), 0);
+}
