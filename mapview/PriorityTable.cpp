@@ -110,10 +110,12 @@ bool PriorityTable::save() const
 
 int PriorityClass(const PriorityTable& table, int temperature, int passes, int compaction)
 {
-    const int64_t fT = factorOf<6>(temperature, table.TemperatureThresholds, table.TemperatureFactors);
-    const int64_t fP = factorOf<6>(passes, table.PassThresholds, table.PassFactors);
-    const int64_t fC = factorOf<6>(compaction, table.CompactionThresholds, table.CompactionFactors);
-    const int64_t d = fT * fP * fC; // 64-bit: factors from the profile must not overflow
+    const double fT = factorOf<6>(temperature, table.TemperatureThresholds, table.TemperatureFactors);
+    const double fP = factorOf<6>(passes, table.PassThresholds, table.PassFactors);
+    const double fC = factorOf<6>(compaction, table.CompactionThresholds, table.CompactionFactors);
+    // Three 32-bit factors from the profile overflow even 64 bits. A double is exact up to 2^53 and, beyond,
+    // still far from any 32-bit class limit.
+    const double d = fT * fP * fC;
     if (d < table.ClassLimits[0])
         return 1;
     if (d < table.ClassLimits[1])

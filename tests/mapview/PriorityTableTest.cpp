@@ -41,6 +41,13 @@ TEST(PriorityTableTest, ClassLimitsSplitTheProductOfTheFactors)
     EXPECT_EQ(PriorityClass(t, 0, 0, 45), 4);
     t.TemperatureFactors.fill(1 << 20);
     EXPECT_EQ(PriorityClass(t, 0, 0, 60), 4) << "large factors do not wrap around";
+    // Not even the largest a profile can hold: three of them overflow 64 bits.
+    t.TemperatureFactors.fill(INT32_MAX);
+    t.PassFactors.fill(INT32_MAX);
+    t.CompactionFactors.fill(INT32_MIN);
+    EXPECT_EQ(PriorityClass(t, 0, 0, 60), 1);
+    t.CompactionFactors.fill(INT32_MAX);
+    EXPECT_EQ(PriorityClass(t, 0, 0, 60), 4);
 }
 
 TEST(PriorityTableTest, IsAProfileSettingWithDefaults)
