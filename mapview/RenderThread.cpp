@@ -45,6 +45,7 @@ void RenderThread::threadMain()
     rt.RenderEnded.store(0);
     rt.RenderPause.store(0);
     mLastPainted = {0, 0};
+    mUnshown = {};
     mCrew.start();
     bool logged = false;
     while (running()) {
@@ -163,8 +164,8 @@ bool RenderThread::catchUp()
         const std::size_t wi = static_cast<std::size_t>(i);
         const bool moved = restarted[wi] || walked[wi] > 0;
         progress = progress || moved;
-        if (moved && mapWindow(mRenderer.windowType(i)) && rt.RenderPause.load() == 0)
-            show(i);
+        if ((moved || mUnshown[wi]) && rt.RenderPause.load() == 0)
+            mUnshown[wi] = !show(i);
     }
     return progress;
 }
@@ -387,16 +388,16 @@ void RenderThread::paintBatches(std::array<bool, 2> painting,
             mBatches[static_cast<std::size_t>(i)].finish();
 }
 
-void RenderThread::show(int window)
+bool RenderThread::show(int window)
 {
     SharedRuntimeState& rt = sharedRuntime();
     const int type = mRenderer.windowType(window);
     if (!mapWindow(type))
-        return;
+        return true;
     {
         DrawingLockGuard lock(rt, 10);
         if (!lock.owns())
-            return; // nothing is shown this round
+            return false; // nothing is shown this round; the next one tries again
         GraphicWindowState& s = mRenderer.state(window);
         // A rebuild leaves every pixel of a pass or degree window to the blit: the crew brings them up to
         // date in bands.
@@ -419,6 +420,7 @@ void RenderThread::show(int window)
     mRenderer.stats().Shown[static_cast<std::size_t>(window)].fetch_add(1);
     if (hooks.PaintGrafikNew)
         hooks.PaintGrafikNew(window);
+    return true;
 }
 
 bool RenderThread::livePaint()
@@ -438,18 +440,17 @@ bool RenderThread::livePaint()
     };
     if (!quiet() || store.ReplayActive.load() != 0 || !caughtUp())
         return false;
-    std::array<bool, 2> dirty{};
+    // A window whose last showing found the lock busy is still to be shown.
+    std::array<bool, 2>& dirty = mUnshown;
     while (quiet() && caughtUp()) {
         if (mQueue.isEmpty()) {
             if (!dirty[0] && !dirty[1]) {
                 std::this_thread::sleep_for(kIdleSleep);
                 continue;
             }
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < 2; ++i)
                 if (dirty[static_cast<std::size_t>(i)])
-                    show(i);
-                dirty[static_cast<std::size_t>(i)] = false;
-            }
+                    dirty[static_cast<std::size_t>(i)] = !show(i);
             continue;
         }
         const POSITION p = mQueue.TakeRecord(mProcess);

@@ -80,12 +80,14 @@ private:
     //! Paints a batch of records into each marked window: both windows at once, each in bands of rows.
     void paintBatches(std::array<bool, 2> painting, const std::array<std::vector<POSITION>, 2>& records);
     bool livePaint();
-    void show(int window);
+    //! Blits a map window and asks for its repaint; false when the drawing lock stayed busy.
+    bool show(int window);
 
     RecordQueue& mQueue;
     ProcessRecord mProcess;
     MapRenderer& mRenderer;
     std::array<POSITION, 2> mLastPainted{};
+    std::array<bool, 2> mUnshown{}; //!< painted cells not yet blitted: the lock was busy when they were shown
     std::array<PaintBatch, 2> mBatches;
     WalkBatchSize mWalkBatch; //!< records of the next walk batch
     PaintCrew mCrew;          //!< the render thread's helpers for rebuilds; started and stopped by the loop

@@ -451,3 +451,40 @@ TEST_F(RenderThreadTest, ARebuildThatFindsTheDrawingLockBusyIsDoneOnceTheLockIsF
     EXPECT_EQ(stale, 0) << "the hidden records' pixels are gone with the rebuilt background";
     EXPECT_EQ(maptest::paintedCells(right), 0);
 }
+
+TEST_F(RenderThreadTest, AWindowNotShownForABusyDrawingLockIsShownOnceTheLockIsFree)
+{
+    // The right window's paint asks for the design height: there the test starts a holder that takes the
+    // drawing lock the moment the paint lets it go, and keeps it past the show's ten tries.
+    right.WindowType = WindowTypes::AltitudeRelative;
+    start();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    ASSERT_TRUE(renderer->SetWindowView(1, right.View, 1, 0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    // Spinning already, so that it is there when the paint lets the lock go.
+    std::atomic<bool> go{false};
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        while (!go.load()) {
+        }
+        SharedRuntimeState& rt = sharedRuntime();
+        for (int32_t free = 0; !rt.DrawingLock.compare_exchange_weak(free, 1); free = 0) {
+        }
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well past the show's tries
+        ReleaseBusyFlag(rt.DrawingLock);
+    });
+    renderer->model().DesignHeightAt = [&](const RecordListEntry&) {
+        go = true;
+        return 0.0;
+    };
+    const int shownBefore = shown[1].load();
+    put(driveRecord(1, 0.0));
+    EXPECT_TRUE(waitFor([&] { return held.load(); }));
+    go = true; // a holder the paint never called still ends
+    holder.join();
+
+    // No further record and no view change: the window is shown all the same.
+    EXPECT_TRUE(waitFor([&] { return shown[1].load() > shownBefore; }));
+    EXPECT_GT(inkedPixels(right.MemoryBitmap), 0);
+}
