@@ -46,6 +46,7 @@ void RenderThread::threadMain()
     rt.RenderPause.store(0);
     mLastPainted = {0, 0};
     mUnshown = {};
+    mBackgroundBusy = {};
     mCrew.start();
     bool logged = false;
     while (running()) {
@@ -105,12 +106,21 @@ void RenderThread::rebuildRequested()
             rt.RedrawRequest[wi].store(0);
         if (!mapWindow(mRenderer.windowType(i)))
             continue;
-        if (rt.Printing.load() == 0 && mRenderer.hooks().DrawMapAxes)
-            mRenderer.hooks().DrawMapAxes(i);
+        auto drawAxes = [&] {
+            if (rt.Printing.load() == 0 && mRenderer.hooks().DrawMapAxes)
+                mRenderer.hooks().DrawMapAxes(i);
+        };
+        // A rebuild tried again draws the axes once more only when it gets through.
+        const bool retry = mBackgroundBusy[wi];
+        if (!retry)
+            drawAxes();
         // Walking over the old background would leave the old view's pixels standing (records now hidden
         // or moved): the request stays up until the rebuild gets the lock.
-        if (mRenderer.PrepareWindowBackground(i) == MapRenderer::Rebuild::LockBusy)
+        mBackgroundBusy[wi] = mRenderer.PrepareWindowBackground(i) == MapRenderer::Rebuild::LockBusy;
+        if (mBackgroundBusy[wi])
             rt.RedrawRequest[wi].store(1);
+        else if (retry)
+            drawAxes();
     }
 }
 

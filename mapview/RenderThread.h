@@ -88,6 +88,7 @@ private:
     MapRenderer& mRenderer;
     std::array<POSITION, 2> mLastPainted{};
     std::array<bool, 2> mUnshown{}; //!< painted cells not yet blitted: the lock was busy when they were shown
+    std::array<bool, 2> mBackgroundBusy{}; //!< the last rebuild found the lock busy and is to be tried again
     std::array<PaintBatch, 2> mBatches;
     WalkBatchSize mWalkBatch; //!< records of the next walk batch
     PaintCrew mCrew;          //!< the render thread's helpers for rebuilds; started and stopped by the loop

@@ -436,6 +436,8 @@ TEST_F(RenderThreadTest, ARebuildThatFindsTheDrawingLockBusyIsDoneOnceTheLockIsF
     data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 0);
     ApplyFilterToAll(*data, filter);
     SharedRuntimeState& rt = sharedRuntime();
+    std::atomic<int> axes{0};
+    renderer->hooks().DrawMapAxes = [&](int w) { axes.fetch_add(w == 1 ? 1 : 0); };
     ASSERT_TRUE(TryTakeBusyFlag(rt.DrawingLock, 1000, 1));
     rt.RedrawRequest[1] = 1;
     rt.RenderPause = 0;
@@ -450,6 +452,7 @@ TEST_F(RenderThreadTest, ARebuildThatFindsTheDrawingLockBusyIsDoneOnceTheLockIsF
             stale += DibPixel(right, x, y) != WhitePixel;
     EXPECT_EQ(stale, 0) << "the hidden records' pixels are gone with the rebuilt background";
     EXPECT_EQ(maptest::paintedCells(right), 0);
+    EXPECT_EQ(axes.load(), 2) << "the axes: at the request and once the rebuild got through, not every try";
 }
 
 TEST_F(RenderThreadTest, AWindowNotShownForABusyDrawingLockIsShownOnceTheLockIsFree)
