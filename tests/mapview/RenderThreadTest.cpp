@@ -487,7 +487,11 @@ TEST_F(RenderThreadTest, AWindowNotShownForABusyDrawingLockIsShownOnceTheLockIsF
     go = true; // a holder the paint never called still ends
     holder.join();
 
-    // No further record and no view change: the window is shown all the same.
+    // No further record and no view change: the window is shown all the same. A show from before the record
+    // may count as well, so the bitmap itself is watched, read under the lock its blit holds.
     EXPECT_TRUE(waitFor([&] { return shown[1].load() > shownBefore; }));
-    EXPECT_GT(inkedPixels(right.MemoryBitmap), 0);
+    EXPECT_TRUE(waitFor([&] {
+        DrawingLockGuard lock(sharedRuntime(), 10);
+        return lock.owns() && inkedPixels(right.MemoryBitmap) > 0;
+    }));
 }
