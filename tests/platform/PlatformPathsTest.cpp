@@ -6,13 +6,12 @@
 #include "platform/WordProcessor.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/ProcessEnded.h"
 #include "support/TempHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,24 +20,6 @@
 #include <new>
 
 namespace {
-
-// True when the process is gone or a zombie; polled for a few seconds at most.
-bool processEnded(pid_t pid)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        const qsizetype close = fields.lastIndexOf(')');
-        if (close > 0 && fields.size() > close + 2 && fields[close + 2] == 'Z')
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 //! The search path for the life of the object.
 class SearchPath
@@ -155,7 +136,7 @@ TEST_F(PlatformPathsTest, AWordProcessorThatIgnoresTheRequestToEndIsKilledWithIt
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const pid_t helper = static_cast<pid_t>(f.readAll().trimmed().toLongLong());
     ASSERT_GT(helper, 0);
-    EXPECT_TRUE(processEnded(helper)) << "the helper was killed with the program";
+    EXPECT_TRUE(processEnded(helper, 5000)) << "the helper was killed with the program";
 }
 
 TEST_F(PlatformPathsTest, TextInCodePage1252ReachesTheFileWholeOrTheWriteReportsTheFullDisk)

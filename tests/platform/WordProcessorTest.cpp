@@ -3,35 +3,16 @@
 // one that is missing; and with LibreOffice itself when it is installed.
 #include "platform/WordProcessor.h"
 
+#include "support/ProcessEnded.h"
 #include "support/TempHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-//! True when the process is gone or ended and waiting to be reaped (its parent, the program, is gone).
-bool ended(pid_t pid)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        const qsizetype close = fields.lastIndexOf(')');
-        if (close > 0 && fields.size() > close + 2 && fields[close + 2] == 'Z')
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 class WordProcessorTest : public ::testing::Test
 {
@@ -115,7 +96,7 @@ TEST_F(WordProcessorTest, AProgramThatHangsIsEndedAtTheTimeOutWithItsHelpers)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const pid_t helper = static_cast<pid_t>(f.readAll().trimmed().toLongLong());
     ASSERT_GT(helper, 0);
-    EXPECT_TRUE(ended(helper)) << "the helper was ended with the program";
+    EXPECT_TRUE(processEnded(helper, 3000)) << "the helper was ended with the program";
 }
 
 TEST_F(WordProcessorTest, AProgramThatMakesNoPdfIsAFailureAndAnUnreadableDocumentIsNotConverted)
