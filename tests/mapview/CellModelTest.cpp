@@ -422,6 +422,7 @@ TEST_F(CellModelTest, TakingBackTheOnlyRecordRestoresTheCell)
         {WindowTypes::Passes, 0x00EEEEEE}, // class colour 0
         {WindowTypes::Zsw, WhitePixel},      {WindowTypes::CompactionDegree, WhitePixel},
         {WindowTypes::Altitude, WhitePixel}, {WindowTypes::FirstEndValue + 3, WhitePixel},
+        {WindowTypes::AltitudeRelative, WhitePixel}, {WindowTypes::Priority, WhitePixel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
