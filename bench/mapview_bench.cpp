@@ -7,7 +7,9 @@
 // as the program runs it. Each benchmark paints the drive once untimed first, as
 // the running program paints every rebuild after its first. `--write-footprints
 // FILE` writes the quads of the precomputed-shapes benchmark as WKT for the
-// gdal_rasterize yardstick (bench/paint_yardsticks.sh) and exits.
+// gdal_rasterize yardstick (bench/paint_yardsticks.sh) and exits. The pass
+// window's cell walk alone, over the rows of the same footprints found before
+// the clock runs, shows the most a cheaper footprint finding could give.
 // Budgets: 2,000,000 records per second per window for the pass window, 1,000,000
 // for the compaction degree; at least 2x QPainter on the same quads
 // (1920 x 1080 window, zoom 250, 2 m drum, 0.25 m steps, lanes).
@@ -398,6 +400,145 @@ BENCHMARK(BM_QPainter_FillPrecomputedShapesInBands)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// --- what the walk alone costs --------------------------------------------------------------------
+
+/** The row bounds of every painting record's fill area (as the cell model finds them), clipped to the
+ * raster, in list order: record k spans rows Top[k] to Top[k + 1]'s first row index (`First`). */
+struct FillRows
+{
+    std::vector<int32_t> Top;    //!< first row of record k
+    std::vector<uint32_t> First; //!< index of record k's first row in Left/Right; one more entry at the end
+    std::vector<int32_t> Left;
+    std::vector<int32_t> Right;
+};
+
+FillRows fillRows()
+{
+    Drive& d = drive();
+    GraphicWindowState s;
+    setupWindow(s, *d.data, WindowTypes::Passes);
+    FillRows rows;
+    rows.Top.reserve(kRecords);
+    rows.First.reserve(kRecords + 1);
+    const auto& records = d.data->RecordStore.Records;
+    for (POSITION p = records.GetHeadPosition(); p != 0;) {
+        const RecordListEntry& r = records.GetNext(p);
+        if (!inside(s, r))
+            continue;
+        const CellArea area = RasteriseShape(s, FillShape(s, *d.data, r));
+        if (!(area.Bottom > area.Top))
+            continue;
+        rows.Top.push_back(area.Top);
+        rows.First.push_back(static_cast<uint32_t>(rows.Left.size()));
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            rows.Left.push_back(std::clamp(s.RowLeft[static_cast<std::size_t>(y)], 0, kWidth));
+            rows.Right.push_back(std::clamp(s.RowRight[static_cast<std::size_t>(y)], 0, kWidth));
+        }
+    }
+    rows.First.push_back(static_cast<uint32_t>(rows.Left.size()));
+    return rows;
+}
+
+/** Walks every record's rows of `rows` over cells of `cells` (kWidth x kHeight, row-major), calling
+ * `cell(c, own, prev)` per cell with the record's number and its predecessor's, the cells of the record
+ * `ahead` records later asked for first. */
+template <typename CellT, typename Fn> void walkFillRows(const FillRows& rows, CellT* cells, Fn&& cell)
+{
+    constexpr std::size_t ahead = 4;
+    constexpr int perLine = static_cast<int>(64 / sizeof(CellT));
+    const std::size_t n = rows.Top.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + ahead < n) {
+            const std::size_t a = k + ahead;
+            for (uint32_t i = rows.First[a]; i < rows.First[a + 1]; ++i) {
+                const int y = rows.Top[a] + static_cast<int>(i - rows.First[a]);
+                for (int x = rows.Left[i]; x < rows.Right[i]; x += perLine)
+                    __builtin_prefetch(cells + static_cast<std::size_t>(y) * kWidth + x, 1);
+            }
+        }
+        const auto own = static_cast<uint32_t>(k + 2);
+        for (uint32_t i = rows.First[k]; i < rows.First[k + 1]; ++i) {
+            const int y = rows.Top[k] + static_cast<int>(i - rows.First[k]);
+            CellT* c = cells + static_cast<std::size_t>(y) * kWidth;
+            for (int x = rows.Left[i]; x < rows.Right[i]; ++x)
+                cell(c[x], own, own - 1);
+        }
+    }
+}
+
+// The pass window's cell walk alone, on the same rows, found before the clock runs: what the cell model's
+// layout costs beside smaller cells. 0: the window's cells (four layers, 16 bytes; owner, previous owner and
+// pass count read and written, a take-back of the predecessor's pass); 1: 8-byte cells that keep no
+// previous owner (what a take-back needs, so not the window's result); 2: a 4-byte pixel set per cell, as
+// QPainter's spans write. Records per second of the painting records.
+void BM_Walk_PassRowsAlone(benchmark::State& state)
+{
+    const FillRows rows = fillRows();
+    const int kind = static_cast<int>(state.range(0));
+    const std::size_t size = static_cast<std::size_t>(kWidth) * kHeight;
+    std::vector<Cell> cells16(kind == 0 ? size : 0);
+    std::vector<uint64_t> cells8(kind == 1 ? size : 0);
+    std::vector<uint32_t> pixels(kind == 2 ? size : 0);
+    int64_t covered = 0;
+    auto walkAll = [&] {
+        switch (kind) {
+        case 0:
+            walkFillRows(rows, cells16.data(), [&](Cell& c, uint32_t own, uint32_t prev) {
+                const bool back = c.Layers[0] == prev;
+                const uint32_t removed = back && c.Layers[2] > 0 ? 1u : 0u;
+                const uint32_t before = c.Layers[2] - removed;
+                covered += before == 0 && !removed ? 1 : 0;
+                c.Layers[1] = back ? c.Layers[1] : c.Layers[0];
+                c.Layers[0] = own;
+                c.Layers[2] = before + 1;
+            });
+            break;
+        case 1:
+            walkFillRows(rows, cells8.data(), [&](uint64_t& c, uint32_t own, uint32_t prev) {
+                const auto owner = static_cast<uint32_t>(c);
+                const auto count = static_cast<uint32_t>(c >> 32);
+                const uint32_t removed = owner == prev && count > 0 ? 1u : 0u;
+                const uint32_t before = count - removed;
+                covered += before == 0 && !removed ? 1 : 0;
+                c = own | (uint64_t{before + 1} << 32);
+            });
+            break;
+        default:
+            walkFillRows(rows, pixels.data(), [](uint32_t& p, uint32_t own, uint32_t) { p = own; });
+            break;
+        }
+    };
+    auto clearAll = [&] {
+        std::fill(cells16.begin(), cells16.end(), Cell{});
+        std::fill(cells8.begin(), cells8.end(), 0);
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    };
+    clearAll();
+    walkAll(); // the same warm-up pass as the cell model's
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearAll();
+        state.ResumeTiming();
+        walkAll();
+    }
+    benchmark::DoNotOptimize(covered);
+    // The mean pass count of the covered cells, as the cell model's benchmarks report it: the same work.
+    int64_t coveredCells = 0;
+    int64_t passSum = 0;
+    auto count = [&](uint32_t passes) {
+        coveredCells += passes > 0 ? 1 : 0;
+        passSum += passes;
+    };
+    for (const Cell& c : cells16)
+        count(c.Layers[2]);
+    for (const uint64_t c : cells8)
+        count(static_cast<uint32_t>(c >> 32));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows.Top.size()));
+    state.counters["painting"] = static_cast<double>(rows.Top.size());
+    state.counters["mean_passes"] = coveredCells ? double(passSum) / double(coveredCells) : 0.0;
+}
+BENCHMARK(BM_Walk_PassRowsAlone)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- records at a point ---------------------------------------------------------------------------
 

@@ -4,6 +4,9 @@
 #     rebuild paints: on one thread and on 8 threads (wall time);
 #   - QPainter filling the same footprints as precomputed polygons (its best case), on one core and in the
 #     same bands on 8 threads (each band's polygons listed before the clock runs);
+#   - the pass window's cell walk alone over the same rows found first (no footprint finding), on the
+#     window's 16-byte cells and, for scale, on 8-byte cells and as a 4-byte pixel set per cell: the most
+#     any footprint finding could leave the cell model;
 #   - gdal_rasterize burning the same polygons additively (-add, a pass count) into a 1920 x 1080 raster,
 #     read from a FlatGeobuf file; its start-up and file opening are taken out by a run over one polygon.
 # Each is run ROUNDS times (default 5); the medians and the ratios of the medians are printed, with the load
@@ -29,6 +32,8 @@ quads=$(($(wc -l <"$work/quads.csv") - 1))
 echo "quads: $quads"
 
 filter='BM_CellModel_PaintDrive/0/|BM_CellModel_PaintDriveInBands/0/(1|8)/|BM_QPainter_FillPrecomputedShapes(/|InBands/8/)'
+filter="$filter|BM_Walk_PassRowsAlone/"
+
 : >"$work/bench.txt"
 for r in $(seq "$rounds"); do
   "$bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null | grep '^"BM_' >>"$work/bench.txt"
@@ -40,6 +45,9 @@ bands1=$(rate 'BM_CellModel_PaintDriveInBands/0/1/')
 bands8=$(rate 'BM_CellModel_PaintDriveInBands/0/8/')
 qp=$(rate 'BM_QPainter_FillPrecomputedShapes/')
 qp8=$(rate 'BM_QPainter_FillPrecomputedShapesInBands/8/')
+walk16=$(rate 'BM_Walk_PassRowsAlone/0/')
+walk8=$(rate 'BM_Walk_PassRowsAlone/1/')
+walk4=$(rate 'BM_Walk_PassRowsAlone/2/')
 
 gdal=""
 if command -v gdal_rasterize >/dev/null && command -v ogr2ogr >/dev/null; then
@@ -66,9 +74,13 @@ printf '%-44s %12.0f\n' "cell model in bands, 8 threads" "$bands8"
 printf '%-44s %12.0f\n' "QPainter, precomputed polygons" "$qp"
 printf '%-44s %12.0f\n' "QPainter, precomputed polygons, 8 threads" "$qp8"
 [ -n "$gdal" ] && printf '%-44s %12.0f\n' "gdal_rasterize, per polygon after start-up" "$gdal"
+printf '%-44s %12.0f\n' "cell walk alone, 16-byte cells (the window's)" "$walk16"
+printf '%-44s %12.0f\n' "cell walk alone, 8-byte cells" "$walk8"
+printf '%-44s %12.0f\n' "4-byte pixel set alone" "$walk4"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "ratio cell model one core / QPainter: $(ratio "$cell" "$qp")"
 echo "ratio cell model in bands, 1 thread (a rebuild on one core) / QPainter: $(ratio "$bands1" "$qp")"
+echo "ratio cell walk alone (16-byte cells) / QPainter: $(ratio "$walk16" "$qp")"
 echo "ratio cell model 8 threads / QPainter 8 threads: $(ratio "$bands8" "$qp8")"
 echo "ratio cell model 8 threads / 1 thread in bands: $(ratio "$bands8" "$bands1")"
 if [ -n "$gdal" ]; then
