@@ -83,8 +83,13 @@ void CDorvView::EditWindowSettings(int window)
             return;
         if (Hooks.SaveProject)
             Hooks.SaveProject(g, true, true);
-        if (Hooks.SetWindowView)
+        if (Hooks.SetWindowView) {
             Hooks.SetWindowView(window, view, 1);
+            // A partner of the same type takes its class colours from the same palette.
+            const int partner = window == 1 ? 0 : 1;
+            if (::windowState(partner).WindowType == type)
+                Hooks.SetWindowView(partner, WindowView(::windowState(partner).View), 1);
+        }
         return;
     }
     if (!runValueLegend(*this, palette, type))

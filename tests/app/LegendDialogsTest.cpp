@@ -123,6 +123,26 @@ TEST_F(LegendDialogsTest, PassLegendTakesPresetColoursAndForcesItsRange)
     EXPECT_TRUE(projectSaved());
 }
 
+TEST_F(LegendDialogsTest, NewPassColoursReachBothWindowsWhenBothShowThePasses)
+{
+    // Both colour scales are laid out from the palette afterwards; the maps must agree with them.
+    globalData().SettingSlots.setInt(ProjectSettings::SplitScreen, 1);
+    for (int w : {0, 1})
+        windowState(w).WindowType = 0;
+    for (int w : {0, 1}) {
+        SCOPED_TRACE(w);
+        whenModal<UebLegendeDlg>([w](UebLegendeDlg* d) {
+            d->presets()->list()->setCurrentRow(w == 0 ? 1 : 0);
+            QTest::mouseClick(d->presets()->setButton(), Qt::LeftButton);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        });
+        change(w);
+        const uint32_t base = w == 0 ? kGreen : kBlue;
+        for (int shown : {0, 1})
+            EXPECT_EQ(windowState(shown).ClassColours[5], SwapRedBlue(base + 5)) << "window " << shown;
+    }
+}
+
 TEST_F(LegendDialogsTest, SectionLegendNamesItsDepthsAndForcesItsRange)
 {
     windowState(1).WindowType = 8;
