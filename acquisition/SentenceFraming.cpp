@@ -30,8 +30,13 @@ template <typename Next> FrameResult frameSentence(Next&& next, SentenceBuffer& 
     out.Text[0] = 0;
     std::fill(std::begin(out.Fields), std::end(out.Fields), nullptr);
 
+    // A device that never sends "$" would hold the pass, and so its port, for ever: after a run far beyond
+    // a meter's line ends the read gives up, and the pass counts as one without a sentence.
     int b = 0;
+    int searched = 0;
     do {
+        if (searched++ == SentenceBuffer::MaxBytesBeforeStart)
+            return FrameResult::NoSentence;
         b = next();
         if (b < 0)
             return FrameResult::NoSentence;

@@ -15,6 +15,8 @@ struct SentenceBuffer
 {
     static constexpr int MaxChars = 299;
     static constexpr int MaxFields = 40;
+    //! Bytes searched for the start character before a read gives up; far beyond a meter's line ends.
+    static constexpr int MaxBytesBeforeStart = 4096;
 
     char Text[MaxChars + 1] = {};
     int Length = 0;                     //!< characters stored, the "$" included
@@ -30,7 +32,7 @@ struct SentenceBuffer
 /** \brief Outcome of one framing step. */
 enum class FrameResult
 {
-    NoSentence,    //!< no "$" before the byte source ran dry or timed out
+    NoSentence,    //!< no "$" before the source ran dry, timed out or sent `MaxBytesBeforeStart` bytes
     Garbled,       //!< too short, or no "*" and two hexadecimal digits at the end; dropped silently
     ChecksumError, //!< well formed but the checksum differs; dropped
     Ok             //!< checksum right; the buffer is split into fields

@@ -233,3 +233,35 @@ TEST(FieldReaderTest, ParseFloatReadsSignFractionAndExponent)
     EXPECT_LT(ParseFloat("-12345678901234567890e400"), 0.0);
     EXPECT_EQ(ParseFloat("1e99999999999999999999"), INFINITY);
 }
+
+TEST(SentenceFramingTest, AStreamWithoutAStartCharacterEndsTheSearchAfterABoundedRun)
+{
+    // A device that talks without ever sending "$" must not hold the receiver's pass (and so its port)
+    // for ever: the search gives up, the pass counts as one without a sentence and the scan moves on.
+    const struct
+    {
+        const char* legend;
+        QByteArray before;
+        FrameResult expected;
+    } cases[] = {
+        {"line ends between sentences", QByteArray("\r\n"), FrameResult::Ok},
+        {"the rest of an overlong sentence", QByteArray(1000, '9') + "*00\r\n", FrameResult::Ok},
+        {"a talkative device", QByteArray(1 << 20, 'x'), FrameResult::NoSentence},
+        {"binary without a start character", QByteArray(1 << 20, '\0'), FrameResult::NoSentence},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const QByteArray stream = c.before + framed("MASCH,1");
+        const Framed f = frame(stream);
+        EXPECT_EQ(f.result, c.expected);
+        if (c.expected == FrameResult::NoSentence) {
+            EXPECT_LE(f.consumed, SentenceBuffer::MaxBytesBeforeStart);
+        }
+    }
+    // A live source is left after the bound too, however long it would go on.
+    int served = 0;
+    SentenceBuffer b;
+    EXPECT_EQ(ReadSentence([&served] { return ++served <= (1 << 22) ? int('x') : -1; }, b),
+              FrameResult::NoSentence);
+    EXPECT_EQ(served, SentenceBuffer::MaxBytesBeforeStart);
+}

@@ -16,6 +16,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
+#include <atomic>
 
 using acqtest::AcquisitionTest;
 using acqtest::framed;
@@ -282,6 +284,33 @@ TEST_F(SerialReceiverPtyTest, ASilentPortIsClosedAfterItsTimeOutAndTheNextOneTri
     EXPECT_LE(closedAfter, 4000);
     ASSERT_TRUE(waitForPort(3));
     EXPECT_TRUE(waitFor([&] { return queue().count() >= 2; }, 10000));
+}
+
+TEST_F(SerialReceiverPtyTest, APortThatTalksWithoutSentencesIsLeftForTheNextOne)
+{
+    PtyPair meter;
+    PtyPair talkative;
+    ASSERT_TRUE(meter.isReady() && talkative.isReady());
+    platform::RegisterSerialDevice(meter.programSide(), 3);
+    platform::RegisterSerialDevice(talkative.programSide(), 5); // listed last: tried first
+    // Another device streams text that never holds a "$"; it never falls silent for the read's time-out.
+    std::atomic<bool> talking{true};
+    std::thread device([&] {
+        platform::SerialPort port;
+        if (!port.open(talkative.meterSide()))
+            return;
+        const QByteArray line = QByteArray(70, 'x') + "\r\n";
+        while (talking.load())
+            port.write(line.constData(), static_cast<int>(line.size()), 100);
+    });
+    ASSERT_TRUE(mReceiver->start());
+    startSimulator(meter, {QStringLiteral("--rate"), QStringLiteral("20")});
+    const bool left = waitFor([&] { return mReceiver->openPortNumber() == 3; }, 15000);
+    const bool recorded = left && waitFor([&] { return queue().count() >= 2; }, 10000);
+    talking = false;
+    device.join();
+    EXPECT_TRUE(left) << "the receiver stays on the talkative port";
+    EXPECT_TRUE(recorded);
 }
 
 TEST_F(SerialReceiverPtyTest, APortThatVanishesDoesNotStopTheReceiver)
