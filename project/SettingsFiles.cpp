@@ -472,11 +472,6 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             }
 
         const int newCount = static_cast<int>(entries.size());
-        for (int k = 0; k < newCount; ++k)
-            data.Machines[static_cast<std::size_t>(k)] = entries[static_cast<std::size_t>(k)];
-        for (int k = newCount; k < count; ++k)
-            data.Machines[static_cast<std::size_t>(k)] = MachineEntry{};
-
         if (renumbered) {
             // Records follow their entries; the machines' position lists are rebuilt in record order.
             for (MachineRow& row : data.MachineRows) {
@@ -494,27 +489,37 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
                 records.SetAt(here, e);
             }
         }
+
+        // The site network's client threads read the drum names with the newest records under the queue's
+        // lock: the table, its count and the newest records change for them at once. The queue's lock is
+        // only ever taken inside the list's, never the other way round.
+        std::unique_lock queueGuard(InsertListe().semaphore(), RecordQueue::LockWait);
+        if (!queueGuard.owns_lock())
+            WriteExceptLog("SynchroniseMachineTable-SemaphoreTimeout\r\n");
+        for (int k = 0; k < newCount; ++k)
+            data.Machines[static_cast<std::size_t>(k)] = entries[static_cast<std::size_t>(k)];
+        for (int k = newCount; k < count; ++k)
+            data.Machines[static_cast<std::size_t>(k)] = MachineEntry{};
         data.MachineCount.store(static_cast<uint8_t>(newCount));
-    }
-    if (renumbered) {
-        // The newest records follow too, under the queue's lock (never held together with the list's).
-        std::lock_guard queueGuard(InsertListe().semaphore());
-        std::array<MeasurementRecord, kSlots> newest{};
-        for (int o = 0; o < kSlots; ++o) {
-            const MeasurementRecord r = data.MachineRows[static_cast<std::size_t>(o)].NewestRecord;
-            MeasurementRecord& n = newest[static_cast<std::size_t>(target[static_cast<std::size_t>(o)])];
-            if (r.Time > n.Time)
-                n = r;
+        if (renumbered) {
+            // The newest records follow their entries.
+            std::array<MeasurementRecord, kSlots> newest{};
+            for (int o = 0; o < kSlots; ++o) {
+                const MeasurementRecord r = data.MachineRows[static_cast<std::size_t>(o)].NewestRecord;
+                MeasurementRecord& n = newest[static_cast<std::size_t>(target[static_cast<std::size_t>(o)])];
+                if (r.Time > n.Time)
+                    n = r;
+            }
+            for (int k = 0; k < kSlots; ++k) {
+                MeasurementRecord r = newest[static_cast<std::size_t>(k)];
+                if (r.Time != 0)
+                    r.Maschine = static_cast<uint8_t>(k);
+                data.MachineRows[static_cast<std::size_t>(k)].NewestRecord = r;
+            }
         }
-        for (int k = 0; k < kSlots; ++k) {
-            MeasurementRecord r = newest[static_cast<std::size_t>(k)];
-            if (r.Time != 0)
-                r.Maschine = static_cast<uint8_t>(k);
-            data.MachineRows[static_cast<std::size_t>(k)].NewestRecord = r;
-        }
-        // The receiver looks its drums up again by name.
-        ForgetReceiverMachine(data);
     }
+    if (renumbered)
+        ForgetReceiverMachine(data); // the receiver looks its drums up again by name
     return change;
 }
 

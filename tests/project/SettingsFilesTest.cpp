@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace SettingsFiles;
 
@@ -457,6 +459,36 @@ TEST_F(SettingsSiteTest, WhileRecordingOrWithQueuedRecordsEntriesAreOnlyAppended
     SynchroniseMachineTable(*data, {QStringLiteral("CF")});
     EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("CF")}));
     EXPECT_EQ(recordMachines(), (QList<int>{1}));
+}
+
+// A site network client builds its request from the drum names and newest records under the queue's lock
+// while the user's "DORV-Netz" list renames the table (not recording: entries go and move). The names it reads
+// are whole names of one table or the other, never a freed one (the thread sanitizer build sees the race).
+TEST_F(SettingsSiteTest, AClientReadingTheTableUnderTheQueueLockSeesWholeTablesWhileTheListChangesIt)
+{
+    const QStringList first{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")};
+    const QStringList second{QStringLiteral("DF"), QStringLiteral("EF")};
+    setMachines(first);
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread client([&] {
+        while (!done.load()) {
+            QStringList names;
+            {
+                std::lock_guard lock(InsertListe().semaphore());
+                for (int i = 1; i < data->MachineCount.load(); ++i)
+                    names << data->Machines[static_cast<std::size_t>(i)].DrumName;
+            }
+            if (names != first && names != second)
+                strange.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 400; ++round)
+        SynchroniseMachineTable(*data, round % 2 == 0 ? second : first);
+    done.store(true);
+    client.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(machineNames(), first);
 }
 
 TEST_F(SettingsSiteTest, ADrumNameOver255CharactersIsRefused)
