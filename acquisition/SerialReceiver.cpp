@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -384,6 +385,8 @@ void SerialReceiver::lookUpDrums()
     mFrontIndex = mRearIndex = 0;
     const QString frontName = mIdentity.ChassisNumber + QLatin1Char('F');
     const QString rearName = mIdentity.ChassisNumber + QLatin1Char('R');
+    // The site list's sync writes the table under the queue's lock.
+    std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
     const int count = mData.MachineCount.load();
     for (int i = 0; i < count; ++i) {
         const QString& name = mData.Machines[static_cast<std::size_t>(i)].DrumName;
@@ -398,30 +401,55 @@ void SerialReceiver::lookUpDrums()
 void SerialReceiver::ensureDrum(bool front)
 {
     int& index = front ? mFrontIndex : mRearIndex;
+    {
+        // A known drum with its vehicle type, as at nearly every sentence: the queue's lock alone, which
+        // nobody holds for long (the list's may be held through a rebuild).
+        std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
+        const int count = mData.MachineCount.load();
+        if (index > count)
+            return; // a stale index after the table was reloaded; the next new chassis number fixes it
+        if (index != 0 && (mIdentity.VehicleType.isEmpty() ||
+                           !mData.Machines[static_cast<std::size_t>(index - 1)].VehicleType.isEmpty()))
+            return;
+    }
+    std::optional<MachineEntry> changed;
+    {
+        // The site list's sync changes the table holding the list's lock and then the queue's: the same
+        // order here, so an entry added now is not overwritten by the sync's copy of the table.
+        std::lock_guard list(mData.RecordStore.Lock);
+        std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
+        changed = addOrCompleteDrum(index, front);
+    }
+    if (changed)
+        acquisitionHooks().appendMachineEntry(*changed);
+}
+
+std::optional<MachineEntry> SerialReceiver::addOrCompleteDrum(int& index, bool front)
+{
     const int count = mData.MachineCount.load();
     if (index != 0) {
         if (index > count)
-            return; // a stale index after the table was reloaded; the next new chassis number fixes it
+            return {}; // a stale index after the table was reloaded; the next new chassis number fixes it
         MachineEntry& entry = mData.Machines[static_cast<std::size_t>(index - 1)];
         if (entry.VehicleType.isEmpty() && !mIdentity.VehicleType.isEmpty()) {
             entry.VehicleType = mIdentity.VehicleType;
-            acquisitionHooks().appendMachineEntry(entry);
+            return entry;
         }
-        return;
+        return {};
     }
     const QString drumName = mIdentity.ChassisNumber + QLatin1Char(front ? 'F' : 'R');
     if (!IsUsableDrumName(drumName)) {
         if (!mTableFullLogged)
             WriteExceptLog("SerialReceiver: drum name over 255 characters not added\r\n");
         mTableFullLogged = true;
-        return;
+        return {};
     }
     if (count >= kMaxMachineEntries) {
         if (!mTableFullLogged)
             WriteExceptLog("SerialReceiver: machine table full, drum " +
                            platform::toWindows1252(mIdentity.ChassisNumber) + " not added\r\n");
         mTableFullLogged = true;
-        return;
+        return {};
     }
     MachineEntry entry;
     entry.AxleLoad = front ? mIdentity.AxleLoadFront : mIdentity.AxleLoadRear;
@@ -429,16 +457,13 @@ void SerialReceiver::ensureDrum(bool front)
     entry.VehicleType = mIdentity.VehicleType;
     entry.DrumName = drumName;
     mData.Machines[static_cast<std::size_t>(count)] = entry;
-    {
-        std::lock_guard g(mData.RecordStore.Lock);
-        MachineRow& row = mData.MachineRows[static_cast<std::size_t>(count)];
-        row.PositionList.RemoveAll();
-        row.LastInsertedNode = 0;
-    }
+    MachineRow& row = mData.MachineRows[static_cast<std::size_t>(count)];
+    row.PositionList.RemoveAll();
+    row.LastInsertedNode = 0;
     // The entry is complete before the count makes it visible.
     mData.MachineCount.store(static_cast<uint8_t>(count + 1));
     index = count + 1;
-    acquisitionHooks().appendMachineEntry(entry);
+    return entry;
 }
 
 void SerialReceiver::buildRecord(const SentenceBuffer& s, bool front, MeasurementRecord& r) const

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <functional>
 #include <thread>
 
@@ -99,6 +100,8 @@ private:
     //! Finds the identity's front and rear drums in the machine table by their names.
     void lookUpDrums();
     void ensureDrum(bool front);
+    // The steps of `ensureDrum` under the table's locks; the entry the project file must take, if any.
+    std::optional<MachineEntry> addOrCompleteDrum(int& index, bool front);
     void buildRecord(const SentenceBuffer& s, bool front, MeasurementRecord& r) const;
     void prepareDrumStatus(const SentenceBuffer& s, bool front);
     void fillCapturePoint(const SentenceBuffer& s, const MeasurementRecord& front,

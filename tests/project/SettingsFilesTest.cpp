@@ -1,7 +1,10 @@
 #include "acquisition/SiteNetworkSettings.h"
 #include "project/SettingsFiles.h"
 
+#include "acquisition/ReceiverStatus.h"
 #include "acquisition/RecordListInsert.h"
+#include "acquisition/SentenceFraming.h"
+#include "acquisition/SerialReceiver.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
@@ -489,6 +492,53 @@ TEST_F(SettingsSiteTest, AClientReadingTheTableUnderTheQueueLockSeesWholeTablesW
     client.join();
     EXPECT_EQ(strange.load(), 0);
     EXPECT_EQ(machineNames(), first);
+}
+
+// While recording, the serial receiver adds the drums of new chassis numbers while the user's "DORV-Netz"
+// list adds names: both change the table under its locks, so neither addition overwrites the other.
+TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileRecording)
+{
+    constexpr int kEach = 80; // 241 entries: the table holds 255
+    sharedRuntime().Online = 1;
+    sharedRuntime().Recording = 1;
+    SerialReceiver receiver(*data, InsertListe(), receiverStatus());
+    std::atomic<bool> go{false};
+    std::thread meter([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < kEach; ++i) {
+            const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
+                                    ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
+            uint8_t sum = 0;
+            for (const char c : body)
+                sum ^= static_cast<uint8_t>(c);
+            const QByteArray bytes =
+                '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
+            int pos = 0;
+            SentenceBuffer b;
+            if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                       static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
+                receiver.handleSentence(b);
+        }
+    });
+    QStringList listed;
+    go.store(true);
+    for (int i = 0; i < kEach; ++i) {
+        listed << QStringLiteral("N%1").arg(i);
+        SynchroniseMachineTable(*data, listed);
+    }
+    meter.join();
+    sharedRuntime().Recording = 0;
+    sharedRuntime().Online = 0;
+
+    const QStringList table = machineNames();
+    EXPECT_EQ(table.size(), 3 * kEach);
+    for (int i = 0; i < kEach; ++i) {
+        const QString chassis = QString::number(1000 + i);
+        EXPECT_EQ(table.count(QStringLiteral("N%1").arg(i)), 1) << i;
+        EXPECT_EQ(table.count(chassis + QLatin1Char('F')), 1) << chassis.toStdString();
+        EXPECT_EQ(table.count(chassis + QLatin1Char('R')), 1) << chassis.toStdString();
+    }
 }
 
 TEST_F(SettingsSiteTest, ADrumNameOver255CharactersIsRefused)
