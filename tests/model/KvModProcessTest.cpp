@@ -79,6 +79,39 @@ TEST_F(KvModProcessTest, ValidCallAfterAFailureComputesButKeepsTheErrorNumber)
     EXPECT_EQ(r.Calls[1].Fields[21], 16);
 }
 
+TEST_F(KvModProcessTest, CallerWithTrapsUnmaskedAndUpwardRoundingGetsTheSameResults)
+{
+    // Failing computations (factor 0, an exponential beyond the double range) must not trap in the caller,
+    // and the log line is written in the caller's environment as well.
+    const QString overflow = QStringLiteral("2000000000,1,200,30,0,2,0,1,0,0,50,100,1,1680,1200,4750");
+    const struct
+    {
+        const char* ini;
+        int32_t first;  // verd_out of the test record
+        int32_t second; // of the second worked example, after the overflow
+    } cases[] = {
+        {"[config]\nlogging=1\n", 866, 915},
+        {"[config]\nlogging=1\n[params]\nverdichtungsfaktor=0\n", 840, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        QTemporaryDir folder;
+        ASSERT_TRUE(writeIni(folder.path(), c.ini));
+        const ChildRun r =
+            runChild(folder.path(), {QStringLiteral("strict-fp"), TestRecord, overflow, SecondExample});
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        ASSERT_EQ(r.Calls.size(), 3u);
+        EXPECT_EQ(r.Calls[0].Fields[20], c.first);
+        EXPECT_EQ(r.Calls[1].Fields[20], 2000000000);
+        EXPECT_EQ(r.Calls[2].Fields[20], c.second);
+        const int failedBefore = c.first == 866 ? 0 : 1;
+        EXPECT_EQ(r.Calls[0].Fields[21], 16 * failedBefore);
+        EXPECT_EQ(r.Calls[1].Fields[21], 16 * (failedBefore + 1));
+        EXPECT_EQ(r.Calls[2].Fields[21], 16 * (2 * failedBefore + 1));
+        EXPECT_EQ(readLog(folder.path()).count("\r\n"), 4);
+    }
+}
+
 TEST_F(KvModProcessTest, SettingsFileVariants)
 {
     const QString comma = commaLocalePath();

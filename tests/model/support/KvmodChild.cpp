@@ -4,9 +4,11 @@
 //   kvmod_child <library> <folder> <step>...
 //
 // Makes <folder> the current folder, loads <library>, then runs the steps in
-// order: "delete-log" removes kvmod_log.csv; "i:<fields>" calls DLLModell;
-// any other step is a comma-separated list of up to 26 field values (the
-// rest 0) for DLLModell_stdcall. Each call prints one line:
+// order: "delete-log" removes kvmod_log.csv; "strict-fp" unmasks the traps of
+// invalid operations, division by zero and overflow and rounds upward, as an
+// unusual caller might; "i:<fields>" calls DLLModell; any other step is a
+// comma-separated list of up to 26 field values (the rest 0) for
+// DLLModell_stdcall. Each call prints one line:
 //   <result> <field 0> ... <field 25>
 // Field 25 starts as 7777 unless given, so a test sees it left untouched.
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fenv.h>
 #include <string>
 #include <unistd.h>
 
@@ -75,6 +78,11 @@ int main(int argc, char** argv)
         const char* step = argv[a];
         if (std::strcmp(step, "delete-log") == 0) {
             ::unlink("kvmod_log.csv");
+            continue;
+        }
+        if (std::strcmp(step, "strict-fp") == 0) {
+            ::feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+            std::fesetround(FE_UPWARD);
             continue;
         }
         Entry entry = stdcallEntry;
