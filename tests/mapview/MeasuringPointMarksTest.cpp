@@ -164,6 +164,45 @@ TEST(MeasuringPointMarksTest, TheNameLandsOnTheStoredSideAsTheViewTurnsIt)
     }
 }
 
+TEST(MeasuringPointMarksTest, APointShowsOnItsOwnLayerAcrossLayersOrNeverByItsDisplayMode)
+{
+    struct Case
+    {
+        const char* legend;
+        int32_t mode;
+        int32_t pointLayer;
+        int32_t currentLayer;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in this layer, on the current one", 0, 2, 2, true},
+        {"in this layer, on another one", 0, 2, 1, false},
+        {"hidden, even on the current layer", 1, 2, 2, false},
+        {"across layers, on another one", 2, 2, 1, true},
+    };
+    GraphicWindowState window;
+    maptest::setupWindow(window, 120, 80, WindowTypes::Passes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MeasuringPoint p;
+        p.Name = QStringLiteral("P");
+        p.Latitude = maptest::kLat0;
+        p.Longitude = maptest::kLon0;
+        p.DisplayMode = c.mode;
+        p.RollerValues[MeasuringPoint::RollerLayer] = static_cast<int16_t>(c.pointLayer);
+        p.BackColour = 0x0000FF00;
+        p.TextColour = 0x000000FF;
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            DrawMeasuringPointMarks(painter, window, {p}, c.currentLayer, 1);
+        }
+        const QPoint at = LatLonToPixel(window, p.Longitude, p.Latitude);
+        EXPECT_EQ((image.pixel(at.x() + 7, at.y()) & 0x00FFFFFFu) != 0xFFFFFFu, c.drawn) << "the ring";
+    }
+}
+
 TEST(MeasuringPointMarksTest, PureWhiteBecomesAlmostWhite)
 {
     MeasuringPoint white;
