@@ -17,11 +17,14 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -47,6 +50,17 @@ template <typename D> QPointer<QTimer> whenModal(std::function<void(D*)> act, bo
     });
     timer->start(10);
     return timer;
+}
+
+/** Expects the next message box to be the number message and closes it; `told` is set once it came. */
+inline QPointer<QTimer> whenNumberMessage(bool* told)
+{
+    return whenModal<QMessageBox>(
+        [](QMessageBox* box) {
+            EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
+            box->accept();
+        },
+        told);
 }
 
 /** Answers the next file dialog with `path` (typed whole, so the dialog's own loading of the folder's

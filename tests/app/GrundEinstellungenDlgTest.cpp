@@ -139,12 +139,7 @@ TEST_F(GrundEinstellungenDlgTest, UsLengthsAndTheExpertFields)
     whenModal<CGrundEinstellungenDlg>([&told](CGrundEinstellungenDlg* d) {
         type(d->tileSizeEdit(), QStringLiteral("0"));
         type(d->pathDifferenceEdit(), QStringLiteral("1,5"));
-        whenModal<QMessageBox>(
-            [](QMessageBox* box) {
-                EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
-                box->accept();
-            },
-            &told);
+        dialogtest::whenNumberMessage(&told);
         QTest::mouseClick(d->okButton(), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible()) << "stays open on a text that is no number";
         type(d->pathDifferenceEdit(), QStringLiteral("1.5"));

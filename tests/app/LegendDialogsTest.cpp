@@ -266,12 +266,7 @@ TEST_F(LegendDialogsTest, AnEditThatIsNoNumberKeepsTheDialogOpenAndStoresNothing
         QTest::keyClicks(d->maxEdit(), QStringLiteral("-"));
         EXPECT_EQ(d->maxEdit()->state(), 1) << "a lone minus sign is no number";
         EXPECT_EQ(d->rangeText(17)->text(), QStringLiteral("16 .. ...")) << "the rows keep the last range";
-        whenModal<QMessageBox>(
-            [](QMessageBox* box) {
-                EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
-                box->accept();
-            },
-            &told);
+        dialogtest::whenNumberMessage(&told);
         QTest::mouseClick(d->okButton(), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible());
         QTest::keyClicks(d->maxEdit(), QStringLiteral("2.5"));
@@ -307,12 +302,7 @@ TEST_F(LegendDialogsTest, ALimitBeyondWhatThePaletteHoldsIsRefusedLikeANonNumber
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, c.text);
-            whenModal<QMessageBox>(
-                [](QMessageBox* box) {
-                    EXPECT_EQ(box->text(), QStringLiteral("Geben Sie bitte eine Zahl ein."));
-                    box->accept();
-                },
-                &told);
+            dialogtest::whenNumberMessage(&told);
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             EXPECT_TRUE(d->isVisible());
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);

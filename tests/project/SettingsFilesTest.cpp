@@ -1,6 +1,8 @@
 #include "acquisition/SiteNetworkSettings.h"
 #include "project/SettingsFiles.h"
 
+#include "MeterSimulator.h"
+
 #include "acquisition/ReceiverStatus.h"
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/SentenceFraming.h"
@@ -509,11 +511,7 @@ TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileReco
         for (int i = 0; i < kEach; ++i) {
             const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
                                     ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
-            uint8_t sum = 0;
-            for (const char c : body)
-                sum ^= static_cast<uint8_t>(c);
-            const QByteArray bytes =
-                '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
+            const QByteArray bytes = MeterSimulator::framed(body);
             int pos = 0;
             SentenceBuffer b;
             if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
