@@ -49,6 +49,75 @@ std::pair<double, double> FromPolar(double radius, double angle)
 
 namespace {
 
+// Sine and cosine on [-pi/4, pi/4] by the minimax polynomials of the classic public-domain math library's
+// kernels: within a few ulps of libm, which the rounding below allows for.
+double sinNear0(double x)
+{
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const double z = x * x;
+    const double r = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
+    return x + z * x * (S1 + z * r);
+}
+
+double cosNear0(double x)
+{
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const double z = x * x;
+    const double r = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
+    return 1.0 - (0.5 * z - z * r);
+}
+
+} // namespace
+
+std::pair<int, int> FromPolarToPixels(double radius, double angle)
+{
+    // Every drum line of a paint takes one sine and cosine; libm's cost as much as the rest of the line.
+    if (std::fabs(angle) < 64.0 && std::fabs(radius) < 1e6) {
+        // The nearest multiple of pi/2 (adding 1.5 * 2^52 rounds to an integer), then the rest from a
+        // two-part pi/2 whose first part times any k here is exact.
+        constexpr double round = 0x1.8p52;
+        const double k = (angle * (2.0 / std::numbers::pi) + round) - round;
+        constexpr double halfPi1 = 1.57079632673412561417e+00;
+        constexpr double halfPi1Tail = 6.07710050650619224932e-11;
+        const double x = (angle - k * halfPi1) - k * halfPi1Tail;
+        const double s = sinNear0(x);
+        const double c = cosNear0(x);
+        double cosine = c;
+        double sine = s;
+        switch (static_cast<int>(k) & 3) {
+        case 1:
+            cosine = -s;
+            sine = c;
+            break;
+        case 2:
+            cosine = -c;
+            sine = -s;
+            break;
+        case 3:
+            cosine = s;
+            sine = -c;
+            break;
+        default:
+            break;
+        }
+        // Both ways agree to about 1e-15 of the radius; a billionth of a pixel leaves ample room.
+        const double margin = 1e-9 * (1.0 + std::fabs(radius));
+        int ix = 0;
+        int iy = 0;
+        if (RoundsClearlyToPixel(radius * cosine, margin, ix) &&
+            RoundsClearlyToPixel(radius * sine, margin, iy))
+            return {ix, iy};
+    }
+    const auto [dx, dy] = FromPolar(radius, angle);
+    return {RoundToPixel(dx), RoundToPixel(dy)};
+}
+
+namespace {
+
 QPoint polarPixel(const WindowView& v, double longitude, double latitude)
 {
     const double n = (latitude - v.CentreLatitude) * MetresPerDegreeLatitude;

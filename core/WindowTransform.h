@@ -28,6 +28,22 @@ inline int RoundToPixel(double v)
     return static_cast<int>(std::clamp(r, -static_cast<double>(PixelLimit), static_cast<double>(PixelLimit)));
 }
 
+/** \brief Rounds v half away from zero into `out` when every value within `margin` of v rounds the same way.
+ *
+ * False for a v near a half, for NaN and for |v| from 2^22 on: the caller then rounds the exact value.
+ */
+inline bool RoundsClearlyToPixel(double v, double margin, int& out)
+{
+    const double a = std::fabs(v);
+    if (!(a < 4194304.0))
+        return false;
+    const double fraction = a - std::floor(a);
+    if (std::fabs(fraction - 0.5) <= margin)
+        return false;
+    out = static_cast<int>(std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5));
+    return true;
+}
+
 /** \brief A distance and an angle (radians). */
 struct Polar
 {
@@ -44,6 +60,9 @@ Polar ToPolar(double x, double y);
 Polar PixelDeltaToPolar(int x1, int y1, int x2, int y2);
 /** \brief (radius * cos(angle), radius * sin(angle)). */
 std::pair<double, double> FromPolar(double radius, double angle);
+/** \brief `FromPolar` rounded with `RoundToPixel`: the same two pixel offsets, mostly without libm's sine
+ * and cosine. Any thread. */
+std::pair<int, int> FromPolarToPixels(double radius, double angle);
 
 /** \brief The window pixel of a position (longitude first), rounded half away from zero.
  *
@@ -79,24 +98,13 @@ public:
         const double margin = 1e-9 * (1.0 + std::fabs(x) + std::fabs(y));
         int ix = 0;
         int iy = 0;
-        if (roundsAlike(x, margin, ix) && roundsAlike(y, margin, iy))
+        // NaN and pixels far outside go the exact way, which clamps them.
+        if (RoundsClearlyToPixel(x, margin, ix) && RoundsClearlyToPixel(y, margin, iy))
             return {ix + mCentrePixelX, iy + mCentrePixelY};
         return exactPixel(longitude, latitude);
     }
 
 private:
-    //! Rounds half away from zero when every value within `margin` of v rounds the same way.
-    static bool roundsAlike(double v, double margin, int& out)
-    {
-        const double a = std::fabs(v);
-        if (!(a < 4194304.0)) // NaN and pixels far outside: the exact way clamps them
-            return false;
-        const double fraction = a - std::floor(a);
-        if (std::fabs(fraction - 0.5) <= margin)
-            return false;
-        out = static_cast<int>(std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5));
-        return true;
-    }
     QPoint exactPixel(double longitude, double latitude) const;
 
     double mCentreLatitude = 0.0;

@@ -65,9 +65,7 @@ DrumLine drumLineAbout(const WindowView& v, QPoint p, const RecordListEntry& r)
     if (h < 5.0)
         h = 5.0;
     const double theta = static_cast<double>(r.Heading) + v.Rotation;
-    const auto [dx, dy] = FromPolar(h, theta);
-    const int ix = RoundToPixel(dx);
-    const int iy = RoundToPixel(dy);
+    const auto [ix, iy] = FromPolarToPixels(h, theta);
     return {QPoint(p.x() - ix, p.y() - iy), QPoint(p.x() + ix, p.y() + iy)};
 }
 
@@ -87,9 +85,7 @@ DrumLine GetSenkrechte(const GraphicWindowState& s, const RecordListEntry& r)
     if (h < 5.0)
         h = 5.0;
     const double theta = static_cast<double>(r.Heading) + s.View.Rotation;
-    const auto [dx, dy] = FromPolar(h, theta);
-    const int ix = RoundToPixel(dx);
-    const int iy = RoundToPixel(dy);
+    const auto [ix, iy] = FromPolarToPixels(h, theta);
     return {QPoint(p.x() - ix, p.y() - iy), QPoint(p.x() + ix, p.y() + iy)};
 }
 
@@ -170,16 +166,40 @@ FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, con
     return FillShapeWith(s, s.DrumLineMemos, data, r);
 }
 
+namespace {
+
+// `OwnRecordPosition` and `PreviousRecordPosition` from one look at the record's machine node.
+POSITION ownAndPrevious(const GlobalDataBlock& data, const RecordListEntry& r, POSITION& prev)
+{
+    prev = 0;
+    const uint8_t m = r.Record.Maschine;
+    if (m >= data.MachineCount.load(std::memory_order_relaxed))
+        return 0;
+    const auto& list = data.MachineRows[m].PositionList;
+    POSITION node = r.MachinePosition;
+    if (!list.isLinked(node))
+        return 0;
+    const POSITION own = list.GetPrev(node);
+    if (node != 0) {
+        const POSITION before = list.GetAt(node);
+        prev = data.RecordStore.Records.isLinked(before) ? before : 0;
+    }
+    return own;
+}
+
+} // namespace
+
 FootprintShape FillShapeWith(const GraphicWindowState& s, DrumLineMemos& memos, const GlobalDataBlock& data,
                              const RecordListEntry& r)
 {
     FootprintShape shape;
     if (LinkBits(r.Record) != LinkKind::Isolated) {
-        const POSITION prev = PreviousRecordPosition(data, r);
+        POSITION prev = 0;
+        const POSITION own = ownAndPrevious(data, r, prev);
         if (prev == 0)
             return shape;
         const DrumLine before = memoDrumLine(s, memos, prev, data.RecordStore.Records.GetAt(prev));
-        shape.own = OwnRecordPosition(data, r);
+        shape.own = own;
         shape.prev = prev;
         const DrumLine now = memoDrumLine(s, memos, shape.own, r);
         shape.kind = FootprintShape::Kind::Quad;

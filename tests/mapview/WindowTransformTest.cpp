@@ -157,3 +157,35 @@ TEST(WindowTransformTest, TheProjectorGivesThePixelsOfTheExactTransform)
     }
     EXPECT_GT(cases, 1000000);
 }
+
+TEST(WindowTransformTest, PolarPixelOffsetsAreThoseOfLibmRounded)
+{
+    auto libm = [](double radius, double angle) {
+        const auto [dx, dy] = FromPolar(radius, angle);
+        return std::pair{RoundToPixel(dx), RoundToPixel(dy)};
+    };
+    std::mt19937_64 random(20);
+    std::uniform_real_distribution<double> radii(0.0, 400.0);
+    std::uniform_real_distribution<double> angles(-8.0, 14.0);
+    std::uniform_int_distribution<int> halves(0, 80);
+    std::uniform_int_distribution<int> quarters(-12, 20);
+    for (int i = 0; i < 1000000; ++i) {
+        const double radius = radii(random);
+        // Headings come as floats, turned by the view's rotation.
+        const double angle = static_cast<double>(static_cast<float>(angles(random))) + NorthUpRotation;
+        ASSERT_EQ(FromPolarToPixels(radius, angle), libm(radius, angle)) << radius << " " << angle;
+    }
+    // Offsets on a half pixel (a radius of n + 0.5 along an axis) and next to one.
+    for (int i = 0; i < 20000; ++i) {
+        const double radius = halves(random) + 0.5;
+        const double angle = quarters(random) * (std::numbers::pi / 2);
+        for (const double r : {radius, std::nextafter(radius, 0.0), std::nextafter(radius, 1e9)})
+            ASSERT_EQ(FromPolarToPixels(r, angle), libm(r, angle)) << r << " " << angle;
+    }
+    const double nan = std::nan("");
+    const std::pair<double, double> edges[] = {{0.0, 0.0},  {5.0, 0.0},   {5.0, -0.0},  {10.0, 1e6},
+                                               {1e7, 0.3},  {1e30, 1.0},  {nan, 1.0},   {3.0, nan},
+                                               {-2.5, 0.0}, {7.5, 63.99}, {7.5, -64.5}, {12.5, 1e-300}};
+    for (const auto& [radius, angle] : edges)
+        EXPECT_EQ(FromPolarToPixels(radius, angle), libm(radius, angle)) << radius << " " << angle;
+}
