@@ -152,6 +152,11 @@ void CDorvView::wireSubsystems()
     };
     switches.chooseLayer = [this] { SelectLayer(); };
     switches.showState = [this](bool online, bool recording) { showSwitchState(online, recording); };
+    switches.cannotRecord = [this](const QString& path) {
+        showMessage(QStringLiteral("Die Aufzeichnung wurde nicht gestartet: Die Datei \"%1\" kann nicht zum "
+                                   "Schreiben geöffnet werden.")
+                        .arg(path));
+    };
     OnlineSwitches.setHooks(std::move(switches));
 
     if (!Hooks.ApplyFilterToAll)

@@ -95,15 +95,17 @@ void OnlineRecording::closeFiles()
     mRejectedFile.close();
 }
 
-bool OnlineRecording::openFiles()
+bool OnlineRecording::openFiles(QString& failedPath)
 {
     const QString projectPath = ProjectFilePath(mData);
     const QString rejectedPath = RejectedRecordsFilePath(mData);
     if (projectPath.isEmpty() || rejectedPath.isEmpty())
         return false;
+    failedPath = projectPath;
     if (!mProjectFile.open(projectPath, AppendFile::OpenMode::MustExist))
         return false;
     appendFailures().reset();
+    failedPath = rejectedPath;
 
     QDir().mkpath(QFileInfo(rejectedPath).absolutePath());
     const QFileInfo rejected(rejectedPath);
@@ -118,6 +120,7 @@ bool OnlineRecording::openFiles()
         closeFiles();
         return false;
     }
+    failedPath.clear();
     return true;
 }
 
@@ -146,12 +149,19 @@ void OnlineRecording::ToggleRecording()
             mHooks.chooseLayer();
         wanted = layerValid();
     }
+    QString failedPath;
     if (wanted)
-        wanted = openFiles();
+        wanted = openFiles(failedPath);
 
     mRuntime.Recording.store(wanted ? 1 : 0);
     showState();
     ReleaseBusyFlag(mRuntime.RecordingToggleBusy);
+    // Told after the switch, so the state is whole while the message waits for the driver.
+    if (!failedPath.isEmpty()) {
+        WriteExceptLog("ToggleRecording-FileNotOpened\r\n");
+        if (mHooks.cannotRecord)
+            mHooks.cannotRecord(failedPath);
+    }
 }
 
 void OnlineRecording::writeLastSaveMode()

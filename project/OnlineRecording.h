@@ -35,6 +35,10 @@ public:
         std::function<void()> chooseLayer;
         //! Shows the two check boxes with their on or off icons. Default: nothing.
         std::function<void(bool online, bool recording)> showState;
+        /** \brief Tells that recording did not start because the file at `path` (the project file or the
+         * rejected-records file) cannot be opened for writing; called once the switch has ended. Default:
+         * nothing. */
+        std::function<void(const QString& path)> cannotRecord;
     };
 
     //! Seconds the status display keeps its online form after Online went off.
@@ -81,7 +85,7 @@ private:
     void showState();
     void writeLastSaveMode();
     void drainQueue();
-    bool openFiles();
+    bool openFiles(QString& failedPath);
     void closeFiles();
 
     GlobalDataBlock& mData;

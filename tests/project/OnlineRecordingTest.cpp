@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -48,6 +49,7 @@ protected:
             if (layerToChoose >= 0)
                 data->SettingSlots.setInt(ProjectSettings::CurrentLayer, layerToChoose);
         };
+        hooks.cannotRecord = [this](const QString& path) { notOpened.push_back(path); };
         switches->setHooks(hooks);
     }
 
@@ -66,6 +68,7 @@ protected:
     std::vector<std::pair<bool, bool>> shown;
     int layerChoices = 0;
     int layerToChoose = -1;
+    QStringList notOpened;
 };
 
 } // namespace
@@ -175,13 +178,35 @@ TEST_F(OnlineRecordingTest, TheDefaultLayerAsksForALayerFirst)
     switches->ToggleRecording();
 }
 
-TEST_F(OnlineRecordingTest, AMissingProjectFileKeepsRecordingOff)
+TEST_F(OnlineRecordingTest, AFileThatCannotBeOpenedKeepsRecordingOffAndIsNamed)
 {
     QFile::remove(ProjectFilePath(*data));
     switches->ToggleRecording();
     EXPECT_FALSE(switches->recording());
     EXPECT_FALSE(projectFile.isOpen());
     EXPECT_FALSE(rejectedFile.isOpen());
+    EXPECT_EQ(notOpened, QStringList{ProjectFilePath(*data)});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), std::pair(true, false)) << "the Start button shows off when the driver is told";
+
+    // A file where the rejected records' folder belongs: the project file opens, then both close again.
+    ASSERT_EQ(SaveProject(*data), ProjectWriteResult::Written);
+    QFile blocker(data->SiteFolder + QStringLiteral("/ErrorData"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    switches->ToggleRecording();
+    EXPECT_FALSE(switches->recording());
+    EXPECT_FALSE(projectFile.isOpen());
+    EXPECT_FALSE(rejectedFile.isOpen());
+    EXPECT_EQ(notOpened, (QStringList{ProjectFilePath(*data), rejectedPath()}));
+
+    // Nothing is told when recording starts or stops.
+    QFile::remove(blocker.fileName());
+    switches->ToggleRecording();
+    EXPECT_TRUE(switches->recording());
+    switches->ToggleRecording();
+    EXPECT_FALSE(switches->recording());
+    EXPECT_EQ(notOpened.size(), 2);
 }
 
 TEST_F(OnlineRecordingTest, StoppingWritesEveryQueuedRecordEvenWhenTheRenderThreadTakesNone)

@@ -2,6 +2,7 @@
 // file, the display filter changes whole under the render thread's lock, a view the renderer could not take
 // is given again, and the watchdog budget of a refilter ends before the windows are rebuilt.
 #include "ViewTestSupport.h"
+#include "../app/DialogTestSupport.h"
 
 #include "app/dialogs/FilterDlg.h"
 #include "core/GlobalDataBlock.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 
@@ -133,6 +135,27 @@ TEST_F(ViewDataSafetyTest, StoppingRecordingWritesEveryQueuedRecordThoughTheRend
     ProjectFileCodec::Content content;
     ASSERT_TRUE(ReadProjectFile(ProjectFilePath(globalData()), content));
     EXPECT_EQ(content.RecordCount, Queued);
+}
+
+TEST_F(ViewDataSafetyTest, RecordingThatCannotOpenTheSectionsFileTellsTheDriverWhich)
+{
+    start();
+    const QString path = ProjectFilePath(globalData());
+    ASSERT_TRUE(QFile::remove(path));
+    QString told;
+    auto timer = dialogtest::whenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        dialogtest::keepScreenshot(*box, QStringLiteral("recording-not-started"));
+        box->accept();
+    });
+    view->OnCommand(ID_RECORDING);
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Die Aufzeichnung wurde nicht gestartet")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(path)) << told.toStdString();
+    const auto* start = qobject_cast<const QAbstractButton*>(view->control(IDC_START_BTN));
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isChecked());
 }
 
 TEST_F(ViewDataSafetyTest, TheFilterDialogsOkWaitsForTheLockTheRenderThreadHolds)
