@@ -117,10 +117,8 @@ struct Ends
 Ends drumEnds(const BlockRaster& raster, const RecordListEntry& e, double pixelsPerMetre)
 {
     const QPoint p = raster.pixel(e.Record.Longitude, e.Record.Latitude);
-    const auto [hx, hy] = FromPolar(e.Record.Bandagenbreite * pixelsPerMetre / 2000.0,
-                                    static_cast<double>(e.Heading) + NorthUpRotation);
-    const int dx = RoundToPixel(hx);
-    const int dy = RoundToPixel(hy);
+    const auto [dx, dy] = FromPolarToPixels(e.Record.Bandagenbreite * pixelsPerMetre / 2000.0,
+                                            static_cast<double>(e.Heading) + NorthUpRotation);
     return {QPoint(p.x() - dx, p.y() - dy), QPoint(p.x() + dx, p.y() + dy)};
 }
 
