@@ -76,10 +76,19 @@ bool writeAll(int fd, std::string_view data)
 
 int openForAppend(const char* path)
 {
+    // Not waiting for a pipe's reader: the log is written on the caller's thread at every computation.
     int fd = -1;
     do {
-        fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fd;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL; // not a log file: the line is dropped
+        return -1;
+    }
     return fd;
 }
 

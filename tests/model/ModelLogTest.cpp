@@ -8,6 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
 using namespace kvmod;
 
 namespace {
@@ -71,6 +78,32 @@ TEST(ModelLogTest, WriteDropsTheLineWhenTheFileCannotBeOpened)
         (folder.path() + QStringLiteral("/missing/kvmod_log.csv")).toStdString();
     WriteModelLog(inMissingFolder.c_str(), "a;\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(inMissingFolder)));
+}
+
+TEST(ModelLogTest, APipeInTheLogsPlaceIsLeftAloneWithoutWaitingForAReader)
+{
+    // Each model call writes its line on the caller's thread: a log that waits stalls the painting.
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("kvmod_log.csv")).toStdString();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto written = std::async(std::launch::async, [&] { WriteModelLog(path.c_str(), "a;\r\n"); });
+    if (written.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK); // lets the write go on
+        written.wait();
+        ::close(reader);
+        FAIL() << "the log waited for a reader of the pipe";
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // With a reader at the other end nothing goes into the pipe either: the log is a file.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteModelLog(path.c_str(), "b;\r\n");
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
 }
 
 TEST(ModelLogTest, LineTheDiskCutOffLeavesNoPartOfItBehind)
