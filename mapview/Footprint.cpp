@@ -100,8 +100,12 @@ POSITION OwnRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r
     return list.GetAt(r.MachinePosition);
 }
 
-POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r)
+namespace {
+
+// `OwnRecordPosition` and `PreviousRecordPosition` from one look at the record's machine node.
+POSITION ownAndPrevious(const GlobalDataBlock& data, const RecordListEntry& r, POSITION& prev)
 {
+    prev = 0;
     const uint8_t m = r.Record.Maschine;
     if (m >= data.MachineCount.load(std::memory_order_relaxed))
         return 0;
@@ -109,11 +113,21 @@ POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEnt
     POSITION node = r.MachinePosition;
     if (!list.isLinked(node))
         return 0;
-    list.GetPrev(node);
-    if (node == 0)
-        return 0;
-    const POSITION prev = list.GetAt(node);
-    return data.RecordStore.Records.isLinked(prev) ? prev : 0;
+    const POSITION own = list.GetPrev(node);
+    if (node != 0) {
+        const POSITION before = list.GetAt(node);
+        prev = data.RecordStore.Records.isLinked(before) ? before : 0;
+    }
+    return own;
+}
+
+} // namespace
+
+POSITION PreviousRecordPosition(const GlobalDataBlock& data, const RecordListEntry& r)
+{
+    POSITION prev = 0;
+    ownAndPrevious(data, r, prev);
+    return prev;
 }
 
 namespace {
@@ -165,29 +179,6 @@ FootprintShape FillShape(GraphicWindowState& s, const GlobalDataBlock& data, con
     FitDrumLineMemo(s);
     return FillShapeWith(s, s.DrumLineMemos, data, r);
 }
-
-namespace {
-
-// `OwnRecordPosition` and `PreviousRecordPosition` from one look at the record's machine node.
-POSITION ownAndPrevious(const GlobalDataBlock& data, const RecordListEntry& r, POSITION& prev)
-{
-    prev = 0;
-    const uint8_t m = r.Record.Maschine;
-    if (m >= data.MachineCount.load(std::memory_order_relaxed))
-        return 0;
-    const auto& list = data.MachineRows[m].PositionList;
-    POSITION node = r.MachinePosition;
-    if (!list.isLinked(node))
-        return 0;
-    const POSITION own = list.GetPrev(node);
-    if (node != 0) {
-        const POSITION before = list.GetAt(node);
-        prev = data.RecordStore.Records.isLinked(before) ? before : 0;
-    }
-    return own;
-}
-
-} // namespace
 
 FootprintShape FillShapeWith(const GraphicWindowState& s, DrumLineMemos& memos, const GlobalDataBlock& data,
                              const RecordListEntry& r)
