@@ -115,8 +115,11 @@ void CDorvView::createControls()
     for (std::size_t i = 0; i < 2; ++i)
         add(valueIds[i], HistogramValueTexts[i] = new QLabel(this));
     const std::array<int, 8> statusIds = {1029, 1032, 1028, 1027, 1033, 1026, 1021, 1020};
-    for (std::size_t i = 0; i < statusIds.size(); ++i)
+    for (std::size_t i = 0; i < statusIds.size(); ++i) {
         add(statusIds[i], StatusTexts[i] = new QLabel(this));
+        // The meter's own words (vehicle type, chassis number) appear here: shown as sent, never as markup.
+        StatusTexts[i]->setTextFormat(Qt::PlainText);
+    }
     const std::array<int, 24> iconIds = {1557, 1556, 1555, 1554, 1553, 1552, 1551, 1550,
                                          1549, 1532, 1548, 1531, 1546, 1547, 1537, 1538,
                                          1544, 1542, 1540, 1535, 1545, 1543, 1541, 1536};

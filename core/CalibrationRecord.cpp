@@ -185,8 +185,9 @@ CalibrationDefaultsRead ReadCalibrationDefaults()
 
 bool WriteBuiltInCalibrationDefaults(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written when the calibration dialog opens: a pipe in the file's place must not hold the dialog.
+    QFile f;
+    if (!platform::openRegularFileToWrite(f, path))
         return false;
     const QByteArray line = FormatCalibrationDefaults(CalibrationDefaults{});
     return f.write(line) == line.size() && f.flush();

@@ -124,6 +124,33 @@ bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra
     return true;
 }
 
+bool openRegularFileToWrite(QFile& file, const QString& path)
+{
+    if (file.isOpen())
+        file.close();
+    if (path.isEmpty())
+        return false;
+    // Without O_TRUNC: only a file found to be regular is emptied.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool readWholeFile(const QString& path, QByteArray& out)
 {
     out.clear();

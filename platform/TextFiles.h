@@ -38,6 +38,14 @@ QString decodeTextFile(QByteArrayView bytes);
  */
 bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra = {});
 
+/** \brief Opens `path` for writing, created when missing and emptied, only when it is a regular file.
+ *
+ * As `openRegularFile`: a FIFO, socket, device or folder in its place is
+ * refused without blocking and left as it is. False (the file closed) when
+ * it cannot be opened or is no regular file.
+ */
+bool openRegularFileToWrite(QFile& file, const QString& path);
+
 /** \brief Reads a whole regular file, at most as many bytes as it had when it was opened.
  *
  * False with an empty result when it cannot be opened, is no regular file

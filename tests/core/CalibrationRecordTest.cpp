@@ -13,10 +13,16 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <random>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(CalibrationRecordTest, FieldsSitAtTheirFileOffsets)
 {
@@ -287,6 +293,38 @@ TEST(CalibrationRecordTest, DefaultsFileIsReadFromTheProfilesFolderAndRewrittenW
                                           "DefaultFrequenz=44.000000;DefaultFahrtrichtung=1;"));
     EXPECT_TRUE(ReadCalibrationDefaults().Taken);
     EXPECT_FALSE(WriteBuiltInCalibrationDefaults(home.file(QStringLiteral("missing/Default.txt"))));
+}
+
+TEST(CalibrationRecordTest, APipeInTheDefaultsFilesPlaceIsLeftAloneWithoutWaitingForAReader)
+{
+    // The calibration dialog writes the built-in defaults back when it opens: a wait here holds the GUI.
+    TempHome home;
+    const QString path = home.file(QStringLiteral("Default.txt"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    auto written = std::async(std::launch::async, [&] { return WriteBuiltInCalibrationDefaults(path); });
+    if (written.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK); // lets the write go on
+        written.wait();
+        ::close(reader);
+        FAIL() << "writing the defaults waited for a reader of the pipe";
+    }
+    EXPECT_FALSE(written.get());
+    struct stat st = {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // With a reader at the other end nothing goes into the pipe either; a regular file is emptied first.
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(WriteBuiltInCalibrationDefaults(path));
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
+    const QString file = home.file(QStringLiteral("Other.txt"));
+    writeBytes(file, QByteArray(500, 'x'));
+    ASSERT_TRUE(WriteBuiltInCalibrationDefaults(file));
+    EXPECT_EQ(fileBytes(file), FormatCalibrationDefaults(CalibrationDefaults{}));
 }
 
 TEST(CalibrationRecordTest, ConditionWindowsIncludeBothEndsWhateverTheBinaryRounding)

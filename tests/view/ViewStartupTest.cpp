@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace Cmd;
@@ -74,6 +75,37 @@ TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnl
     EXPECT_FALSE(view->Recolour->isRunning());
     EXPECT_EQ(sharedRuntime().SerialEnded.load(), 1);
     EXPECT_EQ(sharedRuntime().RenderEnded.load(), 1);
+}
+
+TEST_F(ViewStartupTest, TheMetersVehicleTypeIsShownAsSentNeverAsMarkup)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    PtyPair pty(home.path());
+    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    MeterSimulatorOptions meter;
+    meter.VehicleType = "<b>HD</b><img src=\"walze.png\">";
+    MeterFeed feed(pty.meterSide(), meter);
+
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    view->OnCommand(ID_ONLINE);
+    ASSERT_EQ(sharedRuntime().Online.load(), 1);
+    auto* machine = qobject_cast<QLabel*>(view->control(1021));
+    ASSERT_NE(machine, nullptr);
+    const QString sent = QString::fromLatin1(meter.VehicleType + " - " + meter.Chassis);
+    EXPECT_TRUE(waitUntil([&] { return machine->text() == sent; }, 20000))
+        << "machine text: " << machine->text().toStdString();
+
+    // The label draws what it draws as plain text: every character visible, nothing bold, no picture.
+    const QImage shown = machine->grab().toImage();
+    const Qt::TextFormat format = machine->textFormat();
+    machine->setTextFormat(Qt::PlainText);
+    EXPECT_EQ(shown, machine->grab().toImage());
+    machine->setTextFormat(format);
+    view->OnCommand(ID_ONLINE);
 }
 
 TEST_F(ViewStartupTest, CompassCountdownRotatesOnTheThirdTickOnce)

@@ -66,12 +66,12 @@ inline void openSection(GlobalDataBlock& g, const QString& site)
 class MeterFeed
 {
 public:
-    explicit MeterFeed(const QString& device)
-        : mThread([this, device] {
+    explicit MeterFeed(const QString& device, MeterSimulatorOptions options = {})
+        : mThread([this, device, options] {
               QFile port(device);
               if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                   return;
-              MeterSimulator sim;
+              MeterSimulator sim(options);
               while (!mStop.load()) {
                   port.write(sim.nextBurst());
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
