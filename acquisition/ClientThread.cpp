@@ -30,6 +30,20 @@ QByteArray num(qint64 v)
     return QByteArray::number(v);
 }
 
+/** Held while a client compares an answer's records with the newest ones and queues them.
+ *
+ * Every PC answers with every drum it holds, so the clients of two partners
+ * often bring the same records at once; without one step for the test and
+ * the queueing both find a record new, queue it twice and may set a drum's
+ * newest record back, which has it sent and queued again. Taken before the
+ * queue's lock, never while holding it.
+ */
+std::timed_mutex& handOverLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+
 } // namespace
 
 /** The part of a client that lives on its thread: the socket, the counters of the timer and the trace. */
@@ -275,6 +289,11 @@ private:
         if (static_cast<int>(answer.Items.size()) != count)
             return;
         log += '1';
+        std::unique_lock handOver(handOverLock(), std::defer_lock);
+        if (!handOver.try_lock_for(RecordQueue::LockWait)) {
+            log += "ERROR;"; // nothing taken: the next request asks for the same records
+            return;
+        }
         for (const AntwortBlock& item : answer.Items) {
             log += "23";
             int j = 0;

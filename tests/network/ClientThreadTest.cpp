@@ -10,11 +10,14 @@ using namespace nettest;
 
 namespace {
 
-/** A partner PC played by the test: it listens on 127.0.0.2 and answers by hand. */
+/** A partner PC played by the test: it listens on `address` (127.0.0.2) and answers by hand. */
 class FakePartner
 {
 public:
-    FakePartner() { mListening = mServer.listen(QHostAddress(kPcA), kPort); }
+    explicit FakePartner(const QString& address = kPcA)
+    {
+        mListening = mServer.listen(QHostAddress(address), kPort);
+    }
 
     bool listening() const { return mListening; }
 
@@ -71,9 +74,10 @@ protected:
         mHooks.set(std::move(hooks));
     }
 
-    std::unique_ptr<CClientThread> makeClient(PeerNetworkOptions options = fastOptions())
+    std::unique_ptr<CClientThread> makeClient(PeerNetworkOptions options = fastOptions(),
+                                              const QString& partner = kPcA)
     {
-        auto c = std::make_unique<CClientThread>(kPcB, kPcA, options, *mData, mQueue, &mHooks);
+        auto c = std::make_unique<CClientThread>(kPcB, partner, options, *mData, mQueue, &mHooks);
         EXPECT_TRUE(c->start());
         return c;
     }
@@ -259,4 +263,67 @@ TEST_F(ClientThreadTest, APartnerThatStopsAnsweringIsDroppedAndTriedAgain)
     QTcpSocket* second = partner.accept();
     ASSERT_TRUE(second);
     EXPECT_TRUE(partner.readRequest(*second).has_value());
+}
+
+TEST_F(ClientThreadTest, TwoPartnersWithTheSameDrumsRecordsQueueEachRecordOnce)
+{
+    // Every PC answers with every drum it holds, so two partners bring the same records of the other PCs'
+    // drums; their clients take their answers at the same time.
+    constexpr int kDrums = 100;
+    constexpr int kPerDrum = 1000;
+    mData->MachineCount = kDrums + 1;
+    for (int d = 1; d <= kDrums; ++d)
+        mData->Machines[static_cast<std::size_t>(d)].DrumName = QStringLiteral("%1F").arg(d);
+    FakePartner first;
+    FakePartner second(QStringLiteral("127.0.0.4"));
+    ASSERT_TRUE(first.listening());
+    ASSERT_TRUE(second.listening());
+    std::unique_ptr<CClientThread> c1 = makeClient();
+    std::unique_ptr<CClientThread> c2 = makeClient(fastOptions(), QStringLiteral("127.0.0.4"));
+    QTcpSocket* link1 = first.accept();
+    QTcpSocket* link2 = second.accept();
+    ASSERT_TRUE(link1 && link2);
+    const auto answer = [&](const Abfrage& request, int round) {
+        Antwort a;
+        a.RequestNumber = request.RequestNumber;
+        for (const AbfrageEintrag& item : request.Items) {
+            std::vector<MeasurementRecord> records;
+            if (item.DrumName != QStringLiteral("unbekannt"))
+                for (int k = 0; k < kPerDrum; ++k)
+                    records.push_back(recordAt(7, round * kPerDrum + k));
+            a.Items.push_back({item.DrumName, std::move(records)});
+        }
+        return answerBytes(a);
+    };
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::optional<Abfrage> r1 = first.readRequest(*link1);
+        const std::optional<Abfrage> r2 = second.readRequest(*link2);
+        ASSERT_TRUE(r1.has_value() && r2.has_value());
+        {
+            // Both answers arrive while the queue is busy, so both clients go on from the same point.
+            std::lock_guard busy(mQueue.semaphore());
+            link1->write(answer(*r1, round));
+            link2->write(answer(*r2, round));
+            ASSERT_TRUE(waitFor([&] { return link1->bytesToWrite() == 0 && link2->bytesToWrite() == 0; }));
+            waitFor([] { return false; }, 100);
+        }
+        ASSERT_TRUE(waitFor([&] { return c1->answersRead() > round && c2->answersRead() > round; }));
+    }
+
+    std::vector<int> perDrum(kDrums + 1, 0);
+    std::vector<PackedTime> last(kDrums + 1, 0);
+    int outOfOrder = 0;
+    MeasurementRecord r{};
+    while (mQueue.takeHead(r)) {
+        ++perDrum[r.Maschine];
+        outOfOrder += r.Time <= last[r.Maschine] ? 1 : 0;
+        last[r.Maschine] = r.Time;
+    }
+    EXPECT_EQ(perDrum[0], 0);
+    int drumsWrong = 0;
+    for (int d = 1; d <= kDrums; ++d)
+        drumsWrong += perDrum[static_cast<std::size_t>(d)] != kRounds * kPerDrum ? 1 : 0;
+    EXPECT_EQ(drumsWrong, 0) << "drum 1 has " << perDrum[1] << " records";
+    EXPECT_EQ(outOfOrder, 0) << "records queued again or behind a newer one";
 }
