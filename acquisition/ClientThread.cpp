@@ -309,10 +309,27 @@ private:
                         log += 'X';
                         continue;
                     }
-                    if (record.Time > mOwner.mQueue.newestRecord(mOwner.mData, j).Time) {
+                    // A record that cannot be compared or queued ends the answer here: one queued after it
+                    // would become the drum's newest and the record would never be asked for again, and a
+                    // comparison that timed out would let an old record in twice. What is left out comes
+                    // with the next answer.
+                    bool newer = false;
+                    {
+                        std::unique_lock lock(mOwner.mQueue.semaphore(), std::defer_lock);
+                        if (!lock.try_lock_for(RecordQueue::LockWait)) {
+                            log += "ERROR;";
+                            return;
+                        }
+                        newer = record.Time >
+                                mOwner.mData.MachineRows[static_cast<std::size_t>(j)].NewestRecord.Time;
+                    }
+                    if (newer) {
                         record.Maschine = static_cast<uint8_t>(j);
-                        if (mOwner.mQueue.PutRecord(mOwner.mData, record))
-                            mOwner.mRecordsQueued.fetch_add(1);
+                        if (!mOwner.mQueue.PutRecord(mOwner.mData, record)) {
+                            log += "ERROR;";
+                            return;
+                        }
+                        mOwner.mRecordsQueued.fetch_add(1);
                     }
                     log += '4';
                 }

@@ -239,3 +239,79 @@ TEST_F(ClientPathsTest, ABusyRecordQueueHoldsTheExchangeBackButLosesNoRecord)
     EXPECT_EQ(int(got[0].Maschine), 1);
     EXPECT_EQ(link->state(), QAbstractSocket::ConnectedState);
 }
+
+TEST_F(ClientPathsTest, AQueueBusyInTheMiddleOfAnAnswerLosesNoRecordAndQueuesNoneTwice)
+{
+    // A big answer, so that the queue can become busy while its records are being taken.
+    constexpr int kDrums = 100;
+    constexpr int kPerDrum = 1000;
+    mData->MachineCount = kDrums + 1;
+    for (int d = 1; d <= kDrums; ++d)
+        mData->Machines[static_cast<std::size_t>(d)].DrumName = QStringLiteral("%1F").arg(d);
+    std::vector<MeasurementRecord> held;
+    for (int k = 0; k < kPerDrum; ++k)
+        held.push_back(recordAt(7, k));
+    // As a partner answers: per drum from the newest record not newer than the stamp (else the first).
+    const auto answer = [&](const Abfrage& request) {
+        Antwort a;
+        a.RequestNumber = request.RequestNumber;
+        for (const AbfrageEintrag& item : request.Items) {
+            std::vector<MeasurementRecord> records;
+            if (item.DrumName != QStringLiteral("unbekannt")) {
+                std::size_t from = 0;
+                while (from + 1 < held.size() && held[from + 1].Time <= item.Time)
+                    ++from;
+                records.assign(held.begin() + static_cast<std::ptrdiff_t>(from), held.end());
+            }
+            a.Items.push_back({item.DrumName, std::move(records)});
+        }
+        QByteArray out;
+        EXPECT_TRUE(EncodeAntwort(a, out));
+        return out;
+    };
+
+    Partner partner;
+    ASSERT_TRUE(partner.listening());
+    std::unique_ptr<CClientThread> c = makeClient();
+    QTcpSocket* link = partner.acceptFrom(kPcB);
+    ASSERT_TRUE(link);
+    std::optional<Abfrage> request = partner.readRequest(*link);
+    ASSERT_TRUE(request.has_value());
+    link->write(answer(*request));
+    ASSERT_TRUE(waitFor([&] { return c->recordsQueued() > 0; }, 20000));
+    {
+        // Busy for longer than a wait for the queue lasts, twice over.
+        std::lock_guard busy(mQueue.semaphore());
+        QThread::msleep(static_cast<unsigned long>(RecordQueue::LockWait.count() * 5 / 2));
+    }
+    ASSERT_TRUE(waitFor([&] { return c->answersRead() == 1; }, 20000));
+    EXPECT_LT(c->recordsQueued(), kDrums * kPerDrum) << "the queue became busy too late";
+
+    // The partner answers every request until the PC holds its newest record of every drum.
+    const auto complete = [&] {
+        for (int d = 1; d <= kDrums; ++d)
+            if (mQueue.newestRecord(*mData, d).Time < held.back().Time)
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 10 && !complete(); ++round) {
+        request = partner.readRequest(*link);
+        ASSERT_TRUE(request.has_value());
+        const int read = c->answersRead();
+        link->write(answer(*request));
+        ASSERT_TRUE(waitFor([&] { return c->answersRead() > read; }, 20000));
+    }
+    EXPECT_TRUE(complete());
+
+    std::vector<std::vector<PackedTime>> got(kDrums + 1);
+    for (const MeasurementRecord& r : drain())
+        got[r.Maschine].push_back(r.Time);
+    std::vector<PackedTime> expected;
+    for (const MeasurementRecord& r : held)
+        expected.push_back(r.Time);
+    int drumsWrong = 0;
+    for (int d = 1; d <= kDrums; ++d)
+        drumsWrong += got[static_cast<std::size_t>(d)] != expected ? 1 : 0;
+    EXPECT_EQ(drumsWrong, 0) << "records lost or queued twice";
+    EXPECT_TRUE(got[0].empty());
+}
