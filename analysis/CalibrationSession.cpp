@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +32,16 @@ CalibrationLine ComputeRegression(const std::vector<double>& x, const std::vecto
         meanX /= static_cast<double>(m);
         meanY /= static_cast<double>(m);
     }
+    // The rounded mean of equal values need not be the value: take the value itself, so their spread
+    // is exactly 0 (a slope of 1 for one ZSW, a horizontal line for one reference value).
+    const auto allEqual = [m](const std::vector<double>& v) {
+        return m > 0 && std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(m),
+                                    [&v](double e) { return e == v[0]; });
+    };
+    if (allEqual(x))
+        meanX = x[0];
+    if (allEqual(y))
+        meanY = y[0];
     double sxx = 0.0;
     double syy = 0.0;
     double sxy = 0.0;

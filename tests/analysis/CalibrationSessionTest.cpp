@@ -121,6 +121,39 @@ TEST(CalibrationRegressionTest, EdgeCasesOfTheLine)
     EXPECT_EQ(line.Offset, 0.0);
 }
 
+TEST(CalibrationRegressionTest, EqualValuesStayEqualWhateverTheRoundingOfTheirMean)
+{
+    // ZSW values as the rows hold them (the stored value x 0.1): the sum of several of them divided by
+    // their number need not come back as the value itself.
+    const std::vector<double> references = {40.0, 44.0, 48.1, 52.0, 61.0, 70.0, 75.5};
+    struct Case
+    {
+        int zsw;
+        int count;
+    };
+    for (const Case c : {Case{108, 3}, Case{1, 3}, Case{103, 6}, Case{101, 7}}) {
+        SCOPED_TRACE(c.zsw);
+        const std::vector<double> x(static_cast<std::size_t>(c.count), c.zsw * 0.1);
+        const std::vector<double> y(references.begin(), references.begin() + c.count);
+        double meanY = 0.0;
+        for (const double v : y)
+            meanY += v;
+        meanY /= c.count;
+        const CalibrationLine line = ComputeRegression(x, y, c.count);
+        EXPECT_EQ(line.Slope, 1.0);
+        EXPECT_NEAR(line.Offset, meanY - c.zsw * 0.1, 1e-12);
+        EXPECT_EQ(line.Correlation, 0.0);
+    }
+    // Equal reference values of that kind give the horizontal line through them.
+    for (const double value : {44.3, 12.7, 0.1}) {
+        SCOPED_TRACE(value);
+        const CalibrationLine line = ComputeRegression({10.0, 20.0, 31.0}, {value, value, value}, 3);
+        EXPECT_EQ(line.Slope, 0.0);
+        EXPECT_EQ(line.Offset, value);
+        EXPECT_EQ(line.Correlation, 0.0);
+    }
+}
+
 TEST_F(CalibrationSessionTest, StartsFromTheCalibrationFilesNeverFromTheLayersCoefficients)
 {
     CalibrationRecord sand = DefaultCalibrationRecord(CalibrationDefaults{3.0, 1.8, 40.0, 0});
