@@ -8,8 +8,10 @@ SerialLink::SerialLink(Timing timing) : mTiming(timing) {}
 
 void SerialLink::ListSerialPorts()
 {
-    // A link put into the program's serial folder after the start is a port as well.
+    // A link put into the program's serial folder after the start is a port as well, and so is a USB
+    // adapter plugged in after the start.
     platform::AddSerialLinks();
+    platform::AddPluggableSerialDevices(mSystemDeviceFolder);
     mPorts = platform::ListSerialPortNumbers();
 }
 

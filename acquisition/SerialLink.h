@@ -36,8 +36,14 @@ public:
     SerialLink();
     explicit SerialLink(Timing timing);
 
-    /** \brief Reads the registry's serial-port list into the port list (COM numbers 1 to 255). */
+    /** \brief Reads the registry's serial-port list into the port list (COM numbers 1 to 255).
+     *
+     * Links of the program's serial folder, and the pluggable devices of the system device folder when one
+     * is set, that appeared since the last read are entered first.
+     */
     void ListSerialPorts();
+    /** \brief Folder whose pluggable devices (USB adapters) join the list at each read; empty: none. */
+    void setSystemDeviceFolder(const QString& folder) { mSystemDeviceFolder = folder; }
     /** \brief The step run while no port is open: takes the next untried port and opens it at 115200 8N1 raw.
      */
     void openNextPort();
@@ -72,6 +78,7 @@ private:
     Timing mTiming;
     platform::SerialPort mPort;
     QList<uint8_t> mPorts;
+    QString mSystemDeviceFolder;
     int mUntried = 0;
     std::atomic<int> mOpenPort{0};
     std::function<void(int, bool)> mObserver;

@@ -183,12 +183,16 @@ void ForgetReceiverMachine(GlobalDataBlock& data)
     data.ReceiverMachine.clear();
 }
 
-SerialReceiver::SerialReceiver() : SerialReceiver(globalData(), InsertListe(), receiverStatus()) {}
+SerialReceiver::SerialReceiver()
+    : SerialReceiver(globalData(), InsertListe(), receiverStatus(), Options{{}, {}, QStringLiteral("/dev")})
+{
+}
 
 SerialReceiver::SerialReceiver(GlobalDataBlock& data, RecordQueue& queue, StatusBlock& status,
                                Options options)
     : mData(data), mQueue(queue), mStatus(status), mOptions(std::move(options)), mLink(mOptions.timing)
 {
+    mLink.setSystemDeviceFolder(mOptions.systemDeviceFolder);
 }
 
 SerialReceiver::~SerialReceiver()

@@ -55,6 +55,8 @@ public:
         SerialLink::Timing timing;
         //! The PC's local time, for the meter clock offset (replaced in tests).
         std::function<platform::OleDateTime()> clock;
+        //! Folder whose USB adapters plugged in while the program runs become ports; empty: none.
+        QString systemDeviceFolder;
     };
 
     SerialReceiver();

@@ -277,16 +277,30 @@ int registerCandidates(const QStringList& candidates)
     return added;
 }
 
-} // namespace
-
-int AddSystemSerialDevices(const QString& deviceDir)
+QStringList pluggableDevices(const QDir& dir)
 {
-    const QDir dir(deviceDir);
     QStringList candidates;
     for (const char* pattern : {"ttyUSB*", "ttyACM*"})
         for (const QString& entry :
              dir.entryList({QLatin1String(pattern)}, QDir::System | QDir::Files, QDir::Name))
             candidates.append(dir.filePath(entry));
+    return candidates;
+}
+
+} // namespace
+
+int AddPluggableSerialDevices(const QString& deviceDir)
+{
+    if (deviceDir.isEmpty())
+        return 0;
+    const QStringList candidates = pluggableDevices(QDir(deviceDir));
+    return candidates.isEmpty() ? 0 : registerCandidates(candidates);
+}
+
+int AddSystemSerialDevices(const QString& deviceDir)
+{
+    const QDir dir(deviceDir);
+    QStringList candidates = pluggableDevices(dir);
     for (const QString& entry :
          dir.entryList({QStringLiteral("ttyS*")}, QDir::System | QDir::Files, QDir::Name))
         if (isRealUartPort(dir.filePath(entry)))

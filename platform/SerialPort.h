@@ -90,6 +90,11 @@ QString SerialDevicePath(int comNumber);
  */
 int AddSystemSerialDevices(const QString& deviceDir = QStringLiteral("/dev"));
 
+/** \brief As `AddSystemSerialDevices`, for the kinds that come and go while the program runs: ttyUSB* and
+ * ttyACM* only, so that no port is opened to look. Returns how many were added.
+ */
+int AddPluggableSerialDevices(const QString& deviceDir = QStringLiteral("/dev"));
+
 /** \brief The folder whose links and devices the program takes as serial ports of its own: "serial" in the
  * program's home folder.
  *

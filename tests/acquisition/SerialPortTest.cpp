@@ -56,6 +56,13 @@ TEST(SerialPortTest, SystemDevicesWithoutAnEntryGetTheNextFreeNumbers)
     EXPECT_EQ(platform::SerialDevicePath(2), dev + QStringLiteral("/ttyUSB0"));
     EXPECT_EQ(platform::SerialDevicePath(3), dev + QStringLiteral("/ttyACM0"));
     EXPECT_EQ(platform::AddSystemSerialDevices(dev), 0); // nothing twice
+
+    // An adapter plugged in later.
+    QFile later(dev + QStringLiteral("/ttyACM1"));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    EXPECT_EQ(platform::AddPluggableSerialDevices(dev), 1);
+    EXPECT_EQ(platform::SerialDevicePath(4), dev + QStringLiteral("/ttyACM1"));
+    EXPECT_EQ(platform::AddPluggableSerialDevices(QString()), 0);
 }
 
 TEST(SerialPortTest, LinksInTheProgramsSerialFolderBecomePortsOfTheirOwn)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <charconv>
@@ -347,6 +348,27 @@ TEST_F(SerialReceiverPtyTest, APortThatVanishesDoesNotStopTheReceiver)
                            QStringLiteral("2024-03-01T11:00:00")});
     EXPECT_TRUE(waitFor([&] { return queue().count() >= 2; }, 10000));
     EXPECT_TRUE(mReceiver->isRunning());
+}
+
+TEST_F(SerialReceiverPtyTest, AnAdapterPluggedInAfterTheStartIsFoundWhenTheListIsReadAgain)
+{
+    // The system's device folder is one of the test's own; the adapter shows up in it as ttyUSB0.
+    const QString dev = mHome.file(QStringLiteral("dev"));
+    ASSERT_TRUE(QDir().mkpath(dev));
+    SerialReceiver::Options options;
+    options.systemDeviceFolder = dev;
+    mReceiver = std::make_unique<SerialReceiver>(*mData, queue(), receiverStatus(), options);
+    ASSERT_TRUE(mReceiver->start());
+    QThread::msleep(700); // the empty list has been read at least once
+    EXPECT_EQ(mReceiver->openPortNumber(), 0);
+
+    PtyPair pair;
+    ASSERT_TRUE(pair.isReady());
+    ASSERT_TRUE(QFile::link(pair.programSide(), dev + QStringLiteral("/ttyUSB0")));
+    ASSERT_TRUE(waitForPort(1, 10000)) << "the adapter was never tried";
+    startSimulator(pair, {QStringLiteral("--rate"), QStringLiteral("20")});
+    EXPECT_TRUE(waitFor([&] { return queue().count() >= 2; }, 10000));
+    EXPECT_EQ(platform::SerialDevicePath(1), dev + QStringLiteral("/ttyUSB0"));
 }
 
 TEST_F(SerialReceiverPtyTest, GarbledBinaryAndOverlongInputYieldsNoRecord)
