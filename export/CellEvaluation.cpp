@@ -54,6 +54,8 @@ CellEvaluationInput EvaluationInputFrom(const GlobalDataBlock& data, const Recor
     }
     in.TileSizeMm = IcTileSizeMm(data);
     in.VibrationOnly = data.SettingSlots.intAt(ProjectSettings::IcExportVibrationOnly) != 0;
+    in.MachineCount = data.MachineCount.load(std::memory_order_relaxed);
+    in.LayerCount = data.LayerCount;
     const GraphicWindowState& left = windowState(0);
     if (left.RasterWidth > 0 && left.RasterHeight > 0) {
         in.RasterWidth = left.RasterWidth;
@@ -174,8 +176,10 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
     // reach a block changes nothing there, so empty blocks are skipped and each record is walked only in the
     // blocks it touches; the entries come out as a walk of every record per block would make them.
     auto wanted = [&](const MeasurementRecord& r) {
-        if (kml)
+        if (kml) // the display filter's mark also rules out stray indexes
             return (r.DatenStatus & RecordStatus::Shown) != 0;
+        if (r.Maschine >= in.MachineCount || r.Schicht >= in.LayerCount)
+            return false;
         return r.Schicht == layer && (!in.VibrationOnly || RecordCompactionMode(r) == 1);
     };
     int64_t columns = 0;

@@ -70,6 +70,10 @@ struct CellEvaluationInput
     bool VibrationOnly = false; //!< only passes with vibration state 1 count (IC exports)
     int32_t RasterWidth = 1000; //!< block width in cells (the left map window's raster)
     int32_t RasterHeight = 800; //!< block height in cells
+    //! IC kinds: records whose machine or layer index lies outside these tables count nowhere, as the map
+    //! windows never paint them (KML goes by the display filter's mark, which rules them out).
+    int32_t MachineCount = 256;
+    int32_t LayerCount = 256;
     //! Walk each record only in the blocks it can reach (the result is the same as walking every record in
     //! every block; off only to compare the two).
     bool SkipEmptyBlocks = true;

@@ -388,6 +388,69 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
         << "machine 2 made the last pass in layer 3";
 }
 
+TEST(IcExportRunTest, RecordsOutsideTheMachineOrLayerTableCountNoPass)
+{
+    // The map windows never paint a record whose machine or layer the tables do not hold (a damaged file);
+    // the IC exports count the same passes as the maps.
+    TempHome home;
+    LoadDictionary(QString());
+    auto data = std::make_unique<GlobalDataBlock>();
+    GlobalDataBlock& g = *data;
+    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
+    g.SectionName = QStringLiteral("S");
+    g.MachineCount = 3;
+    g.Machines[1].DrumName = QStringLiteral("H2208F");
+    g.LayerCount = 2;
+    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    for (const RecordListEntry& e :
+         {entryAt(1, 1, 0, 0, 0), entryAt(7, 1, 0, 0, 1), entryAt(1, 5, 0, 0, 2), entryAt(1, 1, 0, 0, 3)}) {
+        g.RecordStore.Records.AddTail(e);
+        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+    }
+    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    QDir().mkpath(folder);
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The pass numbers of an IC file's data lines.
+    const auto icPasses = [&](const QString& path) {
+        QList<int> passes;
+        const QStringList lines = textAfterMark(read(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(QLatin1Char(';'));
+            if (fields.size() == 13 && fields[0].front().isDigit())
+                passes.append(fields[5].toInt());
+        }
+        return passes;
+    };
+    struct Case
+    {
+        const char* legend;
+        std::function<QList<int>()> passes;
+        QList<int> expected;
+    };
+    RecordingProgress progress;
+    const Case cases[] = {
+        {"all data",
+         [&] {
+             IcExportRun::RunAll(g, progress, {});
+             return icPasses(folder + QStringLiteral("S_IC_H2208F(1)_1_amd.vexp"));
+         },
+         {1, 2}},
+        {"proof data",
+         [&] {
+             IcExportRun::RunProof(g, progress, {});
+             return icPasses(folder + QStringLiteral("S_IC_H2208F_1_pmd.vexp"));
+         },
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(c.passes(), c.expected);
+    }
+}
+
 TEST(CellPointListTest, GrowsByWholeBlocksAndKeepsItsEntries)
 {
     CellPointList list;
