@@ -11,6 +11,9 @@ namespace {
 constexpr int kWaitStepMs = 20;
 //! After a full chunk, how long more of the reply may take before it counts as complete.
 constexpr int kFollowUpMs = 200;
+//! What the socket takes in ahead of the reply reads; more waits in the connection, so a receiver that
+//! floods its reply cannot fill the program's memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 } // namespace
 
 ExportFeed::ExportFeed() = default;
@@ -53,6 +56,7 @@ bool ExportFeed::open(const QString& host, uint16_t port, ExportProgress& progre
     mError.clear();
     mSent = 0;
     mSocket = std::make_unique<QTcpSocket>();
+    mSocket->setReadBufferSize(kReadBufferBytes);
     mSocket->connectToHost(host.trimmed(), port);
     QElapsedTimer t;
     t.start();

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -458,4 +459,58 @@ TEST(ExportFeedTest, AHangUpNoticedWhileDispatchingFailsTheNextSend)
     EXPECT_EQ(feed.error().toStdString(), "connection closed");
     EXPECT_FALSE(feed.isOpen());
     EXPECT_EQ(hex(receiver.received()), hex(wireBytes(kHeader)));
+}
+
+TEST(ExportFeedTest, AReplyFloodIsTakenInNoFasterThanTheFeedReadsIt)
+{
+    // A receiver that answers the first sentence with an endless stream as fast as the connection takes it.
+    // The feed reads 30 bytes at a time; what it does not read yet must wait in the connection, not pile up
+    // in the program's memory until the reply time-out.
+    constexpr int64_t kCap = int64_t{512} << 20;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    std::atomic<int64_t> flooded{0};
+    std::thread flood([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        char first[64];
+        if (::read(fd, first, sizeof first) > 0) {
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            const QByteArray block(1 << 16, 'r');
+            const auto giveUp = Clock::now() + 20s;
+            while (flooded.load() < kCap && Clock::now() < giveUp) {
+                const ssize_t n =
+                    ::send(fd, block.constData(), static_cast<std::size_t>(block.size()), MSG_NOSIGNAL);
+                if (n > 0) {
+                    flooded += n;
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    break; // the feed has closed the connection
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+            }
+        }
+        ::close(fd);
+    });
+
+    ExportFeed feed;
+    feed.setTimeouts(kConnectMs, 2000);
+    FeedProgress progress;
+    progress.dispatch = true; // as the export's dialog, which lets the socket take in what arrives
+    ASSERT_TRUE(feed.open(QStringLiteral("127.0.0.1"), ntohs(a.sin_port), progress));
+    EXPECT_FALSE(feed.send(kHeader, progress));
+    EXPECT_EQ(feed.error().toStdString(), "reply timeout");
+    feed.close();
+    flood.join();
+    ::close(listener);
+    // The socket buffers of the two ends hold a few ten megabytes at most.
+    EXPECT_LT(flooded.load(), int64_t{128} << 20);
 }
