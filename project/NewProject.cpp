@@ -50,7 +50,9 @@ bool recording()
 
 QString NewSectionWord()
 {
-    return appTexts().current(NewSectionText);
+    // The word comes from a language file and becomes part of file names: no separators, no control
+    // characters.
+    return SanitizeFileName(appTexts().current(NewSectionText));
 }
 
 QString FirstSectionName()

@@ -12,7 +12,8 @@ struct GlobalDataBlock;
  * copy of the open project under another name. GUI thread.
  */
 
-/** \brief The word that names new sections (text "NEUER_ABSCHNITT:", German "Abschnitt"). */
+/** \brief The word that names new sections (text "NEUER_ABSCHNITT:", German "Abschnitt"), cleaned with
+ * `SanitizeFileName`. */
 QString NewSectionWord();
 
 /** \brief The name of a job site's first section: the section word followed by "-01". */

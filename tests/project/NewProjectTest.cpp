@@ -277,3 +277,23 @@ TEST_F(NewProjectTest, ANewJobSiteCarriesItsOwnKey)
     ASSERT_EQ(g.SiteFolder, projectFolder + QStringLiteral("Neu"));
     EXPECT_EQ(g.ProjectKey, ComputeProjectKey(g.SiteFolder, g.SectionName, ProjectKeyTag()));
 }
+
+TEST_F(NewProjectTest, ASectionWordFromTheDictionaryNamesFilesOnlyInsideTheJobSite)
+{
+    // The word comes from a language file: separators and control characters in it must not reach a path.
+    appTexts().CurrentTexts[82] = QStringLiteral("../../Teil/\tFeld");
+    answerNewProject(QStringLiteral("Neu"), QString(), false, false);
+    OnNeu(projectCommandHooks());
+
+    const QString site = projectFolder + QStringLiteral("Neu");
+    const GlobalDataBlock& g = globalData();
+    ASSERT_EQ(g.SiteFolder, site);
+    EXPECT_EQ(g.SectionName, QStringLiteral("....TeilFeld-01"));
+    EXPECT_TRUE(QFileInfo(site + QStringLiteral("/Project/....TeilFeld-01.xqvx")).isFile());
+    EXPECT_EQ(treeOf(home.file(QStringLiteral("Public/DorvXqvData"))).filter(QStringLiteral(".xqvx")),
+              (QStringList{QStringLiteral("Project/Neu/ErrorData/ErrorData.xqvx"),
+                           QStringLiteral("Project/Neu/Project/....TeilFeld-01.xqvx")}));
+    EXPECT_EQ(ProposeSectionName(site), QStringLiteral("....TeilFeld-02"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("....TeilFeld-01"));
+}
