@@ -40,7 +40,11 @@ GeolineSet::ParseResult GeolineSet::ParseGeoline(const QString& text, const QStr
         return result;
 
     const bool complete = ReadGeolineHeader(d);
+    // The stored reference counts the interpolated stations too, which do not exist yet: the first placement
+    // would reset an index beyond the file stations to 0, and the line would turn about another station.
+    const int32_t reference = d.ReferenceStation;
     update(d);
+    d.ReferenceStation = reference;
     if (!complete)
         WriteGeolineHeader(d); // a missing or incomplete description is written complete
     result.DensifyCapped = DensifyGeoline(d);

@@ -344,3 +344,32 @@ TEST_F(GeolineTransformTest, AClickPicksTheNearestFileStationAsReference)
     EXPECT_EQ(set->at(1).Stations[static_cast<std::size_t>(set->at(1).ReferenceStation)].Name,
               QStringLiteral("P1"));
 }
+
+TEST_F(GeolineTransformTest, APickedReferenceAndTheTurnAboutItSurviveAReload)
+{
+    const std::vector<Metres> at = {{0, 0}, {6, 0}, {6, 1}};
+    set = std::make_unique<GeolineSet>(env);
+    parse(at); // P0, three interpolated stations, P1, P2: P1 is station 4, beyond the three file stations
+    ASSERT_TRUE(set->PickReferenceStation(latAt(0.0), lonAt(6.0)));
+    ASSERT_EQ(set->at(0).ReferenceStation, 4);
+    set->RotateCurrent(std::numbers::pi / 2.0);
+    ASSERT_TRUE(set->KeepOrRestore(true).isEmpty());
+    const GeolineDescription before = set->at(0);
+
+    GeolineSet again(env);
+    ASSERT_EQ(again.ParseGeoline(linearText(at), before.Path + QStringLiteral(".hgl")).Added, 1);
+    const GeolineDescription& after = again.at(0);
+    EXPECT_EQ(after.ReferenceStation, 4);
+    ASSERT_EQ(after.Stations.size(), before.Stations.size());
+    for (std::size_t i = 0; i < after.Stations.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(metresOf(after.Stations[i].Points[0]).East, metresOf(before.Stations[i].Points[0]).East,
+                    0.01);
+        EXPECT_NEAR(metresOf(after.Stations[i].Points[0]).North, metresOf(before.Stations[i].Points[0]).North,
+                    0.01);
+    }
+    GeolineDescription file;
+    file.Path = before.Path;
+    ASSERT_TRUE(ReadGeolineHeaderFile(file));
+    EXPECT_EQ(file.ReferenceStation, 4);
+}
