@@ -81,19 +81,25 @@ std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name)
     const QFileInfo target(descriptionPath(newBase));
     if (target.exists() && !target.isFile())
         return std::nullopt;
-    if (!replaceFile(bitmapPath(temporaryBase), bitmapPath(newBase)))
+    QByteArray description;
+    if (!platform::readWholeFile(descriptionPath(temporaryBase), description))
         return std::nullopt;
-    if (!replaceFile(descriptionPath(temporaryBase), descriptionPath(newBase))) {
-        // The bitmap stands under its new name: its description follows as a copy of the temporary one.
-        QByteArray description;
-        if (!platform::readWholeFile(descriptionPath(temporaryBase), description) ||
-            !platform::writeFileAtomically(descriptionPath(newBase), description)) {
-            // It cannot follow: the bitmap goes back, so the import stays whole under its temporary name.
-            replaceFile(bitmapPath(newBase), bitmapPath(temporaryBase));
-            return std::nullopt;
-        }
-        QFile::remove(descriptionPath(temporaryBase));
+    // The description goes first and the bitmap last: once the old bitmap is replaced nothing can fail, and
+    // before that the old description can be put back, so a failed save never loses the old map.
+    const bool hadDescription = target.isFile();
+    QByteArray oldDescription;
+    if (hadDescription && !platform::readWholeFile(descriptionPath(newBase), oldDescription))
+        return std::nullopt;
+    if (!platform::writeFileAtomically(descriptionPath(newBase), description))
+        return std::nullopt;
+    if (!replaceFile(bitmapPath(temporaryBase), bitmapPath(newBase))) {
+        if (hadDescription)
+            platform::writeFileAtomically(descriptionPath(newBase), oldDescription);
+        else
+            QFile::remove(descriptionPath(newBase));
+        return std::nullopt;
     }
+    QFile::remove(descriptionPath(temporaryBase));
     return newBase;
 }
 

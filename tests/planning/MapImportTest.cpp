@@ -115,3 +115,48 @@ TEST_F(MapImportTest, AFailedSaveChangesNothing)
     MapImport::Discard(imported->TemporaryBase); // again: nothing there is no error
     EXPECT_EQ(libraryFiles(), QStringList{});
 }
+
+TEST_F(MapImportTest, AFailedSaveKeepsTheLibraryMapOfThatName)
+{
+    MapGeoreference old;
+    old.BaseX = 7;
+    const QString plan = library + QStringLiteral("Plan");
+    struct Case
+    {
+        const char* legend;
+        bool withoutTemporaryDescription; //!< the import's description is gone
+        bool bitmapBlocked;               //!< a folder of the bitmap's name: the old map is its description
+    };
+    const Case cases[] = {{"the temporary description is missing", true, false},
+                          {"the bitmap cannot take its place", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ASSERT_TRUE(writeFile(source, picture(0x00FF00)));
+        const auto imported = MapImport::ImportBitmapFile(source, library, view, 800, 600, 4000.0);
+        ASSERT_TRUE(imported);
+        if (c.bitmapBlocked) {
+            ASSERT_TRUE(QDir().mkpath(plan + QStringLiteral(".hlk/inside")));
+        } else {
+            ASSERT_TRUE(writeFile(plan + QStringLiteral(".hlk"), picture(0xFF0000, 10, 10)));
+        }
+        ASSERT_TRUE(WriteMapHeader(plan, old));
+        if (c.withoutTemporaryDescription) {
+            ASSERT_TRUE(QFile::remove(imported->TemporaryBase + QStringLiteral(".hdr")));
+        }
+
+        EXPECT_FALSE(MapImport::SaveAs(imported->TemporaryBase, QStringLiteral("Plan")));
+        EXPECT_TRUE(QFile::exists(imported->TemporaryBase + QStringLiteral(".hlk")));
+        MapGeoreference g;
+        EXPECT_EQ(ReadMapHeader(plan, g), 1);
+        EXPECT_EQ(g, old);
+        if (!c.bitmapBlocked) {
+            MapBitmap b;
+            ASSERT_EQ(ReadMapBitmap(plan + QStringLiteral(".hlk"), b), BitmapCheck::Accepted);
+            EXPECT_EQ(b.Width, 10);
+        }
+        MapImport::Discard(imported->TemporaryBase);
+        QDir(plan + QStringLiteral(".hlk")).removeRecursively();
+        QFile::remove(plan + QStringLiteral(".hlk"));
+        QFile::remove(plan + QStringLiteral(".hdr"));
+    }
+}
