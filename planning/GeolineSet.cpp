@@ -187,6 +187,18 @@ std::optional<QString> GeolineSet::PickReferenceStation(double latitude, double 
     }
     mCurrent = static_cast<int>(bestLine);
     GeolineDescription& d = mLines[bestLine];
+    // A turned line would jump when it turned about another station: the shift becomes what keeps the picked
+    // station (and with it the line) where it lies.
+    const GeolinePoint& picked = d.Stations[bestStation].Points[0];
+    if (picked.SourceValid) {
+        const double east = (picked.Longitude - picked.SourceLongitude) *
+                            std::cos(picked.Latitude * RadiansPerDegree) / DegreesLatitudePerMetre;
+        const double north = (picked.Latitude - picked.SourceLatitude) / DegreesLatitudePerMetre;
+        if (std::isfinite(east) && std::isfinite(north)) {
+            d.EastShift = east;
+            d.NorthShift = north;
+        }
+    }
     d.ReferenceStation = static_cast<int32_t>(bestStation);
     const QString name = d.Stations[bestStation].Name;
     UpdateGeolines();

@@ -87,7 +87,8 @@ public:
     /** \brief Takes colour, label side and coordinate system for the current geoline and recomputes it. */
     void ApplySettings(uint32_t colour, int32_t alignment, const KSN& ksn);
     /** \brief Makes the file station nearest to a position (over all geolines) the reference of its
-     * geoline and that geoline current; the station's name, or nothing without stations.
+     * geoline and that geoline current; the station's name, or nothing without stations. The shift is
+     * adjusted so that a turned geoline stays where it lies.
      */
     std::optional<QString> PickReferenceStation(double latitude, double longitude);
 

@@ -373,3 +373,34 @@ TEST_F(GeolineTransformTest, APickedReferenceAndTheTurnAboutItSurviveAReload)
     ASSERT_TRUE(ReadGeolineHeaderFile(file));
     EXPECT_EQ(file.ReferenceStation, 4);
 }
+
+TEST_F(GeolineTransformTest, PickingAReferenceLeavesATurnedGeolineWhereItLies)
+{
+    set = std::make_unique<GeolineSet>(env);
+    parse({{0, 0}, {6, 0}, {6, 6}});
+    set->MoveCurrent(2.0, 1.0);
+    set->RotateCurrent(0.3);
+    const GeolineDescription before = set->at(0);
+    const GeolineStation& last = before.Stations.back();
+    ASSERT_EQ(last.Name, QStringLiteral("P2"));
+    const Metres at = metresOf(last.Points[0]);
+
+    ASSERT_TRUE(set->PickReferenceStation(latAt(at.North), lonAt(at.East)));
+    const GeolineDescription& after = set->at(0);
+    ASSERT_EQ(after.ReferenceStation, static_cast<int>(after.Stations.size()) - 1);
+    for (std::size_t i = 0; i < after.Stations.size(); ++i)
+        for (std::size_t j = 0; j < 2; ++j) {
+            SCOPED_TRACE(testing::Message() << "station " << i << " point " << j);
+            EXPECT_NEAR(metresOf(after.Stations[i].Points[j]).East,
+                        metresOf(before.Stations[i].Points[j]).East, 0.01);
+            EXPECT_NEAR(metresOf(after.Stations[i].Points[j]).North,
+                        metresOf(before.Stations[i].Points[j]).North, 0.01);
+        }
+    // Turning on turns about the picked station: it stays, the first station goes round it.
+    set->RotateCurrent(std::numbers::pi / 2.0);
+    EXPECT_NEAR(metresOf(set->at(0).Stations.back().Points[0]).East, at.East, 0.01);
+    EXPECT_NEAR(metresOf(set->at(0).Stations.back().Points[0]).North, at.North, 0.01);
+    const Metres first = metresOf(before.Stations[0].Points[0]);
+    EXPECT_NEAR(metresOf(set->at(0).Stations[0].Points[0]).East, at.East - (first.North - at.North), 0.01);
+    EXPECT_NEAR(metresOf(set->at(0).Stations[0].Points[0]).North, at.North + (first.East - at.East), 0.01);
+}
