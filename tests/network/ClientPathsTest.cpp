@@ -304,11 +304,12 @@ TEST_F(ClientPathsTest, AQueueBusyInTheMiddleOfAnAnswerLosesNoRecordAndQueuesNon
     EXPECT_TRUE(complete());
 
     std::vector<std::vector<PackedTime>> got(kDrums + 1);
+    // The record is packed: its time is read by value, never bound as a reference.
     for (const MeasurementRecord& r : drain())
-        got[r.Maschine].push_back(r.Time);
+        got[r.Maschine].push_back(PackedTime{r.Time});
     std::vector<PackedTime> expected;
     for (const MeasurementRecord& r : held)
-        expected.push_back(r.Time);
+        expected.push_back(PackedTime{r.Time});
     int drumsWrong = 0;
     for (int d = 1; d <= kDrums; ++d)
         drumsWrong += got[static_cast<std::size_t>(d)] != expected ? 1 : 0;
