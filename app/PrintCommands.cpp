@@ -268,22 +268,27 @@ bool PrintController::wordProcessorAvailable()
     return mWordProcessor->available();
 }
 
-bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name,
-                                         bool& pageStarted, QString& problem)
+QString PrintController::convertCoverDocument(const QString& name, const QString& folder, QString& problem)
 {
     const QString document = CFensterDruckenDlg::CoverDocument(name);
     if (document.isEmpty() || !QFileInfo(document).isFile() || !wordProcessorAvailable())
-        return false;
-    QTemporaryDir output;
+        return {};
     QString error;
-    const QString pdf =
-        output.isValid() ? mWordProcessor->convertToPdf(document, output.path(), kConversionTimeoutMs, &error)
-                         : QString();
+    const QString pdf = folder.isEmpty()
+                            ? QString()
+                            : mWordProcessor->convertToPdf(document, folder, kConversionTimeoutMs, &error);
     if (pdf.isEmpty()) {
         WriteExceptLog(QByteArray("PrintWordDocument: ") + error.toLocal8Bit() + "\r\n");
         problem = document;
-        return false;
     }
+    return pdf;
+}
+
+bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, const QString& pdf,
+                                         const QString& name, bool& pageStarted, QString& problem)
+{
+    if (pdf.isEmpty())
+        return false;
     if (pageStarted)
         printer.newPage();
     // The whole sheet, in the painter's units (its origin is the printable area's corner).
@@ -291,9 +296,10 @@ bool PrintController::printCoverDocument(QPrinter& printer, QPainter& painter, c
     const QRect full = layout.fullRectPixels(printer.resolution());
     const QRect paint = layout.paintRectPixels(printer.resolution());
     const QRectF sheet(full.left() - paint.left(), full.top() - paint.top(), full.width(), full.height());
+    QString error;
     if (!DrawPdfPage(painter, pdf, 0, sheet, printer.resolution(), &error)) {
         WriteExceptLog(QByteArray("PrintWordDocument: ") + error.toLocal8Bit() + "\r\n");
-        problem = document;
+        problem = CFensterDruckenDlg::CoverDocument(name);
     }
     pageStarted = true;
     return true;
@@ -415,8 +421,34 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
             QStringLiteral("LibreOffice ist nicht installiert: Deckblatt und Abschlussblatt "
                            "werden nicht gedruckt."));
     }
-    const bool anyCover = covers && wordProcessorAvailable();
-    if (pages.empty() && !anyCover) {
+    // The documents are converted before the job opens: a printout whose only pages were covers that
+    // cannot be printed stays unwritten instead of coming out as an empty sheet.
+    QTemporaryDir coverFolder;
+    const QString folder = coverFolder.isValid() ? coverFolder.path() : QString();
+    QString frontProblem;
+    QString backProblem;
+    const QString frontPdf =
+        !preview && options.Cover
+            ? convertCoverDocument(QStringLiteral("frontcover.doc"), folder, frontProblem)
+            : QString();
+    const QString backPdf = !preview && options.Closing
+                                ? convertCoverDocument(QStringLiteral("backcover.doc"), folder, backProblem)
+                                : QString();
+    // A document the word processor cannot read is told after the job, which goes on without it.
+    const auto tellProblems = [&] {
+        QStringList problems;
+        if (!frontProblem.isEmpty())
+            problems << QStringLiteral("Das Deckblatt \"%1\"").arg(frontProblem);
+        if (!backProblem.isEmpty())
+            problems << QStringLiteral("Das Abschlussblatt \"%1\"").arg(backProblem);
+        for (const QString& problem : problems)
+            QMessageBox::warning(&mView, QApplication::applicationName(),
+                                 problem + QStringLiteral(" ist beschädigt oder kein lesbares Dokument und "
+                                                          "wird nicht gedruckt; die übrigen Seiten wurden "
+                                                          "gedruckt."));
+    };
+    if (pages.empty() && frontPdf.isEmpty() && backPdf.isEmpty()) {
+        tellProblems();
         WatchdogBudget(0);
         return 0;
     }
@@ -434,10 +466,8 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     }
     bool started = false;
     int drawn = 0;
-    QString frontProblem;
-    QString backProblem;
-    if (!preview && options.Cover &&
-        printCoverDocument(printer, painter, QStringLiteral("frontcover.doc"), started, frontProblem))
+    if (printCoverDocument(printer, painter, frontPdf, QStringLiteral("frontcover.doc"), started,
+                           frontProblem))
         ++drawn;
     const bool tiles = options.Range == 2 && !chartType(type);
     for (const PrintPageEntry& page : pages) {
@@ -447,8 +477,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         started = true;
         ++drawn;
     }
-    if (!preview && options.Closing &&
-        printCoverDocument(printer, painter, QStringLiteral("backcover.doc"), started, backProblem))
+    if (printCoverDocument(printer, painter, backPdf, QStringLiteral("backcover.doc"), started, backProblem))
         ++drawn;
     const bool ended = painter.end();
     if (!preview && printer.outputFormat() == QPrinter::PdfFormat &&
@@ -459,16 +488,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
                              QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
                                  .arg(printer.outputFileName()));
     }
-    // A document the word processor cannot read is told after the job, which goes on without it.
-    QStringList problems;
-    if (!frontProblem.isEmpty())
-        problems << QStringLiteral("Das Deckblatt \"%1\"").arg(frontProblem);
-    if (!backProblem.isEmpty())
-        problems << QStringLiteral("Das Abschlussblatt \"%1\"").arg(backProblem);
-    for (const QString& problem : problems)
-        QMessageBox::warning(&mView, QApplication::applicationName(),
-                             problem + QStringLiteral(" ist beschädigt oder kein lesbares Dokument und wird "
-                                                      "nicht gedruckt; die übrigen Seiten wurden gedruckt."));
+    tellProblems();
     WatchdogBudget(0);
     return drawn;
 }

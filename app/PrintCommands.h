@@ -72,9 +72,12 @@ public:
 private:
     PrintSources gatherSources(bool preview);
     void drawOverlay(QPainter& painter, const GraphicWindowState& page, int scale);
-    //! `problem` gets the document's path when it exists but cannot be printed.
-    bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& name, bool& pageStarted,
-                            QString& problem);
+    //! The PDF of a cover document converted into `folder`; empty when the document is missing or cannot be
+    //! converted, then `problem` gets the document's path when it exists.
+    QString convertCoverDocument(const QString& name, const QString& folder, QString& problem);
+    //! `problem` gets the document's path when its PDF cannot be drawn.
+    bool printCoverDocument(QPrinter& printer, QPainter& painter, const QString& pdf, const QString& name,
+                            bool& pageStarted, QString& problem);
     bool wordProcessorAvailable();
     //! After a PDF job the disk cut off, the application gets a fresh printer for the next job.
     void renewPrinterAfterFailedPdf();

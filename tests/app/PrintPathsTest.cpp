@@ -316,6 +316,47 @@ TEST_F(PrintPathsTest, CoverAndClosingDocumentsFrameThePagesAndADamagedOneIsTold
     }
 }
 
+TEST_F(PrintPathsTest, WithoutPagesACoverThatCannotBePrintedLeavesNoEmptyPrintout)
+{
+    if (!platform::WordProcessor().available())
+        GTEST_FAIL() << "LibreOffice is not installed (libreoffice-writer-nogui, scripts/install-deps.sh)";
+    lanes(40.0, 40.0);
+    program.view()->PrintRange = 2;
+    print().Options.Scale = 1; // some 40000 sheets: no tiles
+    print().Options.PrinterName = pdf;
+    print().Options.Cover = true;
+    print().Options.Closing = true;
+    const QByteArray damaged = QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + "word/document.xml";
+    struct Case
+    {
+        const char* what;
+        bool damagedCover; //!< else no cover document at all
+        const char* message;
+    };
+    const Case cases[] = {
+        {"documents missing", false, nullptr},
+        {"damaged cover", true, "Deckblatt"},
+    };
+    collectMessages();
+    QFile::remove(coverFile("backcover.doc"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QFile::remove(pdf);
+        QFile::remove(coverFile("frontcover.doc"));
+        if (c.damagedCover) {
+            ASSERT_TRUE(writeFile(coverFile("frontcover.doc"), damaged));
+        }
+        program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << "no empty printout";
+        if (c.message) {
+            EXPECT_EQ(messages.filter(QString::fromLatin1(c.message)).size(), 1)
+                << messages.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
 TEST_F(PrintPathsTest, ThePreviewsPageButtonsStepThroughThePagesAndStopAtTheEnds)
 {
     print().Options.ProjectInformation = true; // the information page and the window page
