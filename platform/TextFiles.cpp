@@ -98,57 +98,52 @@ QString decodeTextFile(QByteArrayView bytes)
     return fromWindows1252(bytes);
 }
 
-bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra)
+namespace {
+
+// Opens without waiting (a FIFO without a partner answers at once), keeps the file only when it is regular,
+// and hands it to `file` in `mode`. `empty` truncates, only once the file is known to be regular.
+bool openRegular(QFile& file, const QString& path, int flags, bool empty, QIODevice::OpenMode mode)
 {
     if (file.isOpen())
         file.close();
     if (path.isEmpty())
         return false;
-    // Non-blocking, so that opening a FIFO without a writer returns at once.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0)
         return false;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (empty && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(path);
-    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra)
+{
+    return openRegular(file, path, O_RDONLY, false, QIODevice::ReadOnly | extra);
+}
+
 bool openRegularFileToWrite(QFile& file, const QString& path)
 {
-    if (file.isOpen())
-        file.close();
-    if (path.isEmpty())
-        return false;
-    // Without O_TRUNC: only a file found to be regular is emptied.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.setFileName(path);
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
+    return openRegular(file, path, O_WRONLY | O_CREAT, true, QIODevice::WriteOnly);
+}
+
+bool openRegularFileToAppend(QFile& file, const QString& path)
+{
+    return openRegular(file, path, O_WRONLY | O_CREAT | O_APPEND, false,
+                       QIODevice::WriteOnly | QIODevice::Append);
 }
 
 bool readWholeFile(const QString& path, QByteArray& out)

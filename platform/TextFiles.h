@@ -46,6 +46,10 @@ bool openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra
  */
 bool openRegularFileToWrite(QFile& file, const QString& path);
 
+/** \brief Opens `path` for appending, created when missing and never emptied, only when it is a regular
+ * file; as `openRegularFileToWrite` otherwise. */
+bool openRegularFileToAppend(QFile& file, const QString& path);
+
 /** \brief Reads a whole regular file, at most as many bytes as it had when it was opened.
  *
  * False with an empty result when it cannot be opened, is no regular file

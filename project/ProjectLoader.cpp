@@ -225,9 +225,10 @@ std::vector<uint32_t> timeOrder(const std::vector<MeasurementRecord>& records)
 class OutlierReport
 {
 public:
-    explicit OutlierReport(const QString& path) : mFile(path)
+    explicit OutlierReport(const QString& path)
     {
-        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append))
+        // A pipe in its place would hold the load until something read it.
+        if (!platform::openRegularFileToAppend(mFile, path))
             return;
         if (mFile.size() == 0)
             mFile.write("\xFF\xFE", 2);

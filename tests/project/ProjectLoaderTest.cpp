@@ -7,10 +7,17 @@
 #include "platform/TextFiles.h"
 #include "project/ProjectFileCodec.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <random>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace projecttest;
 
@@ -217,6 +224,30 @@ TEST_F(ProjectLoaderTest, AJumpOf150KmhIsRemovedReportedAndTheNextRecordMeasured
     };
     ASSERT_TRUE(load().loaded());
     EXPECT_EQ(script.messages, QStringList{text});
+}
+
+TEST_F(ProjectLoaderTest, APipeInTheOutlierReportsPlaceNeitherHoldsTheLoadNorTakesTheReport)
+{
+    const std::vector<MeasurementRecord> records = {recordAt(1, 0, 0.0), recordAt(1, 1, 2.0),
+                                                    recordAt(1, 2, 2.0 + 41.6667), recordAt(1, 3, 4.0)};
+    writeSection(site, QStringLiteral("Abschnitt-01"), records);
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/ErrorData")));
+    const QByteArray name = QFile::encodeName(OutlierReportPath(site, QStringLiteral("Abschnitt-01")));
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    auto loaded = std::async(std::launch::async, [&] { return load(); });
+    if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK); // lets the load go on
+        loaded.wait();
+        ::close(reader);
+        FAIL() << "the load waited for a reader of the pipe";
+    }
+    const LoadOutcome outcome = loaded.get();
+    ASSERT_TRUE(outcome.loaded());
+    EXPECT_EQ(outcome.Statistics.Outliers, 1);
+    EXPECT_EQ(outcome.Statistics.Inserted, 3);
+    struct stat st = {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ProjectLoaderTest, TheSameJumpStaysInATemplateLoad)
