@@ -435,20 +435,22 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
                                 ? convertCoverDocument(QStringLiteral("backcover.doc"), folder, backProblem)
                                 : QString();
     // A document the word processor cannot read is told after the job, which goes on without it.
-    const auto tellProblems = [&] {
+    const auto tellProblems = [&](bool restPrinted) {
         QStringList problems;
         if (!frontProblem.isEmpty())
             problems << QStringLiteral("Das Deckblatt \"%1\"").arg(frontProblem);
         if (!backProblem.isEmpty())
             problems << QStringLiteral("Das Abschlussblatt \"%1\"").arg(backProblem);
+        const QString rest = restPrinted ? QStringLiteral("die übrigen Seiten wurden gedruckt.")
+                                         : QStringLiteral("es wurde nichts gedruckt.");
         for (const QString& problem : problems)
             QMessageBox::warning(&mView, QApplication::applicationName(),
                                  problem + QStringLiteral(" ist beschädigt oder kein lesbares Dokument und "
-                                                          "wird nicht gedruckt; die übrigen Seiten wurden "
-                                                          "gedruckt."));
+                                                          "wird nicht gedruckt; ") +
+                                     rest);
     };
     if (pages.empty() && frontPdf.isEmpty() && backPdf.isEmpty()) {
-        tellProblems();
+        tellProblems(false);
         WatchdogBudget(0);
         return 0;
     }
@@ -488,7 +490,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
                              QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
                                  .arg(printer.outputFileName()));
     }
-    tellProblems();
+    tellProblems(true);
     WatchdogBudget(0);
     return drawn;
 }

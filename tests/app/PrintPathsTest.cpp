@@ -353,6 +353,8 @@ TEST_F(PrintPathsTest, WithoutPagesACoverThatCannotBePrintedLeavesNoEmptyPrintou
         if (c.message) {
             EXPECT_EQ(messages.filter(QString::fromLatin1(c.message)).size(), 1)
                 << messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(messages.filter(QStringLiteral("übrigen Seiten wurden gedruckt")).isEmpty())
+                << "nothing else was printed: " << messages.join(QLatin1Char('\n')).toStdString();
         }
     }
 }
