@@ -88,6 +88,9 @@ CArbeitsvorgabenDlg::CArbeitsvorgabenDlg(const WorkSettingsInfo& info, QWidget* 
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
+    // The meter's version and the captions from the dictionary are shown as they are, never as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
 }
 
 QLabel* CArbeitsvorgabenDlg::label(int id, const QString& value)

@@ -80,6 +80,7 @@ QLabel* makeLabel(QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setTextFormat(Qt::PlainText); // a dictionary text, never markup
     return l;
 }
 

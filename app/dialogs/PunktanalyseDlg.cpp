@@ -94,6 +94,9 @@ CPunktanalyseDlg::CPunktanalyseDlg(const GlobalDataBlock& data, const PointAnaly
     mKinds->setCurrentIndex(PreselectedPointAnalysisKind(mKindList, request.WindowType));
     connect(mKinds, &QComboBox::currentIndexChanged, this, [this](int) { OnSelectKind(); });
     OnSelectKind();
+    // Captions from the dictionary are shown as they are, never as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
 }
 
 void CPunktanalyseDlg::OnSelectKind()

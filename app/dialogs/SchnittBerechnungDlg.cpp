@@ -27,6 +27,7 @@ CSchnittBerechnungDlg::CSchnittBerechnungDlg(QWidget* parent) : CDorvDialog(pare
 {
     mStep = new QLabel(this);
     mStep->setAlignment(Qt::AlignCenter);
+    mStep->setTextFormat(Qt::PlainText); // a dictionary text, never markup
     mStep->setObjectName(QStringLiteral("step"));
     mProgress = new QProgressBar(this);
     mProgress->setObjectName(QStringLiteral("progress"));
