@@ -11,9 +11,10 @@ template <typename T> bool within(int32_t index, const std::vector<T>& items)
     return index >= 0 && static_cast<std::size_t>(index) < items.size();
 }
 
+// Also below: a settings file may hold a negative index, which would select nothing at all.
 int32_t clampTo(int32_t index, std::size_t count)
 {
-    return std::min<int32_t>(index, static_cast<int32_t>(count) - 1);
+    return std::max<int32_t>(0, std::min<int32_t>(index, static_cast<int32_t>(count) - 1));
 }
 
 } // namespace

@@ -44,6 +44,11 @@ TEST(CoordSystemSelectionTest, OpeningClampsAndResetsOutOfRangeIndices)
         {"a negative continent resets all four", {-1, 0, 3, 1}, {0, 0, 0, 0}},
         {"the others are clamped to their last entry", {Europe, 99, 99, 99}, {Europe, 12, 0, 0}},
         {"within a country too", {Europe, Germany, 99, 99}, {Europe, Germany, 7, 2}},
+        // A settings file may carry any number; one written as 4294967295 reads as -1.
+        {"a negative country, system or datum starts at the first entry",
+         {Europe, -1, -3, -2},
+         {Europe, 0, 0, 0}},
+        {"a negative system or datum within a country", {Europe, Germany, -1, -1}, {Europe, Germany, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
