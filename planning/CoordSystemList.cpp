@@ -266,8 +266,8 @@ CoordSystemList LoadCoordinateSystemList()
     QString path = folder + name;
     if (!QFileInfo(path).isFile())
         path = QDir(platform::programFolder()).filePath(name);
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > MaxListBytes) {
+    QFile file;
+    if (!platform::openRegularFile(file, path) || file.size() > MaxListBytes) {
         CoordSystemList missing = CoordSystemList::Parse({});
         missing.Faulty = true;
         return missing;
