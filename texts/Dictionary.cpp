@@ -4,11 +4,26 @@
 #include "texts/DictionarySections.h"
 #include "texts/SectionedText.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
 const QString kLanguageComment = QStringLiteral("Deutsch");
+
+// The bytes of a dictionary file; empty when it cannot be read or is larger than any dictionary.
+QByteArray readDictionaryFile(const QString& path)
+{
+    QFile f;
+    if (!platform::openRegularFile(f, path) || f.size() > DictionaryLimits::MaxFileBytes)
+        return {};
+    QByteArray bytes = f.read(std::min(f.size(), DictionaryLimits::MaxFileBytes));
+    if (f.error() != QFileDevice::NoError)
+        return {};
+    return bytes;
 }
+} // namespace
 
 QString DecodeDictionaryBytes(QByteArrayView bytes)
 {
@@ -57,11 +72,8 @@ QByteArray DictionaryFileBytes(const TextTable& current, const TextTable& defaul
 void LoadDictionary(const QString& path)
 {
     QString text;
-    if (!path.isEmpty()) {
-        QByteArray bytes;
-        if (platform::readWholeFile(path, bytes))
-            text = DecodeDictionaryBytes(bytes);
-    }
+    if (!path.isEmpty())
+        text = DecodeDictionaryBytes(readDictionaryFile(path));
     AppTexts& texts = appTexts();
     TextTable loaded;
     {

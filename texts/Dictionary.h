@@ -18,6 +18,16 @@
  * spare entries are never touched.
  */
 
+/** \brief Bounds on what a dictionary file may bring in; a complete one is about 113 KB with texts of at
+ * most 150 characters. */
+namespace DictionaryLimits {
+//! A larger file is not read: every entry keeps its German text.
+constexpr qint64 MaxFileBytes = qint64{4} << 20;
+//! A longer text is cut to this many characters, so that keys chained on one long line cannot each take a
+//! copy of that line.
+constexpr qsizetype MaxTextLength = 1024;
+} // namespace DictionaryLimits
+
 /** \brief The text of a dictionary file's bytes: UTF-16LE after FF FE, up to the first NUL; empty for
  * anything else.
  *
@@ -43,7 +53,8 @@ QByteArray DictionaryFileBytes(const TextTable& current, const TextTable& defaul
 /** \brief Fills the application's current texts from a dictionary file; an empty path gives every German
  * text.
  *
- * A missing, unreadable, empty or foreign file also gives the German texts;
+ * A missing, unreadable, empty, foreign or too large file
+ * (`DictionaryLimits::MaxFileBytes`) also gives the German texts;
  * nothing is reported. The file is read before the text lock is taken, and
  * the table is replaced under the lock in one step. GUI thread.
  */

@@ -1,5 +1,6 @@
 #include "texts/DictionarySections.h"
 
+#include "texts/Dictionary.h"
 #include "texts/SectionedText.h"
 
 QString DictionarySection::nameText() const
@@ -52,13 +53,24 @@ const DictionarySection* SectionOfEntry(int entry)
     return nullptr;
 }
 
+QString LimitDictionaryText(QString text)
+{
+    if (text.size() <= DictionaryLimits::MaxTextLength)
+        return text;
+    qsizetype keep = DictionaryLimits::MaxTextLength;
+    if (text[keep - 1].isHighSurrogate() && text[keep].isLowSurrogate())
+        --keep; // never half a character
+    text.truncate(keep);
+    return text;
+}
+
 void ReadSection(const DictionarySection& section, QStringView body, TextTable& current)
 {
     for (int i = 0; i < section.count(); ++i) {
         const DictionaryEntry& e = section.entries[static_cast<std::size_t>(i)];
         const QStringView key(e.key.data(), static_cast<qsizetype>(e.key.size()));
         current[section.first + i] =
-            ValueOrDefault(GetKeyValue(body, key), section.germanOf(section.first + i));
+            ValueOrDefault(LimitDictionaryText(GetKeyValue(body, key)), section.germanOf(section.first + i));
     }
 }
 

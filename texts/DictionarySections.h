@@ -97,11 +97,16 @@ const std::array<const DictionarySection*, 50>& DictionarySectionsInFileOrder();
  * range. */
 const DictionarySection* SectionOfEntry(int entry);
 
+/** \brief A text as a dictionary may set it: cut to `DictionaryLimits::MaxTextLength` characters, never
+ * between the halves of a surrogate pair. */
+QString LimitDictionaryText(QString text);
+
 /** \brief Reads a section body into its block: each entry gets its key's value or, when that is empty, its
  * German text.
  *
  * Every key is sought from the start of the body (the first occurrence
- * counts); only the section's own entries change. GUI thread, caller holds
+ * counts); a text is cut by `LimitDictionaryText`; only the section's own
+ * entries change. GUI thread, caller holds
  * whatever lock guards `current`.
  */
 void ReadSection(const DictionarySection& section, QStringView body, TextTable& current);
