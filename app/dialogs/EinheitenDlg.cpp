@@ -46,6 +46,8 @@ CEinheitenDlg::CEinheitenDlg(QWidget* parent) : CDorvDialog(parent)
     auto* grid = new QGridLayout(this);
     for (int q = 0; q < 4; ++q) {
         mLabels[static_cast<std::size_t>(q)] = new QLabel(this);
+        // The labels come from the dictionary: shown as written, never as markup.
+        mLabels[static_cast<std::size_t>(q)]->setTextFormat(Qt::PlainText);
         mLists[static_cast<std::size_t>(q)] = new QComboBox(this);
         mLists[static_cast<std::size_t>(q)]->setObjectName(QStringLiteral("unit%1").arg(q));
         // The texts arrive when the dialog is shown: the lists grow to hold the longest.
