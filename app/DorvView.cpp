@@ -821,7 +821,7 @@ bool CDorvView::OnToolTipNeedText(int id, const QPoint& globalPos)
     if (ToolTipText.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(globalPos, ToolTipText, control(id));
+        QToolTip::showText(globalPos, TipShownAsWritten(ToolTipText), control(id));
     if (MainFrame)
         MainFrame->SetStatusPrompt(SplitCommandText(k, CommandTextPart::Prompt));
     return true;

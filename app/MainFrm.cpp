@@ -290,7 +290,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             if (tip.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip,
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), TipShownAsWritten(tip),
                                    qobject_cast<QWidget*>(watched));
             return true;
         }

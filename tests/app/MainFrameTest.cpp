@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
@@ -334,6 +335,41 @@ TEST_F(MainFrameTest, AToolbarButtonUnderThePointerShowsItsTipAndItsPromptUntilI
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Bereit"));
+    QToolTip::hideText();
+}
+
+TEST_F(MainFrameTest, TipsFromTheDictionaryShowAsWrittenNeverAsMarkup)
+{
+    create();
+    const QString markup = QStringLiteral("<b>Hand</b> <img src=\"/tmp/x.png\"> & <i>Messpunkt</i>");
+    // The tips of a toolbar button and of a form button, as a dictionary file may bring them.
+    const auto giveTip = [&](const QString& tip) {
+        std::lock_guard lock(appTexts().lock);
+        for (int e = 0; e < TextTable::Size; ++e) {
+            QString& text = appTexts().CurrentTexts[e];
+            if (text.endsWith(QLatin1Char('|') + tip))
+                text = text.left(text.size() - tip.size()) + markup;
+        }
+    };
+    giveTip(QStringLiteral("Verschieben"));
+    giveTip(QStringLiteral("Messpunkt"));
+    // What the tip label shows: Qt reads a tip as rich text when it looks like markup.
+    const auto shown = [] {
+        const QString text = QToolTip::text();
+        return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    };
+
+    QWidget* tool = frame->findChild<QWidget*>(QStringLiteral("tool%1").arg(ID_EDIT_HAND));
+    ASSERT_NE(tool, nullptr);
+    QHelpEvent toolHelp(QEvent::ToolTip, QPoint(5, 5), tool->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(tool, &toolHelp);
+    EXPECT_EQ(shown(), markup);
+    QToolTip::hideText();
+
+    QWidget* button = view()->control(IDC_MESSPUNKT_BTN);
+    QHelpEvent buttonHelp(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &buttonHelp);
+    EXPECT_EQ(shown(), markup);
     QToolTip::hideText();
 }
 
