@@ -219,6 +219,10 @@ int ReadProfileInt(std::string_view content, std::string_view section, std::stri
         base = 16;
         s.remove_prefix(1);
     }
+    // from_chars takes a sign of its own: a second one would slip through (and "--" + the smallest long
+    // long would overflow the negation below).
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        return fallback;
     long long value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
