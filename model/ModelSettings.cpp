@@ -99,8 +99,9 @@ std::optional<double> parseDecimal(std::string_view text, char sep)
     return value;
 }
 
-// Only a regular file, and no more of it than its size: a pipe or device in
-// its place would hold up the load of the library or never end.
+// Only a regular file of a settings file's size, and no more of it than its
+// size: a pipe or device in its place would hold up the load of the library
+// or never end, and a huge file would take the program's memory at start.
 bool readWholeFile(const std::string& path, std::string& content)
 {
     int fd = -1;
@@ -110,7 +111,8 @@ bool readWholeFile(const std::string& path, std::string& content)
     if (fd < 0)
         return false;
     struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              static_cast<uint64_t>(info.st_size) <= ModelSettingsMaxBytes;
     std::size_t left = ok ? static_cast<std::size_t>(info.st_size) : 0;
     char buffer[4096];
     while (ok && left > 0) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kvmod {
+
+/** \brief The largest settings file read; a larger one is no settings file and gives the defaults. */
+constexpr std::size_t ModelSettingsMaxBytes = std::size_t(1) << 20;
 
 /** \brief What "kvmod.ini" switches, and where the call log goes; read once when the library is loaded. */
 struct ModelSettings

@@ -3,7 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace kvmod;
+
+namespace {
+
+// A settings file of `size` bytes that starts with `content` (the rest zeros, which a file system keeps
+// sparse).
+bool writeSizedIni(const QString& folder, const QByteArray& content, qint64 size)
+{
+    QFile file(folder + QStringLiteral("/kvmod.ini"));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.resize(size);
+}
+
+} // namespace
 
 TEST(ModelFileLimitsTest, IntegerSettingWithASecondSignIsNoInteger)
 {
@@ -16,4 +31,26 @@ TEST(ModelFileLimitsTest, IntegerSettingWithASecondSignIsNoInteger)
     }
     // A single sign still reads.
     EXPECT_EQ(ReadProfileInt("[config]\nlogging=-0x10\n", "config", "logging", 5), -16);
+}
+
+TEST(ModelFileLimitsTest, SettingsFileLargerThanASettingsFileCanBeGivesTheDefaults)
+{
+    const QByteArray content = "[config]\nlogging=1\n[params]\nverdichtungsfaktor=2\n";
+    const struct
+    {
+        qint64 size;
+        bool read;
+    } cases[] = {
+        {qint64(ModelSettingsMaxBytes), true},
+        {qint64(ModelSettingsMaxBytes) + 1, false},
+        {qint64(1) << 31, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QTemporaryDir folder;
+        ASSERT_TRUE(writeSizedIni(folder.path(), content, c.size));
+        const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
+        EXPECT_EQ(settings.Logging, c.read);
+        EXPECT_EQ(settings.Factor, c.read ? 2.0 : 1.0);
+    }
 }
