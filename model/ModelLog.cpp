@@ -149,6 +149,10 @@ void WriteModelLog(const char* path, std::string_view line)
     // A line the disk cut off is taken back, so that the next line does not continue its fragment.
     struct stat before = {};
     const bool sized = ::fstat(fd, &before) == 0;
+    if (sized && static_cast<uint64_t>(before.st_size) + line.size() > ModelLogMaxBytes) {
+        ::close(fd);
+        return;
+    }
     if (!writeAll(fd, line) && sized) {
         int cut = 0;
         do {

@@ -11,6 +11,10 @@ namespace kvmod {
 /** \brief The call log's header line, CR LF included. */
 extern const std::string_view ModelLogHeader;
 
+/** \brief The size the call log may reach: a line that would take it beyond is dropped, so that logging
+ * left on cannot fill the disk the projects are stored on. */
+constexpr std::size_t ModelLogMaxBytes = std::size_t(1) << 30;
+
 /** \brief Room for one data line: 23 values of at most 11 characters, separators and line end. */
 constexpr std::size_t ModelLogLineCapacity = 512;
 

@@ -1,9 +1,11 @@
 // The settings file and the call log against what an outside hand may leave in the program folder.
+#include "model/ModelLog.h"
 #include "model/ModelSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace kvmod;
@@ -52,5 +54,33 @@ TEST(ModelFileLimitsTest, SettingsFileLargerThanASettingsFileCanBeGivesTheDefaul
         const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
         EXPECT_EQ(settings.Logging, c.read);
         EXPECT_EQ(settings.Factor, c.read ? 2.0 : 1.0);
+    }
+}
+
+TEST(ModelFileLimitsTest, LogThatReachedItsLimitTakesNoFurtherLine)
+{
+    const std::string_view line = "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;\r\n";
+    const qint64 lineSize = qint64(line.size());
+    const struct
+    {
+        qint64 size; // of the log before the line
+        bool appended;
+    } cases[] = {
+        {qint64(ModelLogMaxBytes) - lineSize, true},
+        {qint64(ModelLogMaxBytes) - lineSize + 1, false},
+        {qint64(ModelLogMaxBytes), false},
+        {qint64(ModelLogMaxBytes) * 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kvmod_log.csv"));
+        {
+            QFile log(path);
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(log.resize(c.size));
+        }
+        WriteModelLog(path.toStdString().c_str(), line);
+        EXPECT_EQ(QFileInfo(path).size(), c.appended ? c.size + lineSize : c.size);
     }
 }
