@@ -75,13 +75,19 @@ ModelBinding::LoadResult ModelBinding::LoadModelLibrary(const QString& programFo
     QDir::setCurrent(programFolder);
     const QString path = QDir(programFolder).absoluteFilePath(QString::fromLatin1(LibraryFileName));
 
+    // Only a regular file goes to the loader: at a pipe in its place it would wait for a writer, and the
+    // program would never start.
+    const QFileInfo file(path);
+    const bool noLibraryFile = file.exists() && !file.isFile();
     ::dlerror();
     errno = 0;
-    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* module =
+        noLibraryFile ? nullptr : ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        const int code = !QFileInfo::exists(path) ? ENOENT : (errno != 0 ? errno : ENOEXEC);
+        const int loadError = errno;
+        const int code = !file.exists() ? ENOENT : (noLibraryFile || loadError == 0 ? ENOEXEC : loadError);
         result.State = Status::FileNotLoaded;
-        result.Detail = dlerrorText();
+        result.Detail = noLibraryFile ? QStringLiteral("%1: not a regular file").arg(path) : dlerrorText();
         result.Message = QString::fromUtf8(FileMessage).arg(QString::fromLatin1(LibraryFileName)).arg(code);
         {
             std::lock_guard lock(modelLock());

@@ -11,6 +11,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -98,6 +104,27 @@ TEST_F(ModelBindingTest, BrokenLibraryFileShowsTheFileMessage)
     ASSERT_EQ(mMessages.size(), 1);
     EXPECT_TRUE(mMessages[0].startsWith(
         QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = ")));
+    EXPECT_EQ(binding.CallModel(ModelBinding::TestRecord().Fields), -1);
+}
+
+TEST_F(ModelBindingTest, PipeInTheLibrarysPlaceShowsTheFileMessageWithoutWaitingForAWriter)
+{
+    // Loading it would wait at the program's start, before any window shows, for someone to write to it.
+    const QString path = mFolder.filePath(QStringLiteral("libkvmod.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ModelBinding binding(recordingHook());
+    auto bound = std::async(std::launch::async, [&] { return binding.LoadModelLibrary(mFolder.path()); });
+    if (bound.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer that comes and goes lets the load go on to the end of the pipe.
+        ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        bound.wait();
+        FAIL() << "the binding waited for a writer of the pipe";
+    }
+    EXPECT_EQ(bound.get().State, ModelBinding::Status::FileNotLoaded);
+    ASSERT_EQ(mMessages.size(), 1);
+    EXPECT_TRUE(mMessages[0].startsWith(
+        QStringLiteral("Datei \"libkvmod.so\" konnte nicht geladen werden. Fehlerkode = ")));
+    EXPECT_EQ(binding.modelLoaded(), 0);
     EXPECT_EQ(binding.CallModel(ModelBinding::TestRecord().Fields), -1);
 }
 
