@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -34,10 +35,13 @@ bool GeoLibrary::Load(const QString& folder)
     if (mModule)
         return bound();
     const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(FileName));
+    // Only a regular file goes to the loader: at a pipe in its place it would wait for a writer.
+    const QFileInfo file(path);
+    const bool noLibraryFile = file.exists() && !file.isFile();
     errno = 0;
-    mModule = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    mModule = noLibraryFile ? nullptr : ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!mModule) {
-        const unsigned code = lastErrorCode();
+        const unsigned code = noLibraryFile ? static_cast<unsigned>(ENOEXEC) : lastErrorCode();
         show(QStringLiteral("Datei \"%1\" konnte nicht geladen werden. Fehlerkode = %2.")
                  .arg(QString::fromLatin1(FileName))
                  .arg(code));

@@ -8,10 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <future>
 #include <cmath>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using planningtest::BoundLibrary;
 using planningtest::DoubleControl;
@@ -254,6 +261,30 @@ TEST(GeoLibraryLoadTest, EachMissingPartShowsItsMessageAndLeavesTheLibraryOff)
         EXPECT_EQ(
             TransformToProject(bound.Library.get(), KSN::ProjectDefault(), 8.0, 50.0, east, north, text), 0);
     }
+}
+
+TEST(GeoLibraryLoadTest, APipeInTheLibrarysPlaceShowsTheFileMessageWithoutWaitingForAWriter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QString::fromLatin1(GeoLibrary::FileName)));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QStringList messages;
+    GeoLibrary library([&](const QString& m) { messages << m; });
+    auto loaded = std::async(std::launch::async, [&] { return library.Load(folder.path()); });
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer that comes and goes lets the loader read an empty file and go on.
+        const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        loaded.wait();
+        FAIL() << "loading waited for a writer of the pipe";
+    }
+    EXPECT_FALSE(loaded.get());
+    EXPECT_FALSE(library.available());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("Datei \"libGeoDll32.so\" konnte nicht geladen werden. Fehlerkode = ")))
+        << messages[0].toStdString();
 }
 
 TEST(GeoLibraryLoadTest, SetCoordAreaFailureMessage)
