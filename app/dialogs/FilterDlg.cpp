@@ -261,21 +261,29 @@ void CFilterDlg::setAll(std::vector<uint8_t>& shown, uint8_t value)
 
 void CFilterDlg::showTimes()
 {
-    auto show = [this](const platform::OleDateTime& t, QDateEdit* date, QTimeEdit* clock) {
+    auto show = [this](const platform::OleDateTime& t, QDateEdit* date, QTimeEdit* clock, QDateTime& shown) {
         const platform::OleDateTime local = t + mLocalOffset;
-        if (!local.isValid())
-            return;
-        date->setDate(QDate(local.year(), local.month(), local.day()));
-        clock->setTime(QTime(local.hour(), local.minute(), local.second()));
+        if (local.isValid()) {
+            date->setDate(QDate(local.year(), local.month(), local.day()));
+            clock->setTime(QTime(local.hour(), local.minute(), local.second()));
+        }
+        shown = QDateTime(date->date(), clock->time());
     };
-    show(mWork.TimeFrom, mDateFrom, mClockFrom);
-    show(mWork.TimeTo, mDateTo, mClockTo);
+    show(mWork.TimeFrom, mDateFrom, mClockFrom, mShownFrom);
+    show(mWork.TimeTo, mDateTo, mClockTo, mShownTo);
 }
 
 void CFilterDlg::readTimes()
 {
-    mWork.TimeFrom = combine(mDateFrom->date(), mClockFrom->time()) - mLocalOffset;
-    mWork.TimeTo = combine(mDateTo->date(), mClockTo->time()) - mLocalOffset;
+    // A row the user left as shown keeps its time: read back through the pickers and the local offset it
+    // could come back a little earlier or later and drop the records at the edge of the period.
+    auto take = [this](QDateEdit* date, QTimeEdit* clock, const QDateTime& shown, platform::OleDateTime& t) {
+        if (date->date() == shown.date() && clock->time() == shown.time())
+            return;
+        t = combine(date->date(), clock->time()) - mLocalOffset;
+    };
+    take(mDateFrom, mClockFrom, mShownFrom, mWork.TimeFrom);
+    take(mDateTo, mClockTo, mShownTo, mWork.TimeTo);
 }
 
 bool CFilterDlg::readNumber(QLineEdit* edit, float& out)

@@ -3,6 +3,8 @@
 #include "app/dialogs/DorvDialog.h"
 #include "mapview/DisplayFilter.h"
 
+#include <QDateTime>
+
 struct GlobalDataBlock;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +48,8 @@ private:
     const GlobalDataBlock& mData;
     FilterSettings mWork;
     double mLocalOffset = 0.0;
+    QDateTime mShownFrom; //!< what the pickers of a row showed when the row was last set
+    QDateTime mShownTo;
     int mLayerRow = 0;
     int mMachineRow = 0;
 
