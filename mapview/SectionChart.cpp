@@ -130,6 +130,8 @@ void ComputeSectionData(SectionData& section, const GlobalDataBlock& data, int p
                 break;
             }
             sample.Values[static_cast<std::size_t>(idx)] = value;
+            if (!std::isfinite(value))
+                continue; // a damaged record's value says nothing about the range
             if (!y)
                 y = Range{value, value};
             y->Min = std::min(y->Min, value);
@@ -168,7 +170,9 @@ void DrawSectionChart(QImage& image, const GraphicWindowState& chart, const Sect
         std::optional<QPoint> previous;
         for (int s = 0; s < count; ++s) {
             const SectionSample& sample = section.SectionSamples[static_cast<std::size_t>(s)];
-            if (static_cast<int>(sample.Values.size()) <= rank - 1) {
+            // A sample without this rank, or whose value is no number, breaks the curve.
+            if (static_cast<int>(sample.Values.size()) <= rank - 1 ||
+                !std::isfinite(sample.Values[static_cast<std::size_t>(rank - 1)])) {
                 previous.reset();
                 continue;
             }
