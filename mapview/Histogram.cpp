@@ -391,6 +391,16 @@ double StepHistogramReference(double mu, int code, double min, double max)
 {
     const double c = (max - min) / 16.0;
     const bool classes = c != 0.0 && std::isfinite(c);
+    // The class number stays a double: classes far narrower than the distance to the minimum number more
+    // than an integer holds.
+    auto classOf = [&] {
+        const double g = (mu - min) / c;
+        return std::isnan(g) ? 0.0 : std::round(g);
+    };
+    auto centreOf = [&](double g) {
+        const double centre = min + (g - 0.5) * c;
+        return std::isfinite(centre) ? centre : mu; // a step too small to show in mu
+    };
     switch (code) {
     case HistogramScroll::LineLeft:
         mu -= 0.5;
@@ -400,18 +410,18 @@ double StepHistogramReference(double mu, int code, double min, double max)
         break;
     case HistogramScroll::PageLeft:
         if (classes) {
-            int64_t g = RoundHalfAway((mu - min) / c) - 1;
-            if (g > 16)
-                g = 17;
-            mu = min + (static_cast<double>(g) - 0.5) * c;
+            double g = classOf() - 1.0;
+            if (g > 16.0)
+                g = 17.0;
+            mu = centreOf(g);
         }
         break;
     case HistogramScroll::PageRight:
         if (classes) {
-            int64_t g = RoundHalfAway((mu - min) / c) + 1;
-            if (g <= 0)
-                g = 1;
-            mu = min + (static_cast<double>(g) - 0.5) * c;
+            double g = classOf() + 1.0;
+            if (g <= 0.0)
+                g = 1.0;
+            mu = centreOf(g);
         }
         break;
     default:
