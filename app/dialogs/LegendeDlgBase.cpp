@@ -30,6 +30,7 @@ QGridLayout* CLegendeDlgBase::makeRowGrid()
 QLabel* CLegendeDlgBase::addHead(QGridLayout* rows, int column)
 {
     auto* head = new QLabel(this);
+    head->setTextFormat(Qt::PlainText); // dictionary text, never markup
     rows->addWidget(head, 0, column);
     return head;
 }

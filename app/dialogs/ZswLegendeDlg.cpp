@@ -81,6 +81,7 @@ void ZswLegendeDlg::build()
         const int line = 1 + (k < 9 ? k : k - 9);
         rows->addWidget(new QLabel(rowLabel(k), this), line, 4 * block);
         auto* range = new QLabel(this);
+        range->setTextFormat(Qt::PlainText);
         range->setObjectName(QStringLiteral("range%1").arg(k));
         range->setMinimumWidth(110);
         mRanges[static_cast<std::size_t>(k)] = range;
@@ -92,6 +93,7 @@ void ZswLegendeDlg::build()
     }
     for (int row : {18, 19}) {
         auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText); // dictionary text, never markup
         mExtraLabels[static_cast<std::size_t>(row - 18)] = label;
         CColorLabel* box = makeColourBox(QStringLiteral("colour%1").arg(row));
         mBoxes[static_cast<std::size_t>(row)] = box;
