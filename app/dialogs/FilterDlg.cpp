@@ -280,7 +280,12 @@ void CFilterDlg::readTimes()
     auto take = [this](QDateEdit* date, QTimeEdit* clock, const QDateTime& shown, platform::OleDateTime& t) {
         if (date->date() == shown.date() && clock->time() == shown.time())
             return;
-        t = combine(date->date(), clock->time()) - mLocalOffset;
+        // Records are timed to the second: the period's ends land on the very moment of a record's second,
+        // or the one at an end would fall out by a rounding of the offset.
+        const platform::OleDateTime meter = combine(date->date(), clock->time()) - mLocalOffset;
+        t = meter.isValid() ? platform::OleDateTime(meter.year(), meter.month(), meter.day(), meter.hour(),
+                                                    meter.minute(), meter.second())
+                            : meter;
     };
     take(mDateFrom, mClockFrom, mShownFrom, mWork.TimeFrom);
     take(mDateTo, mClockTo, mShownTo, mWork.TimeTo);

@@ -70,3 +70,41 @@ TEST(FilterDialogTimesTest, ATimeTheUserChangesIsTakenOverInMeterTime)
     EXPECT_EQ(filter.TimeTo.minute(), 0);
     EXPECT_TRUE(filter.TimeFrom == from) << "the untouched row stays as it was";
 }
+
+TEST(FilterDialogTimesTest, APeriodTypedToTheSecondOfARecordShowsThatRecord)
+{
+    std::unique_ptr<GlobalDataBlock> data = makeProject();
+    FilterContext context;
+    context.CurrentLayer = 1;
+    context.LayerCount = 2;
+    context.MachineCount = 3;
+    int hidden = 0;
+    for (double offsetHours : {0.0, 1.0, 2.0, -5.0, 5.5}) {
+        data->SettingSlots.setDouble(ProjectSettings::LocalTimeOffset, offsetHours / 24.0);
+        for (int second = 0; second < 86400; second += 1793) {
+            MeasurementRecord r = recordAt(0.0, 0.0);
+            r.Time = EncodeRecordTime(15, 6, 2024, second / 3600, second / 60 % 60, second % 60, 0);
+            // The record's moment in local time, as the user reads it off a local clock.
+            const platform::OleDateTime local = RecordTime(r.Time) + offsetHours / 24.0;
+            const QDate day(local.year(), local.month(), local.day());
+            const QTime clock(local.hour(), local.minute(), local.second());
+            FilterSettings filter = FilterSettings::defaults(platform::OleDateTime(2024, 6, 15, 12, 0, 0));
+            filter.FilterActive = 1;
+            filter.LayerShown = {1, 1};
+            filter.MachineShown = {1, 1, 1};
+            CFilterDlg dlg(filter, *data, false);
+            // Both ends of the period on the record's second.
+            for (const char* name : {"dateFrom", "dateTo"})
+                dlg.findChild<QDateEdit*>(QString::fromLatin1(name))->setDate(day);
+            for (const char* name : {"timeFrom", "timeTo"})
+                dlg.findChild<QTimeEdit*>(QString::fromLatin1(name))->setTime(clock);
+            dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            ASSERT_EQ(dlg.result(), QDialog::Accepted);
+            if (!RecordPassesFilter(filter, r, context)) {
+                ++hidden;
+                ADD_FAILURE() << "offset " << offsetHours << " h, record at second " << second;
+            }
+        }
+    }
+    EXPECT_EQ(hidden, 0);
+}
