@@ -5,6 +5,7 @@
 #include "mapview/Footprint.h"
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -74,7 +75,9 @@ void filterOne(GlobalDataBlock& data, const FilterSettings& filter, const Filter
 {
     if (RecordPassesFilter(filter, e.Record, context)) {
         e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus | RecordStatus::Shown);
-        data.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        // A position that is no number (a damaged file) would make the whole extent no number.
+        if (std::isfinite(e.Record.Latitude) && std::isfinite(e.Record.Longitude))
+            data.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
     } else {
         e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus & ~RecordStatus::Shown);
     }
