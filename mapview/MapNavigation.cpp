@@ -68,8 +68,11 @@ WindowView ZoomToDataView(const GraphicWindowState& s, const DataExtent& extent,
             const double dy = (section->MaxValue - section->MinValue) / 25.0;
             r[XMin] = section->FirstDistance - dx;
             r[XMax] = section->LastDistance + dx;
-            r[YMin] = section->MinValue - dy;
-            r[YMax] = section->MaxValue + dy;
+            // Limits that are no number (values of a damaged file) keep the value range as it is.
+            if (std::isfinite(section->MinValue - dy) && std::isfinite(section->MaxValue + dy)) {
+                r[YMin] = section->MinValue - dy;
+                r[YMax] = section->MaxValue + dy;
+            }
         } else {
             r[XMin] = 0.0;
             r[XMax] = 1.0;
