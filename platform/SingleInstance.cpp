@@ -2,8 +2,12 @@
 
 #include "platform/DorvHome.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -42,9 +46,30 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::tryAcquire()
 {
-    if (!mHeld)
+    if (mHeld)
+        return true;
+    mHeld = mLock->tryLock(0);
+    if (!mHeld && mLock->error() == QLockFile::LockFailedError && isDamagedLock()) {
+        // Left empty or cut short (power lost while it was written): it names no owner, so none is alive.
+        mLock->removeStaleLockFile();
         mHeld = mLock->tryLock(0);
+    }
     return mHeld;
+}
+
+bool SingleInstance::isDamagedLock() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (mLock->getLockInfo(&pid, &host, &app))
+        return false;
+    // A starter writes its lock right after creating it; one that young may be in that moment.
+    const QFileInfo info(mPath);
+    if (!info.isFile())
+        return false;
+    const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+    return std::abs(age) > DamagedLockGraceMs;
 }
 
 } // namespace platform

@@ -12,7 +12,8 @@ namespace platform {
  *
  * The lock is a file in the runtime folder (`XDG_RUNTIME_DIR`, else the
  * program's home folder) with a plain name made from the mutex's name. A lock left by a process
- * that died is taken over.
+ * that died is taken over, and so is one that names no owner (empty or damaged) once it is older
+ * than `DamagedLockGraceMs`.
  */
 class SingleInstance
 {
@@ -24,6 +25,8 @@ public:
 
     /** \brief Takes the lock; false when another live process holds it (or the file cannot be made). */
     bool tryAcquire();
+    //! Age after which a lock file naming no owner counts as left behind.
+    static constexpr qint64 DamagedLockGraceMs = 5000;
     bool isHeld() const { return mHeld; }
     QString lockFilePath() const { return mPath; }
 
@@ -33,6 +36,8 @@ public:
     static QString lockFileName(const QString& mutexName);
 
 private:
+    bool isDamagedLock() const;
+
     QString mPath;
     std::unique_ptr<QLockFile> mLock;
     bool mHeld = false;

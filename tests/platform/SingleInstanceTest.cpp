@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -42,4 +44,26 @@ TEST(SingleInstanceTest, ASecondHolderIsRefusedUntilTheFirstGoes)
     first.reset();
     platform::SingleInstance second(name);
     EXPECT_TRUE(second.tryAcquire());
+}
+
+TEST(SingleInstanceTest, ALockFileLeftEmptyOrDamagedDoesNotKeepTheProgramFromStarting)
+{
+    TempHome home;
+    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
+    // What a power cut while the lock was being written leaves behind, found at the next start.
+    for (const QByteArray& content : {QByteArray(), QByteArray("garbage"), QByteArray("\n\n\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        platform::SingleInstance probe(name);
+        QFile f(probe.lockFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        f.close();
+        auto instance = std::make_unique<platform::SingleInstance>(name);
+        EXPECT_TRUE(instance->tryAcquire());
+        // The lock taken over is a real one again: a second holder is refused.
+        EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
+    }
 }
