@@ -23,6 +23,7 @@ struct LogFile
 {
     std::mutex lock;
     std::unique_ptr<QFile> file;
+    QString path; //!< of the open file (a file opened by handle keeps no name)
 };
 
 LogFile& logFile(TraceLog log)
@@ -48,10 +49,12 @@ bool OpenTraceLog(TraceLog log, const QString& path)
     LogFile& f = logFile(log);
     std::lock_guard g(f.lock);
     f.file.reset();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    auto file = std::make_unique<QFile>();
+    // Only a regular file: a FIFO in the log's place would hold the opener or swallow the log.
+    if (!platform::openRegularFileToWrite(*file, path))
         return false;
     f.file = std::move(file);
+    f.path = path;
     return true;
 }
 
@@ -73,7 +76,7 @@ QString TraceLogPath(TraceLog log)
 {
     LogFile& f = logFile(log);
     std::lock_guard g(f.lock);
-    return f.file ? f.file->fileName() : QString();
+    return f.file ? f.path : QString();
 }
 
 void WriteExceptLog(QByteArrayView text)
@@ -106,12 +109,13 @@ bool NetworkLogFile::open(const QString& path)
 {
     std::lock_guard g(mLock);
     mFile.reset();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    auto file = std::make_unique<QFile>();
+    if (!platform::openRegularFileToWrite(*file, path))
         return false;
     file->write("\xFF\xFE", 2);
     file->flush();
     mFile = std::move(file);
+    mPath = path;
     return true;
 }
 
@@ -130,7 +134,7 @@ bool NetworkLogFile::isOpen() const
 QString NetworkLogFile::path() const
 {
     std::lock_guard g(mLock);
-    return mFile ? mFile->fileName() : QString();
+    return mFile ? mPath : QString();
 }
 
 void NetworkLogFile::write(QStringView text)

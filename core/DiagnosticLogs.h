@@ -72,6 +72,7 @@ public:
 private:
     mutable std::mutex mLock;
     std::unique_ptr<QFile> mFile;
+    QString mPath;
 };
 
 /** \brief The communication thread as the log opener and closer see it.

@@ -15,6 +15,11 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +204,44 @@ TEST_F(DiagnosticLogsTest, WritesFromAnotherThreadNeverOverlapAClose)
     for (const QString& name : projectFiles(QStringLiteral("Draw_*"))) {
         const QByteArray bytes = readAll(mSite + QStringLiteral("/Project/") + name);
         EXPECT_EQ(bytes.size() % line.size(), 0) << name.toStdString(); // whole lines only
+    }
+}
+
+TEST_F(DiagnosticLogsTest, AFifoWhereALogWouldGoIsLeftAloneAndTheLogStaysClosed)
+{
+    mark("DataLog.txt");
+    mark("NetLog.txt");
+    const QString stamp = DiagnosticLogStamp(kFirst);
+    const QString project = mSite + QStringLiteral("/Project/");
+    const QStringList fifos = {project + QStringLiteral("Except_") + stamp + QStringLiteral(".txt"),
+                               project + QStringLiteral("Abschnitt-01_") + stamp + QStringLiteral(".log")};
+    std::vector<int> readers;
+    for (const QString& fifo : fifos) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        // A reader keeps the FIFO open, so a writer opening it would not block but pour the log into it.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+    }
+
+    OpenDiagnosticLogs(mTargets, kFirst);
+    EXPECT_FALSE(IsTraceLogOpen(TraceLog::Except));
+    EXPECT_TRUE(IsTraceLogOpen(TraceLog::Client)) << "the other logs open regardless";
+    EXPECT_FALSE(mComm.networkLog().isOpen());
+    EXPECT_EQ(mComm.starts, 1);
+    WriteExceptLog("lost\r\n");
+    mComm.networkLog().write(u"lost\r\n");
+    for (int fd : readers) {
+        char byte = 0;
+        EXPECT_LE(::read(fd, &byte, 1), 0) << "nothing reached the FIFO";
+        ::close(fd);
+    }
+    for (const QString& fifo : fifos) {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo.toStdString();
     }
 }
 
