@@ -140,6 +140,9 @@ void Registry::refresh()
         break;
     case StoreState::Unreadable: {
         // Half an edit, or no store at all: it is kept beside before the program writes its own.
+        // Only a regular file is copied: reading a FIFO to copy it would wait for a writer for ever.
+        if (!QFileInfo(mFile).isFile())
+            break;
         const QString kept = mFile + QStringLiteral(".unreadable");
         QFile::remove(kept);
         QFile::copy(mFile, kept);
@@ -177,6 +180,8 @@ void Registry::save() const
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (mFile.isEmpty())
         return; // a store without a file (fuzzing) only encodes
+    if (const QFileInfo target(mFile); target.exists() && !target.isFile())
+        return; // a FIFO, folder or device in the store's place is left alone; the change stays in memory
     QSaveFile f(mFile);
     // Unbuffered: a full disk fails the write, never the unchecked flush of the commit (which would put a
     // short file in place of the store).

@@ -236,3 +236,21 @@ TEST_F(RegistryTest, AStoreNamedLikeTheFileButNoRegularFileIsNotRead)
     Registry fifo(path); // would wait for a writer if it were opened as a file
     EXPECT_TRUE(fifo.keyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE")));
 }
+
+TEST_F(RegistryTest, AChangeLeavesAFifoInTheStoresPlaceAloneAndDoesNotWaitForIt)
+{
+    const QString path = home.file(QStringLiteral("fifo-store.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    Registry fifo(path);
+    // Keeping a copy of an unreadable store must not open the FIFO: without a writer that waits for ever.
+    EXPECT_TRUE(fifo.createKey(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg")));
+    EXPECT_TRUE(fifo.setValue(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg"), QStringLiteral("Name"),
+                              RegValue::fromText(QStringLiteral("v"))));
+    EXPECT_EQ(fifo.value(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg"), QStringLiteral("Name")),
+              RegValue::fromText(QStringLiteral("v")));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
