@@ -19,6 +19,7 @@ CAutoRestartDlg::CAutoRestartDlg(QWidget* parent) : QDialog(parent, Qt::Dialog |
     mLabel = new QLabel(QStringLiteral("Auto Restart"), this);
     mLabel->setObjectName(QStringLiteral("text"));
     mLabel->setAlignment(Qt::AlignCenter);
+    mLabel->setTextFormat(Qt::PlainText); // the text comes from the dictionary file: never markup
     layout->addWidget(mLabel);
     setFixedSize(457, 26);
 

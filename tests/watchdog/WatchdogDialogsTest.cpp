@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,18 @@ TEST(AutoRestartDlgTest, ShowsItsTextAndClosesItselfAfterTwoSeconds)
               std::chrono::milliseconds(CAutoRestartDlg::ShowMs - 50));
     EXPECT_EQ(shown, QStringLiteral("Neustart"));
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST(AutoRestartDlgTest, ADictionaryTextThatLooksLikeMarkupIsShownAsWritten)
+{
+    CAutoRestartDlg dlg;
+    dlg.Text = QStringLiteral("<b>Auto</b> <img src=\"/etc/hostname\"> Restart");
+    dlg.show();
+    const auto* label = dlg.findChild<QLabel*>(QStringLiteral("text"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(dlg.shownText(), dlg.Text);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    dlg.close();
 }
 
 TEST(EndlosschleifeDlgTest, ParseDurationAcceptsNumbersFromZeroToOneDay)
