@@ -235,10 +235,13 @@ void CDorvView::wireSubsystems()
 
 void CDorvView::showMessage(const QString& text)
 {
-    QMessageBox::warning(this,
-                         QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv")
-                                                                   : QApplication::applicationName(),
-                         text);
+    QMessageBox box(QMessageBox::Warning,
+                    QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv")
+                                                              : QApplication::applicationName(),
+                    text, QMessageBox::Ok, this);
+    // The texts carry file names and library messages: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void CDorvView::showSwitchState(bool online, bool recording)

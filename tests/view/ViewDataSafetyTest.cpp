@@ -158,6 +158,28 @@ TEST_F(ViewDataSafetyTest, RecordingThatCannotOpenTheSectionsFileTellsTheDriverW
     EXPECT_FALSE(start->isChecked());
 }
 
+TEST_F(ViewDataSafetyTest, AJobSiteNameThatLooksLikeMarkupIsToldAsWritten)
+{
+    start();
+    // A job site copied in from elsewhere may bear any name the file system takes.
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = home.file(QStringLiteral("Sites/Site <b>A</b> <img src=\"x.png\">"));
+    ASSERT_TRUE(QDir().mkpath(g.SiteFolder + QStringLiteral("/Project")));
+    const QString path = ProjectFilePath(g);
+    ASSERT_FALSE(QFile::exists(path));
+    QString told;
+    Qt::TextFormat format = Qt::AutoText;
+    auto timer = dialogtest::whenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    view->OnCommand(ID_RECORDING);
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
+    EXPECT_TRUE(told.contains(path)) << told.toStdString();
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST_F(ViewDataSafetyTest, TheFilterDialogsOkWaitsForTheLockTheRenderThreadHolds)
 {
     start();
