@@ -133,6 +133,7 @@ Registry::StoreState Registry::parseStore(const QByteArray& bytes, QMap<QString,
 
 void Registry::refresh()
 {
+    mHoldWrites = false;
     QMap<QString, Key> keys;
     switch (readStore(keys)) {
     case StoreState::Read:
@@ -145,7 +146,8 @@ void Registry::refresh()
             break;
         const QString kept = mFile + QStringLiteral(".unreadable");
         QFile::remove(kept);
-        QFile::copy(mFile, kept);
+        // Not kept beside: it is the only copy of what it holds, so it is not written over either.
+        mHoldWrites = !QFile::copy(mFile, kept);
         break;
     }
     case StoreState::Missing:
@@ -178,8 +180,9 @@ void Registry::save() const
     QJsonObject root;
     root.insert(QStringLiteral("keys"), keys);
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (mFile.isEmpty())
-        return; // a store without a file (fuzzing) only encodes
+    // A store without a file (fuzzing) only encodes; one held back keeps the change in memory.
+    if (mFile.isEmpty() || mHoldWrites)
+        return;
     if (const QFileInfo target(mFile); target.exists() && !target.isFile())
         return; // a FIFO, folder or device in the store's place is left alone; the change stays in memory
     QSaveFile f(mFile);

@@ -44,8 +44,9 @@ struct RegValue
  * Every change first takes the file as it stands on disk and applies only
  * that change to it, so what a user edits in the file while the program
  * runs is kept (and read from then on). A file that does not read as a
- * store is kept as "registry.json.unreadable" before it is written anew;
- * only a regular file is read.
+ * store is kept as "registry.json.unreadable" before it is written anew
+ * (while it cannot be kept so, it is not written over and changes stay in
+ * memory); only a regular file is read.
  *
  * Thread-safe: every call takes the store's lock.
  */
@@ -111,6 +112,7 @@ private:
 
     QString mFile;
     QMap<QString, Key> mKeys; // normalised path -> key
+    bool mHoldWrites = false; // the file does not read and could not be kept beside: it is not written over
     mutable std::recursive_mutex mMutex;
 };
 

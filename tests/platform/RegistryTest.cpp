@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,6 +208,25 @@ TEST_F(RegistryTest, AStoreThatDoesNotReadIsKeptBesideBeforeItIsWrittenAnew)
     RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("again"));
     EXPECT_EQ(readStoreFile(reg.fileName() + QStringLiteral(".unreadable")), halfEdit);
     EXPECT_EQ(Registry(reg.fileName()).value(key, QStringLiteral("Mine"))->text, QStringLiteral("again"));
+}
+
+TEST_F(RegistryTest, AStoreThatDoesNotReadAndCannotBeKeptBesideIsNotWrittenOver)
+{
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("program"));
+    const QByteArray halfEdit = "{ \"keys\": [ { \"path\": ";
+    ASSERT_TRUE(writeStoreFile(reg.fileName(), halfEdit));
+    // A folder in the way of the copy beside stands for any copy that fails (no rights, no room).
+    ASSERT_TRUE(QDir().mkpath(reg.fileName() + QStringLiteral(".unreadable/x")));
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("again"));
+    EXPECT_EQ(readStoreFile(reg.fileName()), halfEdit) << "the only copy of the store is not replaced";
+    EXPECT_EQ(RegReadString(key + QStringLiteral("\\Mine"), QString()), QStringLiteral("again"))
+        << "the change holds while the program runs";
+
+    // Once the way is clear, the next change keeps the store beside and writes anew.
+    ASSERT_TRUE(QDir(reg.fileName() + QStringLiteral(".unreadable")).removeRecursively());
+    RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("third"));
+    EXPECT_EQ(readStoreFile(reg.fileName() + QStringLiteral(".unreadable")), halfEdit);
+    EXPECT_EQ(Registry(reg.fileName()).value(key, QStringLiteral("Mine"))->text, QStringLiteral("third"));
 }
 
 TEST_F(RegistryTest, NumbersOutsideTheirRangeAreClampedWhenTheStoreIsRead)
