@@ -209,13 +209,23 @@ void NewSection(const ProjectCommandHooks& hooks)
         return;
 
     hooks.call(hooks.CloseDiagnosticLogs);
+    const QString oldName = g.SectionName;
+    const QString oldKey = g.ProjectKey;
     g.SectionName = name;
     g.ProjectKey = ComputeProjectKey(g);
+    CreatePathLevels(g.SiteFolder + QStringLiteral("/Project/"));
+    if (WriteProject(g, path, false, true) != ProjectWriteResult::Written) {
+        // Without its file the new section could keep no record: the open one stays, records and all.
+        WriteExceptLog("NewSection-WriteFailed\r\n");
+        g.SectionName = oldName;
+        g.ProjectKey = oldKey;
+        hooks.call(hooks.OpenDiagnosticLogs);
+        hooks.showMessage(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path),
+                          QString());
+        return;
+    }
     // A restart (also one by the watchdog) reopens the new section.
     platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), name);
-    CreatePathLevels(g.SiteFolder + QStringLiteral("/Project/"));
-    if (WriteProject(g, path, false, true) != ProjectWriteResult::Written)
-        WriteExceptLog("NewSection-WriteFailed\r\n");
     RemoveAllRecords(g);
     hooks.call(hooks.ApplyFilterToAll);
     hooks.call(hooks.LayoutView);

@@ -268,6 +268,35 @@ TEST_F(NewProjectTest, ANewSectionIsTheOneARestartReopensAndCarriesItsOwnKey)
     EXPECT_TRUE(ProjectInfoText(g).contains(expected));
 }
 
+TEST_F(NewProjectTest, ANewSectionWhoseFileCannotBeWrittenLeavesTheOpenSectionAsItWas)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    g.ProjectKey = ComputeProjectKey(g);
+    const QString key = g.ProjectKey;
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
+    // A name longer than any file name can be.
+    const QString tooLong(300, QLatin1Char('n'));
+    script.texts.push_back(tooLong);
+    script.calls.clear();
+
+    NewSection(projectCommandHooks());
+
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(g.ProjectKey, key);
+    EXPECT_EQ(listedTimes().size(), 2u) << "the open section's records stay";
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
+              QStringLiteral("Abschnitt-01"));
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages.first().contains(tooLong)) << script.messages.first().toStdString();
+    EXPECT_EQ(script.calls.count(QStringLiteral("CloseDiagnosticLogs")),
+              script.calls.count(QStringLiteral("OpenDiagnosticLogs")));
+}
+
 TEST_F(NewProjectTest, ANewJobSiteCarriesItsOwnKey)
 {
     globalData().ProjectKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
