@@ -11,6 +11,8 @@
 #include "app/controls/DorvGrafik.h"
 #include "app/dialogs/PlayerDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
+#include "acquisition/RecordListInsert.h"
+#include "mapview/RenderThread.h"
 #include "texts/Units.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/BitmapTestSupport.h"
@@ -24,6 +26,7 @@
 #include <QStatusBar>
 
 #include <climits>
+#include <map>
 #include <cmath>
 #include <numbers>
 
@@ -124,6 +127,50 @@ TEST_F(ViewToolPathsTest, ZoomToDataAndTheZoomStepsOnASectionChartChangeOnlyItsR
         }
         EXPECT_EQ(windowState(0).View, map) << step.command;
     }
+}
+
+TEST_F(ViewToolPathsTest, AfterDeletingTheShownRecordsThePointInformationNamesNoRecordThatReusedANode)
+{
+    frame->openRecordedSection(home);
+    // From here nothing rebuilds the windows behind the test's back, as while the render thread is busy.
+    view()->Render->stopAndWait();
+    const GraphicWindowState& s = windowState(0);
+    ASSERT_NE(s.WindowType, WindowTypes::SectionChart);
+    ASSERT_NE(s.WindowType, WindowTypes::Histogram);
+    std::map<POSITION, QPoint> pixelNaming;
+    for (int y = 0; y < s.RasterHeight; ++y)
+        for (int x = 0; x < s.RasterWidth; ++x)
+            if (const uint32_t l0 = CellLayer(s, 0, x, y); l0 != 0)
+                pixelNaming.emplace(l0, QPoint(x, y));
+    ASSERT_GT(pixelNaming.size(), 100u);
+    const int before = recordCount();
+
+    sharedRuntime().ActiveWindow = 0;
+    view()->OnCommand(ID_PUNKTE_LOESCHEN);
+    ASSERT_LT(recordCount(), before);
+
+    // Records of the meter arriving meanwhile, far north of the windows: they take the freed nodes.
+    std::vector<POSITION> added;
+    for (int i = 0; i < 40; ++i) {
+        RecordListEntry e{};
+        e.Record.Time = EncodeRecordTime(16, 6, 2024, 9, 0, i, 0);
+        std::tie(e.Record.Latitude, e.Record.Longitude) = position(5000.0 + i, 0.0);
+        e.Record.Altitude = 777.77f;
+        e.Record.Maschine = 1;
+        e.Record.Schicht = 1;
+        added.push_back(InsertRecordSorted(globalData(), e));
+    }
+    int clicked = 0;
+    for (const POSITION p : added) {
+        const auto it = pixelNaming.find(p);
+        if (it == pixelNaming.end())
+            continue;
+        ++clicked;
+        view()->ShowPointInfo(0, it->second.x(), it->second.y());
+        EXPECT_FALSE(status().contains(QStringLiteral("777.77"))) << status().toStdString();
+        EXPECT_TRUE(status().contains(QStringLiteral("keine Angaben"))) << status().toStdString();
+    }
+    ASSERT_GT(clicked, 0) << "no new record took the node of a painted one";
 }
 
 TEST_F(ViewToolPathsTest, ZoomToDataAndTheZoomStepsOnAHistogramRescaleItAndItsAxis)
