@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <mutex>
 
 using namespace Cmd;
@@ -161,14 +162,20 @@ void CDorvView::ZoomToData()
         extent = {store.MinLatitude, store.MaxLatitude, store.MinLongitude, store.MaxLongitude};
     }
     // The computed section's distances and the range of its pass values, when it has passes.
+    // A damaged record's value says nothing about the range; with no number at all the limits stay none.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
     std::optional<MapNavigation::SectionDataRange> section;
+    bool anyNumber = false;
     for (const SectionSample& sample : SectionSamples.SectionSamples)
         for (const double value : sample.Values) {
             if (!section)
                 section = MapNavigation::SectionDataRange{SectionSamples.SectionFirstDistance,
-                                                          SectionSamples.SectionLastDistance, value, value};
-            section->MinValue = std::min(section->MinValue, value);
-            section->MaxValue = std::max(section->MaxValue, value);
+                                                          SectionSamples.SectionLastDistance, none, none};
+            if (!std::isfinite(value))
+                continue;
+            section->MinValue = anyNumber ? std::min(section->MinValue, value) : value;
+            section->MaxValue = anyNumber ? std::max(section->MaxValue, value) : value;
+            anyNumber = true;
         }
     SetWindowView(w, MapNavigation::ZoomToDataView(s, extent, section, DisplayPixelsPerMetre), 1);
     if (s.WindowType == WindowTypes::Histogram) {

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 
 #include <climits>
+#include <limits>
 #include <map>
 #include <cmath>
 #include <numbers>
@@ -127,6 +128,57 @@ TEST_F(ViewToolPathsTest, ZoomToDataAndTheZoomStepsOnASectionChartChangeOnlyItsR
         }
         EXPECT_EQ(windowState(0).View, map) << step.command;
     }
+}
+
+TEST_F(ViewToolPathsTest, ZoomToDataOnASectionChartSkipsValuesThatAreNoNumber)
+{
+    frame->openRecordedSection(home);
+    computeSectionAcrossTheLanes();
+    sharedRuntime().ActiveWindow = 1;
+    SectionData& d = view()->SectionSamples;
+    double low = 1e300, high = -1e300;
+    for (const SectionSample& sample : d.SectionSamples)
+        for (const double v : sample.Values) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    ASSERT_LT(low, high);
+    const auto first = std::find_if(d.SectionSamples.begin(), d.SectionSamples.end(),
+                                    [](const SectionSample& sample) { return !sample.Values.empty(); });
+    ASSERT_NE(first, d.SectionSamples.end());
+    // A damaged record's value, first of all: the range comes from the others.
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        const double kept = first->Values.front();
+        first->Values.front() = bad;
+        WindowView scrolled = windowState(1).View;
+        scrolled.SectionRange[ChartRange::YMin] = 1000.0;
+        scrolled.SectionRange[ChartRange::YMax] = 2000.0;
+        view()->SetWindowView(1, scrolled, 1);
+        view()->OnCommand(ID_ZOOM_ANPASSEN);
+        const auto& r = windowState(1).View.SectionRange;
+        EXPECT_NEAR(r[ChartRange::YMin], low - (high - low) / 25.0, 1e-9);
+        EXPECT_NEAR(r[ChartRange::YMax], high + (high - low) / 25.0, 1e-9);
+        first->Values.front() = kept;
+    }
+
+    // Passes whose values are all no number: the distances still set the x range, y stays.
+    for (SectionSample& sample : d.SectionSamples)
+        std::fill(sample.Values.begin(), sample.Values.end(), std::numeric_limits<double>::quiet_NaN());
+    WindowView scrolled = windowState(1).View;
+    scrolled.SectionRange[ChartRange::XMin] = 5.0;
+    scrolled.SectionRange[ChartRange::XMax] = 6.0;
+    scrolled.SectionRange[ChartRange::YMin] = 1000.0;
+    scrolled.SectionRange[ChartRange::YMax] = 2000.0;
+    view()->SetWindowView(1, scrolled, 1);
+    view()->OnCommand(ID_ZOOM_ANPASSEN);
+    const auto& r = windowState(1).View.SectionRange;
+    const double dx = (d.SectionLastDistance - d.SectionFirstDistance) / 25.0;
+    EXPECT_NEAR(r[ChartRange::XMin], d.SectionFirstDistance - dx, 1e-9);
+    EXPECT_NEAR(r[ChartRange::XMax], d.SectionLastDistance + dx, 1e-9);
+    EXPECT_EQ(r[ChartRange::YMin], 1000.0);
+    EXPECT_EQ(r[ChartRange::YMax], 2000.0);
 }
 
 TEST_F(ViewToolPathsTest, AfterDeletingTheShownRecordsThePointInformationNamesNoRecordThatReusedANode)
