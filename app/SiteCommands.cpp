@@ -48,6 +48,10 @@ const QString kSaveFailed = QStringLiteral(
 //! Below this a copy shows no progress window.
 int sProgressAfterMs = 400;
 
+//! Set while a copy runs: until its progress window shows, the main window still takes clicks, and a second
+//! import or backup would start inside the first one's loop.
+bool sCopyRunning = false;
+
 //! The failed save's text with the system's reason (a full disk, a folder without write access).
 QString SaveFailedText(const QString& path, const QString& reason)
 {
@@ -97,6 +101,7 @@ CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QStrin
     SiteCopyJob job;
     if (!job.start(source, target))
         return CopyOutcome::Failed;
+    sCopyRunning = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog progress(target, appTexts().current(kCancel), 0, 1000, owner);
     progress.setObjectName(QStringLiteral("copyProgress"));
@@ -125,6 +130,7 @@ CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QStrin
     poll.stop();
     progress.reset();
     QApplication::restoreOverrideCursor();
+    sCopyRunning = false;
     if (job.succeeded())
         return CopyOutcome::Copied;
     return stopped ? CopyOutcome::Stopped : CopyOutcome::Failed;
@@ -151,6 +157,8 @@ bool reportCopy(QWidget* owner, CopyOutcome outcome, const QString& target, int 
 
 void ImportDataTree(CDorvView& view)
 {
+    if (sCopyRunning)
+        return;
     const QString targetRoot =
         platform::Profile::getString(QStringLiteral("Settings"), QStringLiteral("Project"));
     const QString chosen = BrowseForFolder(TransferStartFolder(), &view, true);
@@ -174,7 +182,7 @@ void ImportDataTree(CDorvView& view)
 void BackupDataTree(CDorvView& view)
 {
     const QString site = globalData().SiteFolder;
-    if (site.isEmpty() || sharedRuntime().Recording.load() != 0)
+    if (sCopyRunning || site.isEmpty() || sharedRuntime().Recording.load() != 0)
         return;
     const QString name = LastFolderName(site);
     const QDateTime now = QDateTime::currentDateTime();

@@ -278,3 +278,56 @@ TEST_F(SiteCommandsTest, ALongCopyShowsItsProgressAndCancelTakesItBack)
         << messages.texts.first().toStdString();
     EXPECT_FALSE(QFileInfo::exists(workRoot + QStringLiteral("Big")));
 }
+
+TEST_F(SiteCommandsTest, AClickOnTheArchiveButtonWhileACopyRunsStartsNoSecondOne)
+{
+    // Until its progress window shows, a copy leaves the main window open to clicks.
+    const QString site = makeSite(workRoot + QStringLiteral("Baustelle"));
+    globalData().SiteFolder = site;
+    program.view()->UpdateCommandStates();
+    const QString stick = program.home.file(QStringLiteral("Stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    auto* archive = qobject_cast<QPushButton*>(program.view()->control(Cmd::IDC_SPEICHERN_BTN));
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(archive->isEnabled());
+    SetCopyProgressDelay(1000000);
+
+    int browsed = 0;
+    bool clicked = false;
+    QTimer duringCopy;
+    QObject::connect(&duringCopy, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != nullptr) {
+            if (auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++browsed;
+                if (browsed == 1) {
+                    f->setDirectory(stick);
+                    if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(stick);
+                    QMetaObject::invokeMethod(f, "accept");
+                } else {
+                    f->reject();
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages.texts.append(box->text());
+                box->accept();
+            }
+            return;
+        }
+        // No dialog up and the wait cursor on: the copy's own loop runs.
+        if (!clicked && QApplication::overrideCursor() != nullptr) {
+            clicked = true;
+            // From a timer of its own: this one must go on answering dialogs meanwhile.
+            QTimer::singleShot(0, archive, [archive] { archive->click(); });
+        }
+    });
+    duringCopy.start(1);
+    command(Cmd::IDC_SPEICHERN_BTN);
+    QTest::qWait(50);
+    duringCopy.stop();
+    SetCopyProgressDelay(400);
+
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Speichervorgang beendet.")});
+    EXPECT_EQ(QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
