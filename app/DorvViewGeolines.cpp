@@ -6,6 +6,7 @@
 
 #include "app/CommandIds.h"
 #include "app/MainFrm.h"
+#include "app/PlainTexts.h"
 #include "app/dialogs/AuswahlDlg.h"
 #include "app/dialogs/DateienListe.h"
 #include "app/dialogs/GeoDllErweitertDlg.h"
@@ -151,9 +152,7 @@ void CDorvView::GeolineModeChanged(int on)
     if (on == 0) {
         const QString question =
             appTexts().current(TextKeepGeolines).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        const bool keep =
-            QMessageBox::question(this, QApplication::applicationName(), question,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        const bool keep = PlainYesNo(this, QApplication::applicationName(), question);
         QStringList failed;
         for (const QString& path : Geolines->KeepOrRestore(keep))
             failed << path + QStringLiteral(".hdr");

@@ -5,6 +5,7 @@
 // through the background builder's hook.
 #include "app/DorvView.h"
 
+#include "app/PlainTexts.h"
 #include "app/WaitCursor.h"
 #include "app/CommandIds.h"
 #include "app/dialogs/AuswahlDlg.h"
@@ -140,8 +141,7 @@ void CDorvView::EndMapEdit()
         return;
     }
     const QString question = appTexts().current(TextKeepMaps).replace(QLatin1Char('|'), QLatin1Char('\n'));
-    if (QMessageBox::question(this, QApplication::applicationName(), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+    if (PlainYesNo(this, QApplication::applicationName(), question))
         return; // the edits are in the description already
     const QString base = MapEditBase;
     if (!base.isEmpty() && !WriteMapHeader(base, MapGeoreferenceBackup))
@@ -192,7 +192,7 @@ void CDorvView::WarnDescriptionsNotWritten(const QStringList& paths)
         WriteExceptLog(QStringLiteral("Description not written: %1\r\n").arg(path).toUtf8());
         lines << QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path);
     }
-    QMessageBox::warning(this, QApplication::applicationName(), lines.join(QLatin1Char('\n')));
+    PlainWarning(this, QApplication::applicationName(), lines.join(QLatin1Char('\n')));
 }
 
 // --- Import and saving ---------------------------------------------------------------------------

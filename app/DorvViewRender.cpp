@@ -3,6 +3,7 @@
 // `SettingsFiles`, and the wiring of the canvases and the render hooks.
 #include "app/DorvView.h"
 
+#include "app/PlainTexts.h"
 #include "app/controls/Achse.h"
 #include "app/controls/DorvGrafik.h"
 #include "core/GlobalDataBlock.h"
@@ -140,7 +141,7 @@ void CDorvView::AllocateWindowBuffers()
     const WindowAllocation result = ::AllocateWindowBuffers();
     for (bool failed : result.BitmapFailed)
         if (failed)
-            QMessageBox::warning(this, QApplication::applicationName(), appTexts().current(kBitmapMessage));
+            PlainWarning(this, QApplication::applicationName(), appTexts().current(kBitmapMessage));
 }
 
 void CDorvView::DrawMapAxes(int window)

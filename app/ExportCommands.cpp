@@ -76,6 +76,7 @@ void exportKml(CDorvView& view)
     QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Warning, QApplication::applicationName(),
                     text, QMessageBox::Ok, &view);
     box.setObjectName(QStringLiteral("exportEnded"));
+    box.setTextFormat(Qt::PlainText); // a dictionary text and a path: shown as written
     box.exec();
 }
 

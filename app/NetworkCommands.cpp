@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
+#include "app/PlainTexts.h"
 #include "app/dialogs/DorvNetzDlg.h"
 #include "app/dialogs/TestDlg.h"
 #include "core/GlobalDataBlock.h"
@@ -75,9 +76,8 @@ void ConnectCommunicationThread(CDorvView& view, CCommunicationThread& thread)
             [target, text] {
                 if (!target)
                     return;
-                QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                                QMessageBox::Ok, target.data());
-                box.exec();
+                ShowPlainMessage(target.data(), QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                                 text);
             },
             Qt::QueuedConnection);
     };

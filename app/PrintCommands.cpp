@@ -3,6 +3,7 @@
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "app/WaitCursor.h"
 #include "app/Watchdog.h"
 #include "app/controls/ColorScrollBar.h"
@@ -444,10 +445,11 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         const QString rest = restPrinted ? QStringLiteral("die übrigen Seiten wurden gedruckt.")
                                          : QStringLiteral("es wurde nichts gedruckt.");
         for (const QString& problem : problems)
-            QMessageBox::warning(&mView, QApplication::applicationName(),
-                                 problem + QStringLiteral(" ist beschädigt oder kein lesbares Dokument und "
-                                                          "wird nicht gedruckt; ") +
-                                     rest);
+            PlainWarning(&mView, QApplication::applicationName(),
+                         problem +
+                             QStringLiteral(" ist beschädigt oder kein lesbares Dokument und "
+                                            "wird nicht gedruckt; ") +
+                             rest);
     };
     if (pages.empty() && frontPdf.isEmpty() && backPdf.isEmpty()) {
         tellProblems(false);
@@ -460,7 +462,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     QPainter painter;
     if (!painter.begin(&printer)) {
         WriteExceptLog("OnPrint: the printer cannot be opened\r\n");
-        QMessageBox::warning(
+        PlainWarning(
             &mView, QApplication::applicationName(),
             QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.").arg(printerNameOf(printer)));
         WatchdogBudget(0);
@@ -486,9 +488,9 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         !(ended && pdfComplete(printer.outputFileName()))) {
         WriteExceptLog("OnPrint: the PDF file could not be written\r\n");
         mPdfFailed = true;
-        QMessageBox::warning(&mView, QApplication::applicationName(),
-                             QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
-                                 .arg(printer.outputFileName()));
+        PlainWarning(&mView, QApplication::applicationName(),
+                     QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
+                         .arg(printer.outputFileName()));
     }
     tellProblems(true);
     WatchdogBudget(0);

@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "app/Watchdog.h"
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
@@ -149,11 +150,10 @@ void InstallProjectCommands(CDorvView& view)
         return dlg.m_value;
     };
     h.AskYesNo = [v](const QString& text, const QString& title) {
-        return QMessageBox::question(v, caption(title), text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        return PlainYesNo(v, caption(title), text);
     };
     h.ShowMessage = [v](const QString& text, const QString& title) {
-        QMessageBox::information(v, caption(title), text, QMessageBox::Ok);
+        PlainInformation(v, caption(title), text);
     };
     h.ChooseSaveFile = [v](const QString& filter, const QString& proposal) {
         QFileDialog dlg(v);

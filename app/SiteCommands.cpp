@@ -2,6 +2,7 @@
 
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "app/dialogs/GrundEinstellungenDlg.h"
 #include "app/dialogs/RegDirDlg.h"
 #include "core/DiagnosticLogs.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -61,7 +63,7 @@ QString SaveFailedText(const QString& path, const QString& reason)
 
 void tell(QWidget* owner, const QString& text)
 {
-    QMessageBox::information(owner, QApplication::applicationName(), text, QMessageBox::Ok);
+    PlainInformation(owner, QApplication::applicationName(), text);
 }
 
 QString problemText(const QString& folder, const SiteTreeCheck& check)
@@ -105,6 +107,10 @@ CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QStrin
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog progress(target, appTexts().current(kCancel), 0, 1000, owner);
     progress.setObjectName(QStringLiteral("copyProgress"));
+    // The label shows the target folder, whatever its name: as written, never as markup.
+    auto* label = new QLabel(target, &progress);
+    label->setTextFormat(Qt::PlainText);
+    progress.setLabel(label);
     progress.setWindowTitle(QApplication::applicationName());
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(sProgressAfterMs);

@@ -1,5 +1,6 @@
 #include "app/StorageMessages.h"
 
+#include "app/PlainTexts.h"
 #include "project/AppendFailures.h"
 
 #include <QApplication>
@@ -17,6 +18,6 @@ void ShowAppendFailure(QWidget& view)
     showing = true;
     const QString caption =
         QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv") : QApplication::applicationName();
-    QMessageBox::warning(&view, caption, *text);
+    PlainWarning(&view, caption, *text);
     showing = false;
 }

@@ -1,6 +1,7 @@
 #include "app/dialogs/DateiExportDlg.h"
 
 #include "app/CommandIds.h"
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "export/ExportFeed.h"
 #include "project/DataFolders.h"
@@ -24,9 +25,8 @@ void CDateiExportDlg::OnStart()
     options.CustomerTag = CustomerTag;
     options.ConfirmFeed = ConfirmFeed ? ConfirmFeed : [this](const QString& target) {
         // The project leaves the PC: the user sees where it goes and agrees first.
-        return QMessageBox::question(this, windowTitle(),
-                                     QStringLiteral("Projekt zusätzlich an %1 senden?").arg(target),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return PlainYesNo(this, windowTitle(),
+                          QStringLiteral("Projekt zusätzlich an %1 senden?").arg(target));
     };
     const GlobalDataBlock& data = globalData();
     const QString fileName = data.SiteFolder + QStringLiteral("/Export/") +

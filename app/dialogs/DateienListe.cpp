@@ -1,6 +1,7 @@
 #include "app/dialogs/DateienListe.h"
 
 #include "app/CommandIcons.h"
+#include "app/PlainTexts.h"
 #include "app/WaitCursor.h"
 #include "app/controls/MyButton.h"
 #include "app/controls/MyCheckListBox.h"
@@ -252,9 +253,7 @@ void CDateienListe::OnReturnFile()
         return;
     const QString question = text(TextReturnQuestion).replace(QLatin1Char('|'), QLatin1Char('\n'));
     const QString caption = QLatin1Char('"') + name + QLatin1Char('"');
-    const bool yes = Ask ? Ask(question, caption)
-                         : QMessageBox::question(this, caption, question, QMessageBox::Yes | QMessageBox::No,
-                                                 QMessageBox::No) == QMessageBox::Yes;
+    const bool yes = Ask ? Ask(question, caption) : PlainYesNo(this, caption, question);
     if (!yes)
         return;
     {

@@ -144,6 +144,7 @@ void CExportProgressDlg::finish(const QString& problem)
     QMessageBox box(problem.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, windowTitle(), text,
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("exportEnded"));
+    box.setTextFormat(Qt::PlainText); // a dictionary text and the run's problem: shown as written
     box.exec();
     accept();
 }

@@ -1,5 +1,6 @@
 #include "app/dialogs/GeolinienImportDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/controls/ColorLabel.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "core/DrawTextFormat.h"
@@ -261,7 +262,7 @@ void CGeolinienImportDlg::OnTarget()
     // The name becomes a file name in the library: no separators, no control characters, no "." or "..".
     const QString name = SanitizeFileName(*typed);
     if (name.isEmpty() && !typed->isEmpty())
-        QMessageBox::warning(this, windowTitle(), text(TextNameMissing));
+        PlainWarning(this, windowTitle(), text(TextNameMissing));
     mWork.SetTargetName(name);
     updateControls();
 }

@@ -1,5 +1,6 @@
 #include "app/dialogs/KalibrierungDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/controls/Achse.h"
 #include "app/controls/MyCheckListBox.h"
 #include "app/controls/MyComboBox.h"
@@ -104,13 +105,10 @@ CKalibrierungDlg::CKalibrierungDlg(GlobalDataBlock& data, bool expertMode, QWidg
     : QDialog(parent), mData(data), mExpert(expertMode), mHooks(std::move(hooks))
 {
     if (!mHooks.ask)
-        mHooks.ask = [this](const QString& question) {
-            return QMessageBox::question(this, text(kCaption), question, QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::No) == QMessageBox::Yes;
-        };
+        mHooks.ask = [this](const QString& question) { return PlainYesNo(this, text(kCaption), question); };
     if (!mHooks.tell)
         mHooks.tell = [this](const QString& m) {
-            QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), m);
+            PlainWarning(this, QGuiApplication::applicationDisplayName(), m);
         };
     if (!mHooks.saveProject)
         mHooks.saveProject = [](GlobalDataBlock& block) { SaveProject(block); };

@@ -1,5 +1,6 @@
 #include "app/dialogs/PositionsEingabeDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/WaitCursor.h"
 #include "analysis/MeasuringPointClipboard.h"
 #include "analysis/MeasuringPointTable.h"
@@ -642,6 +643,7 @@ void CPositionsEingabeDlg::showMessageEnded()
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
                     DictionaryText(sections::Meldungen, u"MELDUNG_EXPORT_BEENDET:"), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("exportEnded"));
+    box.setTextFormat(Qt::PlainText); // a dictionary text, never markup
     box.exec();
 }
 
@@ -681,8 +683,8 @@ void CPositionsEingabeDlg::OnExport()
         written = writeUtf16File(path, body);
     }
     if (!written) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path));
+        PlainWarning(this, windowTitle(),
+                     QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path));
         return;
     }
     showMessageEnded();
@@ -734,9 +736,8 @@ void CPositionsEingabeDlg::OnExportPositionsFromFile()
         return;
     const Source text = ReadSource(source);
     if (text.Status != SourceStatus::Ok && text.Status != SourceStatus::CannotOpen) {
-        QMessageBox::warning(
-            this, windowTitle(),
-            QStringLiteral("Die Datei \"%1\" ist keine lesbare Positionsliste.").arg(source));
+        PlainWarning(this, windowTitle(),
+                     QStringLiteral("Die Datei \"%1\" ist keine lesbare Positionsliste.").arg(source));
         return;
     }
     bool written = false;
@@ -746,8 +747,8 @@ void CPositionsEingabeDlg::OnExportPositionsFromFile()
             target, PositionList::Report(PositionList::Parse(text.Text), g, viewHistory(mView), nowDays));
     }
     if (!written) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
+        PlainWarning(this, windowTitle(),
+                     QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
         return;
     }
     showMessageEnded();

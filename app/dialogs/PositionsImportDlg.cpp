@@ -1,5 +1,6 @@
 #include "app/dialogs/PositionsImportDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/dialogs/DictionaryText.h"
 #include "app/dialogs/MeasuringPointFiles.h"
 #include "core/GlobalDataBlock.h"
@@ -192,7 +193,7 @@ bool CPositionsImportDlg::takeSource(const QString& path)
 {
     const Source source = ReadSource(path);
     if (source.Status != SourceStatus::Ok) {
-        QMessageBox::warning(this, windowTitle(), refusal(source.Status, path));
+        PlainWarning(this, windowTitle(), refusal(source.Status, path));
         return false;
     }
     m_sourcePath = path;

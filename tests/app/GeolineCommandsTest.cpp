@@ -23,6 +23,7 @@
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
 #include "support/FileSizeLimit.h"
+#include "texts/TextTable.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include <QStatusBar>
 
 #include <bit>
+#include <mutex>
 #include <numbers>
 
 using namespace charttest;
@@ -355,6 +357,42 @@ TEST_F(GeolineCommandsTest, DraggingInTheMoveModeShiftsTheGeolineAndLeavingWithN
     EXPECT_EQ(geolines().at(0).EastShift, 0.0);
     EXPECT_FALSE(geolines().snapshot()->EditMode);
     EXPECT_EQ(bitmap(0).pixel(pixel(0, 0.0, -0.65)), 0xFFFF00FFu);
+}
+
+TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksWithTheDictionarysQuestionAsWritten)
+{
+    openSiteWithGeolines();
+    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
+        dlg.list()->setCurrentRow(0);
+        dlg.okButton()->click();
+    });
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    ASSERT_EQ(f.view()->GeolineMoveMode, 1);
+
+    // A dictionary file may hold any text: this one looks like markup.
+    constexpr int KeepGeolines = 607;
+    const QString markup =
+        QStringLiteral("<b>Geolinien</b> <img src=\"/tmp/x.png\">|<table><tr><td>behalten?");
+    const QString before = appTexts().current(KeepGeolines);
+    {
+        std::lock_guard lock(appTexts().lock);
+        appTexts().CurrentTexts[KeepGeolines] = markup;
+    }
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        format = box.textFormat();
+        box.button(QMessageBox::No)->click();
+    });
+    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+    {
+        std::lock_guard lock(appTexts().lock);
+        appTexts().CurrentTexts[KeepGeolines] = before;
+    }
+    EXPECT_EQ(f.view()->GeolineMoveMode, 0);
+    EXPECT_EQ(text, QString(markup).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(GeolineCommandsTest, AKeptMoveTheDiskCannotTakeIsToldAndStaysOnTheScreen)

@@ -7,6 +7,7 @@
 #include "app/controls/ColorLabel.h"
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
+#include "app/dialogs/TextEingabeDlg.h"
 #include "project/ProjectOpening.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -273,4 +275,46 @@ TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
     EXPECT_FALSE(guard.fired());
     EXPECT_TRUE(QFileInfo(projectFolder + QStringLiteral("Baustelle 7/Project/Abschnitt-01.xqvx")).isFile());
     EXPECT_EQ(globalData().SiteFolder, projectFolder + QStringLiteral("Baustelle 7"));
+}
+
+TEST_F(ProjectCommandsTest, TheOverwriteQuestionNamesTheFileOfAJobSiteNamedLikeMarkupAsWritten)
+{
+    // A job site copied in from elsewhere may bear a name that Qt would draw bold with a picture.
+    const QString site = makeSite(QStringLiteral("<b>Baustelle<img src=\"x.png\"><table>"));
+    const QString existing = writeSection(site, QStringLiteral("A-02"), {recordAt(1, 0, 0)});
+    const QByteArray before = readAll(existing);
+    ASSERT_FALSE(before.isEmpty());
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("A-01");
+
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    ModalGuard guard;
+    QString question;
+    Qt::TextFormat format = Qt::AutoText;
+    // The name of the new section, then No to overwriting the file that has it.
+    QTimer poll; // a local timer: it cannot outlive what it writes to
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            question = box->text();
+            format = box->textFormat();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CTextEingabeDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->edit()->setText(QStringLiteral("A-02"));
+        poll.start();
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    });
+    view.OnCommand(Cmd::ID_DATEI_NEUERABSCHNITT);
+    EXPECT_FALSE(guard.fired());
+    EXPECT_TRUE(question.startsWith(QStringLiteral("\"%1\"").arg(existing))) << question.toStdString();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(g.SectionName, QStringLiteral("A-01"));
+    EXPECT_EQ(readAll(existing), before);
 }

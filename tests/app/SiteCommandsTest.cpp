@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -166,6 +167,27 @@ TEST_F(SiteCommandsTest, AHostileImportFolderIsRefusedWithAMessageAndNothingIsCo
     EXPECT_EQ(treeOf(workRoot), before);
 }
 
+TEST_F(SiteCommandsTest, AFolderNamedLikeMarkupIsNamedAsWrittenInTheMessage)
+{
+    // A stick's folder may bear any name: this one would be drawn bold with a picture as rich text
+    // (no quotes: the folder browser would read them as a list of names).
+    const QString folder =
+        makeSite(program.home.file(QStringLiteral("Stick/<b>Baustelle<img src=x.png><table>")));
+    QDir(folder + QStringLiteral("/Export")).removeRecursively();
+    chooseFolder(folder);
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    command(Cmd::ID_DATEI_IMPORT);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\"%1/\" ist kein Projektverzeichnis.").arg(folder)))
+        << text.toStdString();
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST_F(SiteCommandsTest, TheBackupLandsInAFolderNamedWithItsDateAndTime)
 {
     const QString site = makeSite(workRoot + QStringLiteral("Baustelle"));
@@ -266,6 +288,13 @@ TEST_F(SiteCommandsTest, ALongCopyShowsItsProgressAndCancelTakesItBack)
     whenModal<QProgressDialog>([&shown](QProgressDialog* p) {
         shown = true;
         EXPECT_TRUE(p->labelText().endsWith(QStringLiteral("/Big")));
+        // The folder's name is shown as written, never as markup.
+        const auto* label = p->findChild<QLabel*>();
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            EXPECT_EQ(label->text(), p->labelText());
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
         keepScreenshot(*p, QStringLiteral("CopyProgress"));
         p->cancel();
     });
