@@ -1,5 +1,6 @@
 #include "app/PlainTexts.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 QMessageBox::StandardButton ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -24,4 +25,10 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget* parent, QMessageBox::Icon 
     if (box.exec() == -1)
         return QMessageBox::Cancel;
     return box.standardButton(box.clickedButton());
+}
+
+void ShowLabelsAsWritten(QWidget& root)
+{
+    for (QLabel* label : root.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 }

@@ -34,3 +34,10 @@ inline bool PlainYesNo(QWidget* parent, const QString& title, const QString& tex
     return ShowPlainMessage(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::No) == QMessageBox::Yes;
 }
+
+/** \brief Every label under `root` shows its text as written, never as markup.
+ *
+ * For dialogs whose labels show dictionary texts, names and file contents; labels made afterwards are not
+ * touched.
+ */
+void ShowLabelsAsWritten(QWidget& root);

@@ -3,6 +3,7 @@
 #include "analysis/MeasuringPointClipboard.h"
 #include "analysis/MeasuringPointCreation.h"
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "app/dialogs/DictionaryText.h"
 #include "core/GlobalDataBlock.h"
 #include "core/ProjectCoordinates.h"
@@ -190,6 +191,7 @@ CAddMesspunktDlg::CAddMesspunktDlg(QWidget* parent) : CDorvDialog(parent)
     };
     connect(mType, &QComboBox::activated, this, machineChosen);
     connect(mDrum, &QComboBox::activated, this, machineChosen);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 QLineEdit* CAddMesspunktDlg::edit(int id) const

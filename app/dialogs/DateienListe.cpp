@@ -141,6 +141,7 @@ CDateienListe::CDateienListe(const QString& extension, const QString& libraryFol
     connect(mInsertedList, &QListWidget::currentRowChanged, this,
             [this] { mLists.setCurrentInserted(mInsertedList->m_highlighted); });
     resize(560, 360);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CDateienListe::OnInitDialog()

@@ -1,6 +1,7 @@
 #include "app/dialogs/DorvNetzDlg.h"
 
 #include "acquisition/SiteNetworkSettings.h"
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "texts/TextTable.h"
 
@@ -56,6 +57,7 @@ CDorvNetzDlg::CDorvNetzDlg(QWidget* parent, GlobalDataBlock& data) : CDorvDialog
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;
     grid->addLayout(okCancel.Layout, 2, 0, 1, 2);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CDorvNetzDlg::OnInitDialog()

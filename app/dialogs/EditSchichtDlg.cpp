@@ -1,5 +1,6 @@
 #include "app/dialogs/EditSchichtDlg.h"
 
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
@@ -54,6 +55,7 @@ CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, SharedR
     build();
     applyTexts();
     fillList(mEditor.selection());
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 CEditSchichtDlg::CEditSchichtDlg(QWidget* parent) : CEditSchichtDlg(parent, globalData(), sharedRuntime()) {}

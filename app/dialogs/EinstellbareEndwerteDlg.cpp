@@ -1,5 +1,6 @@
 #include "app/dialogs/EinstellbareEndwerteDlg.h"
 
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "project/ProjectFile.h"
 #include "texts/TextTable.h"
@@ -53,6 +54,7 @@ CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent, GlobalDataBl
     applyTexts();
     mIndex->setCurrentIndex(0);
     OnSelectEndValue();
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent)

@@ -1,6 +1,7 @@
 #include "app/dialogs/ExportProgressDlg.h"
 
 #include "app/CommandTexts.h"
+#include "app/PlainTexts.h"
 #include "texts/TextTable.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ CExportProgressDlg::CExportProgressDlg(const std::vector<Bar>& bars, QWidget* pa
             },
             Qt::QueuedConnection);
     });
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CExportProgressDlg::OnInitDialog()

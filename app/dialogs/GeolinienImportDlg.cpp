@@ -144,6 +144,7 @@ CGeolinienImportDlg::CGeolinienImportDlg(const QString& libraryFolder, QWidget* 
     connect(mImport, &QPushButton::clicked, this, &CGeolinienImportDlg::OnImport);
     connect(mCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 260);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CGeolinienImportDlg::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "app/dialogs/GlKlbDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/controls/ColorLabel.h"
 #include "core/DrawTextFormat.h"
 #include "texts/TextTable.h"
@@ -78,6 +79,7 @@ CGlKlbDlg::CGlKlbDlg(QWidget* parent) : CDorvDialog(parent)
     layout->addWidget(mSystem);
     layout->addLayout(row.Layout);
     resize(320, 240);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CGlKlbDlg::OnInitDialog()

@@ -1,6 +1,7 @@
 #include "app/dialogs/GrundEinstellungenDlg.h"
 
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
@@ -57,6 +58,7 @@ CGrundEinstellungenDlg::CGrundEinstellungenDlg(QWidget* parent) : CDorvDialog(pa
 {
     setObjectName(QStringLiteral("GrundEinstellungenDlg"));
     build();
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CGrundEinstellungenDlg::build()

@@ -130,6 +130,7 @@ CKalibrierungDlg::CKalibrierungDlg(GlobalDataBlock& data, bool expertMode, QWidg
     mRefreshing = false;
     if (!mSession->methods().empty() && mSession->layerChoiceCount() > 0)
         OnSelectLayer();
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 CKalibrierungDlg::~CKalibrierungDlg() = default;

@@ -1,6 +1,7 @@
 #include "app/dialogs/LadenDlg.h"
 
 #include "app/CommandIcons.h"
+#include "app/PlainTexts.h"
 #include "app/controls/ColorLabel.h"
 #include "core/DrawTextFormat.h"
 #include "core/GlobalDataBlock.h"
@@ -129,6 +130,7 @@ CLadenDlg::CLadenDlg(QWidget* parent) : CDorvDialog(parent)
     connect(mSectionDown, &QPushButton::clicked, this, &CLadenDlg::OnSectionDown);
     connect(mSites, &QListWidget::currentRowChanged, this, [this] { ListSections(); });
     connect(mSections, &QListWidget::currentRowChanged, this, [this] { OnSelchangeSection(); });
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CLadenDlg::OnInitDialog()

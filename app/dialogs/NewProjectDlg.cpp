@@ -1,6 +1,7 @@
 #include "app/dialogs/NewProjectDlg.h"
 
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "project/NewProject.h"
 #include "project/ProjectCommandHooks.h"
@@ -80,6 +81,7 @@ CNewProjectDlg::CNewProjectDlg(QWidget* parent) : CDorvDialog(parent)
 
     connect(mOk, &QPushButton::clicked, this, &CNewProjectDlg::OnOK);
     connect(mChange, &QPushButton::clicked, this, &CNewProjectDlg::OnChange);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CNewProjectDlg::OnInitDialog()

@@ -106,6 +106,7 @@ CPositionsEingabeDlg::CPositionsEingabeDlg(CDorvView* view, QWidget* parent)
 {
     setObjectName(QStringLiteral("PositionsEingabeDlg"));
     build();
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CPositionsEingabeDlg::build()

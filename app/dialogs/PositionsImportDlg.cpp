@@ -129,6 +129,7 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 8, 0, 1, 5);
     setWindowTitle(text(u"FENSTER_NAME:"));
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CPositionsImportDlg::OnInitDialog()

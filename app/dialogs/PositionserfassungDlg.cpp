@@ -1,5 +1,6 @@
 #include "app/dialogs/PositionserfassungDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/dialogs/DictionaryText.h"
 
 #include <QGridLayout>
@@ -49,6 +50,7 @@ CPositionserfassungDlg::CPositionserfassungDlg(QWidget* parent) : CDorvDialog(pa
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     grid->addWidget(cancel, 3, 1, Qt::AlignRight);
     setWindowTitle(text(u"FENSTER_NAME:"));
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 void CPositionserfassungDlg::OnInitDialog()

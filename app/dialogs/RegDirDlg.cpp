@@ -1,5 +1,6 @@
 #include "app/dialogs/RegDirDlg.h"
 
+#include "app/PlainTexts.h"
 #include "platform/Profile.h"
 #include "texts/TextTable.h"
 
@@ -64,6 +65,7 @@ CRegDirDlg::CRegDirDlg(QWidget* parent) : CDorvDialog(parent)
     mCancel = row.Cancel;
     grid->addLayout(row.Layout, FolderCount, 0, 1, 3);
     connect(mOk, &QPushButton::clicked, this, &CRegDirDlg::OnApply);
+    ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }
 
 QString CRegDirDlg::ProfileKey(Folder folder)
