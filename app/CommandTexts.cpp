@@ -3,8 +3,6 @@
 #include "app/CommandIds.h"
 #include "texts/TextTable.h"
 
-#include <QTextDocument>
-
 const std::array<CommandTextKey, CommandTextCount> CommandTextKeys = {{
     {u"ID_FILE_NEW:", 57600},
     {u"ID_FILE_OPEN:", 57601},
@@ -94,13 +92,6 @@ QString SplitCommandText(int k, CommandTextPart which)
     if (bar < 0)
         return {};
     return text.mid(bar + 1).left(kTipLength);
-}
-
-QString TipShownAsWritten(const QString& tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    return QStringLiteral("<p style='white-space:pre'>") + tip.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 ResourceCommandText ResourceTextOf(int command)

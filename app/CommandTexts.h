@@ -35,10 +35,6 @@ int CommandTextIndex(int command);
  */
 QString SplitCommandText(int k, CommandTextPart which);
 
-/** \brief A tip as QToolTip must be given it to show its characters as written: a tip that Qt would take
- * for markup (a dictionary file can hold any text) comes back escaped, any other as it is. */
-QString TipShownAsWritten(const QString& tip);
-
 /** \brief Prompt and tip of a command without a dictionary text, as the program's own resources give them. */
 struct ResourceCommandText
 {

@@ -9,6 +9,7 @@
 #include "app/ExpertMode.h"
 #include "app/Language.h"
 #include "app/MainFrm.h"
+#include "app/PlainTexts.h"
 #include "app/StatusIcons.h"
 #include "app/ViewCommands.h"
 #include "app/controls/Achse.h"

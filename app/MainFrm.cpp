@@ -5,6 +5,7 @@
 #include "app/CommandTexts.h"
 #include "app/DorvDoc.h"
 #include "app/DorvView.h"
+#include "app/PlainTexts.h"
 #include "platform/DorvHome.h"
 #include "platform/Registry.h"
 #include "texts/TextTable.h"

@@ -35,6 +35,10 @@ inline bool PlainYesNo(QWidget* parent, const QString& title, const QString& tex
                             QMessageBox::No) == QMessageBox::Yes;
 }
 
+/** \brief A tip as QToolTip must be given it to show its characters as written: a tip that Qt would take
+ * for markup comes back escaped, any other as it is. */
+QString TipShownAsWritten(const QString& tip);
+
 /** \brief Every label under `root` shows its text as written, never as markup.
  *
  * For dialogs whose labels show dictionary texts, names and file contents; labels made afterwards are not

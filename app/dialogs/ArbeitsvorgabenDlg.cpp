@@ -1,5 +1,6 @@
 #include "app/dialogs/ArbeitsvorgabenDlg.h"
 
+#include "app/PlainTexts.h"
 #include "texts/TextTable.h"
 
 #include <QGridLayout>
@@ -89,8 +90,7 @@ CArbeitsvorgabenDlg::CArbeitsvorgabenDlg(const WorkSettingsInfo& info, QWidget* 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     // The meter's version and the captions from the dictionary are shown as they are, never as markup.
-    for (QLabel* l : findChildren<QLabel*>())
-        l->setTextFormat(Qt::PlainText);
+    ShowLabelsAsWritten(*this);
 }
 
 QLabel* CArbeitsvorgabenDlg::label(int id, const QString& value)

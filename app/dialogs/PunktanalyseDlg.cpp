@@ -1,5 +1,6 @@
 #include "app/dialogs/PunktanalyseDlg.h"
 
+#include "app/PlainTexts.h"
 #include "app/controls/Achse.h"
 #include "app/controls/PaintedArea.h"
 #include "core/GlobalDataBlock.h"
@@ -95,8 +96,7 @@ CPunktanalyseDlg::CPunktanalyseDlg(const GlobalDataBlock& data, const PointAnaly
     connect(mKinds, &QComboBox::currentIndexChanged, this, [this](int) { OnSelectKind(); });
     OnSelectKind();
     // Captions from the dictionary are shown as they are, never as markup.
-    for (QLabel* l : findChildren<QLabel*>())
-        l->setTextFormat(Qt::PlainText);
+    ShowLabelsAsWritten(*this);
 }
 
 void CPunktanalyseDlg::OnSelectKind()

@@ -81,6 +81,17 @@ protected:
         site = geolinetest::openSiteWithGeolines(f, home);
         ASSERT_FALSE(site.isEmpty());
     }
+    /** Opens the site and the move mode of its first geoline. */
+    void moveFirstGeoline()
+    {
+        ASSERT_NO_FATAL_FAILURE(openSiteWithGeolines());
+        answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
+            dlg.list()->setCurrentRow(0);
+            dlg.okButton()->click();
+        });
+        command(Cmd::ID_GEOLINIE_KALIBRIEREN);
+        ASSERT_EQ(f.view()->GeolineMoveMode, 1);
+    }
     QByteArray utmText(double east) const { return geolinetest::utmText(*f.view(), east); }
     void writeGeoline(const QString& folder, const QString& name, double east, uint32_t colour,
                       int alignment) const
@@ -361,13 +372,7 @@ TEST_F(GeolineCommandsTest, DraggingInTheMoveModeShiftsTheGeolineAndLeavingWithN
 
 TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksWithTheDictionarysQuestionAsWritten)
 {
-    openSiteWithGeolines();
-    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
-        dlg.list()->setCurrentRow(0);
-        dlg.okButton()->click();
-    });
-    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
-    ASSERT_EQ(f.view()->GeolineMoveMode, 1);
+    ASSERT_NO_FATAL_FAILURE(moveFirstGeoline());
 
     // A dictionary file may hold any text: this one looks like markup.
     constexpr int KeepGeolines = 607;
@@ -397,13 +402,7 @@ TEST_F(GeolineCommandsTest, LeavingTheMoveModeAsksWithTheDictionarysQuestionAsWr
 
 TEST_F(GeolineCommandsTest, AKeptMoveTheDiskCannotTakeIsToldAndStaysOnTheScreen)
 {
-    openSiteWithGeolines();
-    answer<CAuswahlDlg>([](CAuswahlDlg& dlg) {
-        dlg.list()->setCurrentRow(0);
-        dlg.okButton()->click();
-    });
-    command(Cmd::ID_GEOLINIE_KALIBRIEREN);
-    ASSERT_EQ(f.view()->GeolineMoveMode, 1);
+    ASSERT_NO_FATAL_FAILURE(moveFirstGeoline());
     const QString hdr = geolines().at(0).Path + QStringLiteral(".hdr");
     const QByteArray before = readFile(hdr);
     ASSERT_FALSE(before.isEmpty());

@@ -11,6 +11,8 @@
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
 
+#include <QImage>
+
 #include <array>
 #include <cmath>
 #include <memory>
@@ -151,5 +153,23 @@ inline int paintedCells(const GraphicWindowState& s)
             n += CellLayer(s, 0, x, y) != 0;
     return n;
 }
+
+/** A section chart of 200 x 100 pixels over 0..20 m and 0..25, on a white picture. */
+struct ChartWindow
+{
+    ChartWindow()
+    {
+        s.WindowType = WindowTypes::SectionChart;
+        s.RasterWidth = 200;
+        s.RasterHeight = 100;
+        WindowView v;
+        v.SectionRange = {0.0, 20.0, 0.0, 25.0, 0, 0};
+        DeriveWindowView(s, v, 3779.0);
+        image = QImage(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+    }
+    GraphicWindowState s;
+    QImage image;
+};
 
 } // namespace maptest

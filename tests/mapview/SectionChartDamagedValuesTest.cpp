@@ -65,16 +65,9 @@ TEST(SectionChartDamagedValuesTest, TheValueRangeComesFromTheValuesThatAreNumber
 
 TEST(SectionChartDamagedValuesTest, AValueThatIsNoNumberBreaksTheCurveInsteadOfDrawingAtTheTop)
 {
-    GraphicWindowState s;
-    s.WindowType = WindowTypes::SectionChart;
-    s.RasterWidth = 200;
-    s.RasterHeight = 100;
-    WindowView v;
-    v.SectionRange = {0.0, 20.0, 0.0, 25.0, 0, 0};
-    DeriveWindowView(s, v, 3779.0);
-    QImage image(200, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-
+    ChartWindow w;
+    GraphicWindowState& s = w.s;
+    QImage& image = w.image;
     LegendPalette legend = makePalette(8, -1.0f, -17.0f, kSeriesA);
     SectionData section;
     section.SectionSamples = {SectionSample{2.0, {1}, {10.0}},

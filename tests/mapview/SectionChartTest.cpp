@@ -152,28 +152,6 @@ TEST_F(SectionChartTest, ARecordNoLongerInTheListGetsZeroAndNoCrash)
     EXPECT_NEAR(v[1], 90.0, 1e-4);
 }
 
-namespace {
-
-// A chart of 200 x 100 pixels over 0..20 m and 0..25.
-struct ChartWindow
-{
-    ChartWindow()
-    {
-        s.WindowType = WindowTypes::SectionChart;
-        s.RasterWidth = 200;
-        s.RasterHeight = 100;
-        WindowView v;
-        v.SectionRange = {0.0, 20.0, 0.0, 25.0, 0, 0};
-        DeriveWindowView(s, v, 3779.0);
-        image = QImage(200, 100, QImage::Format_RGB32);
-        image.fill(Qt::white);
-    }
-    GraphicWindowState s;
-    QImage image;
-};
-
-} // namespace
-
 TEST(SectionChartDrawTest, RanksAboveSeventeenTakeTheColourOfClassSeventeen)
 {
     ChartWindow w;

@@ -1,5 +1,7 @@
 #include "texts/Dictionary.h"
 
+#include "DictionaryFixture.h"
+
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"
 #include "texts/DictionarySections.h"
@@ -11,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-QByteArray utf16File(const QString& text)
-{
-    return QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text);
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -32,19 +29,7 @@ qsizetype tableCharacters(const TextTable& t)
     return n;
 }
 
-class DictionaryLimitsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        LoadDictionary({});
-        std::lock_guard g(appTexts().lock);
-        appTexts().DefaultTexts = appTexts().CurrentTexts;
-    }
-    void TearDown() override { SetUp(); }
-
-    TempHome mHome;
-};
+using DictionaryLimitsTest = DictionaryFixture;
 
 } // namespace
 

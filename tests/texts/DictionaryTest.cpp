@@ -1,5 +1,7 @@
 #include "texts/Dictionary.h"
 
+#include "DictionaryFixture.h"
+
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"
 #include "texts/DictionarySections.h"
@@ -37,24 +39,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QByteArray utf16File(const QString& text)
-{
-    return QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text);
-}
-
-class DictionaryTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        LoadDictionary({});
-        std::lock_guard g(appTexts().lock);
-        appTexts().DefaultTexts = appTexts().CurrentTexts;
-    }
-    void TearDown() override { SetUp(); }
-
-    TempHome mHome;
-};
+using DictionaryTest = DictionaryFixture;
 
 } // namespace
 
