@@ -7,7 +7,6 @@
 #include "texts/TextTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -266,13 +265,13 @@ CoordSystemList LoadCoordinateSystemList()
     QString path = folder + name;
     if (!QFileInfo(path).isFile())
         path = QDir(platform::programFolder()).filePath(name);
-    QFile file;
-    if (!platform::openRegularFile(file, path) || file.size() > MaxListBytes) {
+    QByteArray bytes;
+    if (!platform::readWholeFile(path, bytes, MaxListBytes)) {
         CoordSystemList missing = CoordSystemList::Parse({});
         missing.Faulty = true;
         return missing;
     }
-    return CoordSystemList::FromFileBytes(file.read(MaxListBytes));
+    return CoordSystemList::FromFileBytes(bytes);
 }
 
 QString CoordSystemListFaultMessage()

@@ -146,7 +146,7 @@ bool openRegularFileToAppend(QFile& file, const QString& path)
                        QIODevice::WriteOnly | QIODevice::Append);
 }
 
-bool readWholeFile(const QString& path, QByteArray& out)
+bool readWholeFile(const QString& path, QByteArray& out, qint64 maxBytes)
 {
     out.clear();
     QFile f;
@@ -155,7 +155,7 @@ bool readWholeFile(const QString& path, QByteArray& out)
     const qint64 size = f.size();
     if (size <= 0)
         return true;
-    if (size > std::numeric_limits<qsizetype>::max() / 2)
+    if (size > maxBytes || size > std::numeric_limits<qsizetype>::max() / 2)
         return false;
     out = f.read(size);
     if (f.error() != QFileDevice::NoError) {

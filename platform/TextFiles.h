@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <limits>
+
 class QFile;
 
 namespace platform {
@@ -52,10 +54,11 @@ bool openRegularFileToAppend(QFile& file, const QString& path);
 
 /** \brief Reads a whole regular file, at most as many bytes as it had when it was opened.
  *
- * False with an empty result when it cannot be opened, is no regular file
- * or a read failed.
+ * False with an empty result when it cannot be opened, is no regular file,
+ * is larger than `maxBytes` or a read failed.
  */
-bool readWholeFile(const QString& path, QByteArray& out);
+bool readWholeFile(const QString& path, QByteArray& out,
+                   qint64 maxBytes = std::numeric_limits<qsizetype>::max() / 2);
 
 /** \brief Writes a file atomically (temporary file, sync, rename); false on any failure, the old file kept.
  */

@@ -4,25 +4,10 @@
 #include "texts/DictionarySections.h"
 #include "texts/SectionedText.h"
 
-#include <QFile>
-
-#include <algorithm>
 #include <mutex>
 
 namespace {
 const QString kLanguageComment = QStringLiteral("Deutsch");
-
-// The bytes of a dictionary file; empty when it cannot be read or is larger than any dictionary.
-QByteArray readDictionaryFile(const QString& path)
-{
-    QFile f;
-    if (!platform::openRegularFile(f, path) || f.size() > DictionaryLimits::MaxFileBytes)
-        return {};
-    QByteArray bytes = f.read(std::min(f.size(), DictionaryLimits::MaxFileBytes));
-    if (f.error() != QFileDevice::NoError)
-        return {};
-    return bytes;
-}
 } // namespace
 
 QString DecodeDictionaryBytes(QByteArrayView bytes)
@@ -72,8 +57,10 @@ QByteArray DictionaryFileBytes(const TextTable& current, const TextTable& defaul
 void LoadDictionary(const QString& path)
 {
     QString text;
-    if (!path.isEmpty())
-        text = DecodeDictionaryBytes(readDictionaryFile(path));
+    QByteArray bytes;
+    // A file larger than any dictionary is not read: it gives the German texts.
+    if (!path.isEmpty() && platform::readWholeFile(path, bytes, DictionaryLimits::MaxFileBytes))
+        text = DecodeDictionaryBytes(bytes);
     AppTexts& texts = appTexts();
     TextTable loaded;
     {
