@@ -142,6 +142,13 @@ void setGpsIcons(StatusBlock& status, int quality)
     });
 }
 
+bool drumSetUpTimedOut()
+{
+    // The table stays as it is; the next machine sentence sets the drum up.
+    WriteExceptLog("SerialReceiver-EnsureDrum-SemaphoreTimeout\r\n");
+    return false;
+}
+
 QString machineResetText()
 {
     const QString entry = appTexts().current(TextEntry::Hauptansicht + 16); // TEXT_FAHRZEUG
@@ -361,13 +368,10 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
     // Kept in step with the sentence even when the chassis number did not change.
     mIdentity.ChassisNumber = chassis;
     mChassisBytes = QByteArray(chassisField);
-    if (claimChassisNumber(chassis))
-        lookUpDrums();
+    const bool drumsKnown = !claimChassisNumber(chassis) || lookUpDrums();
 
-    if (rt.Recording.load() != 0) {
-        ensureDrum(true);
+    if (drumsKnown && rt.Recording.load() != 0 && ensureDrum(true))
         ensureDrum(false);
-    }
 
     if (rt.CaptureRequest.load() == 0 && !refreshPending()) {
         const QString text = mIdentity.VehicleType + QStringLiteral(" - ") + mIdentity.ChassisNumber;
@@ -384,13 +388,19 @@ bool SerialReceiver::claimChassisNumber(const QString& chassis)
     return true;
 }
 
-void SerialReceiver::lookUpDrums()
+bool SerialReceiver::lookUpDrums()
 {
     mFrontIndex = mRearIndex = 0;
     const QString frontName = mIdentity.ChassisNumber + QLatin1Char('F');
     const QString rearName = mIdentity.ChassisNumber + QLatin1Char('R');
     // The site list's sync writes the table under the queue's lock.
     std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
+    if (!names.owns_lock()) {
+        // The drums stay unknown; with the machine forgotten the next sentence looks them up again.
+        WriteExceptLog("SerialReceiver-LookUpDrums-SemaphoreTimeout\r\n");
+        ForgetReceiverMachine(mData);
+        return false;
+    }
     const int count = mData.MachineCount.load();
     for (int i = 0; i < count; ++i) {
         const QString& name = mData.Machines[static_cast<std::size_t>(i)].DrumName;
@@ -400,21 +410,24 @@ void SerialReceiver::lookUpDrums()
             mRearIndex = i + 1;
     }
     mTableFullLogged = false;
+    return true;
 }
 
-void SerialReceiver::ensureDrum(bool front)
+bool SerialReceiver::ensureDrum(bool front)
 {
     int& index = front ? mFrontIndex : mRearIndex;
     {
         // A known drum with its vehicle type, as at nearly every sentence: the queue's lock alone, which
         // nobody holds for long (the list's may be held through a rebuild).
         std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
+        if (!names.owns_lock())
+            return drumSetUpTimedOut();
         const int count = mData.MachineCount.load();
         if (index > count)
-            return; // a stale index after the table was reloaded; the next new chassis number fixes it
+            return true; // a stale index after the table was reloaded; the next new chassis number fixes it
         if (index != 0 && (mIdentity.VehicleType.isEmpty() ||
                            !mData.Machines[static_cast<std::size_t>(index - 1)].VehicleType.isEmpty()))
-            return;
+            return true;
     }
     std::optional<MachineEntry> changed;
     {
@@ -422,10 +435,13 @@ void SerialReceiver::ensureDrum(bool front)
         // order here, so an entry added now is not overwritten by the sync's copy of the table.
         std::lock_guard list(mData.RecordStore.Lock);
         std::unique_lock names(mQueue.semaphore(), RecordQueue::LockWait);
+        if (!names.owns_lock())
+            return drumSetUpTimedOut();
         changed = addOrCompleteDrum(index, front);
     }
     if (changed)
         acquisitionHooks().appendMachineEntry(*changed);
+    return true;
 }
 
 std::optional<MachineEntry> SerialReceiver::addOrCompleteDrum(int& index, bool front)

@@ -99,9 +99,11 @@ private:
     void handleMeasurementSentence(const SentenceBuffer& s);
     /** Makes `chassis` the machine the receiver hears; true when it was another one or was forgotten. */
     bool claimChassisNumber(const QString& chassis);
-    //! Finds the identity's front and rear drums in the machine table by their names.
-    void lookUpDrums();
-    void ensureDrum(bool front);
+    //! Finds the identity's front and rear drums in the machine table by their names; false (drums unknown,
+    //! machine forgotten) when the table's lock could not be had.
+    bool lookUpDrums();
+    //! Adds or completes the drum's entry; false when the table's lock could not be had.
+    bool ensureDrum(bool front);
     // The steps of `ensureDrum` under the table's locks; the entry the project file must take, if any.
     std::optional<MachineEntry> addOrCompleteDrum(int& index, bool front);
     void buildRecord(const SentenceBuffer& s, bool front, MeasurementRecord& r) const;

@@ -203,6 +203,57 @@ TEST_F(SerialReceiverTest, ANewChassisNumberAddsTwoDrumsOnceWhileRecording)
     EXPECT_EQ(int(q[1].Maschine), 4);
 }
 
+TEST_F(SerialReceiverTest, WhileTheQueueLockIsHeldElsewhereTheDrumsAreNeitherLookedUpNorAdded)
+{
+    // The site list's sync and the client threads use the machine table under the queue's lock. A receiver
+    // that cannot get it in time leaves the table alone and sets the drums up at a later sentence.
+    struct Case
+    {
+        const char* legend;
+        QByteArray chassis;
+        bool heardBeforeRecording; // the drums were already looked up (and not found) before
+        std::vector<QByteArray> after;
+        int countAfter;
+        std::size_t appendedAfter;
+        std::vector<int> machines;
+    };
+    const std::vector<Case> cases = {
+        {"a known roller", "123", false, {mdatBody()}, 3, 0, {1, 2}},
+        {"a new roller", "777", true, {maschBody("777"), mdatBody({{27, "777"}})}, 5, 2, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TearDown();
+        SetUp();
+        if (c.heardBeforeRecording) {
+            sharedRuntime().Recording = 0;
+            feedBody(maschBody(c.chassis));
+            sharedRuntime().Recording = 1;
+        }
+        {
+            std::unique_lock held(queue().semaphore());
+            std::thread receiver([&] { feedBody(maschBody(c.chassis)); });
+            // What the lock's other users do with the table meanwhile.
+            mData->Machines[1].DrumName = QStringLiteral("123F");
+            const QString seen = mData->Machines[3].DrumName;
+            receiver.join();
+            EXPECT_TRUE(seen.isEmpty());
+            EXPECT_EQ(int(mData->MachineCount.load()), 3);
+            EXPECT_EQ(mReceiver->frontIndex(), 0);
+            EXPECT_EQ(mReceiver->rearIndex(), 0);
+            EXPECT_TRUE(mAppended.empty());
+        }
+        for (const QByteArray& body : c.after)
+            feedBody(body);
+        EXPECT_EQ(int(mData->MachineCount.load()), c.countAfter);
+        EXPECT_EQ(mAppended.size(), c.appendedAfter);
+        std::vector<int> machines;
+        for (const MeasurementRecord& r : drain())
+            machines.push_back(r.Maschine);
+        EXPECT_EQ(machines, c.machines);
+    }
+}
+
 TEST_F(SerialReceiverTest, AKnownDrumWithoutVehicleTypeGetsItAndIsWrittenAgain)
 {
     mData->Machines[1].VehicleType.clear();
