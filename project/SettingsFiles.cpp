@@ -332,7 +332,8 @@ LeftWindowSettings ParseWindowLeft(QStringView text)
     s.Window = windowFieldsOf(v, leftDefaults());
     s.CurrentLayer = std::max(asInt(v[14]), 0);
     s.CurrentMachine = std::max(asInt(v[15]), 0);
-    s.AsphaltProject = asInt(v[16]);
+    // Any number but 0 is an asphalt project; kept as 1 so that every reader of the switch agrees.
+    s.AsphaltProject = asInt(v[16]) != 0 ? 1 : 0;
     s.HalvePassCount = asInt(v[17]);
     s.VibrationOnly = asInt(v[18]);
     s.SplitScreen = asInt(v[19]);

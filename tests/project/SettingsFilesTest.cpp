@@ -1,6 +1,8 @@
 #include "acquisition/SiteNetworkSettings.h"
 #include "project/SettingsFiles.h"
 
+#include "project/BasicSettings.h"
+
 #include "MeterSimulator.h"
 
 #include "acquisition/ReceiverStatus.h"
@@ -707,4 +709,49 @@ TEST_F(SettingsSiteTest, TheCurrentMachineStaysInsideATableTheSiteListShortened)
     LoadSettings(*data, left, right, view);
     ASSERT_EQ(machineNames(), QStringList{QStringLiteral("AF")});
     EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
+}
+
+// A hand-edited project type other than 0 or 1 is one project type for every reader: asphalt, as 0 alone
+// means earthwork.
+TEST_F(SettingsSiteTest, AProjectTypeOtherThanZeroOrOneReadsAsAsphaltForEveryReader)
+{
+    const struct
+    {
+        const char* field;
+        bool asphalt;
+    } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"-1", true}, {"255", true}};
+    sharedRuntime().Online = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QStringList f = fields(35).split(QLatin1Char(','));
+        f[16] = QString::fromLatin1(c.field);
+        ASSERT_TRUE(writeRaw(path(WindowLeftFile), utf16File(f.join(QLatin1Char(',')))));
+        EXPECT_EQ(ParseWindowLeft(f.join(QLatin1Char(','))).AsphaltProject, c.asphalt ? 1 : 0);
+        LoadSettings(*data, left, right, view);
+        EXPECT_EQ(data->SettingSlots.intAt(ProjectSettings::AsphaltProject), c.asphalt ? 1 : 0);
+        EXPECT_EQ(ReadBasicSettings(*data).Asphalt, c.asphalt) << "the basic settings dialog";
+
+        // The receiver's drum icons.
+        setMachines({QStringLiteral("4711F"), QStringLiteral("4711R")});
+        ForgetReceiverMachine(*data); // a receiver of its own for each case
+        receiverStatus().reset();
+        SerialReceiver receiver(*data, InsertListe(), receiverStatus());
+        MeterSimulator meter;
+        for (const QByteArray& bytes : {meter.machineSentence(), meter.nextMeasurementSentence()}) {
+            int pos = 0;
+            SentenceBuffer b;
+            ASSERT_EQ(ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                             static_cast<int>(bytes.size()), pos, b),
+                      FrameResult::Ok);
+            receiver.handleSentence(b);
+        }
+        const ReceiverStatus status = receiverStatus().snapshot();
+        EXPECT_EQ(status.Front.AsphaltIcon, c.asphalt);
+        EXPECT_EQ(status.Front.EarthworkIcon, !c.asphalt);
+
+        SaveSettings(*data, left, right, view);
+        EXPECT_EQ(ParseWindowLeft(ReadSettingsText(path(WindowLeftFile)).value_or(QString())).AsphaltProject,
+                  c.asphalt ? 1 : 0);
+    }
+    sharedRuntime().Online = 0;
 }
