@@ -6,3 +6,18 @@ GlobalDataBlock& globalData()
     static auto* block = new GlobalDataBlock;
     return *block;
 }
+
+MachineEntry MachineEntryAt(const GlobalDataBlock& data, int index)
+{
+    std::lock_guard lock(data.RecordStore.Lock);
+    if (index < 0 || index >= data.MachineCount.load())
+        return {};
+    return data.Machines[static_cast<std::size_t>(index)];
+}
+
+std::vector<MachineEntry> MachineTableCopy(const GlobalDataBlock& data)
+{
+    std::lock_guard lock(data.RecordStore.Lock);
+    const int count = data.MachineCount.load();
+    return {data.Machines.begin(), data.Machines.begin() + count};
+}

@@ -110,3 +110,16 @@ struct GlobalDataBlock
 
 /** \brief The program's one project record. */
 GlobalDataBlock& globalData();
+
+/** \brief A copy of machine-table entry `index`; an empty entry when `index` is outside the table.
+ *
+ * Any thread. The serial receiver completes entries while other threads
+ * read the table, and every writer of the table holds the record list's
+ * lock: the copy is taken under it, so no string is read while it is
+ * assigned. A reader that shows or stores an entry's strings takes them
+ * through this or `MachineTableCopy`.
+ */
+MachineEntry MachineEntryAt(const GlobalDataBlock& data, int index);
+
+/** \brief Copies of the used entries of the machine table, taken at once (see `MachineEntryAt`). */
+std::vector<MachineEntry> MachineTableCopy(const GlobalDataBlock& data);

@@ -121,9 +121,7 @@ QStringList HeaderSentences(const GlobalDataBlock& data, const QString& customer
 QString RecordSentence(const GlobalDataBlock& data, const MeasurementRecord& record)
 {
     const MeasurementRecord r = record;
-    const QString machine = r.Maschine < data.MachineCount.load(std::memory_order_relaxed)
-                                ? data.Machines[r.Maschine].DrumName
-                                : QString();
+    const QString machine = MachineEntryAt(data, r.Maschine).DrumName;
     const QString layer = r.Schicht < data.LayerCount ? data.Layers[r.Schicht].Name : QString();
     const SentenceFields::PackedParts t = SentenceFields::SplitPackedTime(r.Time);
     using SentenceFields::TwoDigits;
@@ -154,6 +152,11 @@ bool WriteSentence(OnlineExportFile& file, QStringView sentence)
 bool WriteRecord(OnlineExportFile& file, const GlobalDataBlock& data, const MeasurementRecord& record,
                  const QString& customerTag)
 {
+    if (!file.isOpen())
+        return false;
+    // Built before the file's lock is taken: the drum name is copied under the record list's lock, which
+    // is never to be waited for while holding the file's.
+    const QString sentence = RecordSentence(data, record);
     std::lock_guard g(file.mutex());
     if (!file.isOpen())
         return false;
@@ -161,7 +164,7 @@ bool WriteRecord(OnlineExportFile& file, const GlobalDataBlock& data, const Meas
     if (file.rows() == 0)
         for (const QString& header : HeaderSentences(data, customerTag))
             ok = WriteSentence(file, header) && ok;
-    const bool written = WriteSentence(file, RecordSentence(data, record));
+    const bool written = WriteSentence(file, sentence);
     if (!ok || !written)
         WriteExceptLog("WriteSentence-Exception\r\n");
     file.countRow(); // counted even when the write failed, so a failing file still rolls

@@ -204,9 +204,10 @@ void CAddMesspunktDlg::OnInitDialog()
     mBusy = 1;
     const GlobalDataBlock& g = globalData();
     m_point = MeasuringPointCreation::ManualEntryPoint(g, platform::OleDateTime::currentLocal().days());
-    for (int i = 1; i < g.MachineCount.load(); ++i) {
-        mType->addItem(g.Machines[static_cast<std::size_t>(i)].VehicleType);
-        mDrum->addItem(g.Machines[static_cast<std::size_t>(i)].DrumName);
+    const std::vector<MachineEntry> machines = MachineTableCopy(g);
+    for (std::size_t i = 1; i < machines.size(); ++i) {
+        mType->addItem(machines[i].VehicleType);
+        mDrum->addItem(machines[i].DrumName);
     }
     if (m_point.Machine != 0) {
         mType->setCurrentIndex(m_point.Machine - 1);

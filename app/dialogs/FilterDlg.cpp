@@ -230,7 +230,7 @@ void CFilterDlg::FillLists()
                              .arg(mWork.LayerShown[i] ? shown : hidden, mData.Layers[i].Name));
     mMachines->clear();
     for (std::size_t i = 0; i < mWork.MachineShown.size(); ++i) {
-        const MachineEntry& m = mData.Machines[i];
+        const MachineEntry m = MachineEntryAt(mData, static_cast<int>(i));
         mMachines->addItem(QStringLiteral("%1 : %2 : %3 - %4")
                                .arg(i)
                                .arg(mWork.MachineShown[i] ? shown : hidden, m.DrumName, m.VehicleType));

@@ -264,6 +264,37 @@ TEST_F(SerialReceiverTest, AKnownDrumWithoutVehicleTypeGetsItAndIsWrittenAgain)
     EXPECT_EQ(mAppended[0].DrumName, QStringLiteral("123F"));
 }
 
+TEST_F(SerialReceiverTest, ReadersOnAnotherThreadCopyTheTableWholeWhileTheReceiverFillsIt)
+{
+    mData->Machines[1].VehicleType.clear();
+    mData->Machines[2].VehicleType.clear();
+    const QString type = QStringLiteral("HD+ 90 VV");
+    std::vector<FrameResult> fed;
+    // The receiver thread completes both known drums and then adds two new ones.
+    std::thread receiver([&] {
+        fed.push_back(feed(framed(maschBody())));
+        fed.push_back(feed(framed(maschBody("777"))));
+    });
+    // Meanwhile a dialog's thread lists the table, as the filter and player dialogs do.
+    std::vector<MachineEntry> table;
+    for (int i = 0; i < 200000; ++i) {
+        const MachineEntry front = MachineEntryAt(*mData, 1);
+        EXPECT_TRUE(front.VehicleType.isEmpty() || front.VehicleType == type);
+        table = MachineTableCopy(*mData);
+        if (table.size() == 5 && front.VehicleType == type)
+            break;
+    }
+    receiver.join();
+    EXPECT_EQ(fed, std::vector<FrameResult>(2, FrameResult::Ok));
+    table = MachineTableCopy(*mData);
+    ASSERT_EQ(table.size(), 5u);
+    for (std::size_t k = 1; k < table.size(); ++k)
+        EXPECT_EQ(table[k].VehicleType, type) << k;
+    EXPECT_EQ(table[4].DrumName, QStringLiteral("777R"));
+    EXPECT_EQ(MachineEntryAt(*mData, 5), MachineEntry{}) << "past the table";
+    EXPECT_EQ(MachineEntryAt(*mData, -1), MachineEntry{});
+}
+
 TEST_F(SerialReceiverTest, TheMachineTableNeverGetsATwoHundredFiftySixthEntry)
 {
     mData->MachineCount = 254;

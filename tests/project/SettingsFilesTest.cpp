@@ -498,6 +498,36 @@ TEST_F(SettingsSiteTest, AClientReadingTheTableUnderTheQueueLockSeesWholeTablesW
     EXPECT_EQ(machineNames(), first);
 }
 
+// The online export (render thread) and the dialogs copy the table while the list changes it; a copy is one
+// whole table or the other.
+TEST_F(SettingsSiteTest, ACopyOfTheTableTakenOnAnotherThreadIsOneWholeTableWhileTheListChangesIt)
+{
+    const QStringList first{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")};
+    const QStringList second{QStringLiteral("DF"), QStringLiteral("EF")};
+    setMachines(first);
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            QStringList names;
+            const std::vector<MachineEntry> table = MachineTableCopy(*data);
+            for (std::size_t i = 1; i < table.size(); ++i)
+                names << table[i].DrumName;
+            if (names != first && names != second)
+                strange.fetch_add(1);
+            const QString drum = MachineEntryAt(*data, 1).DrumName;
+            if (drum != first[0] && drum != second[0])
+                strange.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 400; ++round)
+        SynchroniseMachineTable(*data, round % 2 == 0 ? second : first);
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(machineNames(), first);
+}
+
 // While recording, the serial receiver adds the drums of new chassis numbers while the user's "DORV-Netz"
 // list adds names: both change the table under its locks, so neither addition overwrites the other.
 TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileRecording)
