@@ -588,27 +588,32 @@ void CDorvView::OnPunkteLoeschen()
     if (type == 8 || type == 9)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        // The freed nodes go to the next records that arrive, before the windows are rebuilt: no cell may
-        // still name one, or it would name the new record.
-        PausedDrawing paused(sharedRuntime());
-        if (!paused.owns()) {
-            QApplication::restoreOverrideCursor();
-            return;
-        }
-        DeleteShownRecords(globalData(), w, Hooks.IsOutsideWindow);
-        for (int i = 0; i < 2; ++i) {
-            GraphicWindowState& s = ::windowState(i);
-            if (s.WindowType == WindowTypes::SectionChart || s.WindowType == WindowTypes::Histogram ||
-                !CellsUsable(s))
-                continue;
-            ClearCells(s, static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight));
-            s.CoveredCells.store(0);
-            s.PassSum.store(0);
-        }
+    if (!FreeRecordNodes([&] { DeleteShownRecords(globalData(), w, Hooks.IsOutsideWindow); })) {
+        QApplication::restoreOverrideCursor();
+        return;
     }
     refilterAndRedraw();
     QApplication::restoreOverrideCursor();
+}
+
+bool CDorvView::FreeRecordNodes(const std::function<void()>& step)
+{
+    // The freed nodes go to the next records that arrive, before the windows are rebuilt: no cell may still
+    // name one, or it would name the new record.
+    PausedDrawing paused(sharedRuntime());
+    if (!paused.owns())
+        return false;
+    step();
+    for (int i = 0; i < 2; ++i) {
+        GraphicWindowState& s = ::windowState(i);
+        if (s.WindowType == WindowTypes::SectionChart || s.WindowType == WindowTypes::Histogram ||
+            !CellsUsable(s))
+            continue;
+        ClearCells(s, static_cast<std::size_t>(s.RasterWidth) * static_cast<std::size_t>(s.RasterHeight));
+        s.CoveredCells.store(0);
+        s.PassSum.store(0);
+    }
+    return true;
 }
 
 void CDorvView::OnSynchronisieren()

@@ -334,6 +334,10 @@ public:
     void UpdateTitle();
     /** \brief Gives both windows their current view again, so that they recompute and redraw. */
     void ReapplyBothViews();
+    /** \brief Runs a step that frees record-list nodes (removes records, empties the list) with drawing
+     * paused and clears both map windows' cells in the same step; false, the step not run, when drawing
+     * could not be paused. */
+    bool FreeRecordNodes(const std::function<void()>& step);
 
     // --- Commands of the shell --------------------------------------------------------------
     void OnShowBars();

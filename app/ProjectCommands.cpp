@@ -82,6 +82,11 @@ void InstallProjectCommands(CDorvView& view)
     h.SaveSettings = viewHook(&ViewHooks::SaveSettings);
     h.ApplyFilterToAll = viewHook(&ViewHooks::ApplyFilterToAll);
     h.AllocateWindowBuffers = viewHook(&ViewHooks::AllocateWindowBuffers);
+    h.EmptyRecordList = [v](const std::function<void()>& step) {
+        // A new section or a load does not wait for the drawing: without the pause the list is emptied alone.
+        if (!v || !v->FreeRecordNodes(step))
+            step();
+    };
     h.CloseDiagnosticLogs = [v] {
         if (v && v->Hooks.CloseDiagnosticLogs)
             v->Hooks.CloseDiagnosticLogs();

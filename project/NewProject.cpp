@@ -152,7 +152,7 @@ void OnNeu(const ProjectCommandHooks& hooks)
             fromTemplate = LoadProject(g, true, hooks);
         }
         if (fromTemplate) {
-            RemoveAllRecords(g);
+            RemoveAllRecords(g, hooks);
             hooks.call(hooks.LoadSettings);
             hooks.call(hooks.ReadCoordinateSystem);
             hooks.call(hooks.ApplyLanguage);
@@ -226,7 +226,7 @@ void NewSection(const ProjectCommandHooks& hooks)
     }
     // A restart (also one by the watchdog) reopens the new section.
     platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), name);
-    RemoveAllRecords(g);
+    RemoveAllRecords(g, hooks);
     hooks.call(hooks.ApplyFilterToAll);
     hooks.call(hooks.LayoutView);
     if (hooks.RenewWindowView)

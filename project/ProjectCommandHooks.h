@@ -56,6 +56,10 @@ struct ProjectCommandHooks
     std::function<void(int window)> RenewWindowView;
     //! Allocates both map windows' buffers anew.
     std::function<void()> AllocateWindowBuffers;
+    //! Runs a step that empties the program's record list (and may fill it anew) with drawing paused and
+    //! clears both map windows' cells with it: the records that come next take the list's nodes from the
+    //! first on, and a cell still naming one would name the new record.
+    std::function<void(const std::function<void()>& step)> EmptyRecordList;
     std::function<void()> SetupWindowPanels;
     std::function<void()> UpdateTitle;
     //! Makes the program's folder the current folder again (after a file dialog).
@@ -94,6 +98,13 @@ struct ProjectCommandHooks
     {
         if (ShowMessage)
             ShowMessage(text, caption);
+    }
+    void emptyRecordList(const std::function<void()>& step) const
+    {
+        if (EmptyRecordList)
+            EmptyRecordList(step);
+        else
+            step();
     }
     FilterSettings* displayFilter() const { return DisplayFilter ? DisplayFilter() : nullptr; }
     void waitCursor(bool on) const

@@ -64,6 +64,14 @@ void RemoveAllRecords(GlobalDataBlock& block)
     }
 }
 
+void RemoveAllRecords(GlobalDataBlock& block, const ProjectCommandHooks& hooks)
+{
+    if (&block == &globalData())
+        hooks.emptyRecordList([&block] { RemoveAllRecords(block); });
+    else
+        RemoveAllRecords(block);
+}
+
 void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hooks)
 {
     ProjectSettings& slots = block.SettingSlots;
@@ -114,7 +122,7 @@ void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hoo
     slots.setInt(ProjectSettings::CurrentLayer, 1);
 
     ResetMachineTable(block);
-    RemoveAllRecords(block);
+    RemoveAllRecords(block, hooks);
 
     hooks.call(hooks.ReadCoordinateSystem);
 }

@@ -25,6 +25,10 @@ void ResetLayerTable(GlobalDataBlock& block);
  */
 void RemoveAllRecords(GlobalDataBlock& block);
 
+/** \brief `RemoveAllRecords`; the program's own block through `hooks.EmptyRecordList`, whose map cells name
+ * its nodes. */
+void RemoveAllRecords(GlobalDataBlock& block, const ProjectCommandHooks& hooks);
+
 /** \brief Puts the project into the state of a project without a job site.
  *
  * In this order: unit choices metric; no job site, no comment, version

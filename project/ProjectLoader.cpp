@@ -813,7 +813,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
     slots.setInt(ProjectSettings::ZoomSynchron, 1);
 
     FileContent file;
-    {
+    const auto rebuild = [&] {
         // From here until the last record is in, no other thread may insert into the list being rebuilt.
         std::lock_guard records(block.RecordStore.Lock);
         RemoveAllRecords(block);
@@ -857,7 +857,12 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             file.readError = true;
             file.records = {};
         }
-    }
+    };
+    // The loaded records take the nodes the map windows' cells name.
+    if (global)
+        hooks.emptyRecordList(rebuild);
+    else
+        rebuild();
     for (const QString& text : stats.OutlierTexts)
         report.append(text);
 
@@ -877,7 +882,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
     if (!file.opened || file.readError) {
         // The block keeps its defaults and no job site, so no later save replaces the unreadable file.
         WriteExceptLog(file.opened ? "LoadProject-ReadError\r\n" : "LoadProject-OpenFailed\r\n");
-        RemoveAllRecords(block);
+        RemoveAllRecords(block, hooks);
         ResetMachineTable(block);
         ResetLayerTable(block);
         block.MeasuringPoints.clear();

@@ -92,8 +92,9 @@ inline std::vector<MeasurementRecord> driveRecords()
     return out;
 }
 
-/** Writes a job site with one section holding the drive; returns the site folder. */
-inline QString writeRecordedSection(const TempHome& home, const QString& section)
+/** Writes a job site with one section holding the drive (or the records given); returns the site folder. */
+inline QString writeRecordedSection(const TempHome& home, const QString& section,
+                                    const std::vector<MeasurementRecord>& records = driveRecords())
 {
     const QString site = home.file(QStringLiteral("Sites/Baustelle"));
     QDir().mkpath(site + QStringLiteral("/Project"));
@@ -112,7 +113,7 @@ inline QString writeRecordedSection(const TempHome& home, const QString& section
     d->Layers[0].Name = QStringLiteral("default");
     d->Layers[1].Name = QStringLiteral("Tragschicht");
     d->SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
-    for (const MeasurementRecord& r : driveRecords()) {
+    for (const MeasurementRecord& r : records) {
         RecordListEntry e{};
         e.Record = r;
         d->RecordStore.Records.AddTail(e);

@@ -7,16 +7,19 @@
 #include "ChartTestSupport.h"
 #include "DialogTestSupport.h"
 
+#include "app/ProjectCommands.h"
 #include "app/controls/Achse.h"
 #include "app/controls/DorvGrafik.h"
 #include "app/dialogs/PlayerDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "acquisition/RecordListInsert.h"
+#include "analysis/MeasuringPointCreation.h"
 #include "mapview/RenderThread.h"
 #include "texts/Units.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/BitmapTestSupport.h"
 #include "platform/Profile.h"
+#include "project/NewProject.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QSlider>
 #include <QStatusBar>
 
+#include <array>
 #include <climits>
 #include <limits>
 #include <map>
@@ -224,6 +228,136 @@ TEST_F(ViewToolPathsTest, AfterDeletingTheShownRecordsThePointInformationNamesNo
     }
     ASSERT_GT(clicked, 0) << "no new record took the node of a painted one";
 }
+
+namespace {
+
+//! The commands after which the record list starts again from its first node.
+enum class ListRestart
+{
+    NewSection,
+    NewJobSite,
+    LoadSection
+};
+
+/** Records far north of the windows, as the meter or a partner PC sends them. */
+std::vector<MeasurementRecord> farNorthRecords()
+{
+    std::vector<MeasurementRecord> out;
+    for (int i = 0; i < 200; ++i) {
+        MeasurementRecord r{};
+        r.Time = EncodeRecordTime(16, 6, 2024, 9, i / 60, i % 60, 0);
+        std::tie(r.Latitude, r.Longitude) = position(5000.0 + 0.3 * i, 0.0);
+        r.Altitude = 777.77f;
+        r.Maschine = 1;
+        r.Schicht = 1;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::string listRestartName(const ::testing::TestParamInfo<ListRestart>& param)
+{
+    static const char* const names[] = {"NewSection", "NewJobSite", "LoadSection"};
+    return names[static_cast<int>(param.param)];
+}
+
+class ListRestartTest : public ViewToolPathsTest, public ::testing::WithParamInterface<ListRestart>
+{
+};
+
+} // namespace
+
+TEST_P(ListRestartTest, ThePointInformationNamesNoRecordThatTookAPaintedRecordsNode)
+{
+    frame->openRecordedSection(home);
+    const QString site = globalData().SiteFolder;
+    writeRecordedSection(home, QStringLiteral("Abschnitt-02"), farNorthRecords());
+    // From here nothing rebuilds the windows behind the test's back, as while the render thread is busy.
+    view()->Render->stopAndWait();
+    std::array<std::map<POSITION, QPoint>, 2> pixelNaming;
+    for (int w = 0; w < 2; ++w) {
+        const GraphicWindowState& s = windowState(w);
+        ASSERT_NE(s.WindowType, WindowTypes::SectionChart);
+        ASSERT_NE(s.WindowType, WindowTypes::Histogram);
+        for (int y = 0; y < s.RasterHeight; ++y)
+            for (int x = 0; x < s.RasterWidth; ++x)
+                if (const uint32_t l0 = CellLayer(s, 0, x, y); l0 != 0)
+                    pixelNaming[static_cast<std::size_t>(w)].emplace(l0, QPoint(x, y));
+        ASSERT_GT(pixelNaming[static_cast<std::size_t>(w)].size(), 100u) << w;
+    }
+
+    // The program's own project commands, the start-up's open among them.
+    InstallProjectCommands(*view());
+    ProjectCommandHooks& hooks = projectCommandHooks();
+    switch (GetParam()) {
+    case ListRestart::NewSection:
+        hooks.AskText = [](const QString&, const QString&) -> std::optional<QString> {
+            return QStringLiteral("Abschnitt-03");
+        };
+        view()->OnCommand(ID_DATEI_NEUERABSCHNITT);
+        ASSERT_EQ(globalData().SectionName, QStringLiteral("Abschnitt-03"));
+        break;
+    case ListRestart::NewJobSite:
+        hooks.RunNewProjectDialog = [this](bool) {
+            NewProjectCheck check;
+            check.SiteFolder = home.file(QStringLiteral("Sites/Neu"));
+            check.Section = QStringLiteral("Abschnitt-01");
+            AcceptNewProject(globalData(), check, QStringLiteral("neu"), false, false);
+            return true;
+        };
+        view()->OnCommand(ID_FILE_NEW);
+        ASSERT_EQ(globalData().SiteFolder, home.file(QStringLiteral("Sites/Neu")));
+        break;
+    case ListRestart::LoadSection:
+        hooks.ChooseSection = [site]() -> std::optional<SectionChoice> {
+            return SectionChoice{site, QStringLiteral("Abschnitt-02")};
+        };
+        view()->OnCommand(ID_FILE_OPEN);
+        ASSERT_EQ(globalData().SectionName, QStringLiteral("Abschnitt-02"));
+        break;
+    }
+    if (GetParam() != ListRestart::LoadSection) {
+        ASSERT_EQ(recordCount(), 0);
+        // Records arriving meanwhile take the list's nodes from the first on.
+        for (const MeasurementRecord& r : farNorthRecords()) {
+            RecordListEntry e{};
+            e.Record = r;
+            ASSERT_NE(InsertRecordSorted(globalData(), e), 0u);
+        }
+    }
+    ASSERT_EQ(recordCount(), 200);
+
+    for (int w = 0; w < 2; ++w) {
+        ASSERT_NE(windowState(w).WindowType, WindowTypes::SectionChart);
+        ASSERT_NE(windowState(w).WindowType, WindowTypes::Histogram);
+        int clicked = 0;
+        int named = 0;
+        QString first;
+        for (const auto& [node, pixel] : pixelNaming[static_cast<std::size_t>(w)]) {
+            {
+                const GlobalDataBlock& g = globalData();
+                std::lock_guard lock(g.RecordStore.Lock);
+                if (!g.RecordStore.Records.isLinked(node))
+                    continue;
+            }
+            ++clicked;
+            view()->ShowPointInfo(w, pixel.x(), pixel.y());
+            // The measuring-point capture and the right click read the same cells.
+            const bool wrong = status().contains(QStringLiteral("777.77")) ||
+                               !status().contains(QStringLiteral("keine Angaben")) ||
+                               MeasuringPointCreation::CellRecord(windowState(w), pixel.x(), pixel.y()) != 0;
+            if (wrong && named++ == 0)
+                first = status();
+        }
+        ASSERT_GT(clicked, 0) << w << ": no record of the new list took the node of a painted one";
+        EXPECT_EQ(named, 0) << w << ": " << clicked << " clicks, the first named: " << first.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewToolPathsTest, ListRestartTest,
+                         ::testing::Values(ListRestart::NewSection, ListRestart::NewJobSite,
+                                           ListRestart::LoadSection),
+                         listRestartName);
 
 TEST_F(ViewToolPathsTest, ZoomToDataAndTheZoomStepsOnAHistogramRescaleItAndItsAxis)
 {
