@@ -7,6 +7,7 @@
 #include "export/SentenceFields.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace IcExport {
 
@@ -99,6 +100,27 @@ QString PartFileName(const QString& section, const QString& machine, int layer, 
     return stem + (part == 1 ? QStringLiteral("_pmd.vexp") : QStringLiteral(".txt"));
 }
 
+namespace {
+
+/** Removes the parts after `result.Parts` that an earlier set of the same name, written in more parts, left
+ * behind: read with this set they would pass for its data. Stops at the first part number not there. */
+void removeLaterParts(const QString& folder, const QString& section, const QString& machine, int layer,
+                      WriteResult& result)
+{
+    for (int part = result.Parts + 1;; ++part) {
+        const QString path = folder + PartFileName(section, machine, layer, part);
+        if (!QFileInfo(path).isFile())
+            return;
+        if (!QFile::remove(path)) {
+            result.Ok = false;
+            result.FailedPath = path;
+            return;
+        }
+    }
+}
+
+} // namespace
+
 WriteResult WriteFileSet(const QString& folder, const QString& section, const QString& machine, int layer,
                          const HeaderFields& header, const CellPointList& list, const RecordSnapshot& records,
                          ExportProgress& progress, int64_t partLimit)
@@ -156,6 +178,8 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
     if (file.isOpen() && !file.flush())
         fail();
     file.close();
+    if (result.Ok)
+        removeLaterParts(folder, section, machine, layer, result);
     return result;
 }
 

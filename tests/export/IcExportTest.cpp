@@ -174,6 +174,69 @@ TEST(IcExportFileTest, AFileSetIsByteExactAndSplitsIntoPartsAtTheLimit)
     }
 }
 
+TEST(IcExportFileTest, ARewriteInFewerPartsLeavesNoPartOfTheEarlierSet)
+{
+    TempHome home;
+    const QString folder = home.path() + QLatin1Char('/');
+    std::vector<RecordListEntry> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(entryAt(1, 1, i, 0, i));
+    const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+    CellPointList list;
+    list.startRun();
+    for (int i = 0; i < 5; ++i)
+        list.append({8.0 + i * 1e-6, 50.0, i + 1, i});
+    IcExport::HeaderFields h;
+    h.PointCount = list.count();
+    const qint64 headBytes = 2 + 2 * IcExport::HeaderText(h).size();
+    const qint64 twoLines = headBytes + 4 * IcExport::DataLine(8.0, 50.0, 1, records.record(0)).size() - 1;
+
+    struct Case
+    {
+        const char* legend;
+        int layer;
+        bool cancel; //!< the rewrite is cancelled at its first check
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"all data", 1, false, {QStringLiteral("S_IC_M(1)_1_amd.vexp")}},
+        {"proof data", -1, false, {QStringLiteral("S_IC_M_1_pmd.vexp")}},
+        {"proof data, cancelled", -1, true, {QStringLiteral("S_IC_M_1_pmd.vexp")}},
+    };
+    // Files of other names stay: another layer, another machine, another section.
+    const QStringList others = {QStringLiteral("S_IC_M(2)_2.txt"), QStringLiteral("S_IC_N_2.txt"),
+                                QStringLiteral("T_IC_M_2.txt")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& name : others) {
+            QFile f(folder + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ExportProgress silent;
+        const auto earlier = IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), c.layer,
+                                                    h, list, records, silent, twoLines);
+        ASSERT_EQ(earlier.Parts, 3);
+
+        RecordingProgress progress;
+        progress.cancel = c.cancel;
+        const auto again = IcExport::WriteFileSet(folder, QStringLiteral("S"), QStringLiteral("M"), c.layer,
+                                                  h, list, records, progress);
+        EXPECT_TRUE(again.Ok);
+        EXPECT_EQ(again.Cancelled, c.cancel);
+        EXPECT_EQ(again.Parts, 1);
+        QStringList expected = c.after + others;
+        expected.sort();
+        EXPECT_EQ(QDir(folder)
+                      .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  expected.join(QLatin1Char(' ')).toStdString())
+            << "the folder holds the new set alone";
+    }
+}
+
 TEST(IcExportFileTest, APartThatCannotBeCreatedIsReported)
 {
     TempHome home;
