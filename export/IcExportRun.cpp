@@ -9,6 +9,7 @@
 #include "texts/TextTable.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace IcExportRun {
 
@@ -79,11 +80,48 @@ QString ExportFolder(const GlobalDataBlock& data)
     return folder;
 }
 
-QString MachineFileName(const GlobalDataBlock& data, int machine, const Options& options)
+namespace {
+
+QString cleanDrumName(const GlobalDataBlock& data, int machine, const Options& options)
 {
     const QString name = data.Machines[static_cast<std::size_t>(machine)].DrumName;
-    const QString clean = options.CleanFileName ? options.CleanFileName(name) : name;
+    return options.CleanFileName ? options.CleanFileName(name) : name;
+}
+
+} // namespace
+
+QString MachineFileName(const GlobalDataBlock& data, int machine, const Options& options)
+{
+    const QString clean = cleanDrumName(data, machine, options);
     return clean.isEmpty() ? QStringLiteral("M%1").arg(machine) : clean;
+}
+
+QStringList MachineFileNames(const GlobalDataBlock& data, const Options& options)
+{
+    const int count = data.MachineCount.load();
+    QStringList wanted;
+    QList<bool> ownName;
+    for (int m = 0; m < count; ++m) {
+        ownName.append(!cleanDrumName(data, m, options).isEmpty());
+        wanted.append(MachineFileName(data, m, options));
+    }
+    // Drum names that clean to one file name would write two machines into one file set.
+    const QSet<QString> all(wanted.cbegin(), wanted.cend());
+    QSet<QString> taken;
+    QStringList names(wanted);
+    // Drum names first, so a made-up "M<index>" never takes a machine's own name.
+    for (const bool own : {true, false}) {
+        for (int m = 0; m < count; ++m) {
+            if (ownName[m] != own)
+                continue;
+            QString name = wanted[m];
+            for (int n = 2; taken.contains(name) || (n > 2 && all.contains(name)); ++n)
+                name = wanted[m] + QStringLiteral("-%1").arg(n);
+            taken.insert(name);
+            names[m] = name;
+        }
+    }
+    return names;
 }
 
 namespace {
@@ -94,7 +132,8 @@ struct RunSetup
     RunSetup(const GlobalDataBlock& data, ExportProgress& progress, const Options& options)
         : Records(RecordSnapshot::take(data, [&progress] { progress.pump(); })), Folder(ExportFolder(data)),
           Section(options.CleanFileName ? options.CleanFileName(data.SectionName) : data.SectionName),
-          Machines(data.MachineCount.load()), Input(EvaluationInputFrom(data, Records))
+          MachineNames(MachineFileNames(data, options)), Machines(static_cast<int>(MachineNames.size())),
+          Input(EvaluationInputFrom(data, Records))
     {
         List.startRun();
         progress.setRange(ExportProgress::Machine, Machines);
@@ -109,6 +148,7 @@ struct RunSetup
     const RecordSnapshot Records;
     const QString Folder;
     const QString Section;
+    const QStringList MachineNames; //!< the file name of each machine
     const int Machines;
     CellPointList List;
     CellEvaluationInput Input;
@@ -138,7 +178,7 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
             result.Cancelled = true;
             break;
         }
-        const QString machineName = MachineFileName(data, m, options);
+        const QString& machineName = run.MachineNames[m];
         for (int layer = 0; layer < layers; ++layer) {
             progress.setValue(ExportProgress::Layer, layer + 1);
             progress.setText(ExportProgress::Layer, appTexts().current(kLayerText) + QLatin1Char(' ') +
@@ -197,7 +237,7 @@ Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Opt
             result.Cancelled = true;
             break;
         }
-        const QString machineName = MachineFileName(data, m, options);
+        const QString& machineName = run.MachineNames[m];
         IcExport::HeaderFields h = header(data, records, m, layer, first);
         h.PointCount = list.count();
         const auto w = IcExport::WriteFileSet(folder, section, machineName, -1, h, list, records, progress,

@@ -39,6 +39,15 @@ QString ExportFolder(const GlobalDataBlock& data);
  * nothing is left of it. */
 QString MachineFileName(const GlobalDataBlock& data, int machine, const Options& options);
 
+/** \brief The file names of every machine of the table, one name per machine.
+ *
+ * Each is the machine's `MachineFileName`; a name that an earlier machine
+ * already has (or a made-up "M<index>" that a drum name already is) gets
+ * "-2", "-3" ... added, never another machine's name. Names without a clash
+ * stay as they are.
+ */
+QStringList MachineFileNames(const GlobalDataBlock& data, const Options& options);
+
 /** \brief The all-data export. GUI thread; reads the records through a snapshot. */
 Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Options& options);
 /** \brief The proof-data export of the current layer. GUI thread. */

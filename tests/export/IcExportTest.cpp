@@ -451,6 +451,68 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
         << "machine 2 made the last pass in layer 3";
 }
 
+TEST(IcExportRunTest, MachinesWhoseNamesCleanToOneFileNameEachGetAFileSetOfTheirOwn)
+{
+    TempHome home;
+    LoadDictionary(QString());
+    auto data = std::make_unique<GlobalDataBlock>();
+    GlobalDataBlock& g = *data;
+    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
+    g.SectionName = QStringLiteral("S");
+    const QStringList names = {QString(),           QStringLiteral("H2208F"), QStringLiteral("H22/08F"),
+                               QString(),           QStringLiteral("M3"),     QStringLiteral("H2208F-2"),
+                               QStringLiteral("K1")};
+    g.MachineCount = static_cast<uint8_t>(names.size());
+    for (int m = 0; m < names.size(); ++m)
+        g.Machines[static_cast<std::size_t>(m)].DrumName = names[m];
+    g.LayerCount = 2;
+    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    for (int m = 1; m < names.size(); ++m) {
+        const RecordListEntry e = entryAt(m, 1, 3.0 * m, 0, m);
+        g.RecordStore.Records.AddTail(e);
+        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+    }
+    IcExportRun::Options options;
+    options.CleanFileName = [](const QString& s) {
+        QString out = s;
+        return out.remove(QLatin1Char('/'));
+    };
+    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    // The first machine of a name keeps it, a name of its own beats a made-up one, and a suffix never takes
+    // another machine's name; machines without a clash keep their names.
+    const QStringList fileNames = {QStringLiteral("H2208F"),   QStringLiteral("H2208F-3"),
+                                   QStringLiteral("M3-2"),     QStringLiteral("M3"),
+                                   QStringLiteral("H2208F-2"), QStringLiteral("K1")};
+    struct Case
+    {
+        const char* legend;
+        bool proof;
+        QString pattern; //!< the first part's name with %1 for the machine's file name
+    };
+    const Case cases[] = {{"all data", false, QStringLiteral("S_IC_%1(1)_1_amd.vexp")},
+                          {"proof data", true, QStringLiteral("S_IC_%1_1_pmd.vexp")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        RecordingProgress progress;
+        const auto result =
+            c.proof ? IcExportRun::RunProof(g, progress, options) : IcExportRun::RunAll(g, progress, options);
+        QStringList expected;
+        for (const QString& n : fileNames)
+            expected.append(folder + c.pattern.arg(n));
+        EXPECT_EQ(result.Written.join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+        for (int i = 0; i < fileNames.size(); ++i) {
+            QFile f(expected[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << expected[i].toStdString();
+            const QString text = textAfterMark(f.readAll());
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("6\tMachine model\t") + names[i + 1] + QStringLiteral("\r\n")))
+                << "machine " << i + 1 << " has its own file";
+            EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t1\r\n")));
+        }
+    }
+}
+
 TEST(IcExportRunTest, RecordsOutsideTheMachineOrLayerTableCountNoPass)
 {
     // The map windows never paint a record whose machine or layer the tables do not hold (a damaged file);
