@@ -12,8 +12,8 @@
 #include "texts/TextTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace ProjectTextExport {
 
@@ -225,8 +225,10 @@ public:
         mProgress.setValue(ExportProgress::Step, 1);
 
         QDir().mkpath(QFileInfo(fileName).absolutePath());
+        // Written to a temporary file beside it and renamed at the end, so a run that fails keeps the
+        // earlier export whole; a cancelled run still replaces it with what it wrote.
         mFile.setFileName(fileName);
-        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!mFile.open(QIODevice::WriteOnly)) {
             failFile();
             finish();
             return;
@@ -432,18 +434,22 @@ private:
     void finish()
     {
         mFeed.close();
-        if (mFile.isOpen()) {
-            if (!mFile.flush())
-                failFile();
-            mFile.close();
-        }
+        if (!mFile.isOpen())
+            return;
+        // The explicit flush: the commit's own flush of the buffered rest does not report a full disk.
+        if (mResult.FileOk && !mFile.flush())
+            failFile();
+        if (!mResult.FileOk)
+            mFile.cancelWriting(); // the commit then drops the temporary file and keeps the earlier export
+        if (!mFile.commit() && mResult.FileOk)
+            failFile();
     }
 
     const GlobalDataBlock& mData;
     ExportProgress& mProgress;
     const Options& mOptions;
     Result& mResult;
-    QFile mFile;
+    QSaveFile mFile;
     ExportFeed mFeed;
     int mPosition = 0;
 };

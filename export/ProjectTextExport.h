@@ -68,8 +68,9 @@ struct Options
  *
  * Every step reports its text and progress and looks at the cancel flag as
  * the export dialog shows them; a cancel keeps what was written (the data
- * section ends with a whole line). The records are read through a snapshot
- * taken in chunks. GUI thread.
+ * section ends with a whole line). The file is replaced only at the end, so
+ * a run that fails leaves the earlier file as it was. The records are read
+ * through a snapshot taken in chunks. GUI thread.
  */
 Result Run(const GlobalDataBlock& data, const QString& fileName, ExportProgress& progress,
            const Options& options);

@@ -234,7 +234,8 @@ TEST_F(TextExportPathsTest, ADiskThatCannotTakeTheFileIsReportedWhereverItRunsFu
         RecordingProgress progress;
         ASSERT_TRUE(run(progress).FileOk);
     }
-    const auto whole = static_cast<rlim_t>(QFileInfo(file).size());
+    const QByteArray earlier = readAll(file);
+    const auto whole = static_cast<rlim_t>(earlier.size());
     struct Case
     {
         const char* legend;
@@ -258,7 +259,10 @@ TEST_F(TextExportPathsTest, ADiskThatCannotTakeTheFileIsReportedWhereverItRunsFu
         if (c.someRecordsLeft) {
             EXPECT_LT(result.RecordsWritten, 3000);
         }
-        EXPECT_LE(static_cast<rlim_t>(QFileInfo(file).size()), c.limit);
+        EXPECT_EQ(readAll(file), earlier) << "the earlier export is kept whole";
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(file).fileName()})
+            << "no temporary file is left behind";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,13 @@ TEST_F(ProjectTextExportTest, CancellingDuringTheDataStepLeavesWholeLines)
 {
     for (int i = 3; i < 2000; ++i)
         data->RecordStore.Records.AddTail(entryAt(0, 0, i, 0, i % 3000));
+    // An earlier export is replaced by what the cancelled run wrote.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export");
+    }
     RecordingProgress progress;
     progress.cancelWhen = [](const RecordingProgress& p) {
         return p.texts[ExportProgress::Step] == QStringLiteral("Messdaten ausgeben:") &&
