@@ -8,6 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+#include <vector>
 
 namespace IcExport {
 
@@ -24,7 +28,7 @@ QString zeroPadded(uint64_t value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-bool writeUtf16(QFile& file, const QString& text)
+bool writeUtf16(QSaveFile& file, const QString& text)
 {
     const auto bytes = static_cast<qint64>(text.size()) * 2;
     return file.write(reinterpret_cast<const char*>(text.utf16()), bytes) == bytes;
@@ -128,31 +132,33 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
     WriteResult result;
     const QString head = HeaderText(header);
     const int64_t headBytes = 2 + 2 * static_cast<int64_t>(head.size());
-    QFile file;
+    // Every part goes to a temporary file beside its place; the parts replace the earlier set only when all
+    // are written (or cut off by a cancel), so a set that fails keeps the earlier one whole.
+    std::vector<std::unique_ptr<QSaveFile>> parts;
     int64_t bytes = 0;
-    auto fail = [&] {
+    auto fail = [&](const QSaveFile& part) {
         result.Ok = false;
-        result.FailedPath = file.fileName();
+        result.FailedPath = part.fileName();
     };
     auto begin = [&](int part) {
-        // The part's buffered rest goes out here; a close would drop a failure to write it.
-        if (file.isOpen() && !file.flush()) {
-            fail();
+        // The part's buffered rest goes out here; the commit's own flush does not report a full disk.
+        if (!parts.empty() && !parts.back()->flush()) {
+            fail(*parts.back());
             return false;
         }
-        file.close();
-        file.setFileName(folder + PartFileName(section, machine, layer, part));
+        parts.push_back(std::make_unique<QSaveFile>(folder + PartFileName(section, machine, layer, part)));
+        QSaveFile& file = *parts.back();
         result.Parts = part;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !writeUtf16(file, QString(QChar(0xFEFF))) || !writeUtf16(file, head)) {
-            fail();
+        if (!file.open(QIODevice::WriteOnly) || !writeUtf16(file, QString(QChar(0xFEFF))) ||
+            !writeUtf16(file, head)) {
+            fail(file);
             return false;
         }
         bytes = headBytes;
         return true;
     };
     if (!begin(1))
-        return result;
+        return result; // the part drops its temporary file
     progress.setRange(ExportProgress::Output, list.count());
     for (int i = 0; i < list.count(); ++i) {
         if ((i & 0xFF) == 0) {
@@ -165,8 +171,8 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
         }
         const CellPoint& p = list.at(i);
         const QString text = DataLine(p.Longitude, p.Latitude, p.PassCount, records.record(p.LastRecord));
-        if (!writeUtf16(file, text)) {
-            fail();
+        if (!writeUtf16(*parts.back(), text)) {
+            fail(*parts.back());
             break;
         }
         bytes += 2 * static_cast<int64_t>(text.size());
@@ -175,11 +181,17 @@ WriteResult WriteFileSet(const QString& folder, const QString& section, const QS
     }
     if (result.Ok && !result.Cancelled)
         progress.setValue(ExportProgress::Output, list.count());
-    if (file.isOpen() && !file.flush())
-        fail();
-    file.close();
-    if (result.Ok)
-        removeLaterParts(folder, section, machine, layer, result);
+    if (result.Ok && !parts.back()->flush())
+        fail(*parts.back());
+    if (!result.Ok)
+        return result; // the parts drop their temporary files
+    for (const auto& part : parts) {
+        if (!part->commit()) {
+            fail(*part);
+            return result;
+        }
+    }
+    removeLaterParts(folder, section, machine, layer, result);
     return result;
 }
 

@@ -63,7 +63,10 @@ struct WriteResult
  *
  * Every 256th entry reports the output progress, dispatches messages and
  * looks at the cancel flag; a cancel closes the current part with what was
- * written. A part passes `partLimit` bytes by at most one line.
+ * written. A part passes `partLimit` bytes by at most one line. The parts
+ * replace the files of their names only when the set is written (or cut
+ * off by a cancel), so a set that fails leaves the earlier one as it was;
+ * further parts that an earlier, longer set of the name left are removed.
  */
 WriteResult WriteFileSet(const QString& folder, const QString& section, const QString& machine, int layer,
                          const HeaderFields& header, const CellPointList& list, const RecordSnapshot& records,

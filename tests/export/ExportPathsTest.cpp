@@ -379,7 +379,8 @@ TEST_F(IcPathsTest, ADiskThatCannotTakeAPartIsReportedWithThatPart)
     h.PointCount = big.count();
     ASSERT_TRUE(write(big, IcExport::DefaultPartLimit).Ok);
     const QString part1 = folder + QStringLiteral("S_IC_M(1)_1_amd.vexp");
-    const auto whole = static_cast<rlim_t>(QFileInfo(part1).size());
+    const QByteArray earlier = readAll(part1);
+    const auto whole = static_cast<rlim_t>(earlier.size());
 
     // Five lines in three parts of two, two and one line, each part well inside the buffer.
     CellPointList small;
@@ -411,8 +412,12 @@ TEST_F(IcPathsTest, ADiskThatCannotTakeAPartIsReportedWithThatPart)
         }
         EXPECT_FALSE(result.Ok);
         EXPECT_EQ(result.FailedPath.toStdString(), part1.toStdString())
-            << "the user is told which file is incomplete";
+            << "the user is told which file could not be written";
         EXPECT_FALSE(result.Cancelled);
+        EXPECT_EQ(readAll(part1), earlier) << "the earlier file set is kept whole";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(part1).fileName()})
+            << "no part of the failed set and no temporary file is left behind";
     }
 }
 
