@@ -32,11 +32,24 @@ LayerEntry DefaultLayerEntry()
     return e;
 }
 
+void ChangeMachineTable(GlobalDataBlock& block, const std::function<void()>& change)
+{
+    // The site network's client threads and the receiver read the program's table under the queue's lock
+    // alone; it is taken inside the list's, as everywhere.
+    std::unique_lock names(InsertListe().semaphore(), std::defer_lock);
+    if (&block == &globalData() && !names.try_lock_for(RecordQueue::LockWait))
+        WriteExceptLog("ChangeMachineTable-SemaphoreTimeout\r\n");
+    change();
+}
+
 void ResetMachineTable(GlobalDataBlock& block)
 {
-    block.MachineCount.store(0);
-    block.Machines[0] = DefaultMachineEntry();
-    block.MachineCount.store(1);
+    std::lock_guard records(block.RecordStore.Lock);
+    ChangeMachineTable(block, [&block] {
+        block.MachineCount.store(0);
+        block.Machines[0] = DefaultMachineEntry();
+        block.MachineCount.store(1);
+    });
 }
 
 void ResetLayerTable(GlobalDataBlock& block)

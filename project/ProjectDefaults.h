@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 struct GlobalDataBlock;
 struct LayerEntry;
 struct MachineEntry;
@@ -10,6 +12,14 @@ MachineEntry DefaultMachineEntry();
 
 /** \brief Entry 0 of every layer table: "default", 100 mm, the neutral calibration line. */
 LayerEntry DefaultLayerEntry();
+
+/** \brief Runs `change` of the block's machine table holding the record queue's lock when it is the
+ * program's table, which the site network and the receiver read under that lock alone.
+ *
+ * The record list's lock, under which the dialogs read, is the caller's: held
+ * by the caller or by a thread that waits for the change (a load's reader).
+ */
+void ChangeMachineTable(GlobalDataBlock& block, const std::function<void()>& change);
 
 /** \brief Machine table with entry 0 only. */
 void ResetMachineTable(GlobalDataBlock& block);

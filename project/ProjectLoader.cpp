@@ -552,22 +552,25 @@ int64_t readFile(QFile& file, const QString& path, GlobalDataBlock& block, const
     decoder.setMachineHook([&block, &stats, &inserter](MachineEntry&& entry) {
         // The records before the entry are stepped with the table as it was.
         inserter.waitInserted();
-        const int count = block.MachineCount.load();
-        for (int i = 0; i < count; ++i) {
-            MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
-            if (known.DrumName == entry.DrumName) {
-                if (!entry.VehicleType.isEmpty())
-                    known.VehicleType = entry.VehicleType;
-                ++stats.MachinesMerged;
+        // The list's lock is the inserting thread's, which holds it through the whole load.
+        ChangeMachineTable(block, [&] {
+            const int count = block.MachineCount.load();
+            for (int i = 0; i < count; ++i) {
+                MachineEntry& known = block.Machines[static_cast<std::size_t>(i)];
+                if (known.DrumName == entry.DrumName) {
+                    if (!entry.VehicleType.isEmpty())
+                        known.VehicleType = entry.VehicleType;
+                    ++stats.MachinesMerged;
+                    return;
+                }
+            }
+            if (count >= MachineLimit) {
+                ++stats.TableOverflow;
                 return;
             }
-        }
-        if (count >= MachineLimit) {
-            ++stats.TableOverflow;
-            return;
-        }
-        block.Machines[static_cast<std::size_t>(count)] = std::move(entry);
-        block.MachineCount.store(static_cast<uint8_t>(count + 1));
+            block.Machines[static_cast<std::size_t>(count)] = std::move(entry);
+            block.MachineCount.store(static_cast<uint8_t>(count + 1));
+        });
     });
 
     std::size_t tail = 0;

@@ -4,10 +4,12 @@
 
 #include "acquisition/RecordListInsert.h"
 #include "core/CalibrationRecord.h"
+#include "core/RecordQueue.h"
 #include "platform/TextFiles.h"
 #include "project/ProjectFileCodec.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -447,6 +449,39 @@ TEST_F(ProjectLoaderTest, AnUnreadableFileLeavesTheDefaultsAndNoJobSiteSoNothing
     EXPECT_EQ(g.MachineCount.load(), 1);
     EXPECT_TRUE(listedTimes().empty());
     EXPECT_EQ(script.messages.size(), 1);
+}
+
+// The site network's client threads read the drum names, and the receiver the vehicle types, under the
+// record queue's lock alone: a load changes the table under it too, so a reader sees whole entries of the
+// table, never a string being written.
+TEST_F(ProjectLoaderTest, AReaderUnderTheQueuesLockSeesOnlyWholeNamesWhileTheTableIsLoaded)
+{
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(2, 1, 1)}, 40);
+    const QSet<QString> known = [] {
+        QSet<QString> names{QStringLiteral("unbekannt")};
+        for (int m = 1; m < 40; ++m)
+            names.insert(QStringLiteral("H%1F").arg(m));
+        return names;
+    }();
+    GlobalDataBlock& g = globalData();
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread client([&] {
+        while (!done.load()) {
+            std::lock_guard lock(InsertListe().semaphore());
+            for (int i = 0; i < g.MachineCount.load(); ++i) {
+                const MachineEntry& e = g.Machines[static_cast<std::size_t>(i)];
+                const QString type = e.VehicleType; // the receiver reads whether it has one
+                strange.fetch_add(known.contains(e.DrumName) && !type.isEmpty() ? 0 : 1);
+            }
+        }
+    });
+    for (int round = 0; round < 20; ++round)
+        ASSERT_TRUE(load().loaded());
+    done.store(true);
+    client.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(g.MachineCount.load(), 40);
 }
 
 TEST_F(ProjectLoaderTest, TheRenderThreadCannotInsertIntoTheListWhileItIsRebuilt)
