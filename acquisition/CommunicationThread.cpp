@@ -121,7 +121,12 @@ Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFing
             const POSITION element = positions.GetNext(q);
             if (!records.isLinked(element))
                 break;
-            item.Records.push_back(records.GetAt(element).Record);
+            // The partner refuses such a record and its newest does not move: an answer full of them
+            // would be asked for again and again, and the records after them never sent.
+            const MeasurementRecord& record = records.GetAt(element).Record;
+            if (!IsAcceptablePartnerRecord(record))
+                continue;
+            item.Records.push_back(record);
             last = here;
         }
         if (finger)

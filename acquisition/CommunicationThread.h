@@ -144,7 +144,8 @@ struct AnswerFingers
 };
 
 /** \brief The answer to one request from this PC's data: per request item, the records of the drum of that
- * name that are newer than the item's time, at most 1000.
+ * name that are newer than the item's time, at most 1000; records a partner refuses
+ * (`IsAcceptablePartnerRecord`) are passed over and leave room for the ones after them.
  *
  * Each item starts with the newest record that is not newer than the stamp
  * when there is one, else with the machine's first record, as a walk back

@@ -243,3 +243,81 @@ TEST_F(CollectAntwortTest, AnAnswerIsRightWhereverTheLastOneEndedAndAfterItsReco
     EXPECT_TRUE(askWith(timeOf(2999)).empty());
     EXPECT_TRUE(askWith(timeOf(2999)).empty());
 }
+
+namespace {
+
+/** A time of 1 March 2024 10:60 (no minute of the clock), `k` centiseconds on. */
+PackedTime minute60(int k)
+{
+    return EncodeRecordTime(1, 3, 2024, 10, 60, k / 100, k % 100);
+}
+
+} // namespace
+
+TEST_F(CollectAntwortTest, RecordsNoPartnerTakesAreLeftOutAndTheRecordsAfterThemAreSent)
+{
+    // Records of the list that a partner refuses (IsAcceptablePartnerRecord) lie between good ones; a run
+    // of them longer than one answer must not keep the good ones after it from being sent.
+    const struct
+    {
+        const char* legend;
+        void (*spoil)(MeasurementRecord&, int k);
+    } kinds[] = {
+        {"altitude infinite", [](MeasurementRecord& r, int) { r.Altitude = HUGE_VALF; }},
+        {"altitude NaN", [](MeasurementRecord& r, int) { r.Altitude = std::nanf(""); }},
+        {"minute 60", [](MeasurementRecord& r, int k) { r.Time = minute60(k); }},
+    };
+    constexpr int kBad = 1500;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.legend);
+        SetUp();
+        const auto insert = [&](MeasurementRecord r) {
+            RecordListEntry e{};
+            e.Record = r;
+            ASSERT_NE(InsertRecordSorted(*mData, mQueue, e), 0u);
+        };
+        MeasurementRecord r{};
+        r.Latitude = 50.0;
+        r.Longitude = 11.0;
+        r.Maschine = 1;
+        for (int i = 0; i < 10; ++i) {
+            r.Time = timeOf(i);
+            insert(r);
+        }
+        for (int k = 0; k < kBad; ++k) {
+            MeasurementRecord bad = r;
+            bad.Time = timeOf(10 + k);
+            kind.spoil(bad, k);
+            ASSERT_FALSE(IsAcceptablePartnerRecord(bad));
+            insert(bad);
+        }
+        for (int i = 0; i < 1200; ++i) {
+            r.Time = timeOf(3600 + i);
+            insert(r);
+        }
+
+        AnswerFingers fingers;
+        for (AnswerFingers* f : {static_cast<AnswerFingers*>(nullptr), &fingers}) {
+            const auto askFrom = [&](PackedTime stamp) {
+                return CollectAntwort(*mData, Abfrage{1, {{QStringLiteral("123F"), stamp}}}, f)
+                    .Items.at(0)
+                    .Records;
+            };
+            const auto got = askFrom(timeOf(9));
+            ASSERT_EQ(got.size(), 1000u);
+            EXPECT_EQ(int64_t(got.front().Time), timeOf(9));
+            EXPECT_EQ(int64_t(got[1].Time), timeOf(3600));
+            EXPECT_EQ(int64_t(got.back().Time), timeOf(3600 + 998));
+            for (const MeasurementRecord& g : got)
+                ASSERT_TRUE(IsAcceptablePartnerRecord(g));
+            const auto first = askFrom(0);
+            ASSERT_EQ(first.size(), 1000u);
+            EXPECT_EQ(int64_t(first[9].Time), timeOf(9));
+            EXPECT_EQ(int64_t(first[10].Time), timeOf(3600));
+            const auto rest = askFrom(timeOf(3600 + 998));
+            ASSERT_EQ(rest.size(), 202u);
+            EXPECT_EQ(int64_t(rest.back().Time), timeOf(3600 + 1199));
+            EXPECT_TRUE(askFrom(timeOf(3600 + 1199)).empty());
+        }
+    }
+}

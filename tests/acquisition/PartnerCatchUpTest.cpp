@@ -1,0 +1,109 @@
+// Two PCs of a site over real TCP on loopback: PC B, which holds nothing yet,
+// catches up on everything PC A holds, whatever lies in A's lists and however
+// many drums the site has.
+#include "network/NetworkTestSupport.h"
+
+#include "acquisition/PeerNetwork.h"
+
+#include <QTcpServer>
+
+#include <cmath>
+
+using namespace nettest;
+
+namespace {
+
+/** A port free on both PCs' addresses now, so that these tests do not wait on the fixed-port ones. */
+uint16_t freePort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer a;
+        QTcpServer b;
+        if (a.listen(QHostAddress(kPcA), 0) && b.listen(QHostAddress(kPcB), a.serverPort()))
+            return a.serverPort();
+    }
+    return 0;
+}
+
+/** A time of April 2024, day `day` (31 spells no date), 10:00 and `k` centiseconds. */
+PackedTime april(int day, int k)
+{
+    return EncodeRecordTime(day, 4, 2024, 10, 0, k / 100, k % 100);
+}
+
+class PartnerCatchUpTest : public NetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkTest::SetUp();
+        mOptions = fastOptions();
+        mOptions.Port = freePort();
+        ASSERT_NE(mOptions.Port, 0);
+    }
+
+    /** Everything B queues until it holds `count` records or `ms` ran out. */
+    static std::vector<MeasurementRecord> collect(SitePc& b, std::size_t count, int ms)
+    {
+        std::vector<MeasurementRecord> got;
+        waitFor(
+            [&] {
+                for (const MeasurementRecord& r : b.drain())
+                    got.push_back(r);
+                return got.size() >= count;
+            },
+            ms);
+        return got;
+    }
+
+    PeerNetworkOptions mOptions;
+};
+
+} // namespace
+
+TEST_F(PartnerCatchUpTest, ARunOfRecordsNoPartnerTakesDoesNotHoldBackTheRecordsAfterIt)
+{
+    const struct
+    {
+        const char* legend;
+        void (*spoil)(MeasurementRecord&, int k);
+    } kinds[] = {
+        {"altitude infinite", [](MeasurementRecord& r, int) { r.Altitude = HUGE_VALF; }},
+        {"31 April", [](MeasurementRecord& r, int k) { r.Time = april(31, k); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.legend);
+        const QStringList drums = {QStringLiteral("unbekannt"), QStringLiteral("123F")};
+        SitePc a(drums, mOptions);
+        SitePc b(drums, mOptions);
+        // Good records in March, 2500 that B refuses in April, then good ones in May.
+        for (int s = 0; s < 20; ++s)
+            a.insert(recordAt(1, s));
+        for (int k = 0; k < 2500; ++k) {
+            MeasurementRecord bad = recordAt(1, 0);
+            bad.Time = april(30, k);
+            kind.spoil(bad, k);
+            ASSERT_FALSE(IsAcceptablePartnerRecord(bad));
+            a.insert(bad);
+        }
+        std::vector<MeasurementRecord> later;
+        for (int s = 0; s < 30; ++s) {
+            MeasurementRecord r = recordAt(1, s);
+            r.Time = EncodeRecordTime(2, 5, 2024, 10, 0, s, 0);
+            later.push_back(r);
+            a.insert(r);
+        }
+
+        const QStringList site = {kPcA, kPcB};
+        a.startWith(site);
+        b.startWith(site);
+        const std::vector<MeasurementRecord> got = collect(b, 50, 15000);
+        ASSERT_EQ(got.size(), 50u);
+        for (int s = 0; s < 20; ++s)
+            EXPECT_EQ(int64_t(got[static_cast<std::size_t>(s)].Time), int64_t(recordAt(1, s).Time)) << s;
+        for (int s = 0; s < 30; ++s)
+            EXPECT_EQ(int64_t(got[static_cast<std::size_t>(20 + s)].Time),
+                      int64_t(later[static_cast<std::size_t>(s)].Time))
+                << s;
+    }
+}
