@@ -4,6 +4,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
+#include "platform/Archive.h"
 #include "texts/TextTable.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <list>
 #include <vector>
 
@@ -32,6 +34,14 @@ int machineIndex(const GlobalDataBlock& data, const QString& drumName)
     return -1;
 }
 
+/** Bytes of a drum name in a message (an archive string). */
+qint64 encodedNameBytes(const QString& name)
+{
+    QByteArray bytes;
+    platform::Archive(bytes).writeString(name);
+    return bytes.size();
+}
+
 /** The dotted IPv4 text of an address (also of an IPv4-mapped IPv6 address); empty when it has none. */
 QString ipv4Text(const QHostAddress& address)
 {
@@ -42,15 +52,24 @@ QString ipv4Text(const QHostAddress& address)
 
 } // namespace
 
-Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers)
+Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers, qint64 maxBytes)
 {
     Antwort answer;
     answer.RequestNumber = request.RequestNumber;
     answer.Items.resize(request.Items.size());
+    // Every item goes out, so the number, the item count and the items without their records come off
+    // the bound first.
+    qint64 roomForRecords = maxBytes - 8;
+    for (const AbfrageEintrag& asked : request.Items)
+        roomForRecords -= encodedNameBytes(asked.DrumName) + 4;
     for (std::size_t k = 0; k < request.Items.size(); ++k) {
         const AbfrageEintrag& asked = request.Items[k];
         AntwortBlock& item = answer.Items[k];
         item.DrumName = asked.DrumName;
+        const qint64 fit = std::min<qint64>(PeerLimits::MaxRecordsPerItem,
+                                            std::max<qint64>(0, roomForRecords / MeasurementRecordBytes));
+        if (fit == 0)
+            continue; // asked for again once the partner has the earlier drums' records
 
         std::lock_guard lock(data.RecordStore.Lock);
         const int i = machineIndex(data, asked.DrumName);
@@ -113,10 +132,9 @@ Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFing
             continue; // the requester holds the newest already
         }
 
-        item.Records.reserve(std::min(positions.GetCount(), PeerLimits::MaxRecordsPerItem));
+        item.Records.reserve(static_cast<std::size_t>(std::min<qint64>(positions.GetCount(), fit)));
         POSITION last = p;
-        for (POSITION q = p;
-             q != 0 && item.Records.size() < static_cast<std::size_t>(PeerLimits::MaxRecordsPerItem);) {
+        for (POSITION q = p; q != 0 && item.Records.size() < static_cast<std::size_t>(fit);) {
             const POSITION here = q;
             const POSITION element = positions.GetNext(q);
             if (!records.isLinked(element))
@@ -131,6 +149,7 @@ Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFing
         }
         if (finger)
             *finger = last;
+        roomForRecords -= static_cast<qint64>(item.Records.size()) * MeasurementRecordBytes;
     }
     return answer;
 }
@@ -356,7 +375,7 @@ private:
             return;
 
         QByteArray bytes;
-        if (!EncodeAntwort(CollectAntwort(mOwner.mData, newest, &c->Fingers), bytes))
+        if (!EncodeAntwort(CollectAntwort(mOwner.mData, newest, &c->Fingers, MaxPendingAnswerBytes), bytes))
             return;
         if (c->Socket->bytesToWrite() + bytes.size() > MaxPendingAnswerBytes) {
             // The peer asks without reading its answers.

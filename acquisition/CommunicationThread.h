@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -93,7 +94,8 @@ public:
     //! Start and stop commands handled so far.
     int controlCommandsHandled() const { return mCommandsHandled.load(); }
 
-    //! Bytes of answers a connection may leave unsent (its peer not reading) before it is closed.
+    //! Bytes of answers a connection may leave unsent (its peer not reading) before it is closed; one
+    //! answer is cut to fit.
     static constexpr qint64 MaxPendingAnswerBytes = 4 * 1024 * 1024;
 
 private:
@@ -150,7 +152,11 @@ struct AnswerFingers
  * Each item starts with the newest record that is not newer than the stamp
  * when there is one, else with the machine's first record, as a walk back
  * from the machine's newest would find it. With `fingers` the search starts
- * where the connection's previous answer for that drum ended. Holds the
- * record-list lock while it reads each machine. Any thread.
+ * where the connection's previous answer for that drum ended. The records
+ * are cut so that the answer's wire form stays within `maxBytes` (every item
+ * is there, the later ones empty when the earlier fill it): the partner asks
+ * again from what it got. Holds the record-list lock while it reads each
+ * machine. Any thread.
  */
-Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers = nullptr);
+Antwort CollectAntwort(GlobalDataBlock& data, const Abfrage& request, AnswerFingers* fingers = nullptr,
+                       qint64 maxBytes = std::numeric_limits<qint64>::max());

@@ -107,3 +107,35 @@ TEST_F(PartnerCatchUpTest, ARunOfRecordsNoPartnerTakesDoesNotHoldBackTheRecordsA
                 << s;
     }
 }
+
+TEST_F(PartnerCatchUpTest, ASiteWithManyDrumsFarBehindCatchesUpOnAllOfThem)
+{
+    // 100 drums with 1200 records each: one answer of everything new would pass the bound of what a
+    // connection may leave unsent.
+    constexpr int kDrums = 100;
+    constexpr int kEach = 1200;
+    QStringList drums = {QStringLiteral("unbekannt")};
+    for (int d = 1; d <= kDrums; ++d)
+        drums << QStringLiteral("%1F").arg(d);
+    SitePc a(drums, mOptions);
+    SitePc b(drums, mOptions);
+    for (int d = 1; d <= kDrums; ++d)
+        for (int s = 0; s < kEach; ++s)
+            a.insert(recordAt(static_cast<uint8_t>(d), s));
+
+    const QStringList site = {kPcA, kPcB};
+    a.startWith(site);
+    b.startWith(site);
+    const std::vector<MeasurementRecord> got = collect(b, std::size_t{kDrums} * kEach, 60000);
+    ASSERT_EQ(got.size(), std::size_t{kDrums} * kEach);
+    std::vector<int> next(kDrums + 1, 0);
+    for (const MeasurementRecord& r : got) {
+        ASSERT_GE(int(r.Maschine), 1);
+        ASSERT_LE(int(r.Maschine), kDrums);
+        int& s = next[r.Maschine];
+        ASSERT_EQ(int64_t(r.Time), int64_t(recordAt(r.Maschine, s).Time)) << int(r.Maschine);
+        ++s;
+    }
+    for (int d = 1; d <= kDrums; ++d)
+        EXPECT_EQ(next[static_cast<std::size_t>(d)], kEach) << d;
+}

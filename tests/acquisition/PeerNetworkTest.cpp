@@ -321,3 +321,74 @@ TEST_F(CollectAntwortTest, RecordsNoPartnerTakesAreLeftOutAndTheRecordsAfterThem
         }
     }
 }
+
+TEST_F(CollectAntwortTest, AnAnswerIsCutToItsByteBoundWithEveryItemInIt)
+{
+    QStringList drums;
+    mData->MachineCount = 6;
+    for (int d = 1; d <= 5; ++d) {
+        drums << QStringLiteral("%1F").arg(d);
+        mData->Machines[static_cast<std::size_t>(d)].DrumName = drums.back();
+        for (int i = 0; i < 1500; ++i) {
+            RecordListEntry e{};
+            e.Record.Time = timeOf(i);
+            e.Record.Latitude = 50.0;
+            e.Record.Longitude = 11.0;
+            e.Record.Maschine = static_cast<uint8_t>(d);
+            ASSERT_NE(InsertRecordSorted(*mData, mQueue, e), 0u);
+        }
+    }
+    Abfrage request{7, {}};
+    Antwort empty{7, {}};
+    for (const QString& d : drums) {
+        request.Items.push_back({d, 0});
+        empty.Items.push_back({d, {}});
+    }
+    QByteArray emptyBytes;
+    ASSERT_TRUE(EncodeAntwort(empty, emptyBytes));
+    const qint64 header = emptyBytes.size();
+
+    const struct
+    {
+        qint64 bound;
+        std::vector<std::size_t> counts;
+    } cases[] = {
+        {std::numeric_limits<qint64>::max(), {1000, 1000, 1000, 1000, 1000}},
+        {header + 59 * 5000, {1000, 1000, 1000, 1000, 1000}},
+        {header + 59 * 5000 - 1, {1000, 1000, 1000, 1000, 999}},
+        {header + 59 * 2500 + 58, {1000, 1000, 500, 0, 0}},
+        {header + 59, {1, 0, 0, 0, 0}},
+        {header, {0, 0, 0, 0, 0}},
+        {header - 1, {0, 0, 0, 0, 0}},
+        {0, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        AnswerFingers fingers;
+        const Antwort a = CollectAntwort(*mData, request, &fingers, c.bound);
+        ASSERT_EQ(a.Items.size(), 5u);
+        for (std::size_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(a.Items[k].DrumName, drums[static_cast<qsizetype>(k)]);
+            ASSERT_EQ(a.Items[k].Records.size(), c.counts[k]) << k;
+            if (!a.Items[k].Records.empty()) {
+                EXPECT_EQ(int64_t(a.Items[k].Records.back().Time), timeOf(int(c.counts[k]) - 1));
+            }
+        }
+        QByteArray bytes;
+        ASSERT_TRUE(EncodeAntwort(a, bytes));
+        EXPECT_LE(bytes.size(), std::max(c.bound, header));
+
+        // The next answer on the connection goes on from where this one ended.
+        Abfrage next = request;
+        for (std::size_t k = 0; k < 5; ++k) {
+            if (!a.Items[k].Records.empty())
+                next.Items[k].Time = a.Items[k].Records.back().Time;
+        }
+        const Antwort b = CollectAntwort(*mData, next, &fingers);
+        for (std::size_t k = 0; k < 5; ++k) {
+            const std::size_t got = c.counts[k];
+            ASSERT_EQ(b.Items[k].Records.size(), got == 0 ? 1000u : std::min<std::size_t>(1000, 1501 - got));
+            EXPECT_EQ(int64_t(b.Items[k].Records.front().Time), timeOf(got == 0 ? 0 : int(got) - 1));
+        }
+    }
+}
