@@ -19,6 +19,9 @@
 #include <list>
 #include <vector>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace {
 
 constexpr qint64 kReadBufferBytes = 64 * 1024;
@@ -40,6 +43,18 @@ qint64 encodedNameBytes(const QString& name)
     QByteArray bytes;
     platform::Archive(bytes).writeString(name);
     return bytes.size();
+}
+
+/** Bytes written to the socket that its peer has not acknowledged yet: those the socket still holds and
+ * those in the system's send queue. */
+qint64 undeliveredBytes(QTcpSocket& socket)
+{
+    qint64 bytes = socket.bytesToWrite();
+    int queued = 0;
+    if (socket.socketDescriptor() != -1 &&
+        ::ioctl(static_cast<int>(socket.socketDescriptor()), SIOCOUTQ, &queued) == 0)
+        bytes += queued;
+    return bytes;
 }
 
 /** The dotted IPv4 text of an address (also of an IPv4-mapped IPv6 address); empty when it has none. */
@@ -201,6 +216,7 @@ private:
         QTcpSocket* Socket = nullptr; //!< owned; deleted with the connection
         QByteArray Buffer;            //!< bytes of a request not yet whole
         int IdleMs = 0;               //!< time left before the connection is dropped
+        qint64 Undelivered = 0;       //!< answer bytes its peer had not received at the last tick
         QString PeerIp = QString::fromLatin1(kUnknownPeer);
         quint16 PeerPort = 0;
         int PartnerIndex = -1;
@@ -394,8 +410,16 @@ private:
 
     void onTimer()
     {
-        for (auto& c : mAccepted)
-            c->IdleMs -= mOptions.TickMs;
+        for (auto& c : mAccepted) {
+            // A peer still taking in its answer is not idle: on a slow link a large answer takes longer
+            // than the idle time, and dropping it half sent would have the peer ask for it again and again.
+            const qint64 undelivered = c->Socket ? undeliveredBytes(*c->Socket) : 0;
+            if (undelivered < c->Undelivered)
+                c->IdleMs = mOptions.IdleTimeoutMs;
+            else
+                c->IdleMs -= mOptions.TickMs;
+            c->Undelivered = undelivered;
+        }
         for (auto it = mAccepted.begin(); it != mAccepted.end(); ++it) {
             if ((*it)->IdleMs < 0) {
                 log(socketLine("InaktivTimerCount<0", **it));

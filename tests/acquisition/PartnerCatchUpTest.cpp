@@ -1,11 +1,17 @@
 // Two PCs of a site over real TCP on loopback: PC B, which holds nothing yet,
-// catches up on everything PC A holds, whatever lies in A's lists and however
-// many drums the site has.
+// catches up on everything PC A holds, whatever lies in A's lists, however
+// many drums the site has and however slowly the answers travel.
 #include "network/NetworkTestSupport.h"
 
 #include "acquisition/PeerNetwork.h"
+#include "platform/TextFiles.h"
 
+#include <QFile>
 #include <QTcpServer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cmath>
 
@@ -138,4 +144,83 @@ TEST_F(PartnerCatchUpTest, ASiteWithManyDrumsFarBehindCatchesUpOnAllOfThem)
     }
     for (int d = 1; d <= kDrums; ++d)
         EXPECT_EQ(next[static_cast<std::size_t>(d)], kEach) << d;
+}
+
+TEST_F(PartnerCatchUpTest, AnAnswerThatTakesLongerToReadThanTheIdleTimeArrivesWhole)
+{
+    // A slow link: the partner takes its answer in small pieces, longer than a connection may stay idle.
+    mOptions.IdleTimeoutMs = 2000;
+    constexpr int kDrums = 68; // an answer of about 4 MB
+    QStringList drums = {QStringLiteral("unbekannt")};
+    Abfrage request{5, {}};
+    for (int d = 1; d <= kDrums; ++d) {
+        drums << QStringLiteral("%1F").arg(d);
+        request.Items.push_back({drums.back(), 0});
+    }
+    SitePc a(drums, mOptions);
+    for (int d = 1; d <= kDrums; ++d)
+        for (int s = 0; s < 1000; ++s)
+            a.insert(recordAt(static_cast<uint8_t>(d), s));
+    a.startWith({kPcA, kPcB});
+
+    QTcpSocket peer;
+    ASSERT_TRUE(peer.bind(QHostAddress(kPcB), 0));
+    // Small segments and a small window, as on a slow link: the server's system then takes only part of
+    // the answer into its own buffers (on loopback it would take nearly all of it at once).
+    const int segment = 536;
+    ASSERT_EQ(setsockopt(static_cast<int>(peer.socketDescriptor()), IPPROTO_TCP, TCP_MAXSEG, &segment,
+                         sizeof segment),
+              0);
+    const int window = 4096;
+    ASSERT_EQ(
+        setsockopt(static_cast<int>(peer.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &window, sizeof window),
+        0);
+    peer.connectToHost(QHostAddress(kPcA), mOptions.Port);
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    peer.setReadBufferSize(4096);
+    QByteArray bytes;
+    ASSERT_TRUE(EncodeAbfrage(request, bytes));
+    peer.write(bytes);
+    ASSERT_TRUE(peer.waitForBytesWritten(5000));
+
+    QByteArray got;
+    Antwort answer;
+    DecodeResult r;
+    waitFor(
+        [&] {
+            peer.waitForReadyRead(5);
+            got += peer.read(4096);
+            r = DecodeAntwort(got, &answer);
+            return r.Status != DecodeStatus::NeedMore || peer.state() != QAbstractSocket::ConnectedState;
+        },
+        60000);
+    ASSERT_EQ(r.Status, DecodeStatus::Complete) << got.size() << " bytes before the connection ended";
+    ASSERT_EQ(answer.Items.size(), std::size_t{kDrums});
+    for (const AntwortBlock& item : answer.Items)
+        EXPECT_EQ(item.Records.size(), 1000u);
+
+    // A peer that takes nothing of its answer is still dropped once the idle time has passed.
+    QTcpSocket stuck;
+    ASSERT_TRUE(stuck.bind(QHostAddress(kPcB), 0));
+    ASSERT_EQ(
+        setsockopt(static_cast<int>(stuck.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &window, sizeof window),
+        0);
+    stuck.connectToHost(QHostAddress(kPcA), mOptions.Port);
+    ASSERT_TRUE(stuck.waitForConnected(5000));
+    stuck.setReadBufferSize(4096);
+    const QString logName = mHome.file(QStringLiteral("net.log"));
+    ASSERT_TRUE(a.thread().networkLog().open(logName));
+    const int sent = a.thread().answersSent();
+    stuck.write(bytes);
+    ASSERT_TRUE(stuck.waitForBytesWritten(5000));
+    ASSERT_TRUE(waitFor([&] { return a.thread().answersSent() > sent; }));
+    const auto dropped = [&] {
+        QFile file(logName);
+        return file.open(QIODevice::ReadOnly) &&
+               platform::fromUtf16Le(file.readAll().mid(2))
+                   .contains(QStringLiteral("InaktivTimerCount<0 - Socket Removed (Peer IP=127.0.0.3:%1 ")
+                                 .arg(stuck.localPort()));
+    };
+    EXPECT_TRUE(waitFor(dropped, 30000));
+    a.thread().networkLog().close();
 }
