@@ -5,6 +5,7 @@
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Archive.h"
+#include "platform/SocketQueue.h"
 #include "texts/TextTable.h"
 
 #include <QDeadlineTimer>
@@ -18,9 +19,6 @@
 #include <algorithm>
 #include <list>
 #include <vector>
-
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -49,12 +47,7 @@ qint64 encodedNameBytes(const QString& name)
  * those in the system's send queue. */
 qint64 undeliveredBytes(QTcpSocket& socket)
 {
-    qint64 bytes = socket.bytesToWrite();
-    int queued = 0;
-    if (socket.socketDescriptor() != -1 &&
-        ::ioctl(static_cast<int>(socket.socketDescriptor()), SIOCOUTQ, &queued) == 0)
-        bytes += queued;
-    return bytes;
+    return socket.bytesToWrite() + platform::queuedSendBytes(socket.socketDescriptor());
 }
 
 /** The dotted IPv4 text of an address (also of an IPv4-mapped IPv6 address); empty when it has none. */
