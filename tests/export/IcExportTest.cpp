@@ -56,6 +56,23 @@ QByteArray utf16(const QString& s)
     return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
 }
 
+// Five records of machine 1, layer 1, a metre apart northwards and a second apart, and a cell list naming
+// them in order.
+RecordSnapshot fiveRecords()
+{
+    std::vector<RecordListEntry> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(entryAt(1, 1, i, 0, i));
+    return RecordSnapshot::fromEntries(entries);
+}
+
+void listFivePoints(CellPointList& list)
+{
+    list.startRun();
+    for (int i = 0; i < 5; ++i)
+        list.append({8.0 + i * 1e-6, 50.0, i + 1, i});
+}
+
 } // namespace
 
 TEST(IcExportFileTest, HeaderAndDataLineAreByteExact)
@@ -127,14 +144,9 @@ TEST(IcExportFileTest, AFileSetIsByteExactAndSplitsIntoPartsAtTheLimit)
 {
     TempHome home;
     const QString folder = home.path() + QLatin1Char('/');
-    std::vector<RecordListEntry> entries;
-    for (int i = 0; i < 5; ++i)
-        entries.push_back(entryAt(1, 1, i, 0, i));
-    const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+    const RecordSnapshot records = fiveRecords();
     CellPointList list;
-    list.startRun();
-    for (int i = 0; i < 5; ++i)
-        list.append({8.0 + i * 1e-6, 50.0, i + 1, i});
+    listFivePoints(list);
     IcExport::HeaderFields h;
     h.ProjectName = QStringLiteral("P");
     h.PointCount = list.count();
@@ -178,14 +190,9 @@ TEST(IcExportFileTest, ARewriteInFewerPartsLeavesNoPartOfTheEarlierSet)
 {
     TempHome home;
     const QString folder = home.path() + QLatin1Char('/');
-    std::vector<RecordListEntry> entries;
-    for (int i = 0; i < 5; ++i)
-        entries.push_back(entryAt(1, 1, i, 0, i));
-    const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+    const RecordSnapshot records = fiveRecords();
     CellPointList list;
-    list.startRun();
-    for (int i = 0; i < 5; ++i)
-        list.append({8.0 + i * 1e-6, 50.0, i + 1, i});
+    listFivePoints(list);
     IcExport::HeaderFields h;
     h.PointCount = list.count();
     const qint64 headBytes = 2 + 2 * IcExport::HeaderText(h).size();
