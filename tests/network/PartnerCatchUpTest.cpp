@@ -1,7 +1,7 @@
 // Two PCs of a site over real TCP on loopback: PC B, which holds nothing yet,
 // catches up on everything PC A holds, whatever lies in A's lists, however
 // many drums the site has and however slowly the answers travel.
-#include "network/NetworkTestSupport.h"
+#include "NetworkTestSupport.h"
 
 #include "acquisition/PeerNetwork.h"
 #include "platform/TextFiles.h"
@@ -19,7 +19,7 @@ using namespace nettest;
 
 namespace {
 
-/** A port free on both PCs' addresses now, so that these tests do not wait on the fixed-port ones. */
+/** A port free on both PCs' addresses now. */
 uint16_t freePort()
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
