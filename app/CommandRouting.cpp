@@ -114,6 +114,23 @@ const CommandRoute* FindRoute(int command)
     return nullptr;
 }
 
+bool WaitsForSiteCopy(int command)
+{
+    switch (command) {
+    case IDC_START_BTN:
+    case ID_RECORDING:
+    case ID_DATEI_NEUERABSCHNITT:
+    case ID_FILE_OPEN:
+    case ID_FILE_NEW:
+    case ID_DATEI_IMPORT:
+    case IDC_SPEICHERN_BTN:
+    case ID_APP_EXIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CommandUiState CommandUpdate(int command, const CommandInputs& in)
 {
     const bool barsAndExpert = in.BarsShown && in.ExpertMode;
@@ -305,6 +322,8 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
     default:
         break;
     }
+    if (in.CopyRunning && WaitsForSiteCopy(command))
+        s.enabled = false;
     return s;
 }
 

@@ -55,6 +55,7 @@ struct CommandInputs
     bool MapDragMode = false;
     bool ImportedMapPending = false;
     bool GeoLibAvailable = false;
+    bool CopyRunning = false;         //!< an import or backup copies a job site
     std::array<int, 2> WindowTypes{}; //!< the types the left and the right map window show
     //! The commands whose handler the program has installed; only these can be enabled.
     std::set<int> Handled;
@@ -67,6 +68,11 @@ struct CommandUiState
     std::optional<bool> enabled;
     std::optional<bool> checked;
 };
+
+/** \brief Whether a command waits while a job site is copied: it would write into or swap the open job site
+ * (recording, a section, a load, a new job site), start a second copy, or end the program midway.
+ */
+bool WaitsForSiteCopy(int command);
 
 /** \brief The update rule of a command applied to the inputs. */
 CommandUiState CommandUpdate(int command, const CommandInputs& in);

@@ -10,6 +10,7 @@
 #include "app/Language.h"
 #include "app/MainFrm.h"
 #include "app/PlainTexts.h"
+#include "app/SiteCommands.h"
 #include "app/StatusIcons.h"
 #include "app/ViewCommands.h"
 #include "app/controls/Achse.h"
@@ -257,6 +258,9 @@ void CDorvView::bindShellHandlers()
 
 void CDorvView::OnCommand(int command)
 {
+    // While a job site is copied, what would change it or end the program is ignored, however it comes.
+    if (SiteCopyRunning() && WaitsForSiteCopy(command))
+        return;
     const auto it = mHandlers.constFind(command);
     if (it != mHandlers.constEnd() && *it)
         (*it)();
@@ -312,6 +316,7 @@ CommandInputs CDorvView::commandInputs() const
     in.MapDragMode = MapDragMode != 0;
     in.ImportedMapPending = ImportedMapPending != 0;
     in.GeoLibAvailable = Hooks.GeoLibAvailable ? Hooks.GeoLibAvailable() : false;
+    in.CopyRunning = SiteCopyRunning();
     in.WindowTypes = {::windowState(0).WindowType, ::windowState(1).WindowType};
     for (auto it = mHandlers.cbegin(); it != mHandlers.cend(); ++it)
         if (*it)

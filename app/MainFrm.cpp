@@ -6,6 +6,7 @@
 #include "app/DorvDoc.h"
 #include "app/DorvView.h"
 #include "app/PlainTexts.h"
+#include "app/SiteCommands.h"
 #include "platform/DorvHome.h"
 #include "platform/Registry.h"
 #include "texts/TextTable.h"
@@ -310,6 +311,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A job-site copy runs in this window's loop: closing now would stop it half made.
+    if (SiteCopyRunning()) {
+        event->ignore();
+        return;
+    }
     if (mView)
         mView->OnDestroy();
     QMainWindow::closeEvent(event);

@@ -50,8 +50,8 @@ const QString kSaveFailed = QStringLiteral(
 //! Below this a copy shows no progress window.
 int sProgressAfterMs = 400;
 
-//! Set while a copy runs: until its progress window shows, the main window still takes clicks, and a second
-//! import or backup would start inside the first one's loop.
+//! Set while a copy runs: until its progress window shows, the main window still takes clicks and keys; a
+//! second copy, a recording or a load would start inside the copy's loop.
 bool sCopyRunning = false;
 
 //! The failed save's text with the system's reason (a full disk, a folder without write access).
@@ -98,12 +98,13 @@ enum class CopyOutcome
 };
 
 /** Copies a tree beside the GUI thread; a progress window with a cancel button shows when it takes long. */
-CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QString& target, int64_t bytes)
+CopyOutcome copyWithProgress(CDorvView* owner, const QString& source, const QString& target, int64_t bytes)
 {
     SiteCopyJob job;
     if (!job.start(source, target))
         return CopyOutcome::Failed;
     sCopyRunning = true;
+    owner->UpdateCommandStates();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog progress(target, appTexts().current(kCancel), 0, 1000, owner);
     progress.setObjectName(QStringLiteral("copyProgress"));
@@ -137,6 +138,7 @@ CopyOutcome copyWithProgress(QWidget* owner, const QString& source, const QStrin
     progress.reset();
     QApplication::restoreOverrideCursor();
     sCopyRunning = false;
+    owner->UpdateCommandStates();
     if (job.succeeded())
         return CopyOutcome::Copied;
     return stopped ? CopyOutcome::Stopped : CopyOutcome::Failed;
@@ -211,6 +213,11 @@ void BackupDataTree(CDorvView& view)
 void SetCopyProgressDelay(int milliseconds)
 {
     sProgressAfterMs = std::max(0, milliseconds);
+}
+
+bool SiteCopyRunning()
+{
+    return sCopyRunning;
 }
 
 void InstallSiteCommands(CDorvView& view)

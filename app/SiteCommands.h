@@ -24,3 +24,8 @@ void BackupDataTree(CDorvView& view);
  * changed; tests shorten it).
  */
 void SetCopyProgressDelay(int milliseconds);
+
+/** \brief Whether an import or backup copy runs (GUI thread): until it ends, nothing may change the job site
+ * it copies or end the program.
+ */
+bool SiteCopyRunning();

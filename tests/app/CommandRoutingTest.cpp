@@ -278,3 +278,24 @@ TEST(CommandRoutingTest, DriverRestrictionNeedsTheValueAndTheDriverAccount)
     EXPECT_EQ(MenuCaptionEntries(false), (std::vector<int>{64, 65, 66, 67, 68, 69, 70, 71}));
     EXPECT_EQ(MenuCaptionEntries(true), (std::vector<int>{64, 65, 66, 67, 69, 70, 71}));
 }
+
+TEST(CommandRoutingTest, WhileAJobSiteIsCopiedWhatWouldChangeItWaits)
+{
+    CommandInputs in = siteWithRecords();
+    in.CopyRunning = true;
+    for (int c : {IDC_START_BTN, ID_RECORDING, ID_DATEI_NEUERABSCHNITT, ID_FILE_OPEN, ID_FILE_NEW,
+                  ID_DATEI_IMPORT, IDC_SPEICHERN_BTN, ID_APP_EXIT}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(WaitsForSiteCopy(c));
+        EXPECT_FALSE(CommandEnabled(c, in));
+        in.CopyRunning = false;
+        EXPECT_TRUE(CommandEnabled(c, in));
+        in.CopyRunning = true;
+    }
+    // Looking at the data and going online or offline go on as before.
+    for (int c : {ID_ZOOM_ANPASSEN, ID_ANSICHT_ZOOM_PLUS, IDC_ONLINE_BTN, ID_EDIT_HAND, ID_PRINT_WINDOW}) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(WaitsForSiteCopy(c));
+        EXPECT_TRUE(CommandEnabled(c, in));
+    }
+}

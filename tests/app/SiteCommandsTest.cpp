@@ -8,7 +8,9 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "project/DataFolders.h"
+#include "project/ProjectCommandHooks.h"
 #include "project/ProjectFixtures.h"
+#include "project/ProjectOpening.h"
 #include "project/SiteTransfer.h"
 
 #include "DialogTestSupport.h"
@@ -359,4 +361,99 @@ TEST_F(SiteCommandsTest, AClickOnTheArchiveButtonWhileACopyRunsStartsNoSecondOne
     EXPECT_EQ(browsed, 1);
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Speichervorgang beendet.")});
     EXPECT_EQ(QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(SiteCommandsTest, WhileACopyRunsNothingChangesTheJobSiteOrEndsTheProgram)
+{
+    // Until its progress window shows, a copy leaves the main window open to clicks and keys: a recording,
+    // a new section, a load or a new job site would change the folder being copied, an exit would stop it.
+    const QString site = makeSite(workRoot + QStringLiteral("Baustelle"));
+    globalData().SiteFolder = site;
+    globalData().SectionName = QStringLiteral("Abschnitt-01");
+    program.view()->SetCommandHandler(Cmd::ID_FILE_OPEN, [] { OnLaden(projectCommandHooks()); });
+    program.view()->UpdateCommandStates();
+    const QString stick = program.home.file(QStringLiteral("Stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QByteArray section = readAll(site + QStringLiteral("/Project/Abschnitt-01.xqvx"));
+    const QStringList siteBefore = treeOf(site);
+    struct Case
+    {
+        const char* legend;
+        int command;
+    };
+    const Case cases[] = {
+        {"start button, F4", Cmd::IDC_START_BTN},
+        {"recording", Cmd::ID_RECORDING},
+        {"new section", Cmd::ID_DATEI_NEUERABSCHNITT},
+        {"open section", Cmd::ID_FILE_OPEN},
+        {"new job site", Cmd::ID_FILE_NEW},
+        {"exit", Cmd::ID_APP_EXIT},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(CommandEnabled(c.command, program.view()->commandInputs())) << c.legend;
+    SetCopyProgressDelay(1000000);
+
+    bool browsed = false;
+    bool dispatched = false;
+    QStringList dialogs; // what came up besides the copy's folder browser and its message
+    QTimer duringCopy;
+    QObject::connect(&duringCopy, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* f = qobject_cast<QFileDialog*>(modal);
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (f && !browsed) {
+                browsed = true;
+                f->setDirectory(stick);
+                if (auto* name = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(stick);
+                QMetaObject::invokeMethod(f, "accept");
+            } else if (box && dispatched) {
+                messages.texts.append(box->text());
+                box->accept();
+            } else if (auto* d = qobject_cast<QDialog*>(modal)) {
+                dialogs.append(QString::fromLatin1(d->metaObject()->className()));
+                d->reject();
+            }
+            return;
+        }
+        // No dialog up and the wait cursor on: the copy's own loop runs; it cannot end while this runs.
+        if (!dispatched && browsed && QApplication::overrideCursor() != nullptr) {
+            dispatched = true;
+            QTimer::singleShot(0, program.view(), [&] {
+                auto* start = program.view()->control(Cmd::IDC_START_BTN);
+                EXPECT_TRUE(start && !start->isEnabled()) << "the start button waits for the copy";
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(c.legend);
+                    EXPECT_FALSE(CommandEnabled(c.command, program.view()->commandInputs()));
+                    program.view()->OnCommand(c.command);
+                    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
+                    EXPECT_EQ(sharedRuntime().Online.load(), 0);
+                    EXPECT_EQ(globalData().SiteFolder, site);
+                    EXPECT_EQ(globalData().SectionName, QStringLiteral("Abschnitt-01"));
+                    EXPECT_TRUE(program.frame->isVisible());
+                }
+                // Nor does the window's own close button end the program midway.
+                EXPECT_FALSE(program.frame->close());
+                EXPECT_TRUE(program.frame->isVisible());
+            });
+        }
+    });
+    duringCopy.start(1);
+    command(Cmd::IDC_SPEICHERN_BTN);
+    QTest::qWait(50);
+    duringCopy.stop();
+    SetCopyProgressDelay(400);
+
+    EXPECT_TRUE(dispatched);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Speichervorgang beendet.")});
+    const QStringList made = QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(treeOf(stick + QLatin1Char('/') + made.first()), siteBefore);
+    EXPECT_EQ(readAll(stick + QLatin1Char('/') + made.first() + QStringLiteral("/Project/Abschnitt-01.xqvx")),
+              section);
+    // Once the copy has ended, the driver has them all again.
+    for (const Case& c : cases)
+        EXPECT_TRUE(CommandEnabled(c.command, program.view()->commandInputs())) << c.legend;
+    EXPECT_TRUE(program.view()->control(Cmd::IDC_START_BTN)->isEnabled());
 }
