@@ -21,3 +21,11 @@ std::vector<MachineEntry> MachineTableCopy(const GlobalDataBlock& data)
     const int count = data.MachineCount.load();
     return {data.Machines.begin(), data.Machines.begin() + count};
 }
+
+QString LayerNameAt(const GlobalDataBlock& data, int index)
+{
+    std::lock_guard lock(data.RecordStore.Lock);
+    if (index < 0 || index >= data.LayerCount)
+        return {};
+    return data.Layers[static_cast<std::size_t>(index)].Name;
+}

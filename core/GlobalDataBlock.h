@@ -123,3 +123,12 @@ MachineEntry MachineEntryAt(const GlobalDataBlock& data, int index);
 
 /** \brief Copies of the used entries of the machine table, taken at once (see `MachineEntryAt`). */
 std::vector<MachineEntry> MachineTableCopy(const GlobalDataBlock& data);
+
+/** \brief A copy of the name of layer `index`; empty when `index` is outside the table.
+ *
+ * Any thread. The render thread names each record's layer in the online
+ * export while the GUI thread changes the table (the layer dialog, a load,
+ * the project reset); every writer of the table holds the record list's
+ * lock, and the copy is taken under it (see `MachineEntryAt`).
+ */
+QString LayerNameAt(const GlobalDataBlock& data, int index);

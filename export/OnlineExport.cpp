@@ -122,7 +122,7 @@ QString RecordSentence(const GlobalDataBlock& data, const MeasurementRecord& rec
 {
     const MeasurementRecord r = record;
     const QString machine = MachineEntryAt(data, r.Maschine).DrumName;
-    const QString layer = r.Schicht < data.LayerCount ? data.Layers[r.Schicht].Name : QString();
+    const QString layer = LayerNameAt(data, r.Schicht);
     const SentenceFields::PackedParts t = SentenceFields::SplitPackedTime(r.Time);
     using SentenceFields::TwoDigits;
     QString s;
@@ -154,8 +154,8 @@ bool WriteRecord(OnlineExportFile& file, const GlobalDataBlock& data, const Meas
 {
     if (!file.isOpen())
         return false;
-    // Built before the file's lock is taken: the drum name is copied under the record list's lock, which
-    // is never to be waited for while holding the file's.
+    // Built before the file's lock is taken: the drum and layer names are copied under the record list's
+    // lock, which is never to be waited for while holding the file's.
     const QString sentence = RecordSentence(data, record);
     std::lock_guard g(file.mutex());
     if (!file.isOpen())

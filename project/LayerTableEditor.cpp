@@ -140,8 +140,13 @@ bool LayerTableEditor::remove(const GlobalDataBlock& data)
 void LayerTableEditor::apply(GlobalDataBlock& data) const
 {
     const std::size_t count = std::min<std::size_t>(mEntries.size(), MaxEntries);
-    std::copy(mEntries.begin(), mEntries.begin() + static_cast<std::ptrdiff_t>(count), data.Layers.begin());
-    data.LayerCount = static_cast<uint8_t>(count);
+    {
+        // The render thread copies layer names for the online export under the list's lock.
+        std::lock_guard records(data.RecordStore.Lock);
+        std::copy(mEntries.begin(), mEntries.begin() + static_cast<std::ptrdiff_t>(count),
+                  data.Layers.begin());
+        data.LayerCount = static_cast<uint8_t>(count);
+    }
     const int32_t current = data.SettingSlots.intAt(ProjectSettings::CurrentLayer);
     if (current >= static_cast<int32_t>(count))
         data.SettingSlots.setInt(ProjectSettings::CurrentLayer, static_cast<int32_t>(count) - 1);

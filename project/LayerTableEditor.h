@@ -68,7 +68,7 @@ public:
     bool remove(const GlobalDataBlock& data);
 
     /** \brief Writes the working copy into the project's table; a current layer past the new table moves to
-     * its last layer. */
+     * its last layer. Takes the record-list lock. */
     void apply(GlobalDataBlock& data) const;
 
 private:

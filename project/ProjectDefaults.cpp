@@ -54,6 +54,8 @@ void ResetMachineTable(GlobalDataBlock& block)
 
 void ResetLayerTable(GlobalDataBlock& block)
 {
+    // The render thread copies layer names for the online export under the list's lock.
+    std::lock_guard records(block.RecordStore.Lock);
     block.LayerCount = 0;
     block.Layers[0] = DefaultLayerEntry();
     block.LayerCount = 1;
@@ -127,11 +129,14 @@ void ResetProjectDefaults(GlobalDataBlock& block, const ProjectCommandHooks& hoo
 
     block.MeasuringPoints.clear();
 
-    ResetLayerTable(block);
     LayerEntry first = DefaultLayerEntry();
     first.Name = appTexts().current(NewLayerText);
-    block.Layers[1] = first;
-    block.LayerCount = 2;
+    {
+        std::lock_guard records(block.RecordStore.Lock);
+        ResetLayerTable(block);
+        block.Layers[1] = std::move(first);
+        block.LayerCount = 2;
+    }
     slots.setInt(ProjectSettings::CurrentLayer, 1);
 
     ResetMachineTable(block);

@@ -2,7 +2,14 @@
 
 #include "ProjectCommandFixtures.h"
 
+#include "project/LayerTableEditor.h"
 #include "texts/TextTable.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace projecttest;
 
@@ -106,4 +113,45 @@ TEST_F(ProjectDefaultsTest, AProgramWithoutATileSizeGivesNewJobSitesTheDefault)
     globalData().SettingSlots.setInt(ProjectSettings::IcTileSize, 0);
     ResetProjectDefaults(globalData(), projectCommandHooks());
     EXPECT_EQ(globalData().SettingSlots.intAt(ProjectSettings::IcTileSize), 300);
+}
+
+// The render thread names each record's layer in the online export while the GUI thread changes the table:
+// with the layer dialog, the reset of a new project, the reset after a failed load. A name it copies is
+// always one the table has had, never one being assigned.
+TEST_F(ProjectDefaultsTest, ALayerNameCopiedOnAnotherThreadIsWholeWhileTheTableIsChanged)
+{
+    GlobalDataBlock& g = globalData();
+    ResetProjectDefaults(g, projectCommandHooks());
+    LayerTableEditor dialog(g);
+    ASSERT_TRUE(dialog.insert(QStringLiteral("Binder %1").arg(2)));
+    dialog.select(0);
+    ASSERT_TRUE(dialog.rename(QStringLiteral("Deckschicht %1").arg(1)));
+    const QSet<QString> names{QString(), QStringLiteral("default"), g.Layers[1].Name,
+                              QStringLiteral("Deckschicht 1"), QStringLiteral("Binder 2")};
+    const std::vector<std::pair<const char*, std::function<void()>>> writers{
+        {"the reset of a new project", [&] { ResetProjectDefaults(g, projectCommandHooks()); }},
+        {"the reset after a failed load", [&] { ResetLayerTable(g); }},
+        {"the layer dialog", [&] { LayerTableEditor(g).apply(g); }},
+    };
+    for (const auto& [what, change] : writers) {
+        std::atomic<bool> done{false};
+        std::atomic<int> strange{0};
+        std::thread render([&] {
+            while (!done.load())
+                for (int layer = 0; layer < 3; ++layer)
+                    strange.fetch_add(names.contains(LayerNameAt(g, layer)) ? 0 : 1);
+        });
+        for (int round = 0; round < 200; ++round) {
+            dialog.apply(g);
+            change();
+        }
+        done.store(true);
+        render.join();
+        EXPECT_EQ(strange.load(), 0) << what;
+    }
+    dialog.apply(g);
+    EXPECT_EQ(LayerNameAt(g, 1), QStringLiteral("Deckschicht 1"));
+    EXPECT_EQ(LayerNameAt(g, 2), QStringLiteral("Binder 2"));
+    EXPECT_EQ(LayerNameAt(g, 3), QString()) << "past the table";
+    EXPECT_EQ(LayerNameAt(g, -1), QString());
 }

@@ -484,6 +484,45 @@ TEST_F(ProjectLoaderTest, AReaderUnderTheQueuesLockSeesOnlyWholeNamesWhileTheTab
     EXPECT_EQ(g.MachineCount.load(), 40);
 }
 
+// The render thread names each record's layer in the online export under the record list's lock while a
+// load fills the layer table, and while a load that finds no file puts the default table back: it copies
+// whole names, and never waits for a lock the load's reading thread would need.
+TEST_F(ProjectLoaderTest, ALayerNameCopiedOnAnotherThreadIsWholeWhileLoadsChangeTheTable)
+{
+    LayerEntry top;
+    top.Name = QStringLiteral("Deckschicht %1").arg(1);
+    LayerEntry binder;
+    binder.Name = QStringLiteral("Binder %1").arg(2);
+    FileBuilder file;
+    file.layer(top).record(recordAt(1, 0, 0)).layer(binder).record(recordAt(2, 0, 1));
+    ASSERT_TRUE(writeAll(site + QStringLiteral("/Project/Abschnitt-01.xqvx"), file.bytes()));
+    const QSet<QString> names{QString(), QStringLiteral("default"), top.Name, binder.Name};
+    GlobalDataBlock& g = globalData();
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            // The copies end under the lock too: the load replaces names inside Qt, which is built without
+            // the sanitizer, so a copy ended after the lock would look to it like a race with the free.
+            std::lock_guard records(g.RecordStore.Lock);
+            for (int layer = 0; layer < 3; ++layer)
+                strange.fetch_add(names.contains(LayerNameAt(g, layer)) ? 0 : 1);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(load().loaded());
+        const LoadOutcome missing =
+            LoadProjectFile(g, {site, QStringLiteral("Missing")}, LoadTarget::Global, projectCommandHooks());
+        EXPECT_EQ(missing.Status, LoadStatus::Unreadable);
+    }
+    ASSERT_TRUE(load().loaded());
+    done.store(true);
+    render.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(LayerNameAt(g, 1), top.Name);
+    EXPECT_EQ(LayerNameAt(g, 2), binder.Name);
+}
+
 TEST_F(ProjectLoaderTest, TheRenderThreadCannotInsertIntoTheListWhileItIsRebuilt)
 {
     std::vector<MeasurementRecord> records;
