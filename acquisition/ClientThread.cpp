@@ -309,10 +309,10 @@ private:
                         log += 'X';
                         continue;
                     }
-                    // A record that cannot be compared or queued ends the answer here: one queued after it
-                    // would become the drum's newest and the record would never be asked for again, and a
-                    // comparison that timed out would let an old record in twice. What is left out comes
-                    // with the next answer.
+                    // A record that cannot be compared or queued (the queue busy or full) ends the answer
+                    // here: one queued after it would become the drum's newest and the record would never be
+                    // asked for again, and a comparison that timed out would let an old record in twice. What
+                    // is left out comes with the next answer.
                     bool newer = false;
                     {
                         std::unique_lock lock(mOwner.mQueue.semaphore(), std::defer_lock);
@@ -325,7 +325,7 @@ private:
                     }
                     if (newer) {
                         record.Maschine = static_cast<uint8_t>(j);
-                        if (!mOwner.mQueue.PutRecord(mOwner.mData, record)) {
+                        if (!mOwner.mQueue.PutRecord(mOwner.mData, record, RecordQueue::MaxPartnerBacklog)) {
                             log += "ERROR;";
                             return;
                         }

@@ -13,10 +13,14 @@ bool RecordQueue::lock(const char* caller)
     return false;
 }
 
-bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& record)
+bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& record, int maxQueued)
 {
     if (!lock("PutRecord"))
         return false;
+    if (mList.GetCount() >= maxQueued) {
+        mSemaphore.unlock();
+        return false;
+    }
     mList.AddTail(record);
     mCount.store(mList.GetCount(), std::memory_order_release);
     data.MachineRows[record.Maschine].NewestRecord = record;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 struct GlobalDataBlock;
@@ -77,6 +78,11 @@ public:
     static constexpr const char* SemaphoreName = "Semaphore fuer die Routinen, die InsertListe zugreifen.";
     //! How long a producer or consumer waits for the lock before it gives up and logs.
     static constexpr std::chrono::milliseconds LockWait{2000};
+    //! Records the queue may hold before it refuses partners' records: room for two answers of 1000 records
+    //! for each of 256 drums. The rest are asked for again once the render thread has taken some; a render
+    //! thread held up would otherwise let a partner's backlog (or flood) grow the queue without end. The
+    //! machine's own records are never refused for room.
+    static constexpr int MaxPartnerBacklog = 2 * 256 * 1000;
 
     RecordQueue();
     RecordQueue(const RecordQueue&) = delete;
@@ -84,9 +90,12 @@ public:
 
     /** \brief Appends a copy and makes it the newest record of its machine's row, under the lock.
      *
-     * False (record dropped, logged) when the lock was not obtained in time.
+     * False (record dropped, logged) when the lock was not obtained in time,
+     * and (record dropped, nothing changed) when the queue already holds
+     * `maxQueued` records.
      */
-    bool PutRecord(GlobalDataBlock& data, const MeasurementRecord& record);
+    bool PutRecord(GlobalDataBlock& data, const MeasurementRecord& record,
+                   int maxQueued = std::numeric_limits<int>::max());
 
     /** \brief Takes the head record and hands one with a time to `process` after the lock is released.
      *

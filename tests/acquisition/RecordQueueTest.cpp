@@ -162,6 +162,29 @@ TEST_F(AcquisitionTest, TakeRecordHandsOutRecordsInQueueOrderAfterReleasingTheLo
     EXPECT_EQ(machines, (std::vector<int>{1, 2}));
 }
 
+TEST_F(AcquisitionTest, ARecordBeyondItsBoundIsRefusedWithoutTouchingTheQueueOrTheNewestRecord)
+{
+    ASSERT_TRUE(queue().PutRecord(*mData, record(1, 0), 2));
+    ASSERT_TRUE(queue().PutRecord(*mData, record(1, 1), 2));
+    EXPECT_FALSE(queue().PutRecord(*mData, record(1, 2), 2));
+    EXPECT_FALSE(queue().PutRecord(*mData, record(2, 2), 2));
+    EXPECT_EQ(queue().count(), 2);
+    EXPECT_EQ(int64_t(mData->MachineRows[1].NewestRecord.Time), int64_t(record(1, 1).Time));
+    EXPECT_EQ(int64_t(mData->MachineRows[2].NewestRecord.Time), 0);
+    // Without a bound (the machine's own records) the queue always takes it.
+    EXPECT_TRUE(queue().PutRecord(*mData, record(2, 3)));
+    EXPECT_EQ(queue().count(), 3);
+    MeasurementRecord r{};
+    ASSERT_TRUE(queue().takeHead(r));
+    EXPECT_FALSE(queue().PutRecord(*mData, record(1, 4), 2)) << "still two queued";
+    ASSERT_TRUE(queue().takeHead(r));
+    EXPECT_TRUE(queue().PutRecord(*mData, record(1, 5), 2)) << "room again";
+    const std::vector<MeasurementRecord> left = drain();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(int64_t(left[0].Time), int64_t(record(2, 3).Time));
+    EXPECT_EQ(int64_t(left[1].Time), int64_t(record(1, 5).Time));
+}
+
 TEST_F(AcquisitionTest, ProducersAndTheConsumerShareTheQueueSafely)
 {
     constexpr int perProducer = 5000;

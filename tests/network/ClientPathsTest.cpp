@@ -316,3 +316,91 @@ TEST_F(ClientPathsTest, AQueueBusyInTheMiddleOfAnAnswerLosesNoRecordAndQueuesNon
     EXPECT_EQ(drumsWrong, 0) << "records lost or queued twice";
     EXPECT_TRUE(got[0].empty());
 }
+
+TEST_F(ClientPathsTest, APartnerFloodingRecordsFillsAQueueNobodyTakesOnlyToItsBoundAndLosesNone)
+{
+    // A partner with records without end: every answer brings the next 1000 of each drum after the stamp.
+    constexpr int kDrums = 50;
+    constexpr int kPerAnswer = 1000;
+    mData->MachineCount = kDrums + 1;
+    for (int d = 1; d <= kDrums; ++d)
+        mData->Machines[static_cast<std::size_t>(d)].DrumName = QStringLiteral("%1F").arg(d);
+    // The k-th record of a drum is k centiseconds after midnight on 1 March 2024.
+    const auto timeOf = [](int64_t k) {
+        return EncodeRecordTime(1, 3, 2024, static_cast<int>(k / 360000), static_cast<int>(k / 6000 % 60),
+                                static_cast<int>(k / 100 % 60), static_cast<int>(k % 100));
+    };
+    const auto indexOf = [](int64_t t) {
+        return t / 1000000 % 100 * 360000 + t / 10000 % 100 * 6000 + t / 100 % 100 * 100 + t % 100;
+    };
+    const auto answer = [&](const Abfrage& request) {
+        Antwort a;
+        a.RequestNumber = request.RequestNumber;
+        for (const AbfrageEintrag& item : request.Items) {
+            std::vector<MeasurementRecord> records;
+            if (item.DrumName != QStringLiteral("unbekannt")) {
+                const int64_t from = item.Time == 0 ? 0 : indexOf(item.Time) + 1;
+                for (int64_t k = from; k < from + kPerAnswer; ++k) {
+                    MeasurementRecord r = recordAt(7, 0);
+                    r.Time = timeOf(k);
+                    records.push_back(r);
+                }
+            }
+            a.Items.push_back({item.DrumName, std::move(records)});
+        }
+        QByteArray out;
+        EXPECT_TRUE(EncodeAntwort(a, out));
+        return out;
+    };
+
+    Partner partner;
+    ASSERT_TRUE(partner.listening());
+    std::unique_ptr<CClientThread> c = makeClient();
+    QTcpSocket* link = partner.acceptFrom(kPcB);
+    ASSERT_TRUE(link);
+    const auto exchange = [&] {
+        std::optional<Abfrage> request = partner.readRequest(*link);
+        ASSERT_TRUE(request.has_value());
+        const int read = c->answersRead();
+        link->write(answer(*request));
+        ASSERT_TRUE(waitFor([&] { return c->answersRead() > read; }, 20000));
+    };
+
+    // Nobody takes from the queue (the render thread is held) while the partner answers on and on.
+    constexpr int kRounds = 14;
+    for (int round = 0; round < kRounds; ++round) {
+        exchange();
+        ASSERT_LE(mQueue.count(), RecordQueue::MaxPartnerBacklog) << "after answer " << round + 1;
+    }
+    EXPECT_GT(mQueue.count(), 0);
+
+    // Taken again: every drum's records arrive in order, none left out, none twice.
+    std::vector<std::vector<int64_t>> got(kDrums + 1);
+    const auto take = [&] {
+        for (const MeasurementRecord& r : drain())
+            got[r.Maschine].push_back(indexOf(PackedTime{r.Time}));
+    };
+    const auto enough = [&] {
+        for (int d = 1; d <= kDrums; ++d)
+            if (got[static_cast<std::size_t>(d)].size() < std::size_t{kRounds} * kPerAnswer)
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 4 * kRounds && !enough(); ++round) {
+        take();
+        exchange();
+    }
+    take();
+    EXPECT_TRUE(enough());
+    int drumsWrong = 0;
+    for (int d = 1; d <= kDrums; ++d) {
+        const std::vector<int64_t>& g = got[static_cast<std::size_t>(d)];
+        for (std::size_t k = 0; k < g.size(); ++k)
+            if (g[k] != static_cast<int64_t>(k)) {
+                ++drumsWrong;
+                break;
+            }
+    }
+    EXPECT_EQ(drumsWrong, 0) << "records lost or queued twice";
+    EXPECT_TRUE(got[0].empty());
+}
