@@ -47,7 +47,9 @@ std::optional<Imported> ImportBitmapFile(const QString& chosenFile, const QStrin
                                          double displayPixelsPerMetre)
 {
     QByteArray bytes;
-    if (!platform::readWholeFile(chosenFile, bytes) || PrepareImportedBitmap(bytes) != BitmapCheck::Accepted)
+    // Bounded as the bitmap check bounds it: a larger file is refused before it is taken into memory.
+    if (!platform::readWholeFile(chosenFile, bytes, MapBitmapFormat::MaxFileSize) ||
+        PrepareImportedBitmap(bytes) != BitmapCheck::Accepted)
         return std::nullopt;
     MapBitmap bitmap;
     if (ParseMapBitmap(bytes, bitmap) != BitmapCheck::Accepted)

@@ -52,13 +52,21 @@ bool openRegularFileToWrite(QFile& file, const QString& path);
  * file; as `openRegularFileToWrite` otherwise. */
 bool openRegularFileToAppend(QFile& file, const QString& path);
 
+/** \brief Largest settings-like text file read whole: settings, descriptions, the registry store.
+ *
+ * Real ones hold a few KB; anything near this is damaged or no such file.
+ */
+inline constexpr qint64 MaxSettingsFileBytes = qint64{16} << 20;
+/** \brief Largest line or table text file read whole: a geoline of hundreds of thousands of points. */
+inline constexpr qint64 MaxLineFileBytes = qint64{256} << 20;
+
 /** \brief Reads a whole regular file, at most as many bytes as it had when it was opened.
  *
  * False with an empty result when it cannot be opened, is no regular file,
- * is larger than `maxBytes` or a read failed.
+ * is larger than `maxBytes` or a read failed. The default bound keeps a
+ * file of gigabytes (or one that claims to be) from being taken into memory.
  */
-bool readWholeFile(const QString& path, QByteArray& out,
-                   qint64 maxBytes = std::numeric_limits<qsizetype>::max() / 2);
+bool readWholeFile(const QString& path, QByteArray& out, qint64 maxBytes = MaxLineFileBytes);
 
 /** \brief Writes a file atomically (temporary file, sync, rename); false on any failure, the old file kept.
  */

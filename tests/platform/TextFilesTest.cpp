@@ -73,3 +73,44 @@ TEST(TextFilesTest, AnAtomicWriteTheDiskCannotTakeFailsAndKeepsTheOldFile)
     EXPECT_EQ(read, "first");
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")});
 }
+
+namespace {
+
+// A file of the given length that takes no room on disk: its bytes are a hole of zeros.
+QString sparseFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return {};
+    return path;
+}
+
+} // namespace
+
+TEST(TextFilesTest, AWholeFileReadRefusesFilesBeyondItsBound)
+{
+    TempHome home;
+    struct Case
+    {
+        qint64 size;
+        qint64 bound; // 0: the default
+        bool read;
+    };
+    const Case cases[] = {
+        {qint64{64} << 30, 0, false}, // gigabytes that would be allocated in one piece
+        {MaxLineFileBytes + 1, 0, false},
+        {MaxSettingsFileBytes + 1, MaxSettingsFileBytes, false},
+        {MaxSettingsFileBytes, MaxSettingsFileBytes, true},
+        {100, 99, false},
+        {100, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = sparseFile(home.file(QStringLiteral("big.txt")), c.size);
+        ASSERT_FALSE(path.isEmpty());
+        QByteArray read("old");
+        EXPECT_EQ(c.bound == 0 ? readWholeFile(path, read) : readWholeFile(path, read, c.bound), c.read);
+        EXPECT_EQ(read.size(), c.read ? c.size : 0);
+        QFile::remove(path);
+    }
+}
