@@ -95,7 +95,7 @@ Registry::StoreState Registry::readStore(QMap<QString, Key>& out) const
     if (!QFileInfo::exists(mFile))
         return StoreState::Missing;
     QByteArray bytes;
-    if (!readWholeFile(mFile, bytes))
+    if (!readWholeFile(mFile, bytes, MaxSettingsFileBytes))
         return StoreState::Unreadable;
     return parseStore(bytes, out);
 }
@@ -146,6 +146,11 @@ void Registry::refresh()
             break;
         const QString kept = mFile + QStringLiteral(".unreadable");
         QFile::remove(kept);
+        // One too large to be a store is moved aside, not copied: a copy of gigabytes would fill the disk.
+        if (QFileInfo(mFile).size() > MaxSettingsFileBytes) {
+            mHoldWrites = !QFile::rename(mFile, kept);
+            break;
+        }
         // Not kept beside: it is the only copy of what it holds, so it is not written over either.
         mHoldWrites = !QFile::copy(mFile, kept);
         break;

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "platform/TextFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -273,4 +275,37 @@ TEST_F(RegistryTest, AChangeLeavesAFifoInTheStoresPlaceAloneAndDoesNotWaitForIt)
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(RegistryTest, AStoreTooLargeToBeOneIsNotReadAndIsMovedAsideWhole)
+{
+    const QByteArray store = "{\"keys\":[{\"path\":\"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Prg\",\"values\":"
+                             "[{\"name\":\"Big\",\"type\":\"REG_SZ\",\"data\":\"from the file\"}]}]}";
+    struct Case
+    {
+        const char* name;
+        qint64 size; // the store's text padded (with blanks, or a hole of zeros when huge) to this length
+    };
+    const Case cases[] = {{"just past the bound", MaxSettingsFileBytes + 1}, {"gigabytes", qint64{64} << 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.file(QStringLiteral("big-registry.json"));
+        QFile::remove(path + QStringLiteral(".unreadable"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(store), store.size());
+            if (c.size <= MaxSettingsFileBytes + 1) {
+                ASSERT_EQ(f.write(QByteArray(c.size - store.size(), ' ')), c.size - store.size());
+            }
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        Registry big(path);
+        EXPECT_FALSE(big.value(key, QStringLiteral("Big")).has_value());
+        ASSERT_TRUE(big.createKey(key));
+        ASSERT_TRUE(big.setValue(key, QStringLiteral("Name"), RegValue::fromText(QStringLiteral("v"))));
+        EXPECT_EQ(QFileInfo(path + QStringLiteral(".unreadable")).size(), c.size) << "kept whole beside";
+        EXPECT_LT(QFileInfo(path).size(), 4096);
+        EXPECT_EQ(Registry(path).value(key, QStringLiteral("Name")), RegValue::fromText(QStringLiteral("v")));
+    }
 }
