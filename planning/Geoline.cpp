@@ -391,7 +391,8 @@ bool ParseGeolineHeaderText(QStringView text, GeolineDescription& d)
 bool ReadGeolineHeaderFile(GeolineDescription& d)
 {
     QByteArray bytes;
-    if (!platform::readWholeFile(d.Path + QString::fromUtf16(GeolineFiles::DescriptionExtension), bytes)) {
+    if (!platform::readWholeFile(d.Path + QString::fromUtf16(GeolineFiles::DescriptionExtension), bytes,
+                                 platform::MaxSettingsFileBytes)) {
         d.setDescriptionDefaults();
         return false;
     }
@@ -415,7 +416,7 @@ bool WriteGeolineHeaderFile(const GeolineDescription& d)
 QString ReadGeolineText(const QString& path)
 {
     QByteArray bytes;
-    if (!platform::readWholeFile(path, bytes))
+    if (!platform::readWholeFile(path, bytes, platform::MaxLineFileBytes))
         return {};
     return platform::decodeTextFile(bytes);
 }

@@ -112,7 +112,8 @@ QString GeolineImport::TargetDataPath() const
 bool GeolineImport::Import()
 {
     QFile source;
-    if (!platform::openRegularFile(source, mSourcePath))
+    // No larger than a geoline the program reads back: a larger one would sit in the library unread.
+    if (!platform::openRegularFile(source, mSourcePath) || source.size() > platform::MaxLineFileBytes)
         return false;
     QSaveFile target(TargetDataPath());
     // Unbuffered: each block's write is checked; a buffered rest that fails in the commit's flush is not,
@@ -137,7 +138,8 @@ bool GeolineImport::Import()
     const QString descriptionPath = d.Path + QString::fromUtf16(GeolineFiles::DescriptionExtension);
     QByteArray oldDescription;
     const bool hadDescription = QFileInfo(descriptionPath).isFile();
-    if (hadDescription && !platform::readWholeFile(descriptionPath, oldDescription)) {
+    if (hadDescription &&
+        !platform::readWholeFile(descriptionPath, oldDescription, platform::MaxSettingsFileBytes)) {
         target.cancelWriting();
         return false;
     }

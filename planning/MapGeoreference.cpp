@@ -84,7 +84,8 @@ bool ParseMapHeader(QStringView text, MapGeoreference& geo)
 int32_t ReadMapHeader(const QString& basePath, MapGeoreference& geo)
 {
     QByteArray bytes;
-    platform::readWholeFile(basePath + QString::fromUtf16(MapDescription::DescriptionExtension), bytes);
+    platform::readWholeFile(basePath + QString::fromUtf16(MapDescription::DescriptionExtension), bytes,
+                            platform::MaxSettingsFileBytes);
     return ParseMapHeader(platform::decodeTextFile(bytes), geo) ? 1 : 0;
 }
 

@@ -84,13 +84,14 @@ std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name)
     if (target.exists() && !target.isFile())
         return std::nullopt;
     QByteArray description;
-    if (!platform::readWholeFile(descriptionPath(temporaryBase), description))
+    if (!platform::readWholeFile(descriptionPath(temporaryBase), description, platform::MaxSettingsFileBytes))
         return std::nullopt;
     // The description goes first and the bitmap last: once the old bitmap is replaced nothing can fail, and
     // before that the old description can be put back, so a failed save never loses the old map.
     const bool hadDescription = target.isFile();
     QByteArray oldDescription;
-    if (hadDescription && !platform::readWholeFile(descriptionPath(newBase), oldDescription))
+    if (hadDescription &&
+        !platform::readWholeFile(descriptionPath(newBase), oldDescription, platform::MaxSettingsFileBytes))
         return std::nullopt;
     if (!platform::writeFileAtomically(descriptionPath(newBase), description))
         return std::nullopt;
