@@ -12,12 +12,37 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// A log that would pass this is moved to "<name>.old" (replacing an older one) and begun anew: on a PC that
+// runs for weeks, a garbled serial stream or a flapping link would otherwise fill the disk.
+constexpr qint64 kLogRotateBytes = qint64{10} << 20;
+
+// Rotates an open log when `more` bytes would take it past the bound; `head` starts the new file. When the
+// log cannot be moved aside or opened anew it is closed, so it never grows on.
+void rotateWhenFull(std::unique_ptr<QFile>& file, const QString& path, qint64 more, QByteArrayView head = {})
+{
+    const qint64 size = file->size();
+    if (size + more <= kLogRotateBytes || size <= head.size())
+        return;
+    file.reset();
+    auto fresh = std::make_unique<QFile>();
+    if (std::rename(QFile::encodeName(path).constData(),
+                    QFile::encodeName(path + QStringLiteral(".old")).constData()) != 0 ||
+        !platform::openRegularFileToWrite(*fresh, path))
+        return;
+    if (!head.isEmpty()) {
+        fresh->write(head.data(), head.size());
+        fresh->flush();
+    }
+    file = std::move(fresh);
+}
 
 struct LogFile
 {
@@ -36,7 +61,10 @@ void write(TraceLog log, QByteArrayView text)
 {
     LogFile& f = logFile(log);
     std::lock_guard g(f.lock);
-    if (f.file && !text.isEmpty()) {
+    if (!f.file || text.isEmpty())
+        return;
+    rotateWhenFull(f.file, f.path, text.size());
+    if (f.file) {
         f.file->write(text.data(), text.size());
         f.file->flush();
     }
@@ -142,7 +170,11 @@ void NetworkLogFile::write(QStringView text)
     std::lock_guard g(mLock);
     if (!mFile || text.isEmpty())
         return;
-    mFile->write(platform::toUtf16Le(text));
+    const QByteArray bytes = platform::toUtf16Le(text);
+    rotateWhenFull(mFile, mPath, bytes.size(), QByteArrayView("\xFF\xFE", 2));
+    if (!mFile)
+        return;
+    mFile->write(bytes);
     mFile->flush();
 }
 

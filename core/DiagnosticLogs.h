@@ -30,7 +30,9 @@ QString TraceLogPath(TraceLog log);
 
 /** \brief Append the bytes as given to the log when it is open; nothing when closed. Any thread.
  *
- * Each call is one write of the whole text, under the log's own lock.
+ * Each call is one write of the whole text, under the log's own lock. A log
+ * the text would take past 10 MB is first moved to "<name>.old" (replacing
+ * an older one) and begun anew.
  */
 void WriteExceptLog(QByteArrayView text);
 void WriteEmpfangLog(QByteArrayView text);
@@ -63,7 +65,8 @@ public:
     void close();
     bool isOpen() const;
     QString path() const;
-    /** \brief Appends the text as UTF-16LE when open; nothing when closed. */
+    /** \brief Appends the text as UTF-16LE when open; nothing when closed. Past 10 MB the file is moved to
+     * "<name>.old" and begun anew with FF FE, as the trace logs are. */
     void write(QStringView text);
     /** \brief Appends "hh:mm:ss - " (the given local time) and the text; the caller ends the text with CR LF.
      */

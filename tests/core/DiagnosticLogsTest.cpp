@@ -245,6 +245,44 @@ TEST_F(DiagnosticLogsTest, AFifoWhereALogWouldGoIsLeftAloneAndTheLogStaysClosed)
     }
 }
 
+TEST_F(DiagnosticLogsTest, ALogThatWouldPassTenMegabytesIsMovedAsideOnceAndBegunAnew)
+{
+    constexpr qint64 bound = qint64{10} << 20;
+    const QString trace = mSite + QStringLiteral("/Project/Empfang_1.txt");
+    const QString network = mSite + QStringLiteral("/Project/Abschnitt-01_1.log");
+    ASSERT_TRUE(OpenTraceLog(TraceLog::Empfang, trace));
+    ASSERT_TRUE(mComm.networkLog().open(network));
+    const QByteArray line = QByteArray(998, 'x') + "\r\n";
+    const QString wide = QString(498, QLatin1Char('y')) + QStringLiteral("\r\n");
+    // Weeks of a garbled stream, in short: the logs pass the bound more than twice.
+    for (int i = 0; i < 25 * 1024; ++i) {
+        WriteEmpfangLog(line);
+        mComm.networkLog().write(wide);
+    }
+    WriteEmpfangLog("last\r\n");
+    mComm.networkLog().write(u"last\r\n");
+
+    EXPECT_EQ(TraceLogPath(TraceLog::Empfang), trace);
+    EXPECT_EQ(mComm.networkLog().path(), network);
+    CloseTraceLog(TraceLog::Empfang);
+    mComm.networkLog().close();
+    for (const QString& path : {trace, network}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray now = readAll(path);
+        const QByteArray old = readAll(path + QStringLiteral(".old"));
+        EXPECT_LE(now.size(), bound);
+        EXPECT_LE(old.size(), bound);
+        EXPECT_GT(old.size(), bound - 1000);
+        const bool wideLog = path == network;
+        EXPECT_EQ(now.startsWith("\xFF\xFE"), wideLog);
+        EXPECT_EQ(old.startsWith("\xFF\xFE"), wideLog);
+        EXPECT_TRUE(now.endsWith(wideLog ? QByteArray("l\0a\0s\0t\0\r\0\n\0", 12) : QByteArray("last\r\n")));
+        EXPECT_EQ((old.size() - (wideLog ? 2 : 0)) % 1000, 0) << "whole lines only";
+    }
+    EXPECT_EQ(
+        QDir(mSite + QStringLiteral("/Project")).entryList({QStringLiteral("*.old")}, QDir::Files).size(), 2);
+}
+
 TEST(DrawTextGlbTest, DrawsUnlessAnotherThreadIsDrawing)
 {
     QImage image(200, 50, QImage::Format_RGB32);
