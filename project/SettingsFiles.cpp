@@ -395,9 +395,6 @@ QString FormatWindowRight(const RightWindowSettings& s)
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names)
 {
     MachineTableChange change;
-    // While records are recorded or queued, the serial receiver and the queued records hold machine
-    // indices: entries are then only appended, never removed or merged.
-    const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().isEmpty();
     constexpr int kSlots = GlobalDataBlock::MaxMachines;
     std::array<int, kSlots> target{}; // where each original index ends up
     for (int o = 0; o < kSlots; ++o)
@@ -405,6 +402,19 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
     bool renumbered = false;
     {
         std::lock_guard guard(data.RecordStore.Lock);
+        // The site network's client threads read the drum names with the newest records under the queue's
+        // lock: the table, its count and the newest records change for them at once. The queue's lock is
+        // only ever taken inside the list's, never the other way round. Without it nothing is changed, so
+        // that no reader sees a table half written and no record is moved under a table that stays.
+        std::unique_lock queueGuard(InsertListe().semaphore(), RecordQueue::LockWait);
+        if (!queueGuard.owns_lock()) {
+            WriteExceptLog("SynchroniseMachineTable-SemaphoreTimeout\r\n");
+            change.LockTimedOut = true;
+            return change;
+        }
+        // While records are recorded or queued, the serial receiver and the queued records hold machine
+        // indices: entries are then only appended, never removed or merged.
+        const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().isEmpty();
         auto& records = data.RecordStore.Records;
         const int count = data.MachineCount.load();
         std::vector<MachineEntry> entries(data.Machines.begin(), data.Machines.begin() + count);
@@ -491,12 +501,6 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             }
         }
 
-        // The site network's client threads read the drum names with the newest records under the queue's
-        // lock: the table, its count and the newest records change for them at once. The queue's lock is
-        // only ever taken inside the list's, never the other way round.
-        std::unique_lock queueGuard(InsertListe().semaphore(), RecordQueue::LockWait);
-        if (!queueGuard.owns_lock())
-            WriteExceptLog("SynchroniseMachineTable-SemaphoreTimeout\r\n");
         for (int k = 0; k < newCount; ++k)
             data.Machines[static_cast<std::size_t>(k)] = entries[static_cast<std::size_t>(k)];
         for (int k = newCount; k < count; ++k)

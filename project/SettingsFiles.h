@@ -152,6 +152,7 @@ struct MachineTableChange
     int Added = 0;   //!< listed names the table lacked
     int Merged = 0;  //!< entries that repeated an earlier name
     int Refused = 0; //!< listed names not added: the table was full or the name over 255 characters
+    bool LockTimedOut = false; //!< the queue's lock was not had in time: nothing was changed
 };
 
 /** \brief Brings the machine table in line with the site's list of drum names.
@@ -165,8 +166,9 @@ struct MachineTableChange
  * serial receiver looks its drums up again. While recording, or while
  * records wait in the queue, entries are only appended: the receiver's and
  * the queued records' indices stay valid. A name over 255 characters is
- * refused. Takes the record-list lock, then (separately) the queue's lock
- * for the newest records. GUI thread.
+ * refused. Takes the record-list lock, then inside it the queue's lock,
+ * before anything changes; when the queue's lock is not had in time,
+ * nothing changes and `LockTimedOut` says so. GUI thread.
  */
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names);
 

@@ -571,6 +571,37 @@ TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileReco
     }
 }
 
+// A client thread holds the queue's lock past the wait: the synchronisation changes nothing at all (no
+// record moves, the table and the newest records stay) and says so; the next one brings the table up to date.
+TEST_F(SettingsSiteTest, WhenTheQueueLockCannotBeHadNothingChangesAndALaterSynchronisationCatchesUp)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF"), QStringLiteral("DF")});
+    addRecord(2, 1); // BF
+    addRecord(4, 2); // DF
+    addRecord(1, 3); // AF
+    const QStringList listed{QStringLiteral("DF"), QStringLiteral("NEW")};
+    {
+        std::lock_guard held(InsertListe().semaphore());
+        const MachineTableChange c = SynchroniseMachineTable(*data, listed);
+        EXPECT_TRUE(c.LockTimedOut);
+        EXPECT_EQ(c.Removed + c.Added + c.Merged + c.Refused, 0);
+    }
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF"),
+                                           QStringLiteral("DF")}));
+    EXPECT_EQ(recordMachines(), (QList<int>{2, 4, 1}));
+    EXPECT_EQ(data->MachineRows[4].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 2, 0));
+    EXPECT_EQ(int(data->MachineRows[4].NewestRecord.Maschine), 4);
+
+    const MachineTableChange c = SynchroniseMachineTable(*data, listed);
+    EXPECT_FALSE(c.LockTimedOut);
+    EXPECT_EQ(c.Removed, 1);
+    EXPECT_EQ(c.Added, 1);
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("DF"),
+                                           QStringLiteral("NEW")}));
+    EXPECT_EQ(recordMachines(), (QList<int>{2, 3, 1}));
+    EXPECT_EQ(data->MachineRows[3].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 2, 0));
+}
+
 TEST_F(SettingsSiteTest, ADrumNameOver255CharactersIsRefused)
 {
     const QString longest(255, QLatin1Char('X'));
