@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -419,11 +420,15 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
                         mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle != chosenName &&
                         hooks.confirmAssign && hooks.confirmAssign();
 
-    for (int i = 1; i <= static_cast<int>(copies.size()); ++i)
-        RefreshLayerFromCalibration(copies[static_cast<std::size_t>(i - 1)].Record,
-                                    mData.Layers[static_cast<std::size_t>(i)]);
-    if (assign)
-        mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle = chosenName;
+    {
+        // The render thread reads the layers' lines under the list's lock while it colours the cells.
+        std::lock_guard records(mData.RecordStore.Lock);
+        for (int i = 1; i <= static_cast<int>(copies.size()); ++i)
+            RefreshLayerFromCalibration(copies[static_cast<std::size_t>(i - 1)].Record,
+                                        mData.Layers[static_cast<std::size_t>(i)]);
+        if (assign)
+            mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle = chosenName;
+    }
     if (hooks.saveProject)
         hooks.saveProject(mData);
     return SaveResult::Saved;

@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using calibrationtest::calibrationPoint;
 
@@ -368,4 +371,47 @@ TEST_F(CalibrationSessionTest, AFileThatCannotBeWrittenIsReportedAndTheOthersFol
     EXPECT_EQ(data->Layers[1].Slope[0], 4.0) << "the layer keeps the line in the project";
     EXPECT_EQ(ReadCalibrationFile(path(QStringLiteral("L2_")))->Slope[0], 2.0) << "the next layer follows";
     EXPECT_EQ(saves, 1);
+}
+
+// The render thread colours cells from the layers' lines under the record list's lock while the dialog's OK
+// refreshes them; it reads one whole line and title or the other (the thread sanitizer build sees the race).
+TEST_F(CalibrationSessionTest, TheRenderThreadSeesWholeLayersWhileOkRefreshesThem)
+{
+    auto s = open();
+    s->selectLayer(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread render([&] {
+        while (!done.load()) {
+            double slope = 0.0;
+            double offset = 0.0;
+            int title = 0; // compared in place: a copy would outlive the lock
+            {
+                std::lock_guard lock(data->RecordStore.Lock);
+                slope = data->Layers[1].Slope[0];
+                offset = data->Layers[1].Offset[0];
+                const QString& t = data->Layers[1].CalibrationTitle;
+                title = t == QStringLiteral("L1_A")   ? 1
+                        : t == QStringLiteral("L1_B") ? 2
+                        : t == u"Sand"                ? 3
+                                                      : 0;
+            }
+            const bool first = slope == 2.0 && offset == 1.0 && title == 1;
+            const bool second = slope == 3.0 && offset == 2.0 && title == 2;
+            const bool before = slope == 7.0 && title == 3;
+            if (!first && !second && !before)
+                strange.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 60; ++round) {
+        const bool even = round % 2 == 0;
+        s->setSuffix(even ? QStringLiteral("A") : QStringLiteral("B"));
+        s->typeLine(even ? 2.0 : 3.0, even ? 1.0 : 2.0);
+        ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+    }
+    done.store(true);
+    render.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(data->Layers[1].Slope[0], 3.0);
+    EXPECT_EQ(data->Layers[1].CalibrationTitle, QStringLiteral("L1_B"));
 }
