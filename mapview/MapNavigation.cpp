@@ -184,8 +184,9 @@ WindowView PanView(const GraphicWindowState& s, QPoint press, QPoint release)
     WindowView v = s.View;
     const auto [lat0, lon0] = PixelToWorld(s, press.x(), press.y());
     const auto [lat1, lon1] = PixelToWorld(s, release.x(), release.y());
-    v.CentreLongitude -= lon1 - lon0;
-    v.CentreLatitude -= lat1 - lat0;
+    // Held on the globe as the zoom area holds it: beyond a pole the map would show east and west swapped.
+    v.CentreLongitude = std::clamp(v.CentreLongitude - (lon1 - lon0), -180.0, 180.0);
+    v.CentreLatitude = std::clamp(v.CentreLatitude - (lat1 - lat0), -90.0, 90.0);
     return v;
 }
 

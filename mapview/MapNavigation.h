@@ -114,7 +114,8 @@ int DragLength(QPoint press, QPoint release);
  */
 WindowView ZoomAreaView(const GraphicWindowState& s, QPoint press, int d);
 
-/** \brief The hand: the map moves with the pointer from the press to the release point. */
+/** \brief The hand: the map moves with the pointer from the press to the release point; the centre is held
+ * to [-180, 180] and [-90, 90] as by the zoom area. */
 WindowView PanView(const GraphicWindowState& s, QPoint press, QPoint release);
 
 /** \brief A drag in a section chart: the dragged rectangle (zoom area) or the chart following the hand. */

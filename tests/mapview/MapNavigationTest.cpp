@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 using namespace maptest;
@@ -221,4 +222,36 @@ TEST(MapNavigationTest, PointsTurnAboutACentreClockwiseOnTheScreen)
     const Polar between = ToPolarBetween(1.0, 1.0, 1.0, -2.0);
     EXPECT_DOUBLE_EQ(between.Radius, 3.0);
     EXPECT_DOUBLE_EQ(between.Angle, -std::numbers::pi / 2);
+}
+
+TEST(MapNavigationTest, TheHandHoldsTheCentreOnTheGlobe)
+{
+    const struct
+    {
+        const char* legend;
+        int zoom;
+        QPoint press;
+        QPoint release;
+    } drags[] = {
+        {"northwards far out", 100000000, QPoint(400, 100), QPoint(410, 500)},
+        {"southwards far out", 100000000, QPoint(400, 500), QPoint(390, 100)},
+        {"eastwards far out", 1000000000, QPoint(100, 300), QPoint(700, 300)},
+        {"westwards far out", 1000000000, QPoint(700, 300), QPoint(100, 300)},
+        {"diagonally", 300000000, QPoint(100, 100), QPoint(700, 500)},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.legend);
+        GraphicWindowState s;
+        setupWindow(s, 800, 600, WindowTypes::Passes, d.zoom, NorthUpRotation);
+        for (int i = 0; i < 20; ++i) {
+            DeriveWindowView(s, PanView(s, d.press, d.release), kDisplayPixelsPerMetre);
+            ASSERT_GE(s.View.CentreLatitude, -90.0);
+            ASSERT_LE(s.View.CentreLatitude, 90.0);
+            ASSERT_GE(s.View.CentreLongitude, -180.0);
+            ASSERT_LE(s.View.CentreLongitude, 180.0);
+            // Beyond a pole the cosine turns negative and the map would show east and west swapped.
+            ASSERT_GE(s.View.CosCentreLatitude, 0.0);
+            ASSERT_TRUE(std::isfinite(s.View.LongitudeMin) && std::isfinite(s.View.LongitudeMax));
+        }
+    }
 }
