@@ -111,18 +111,24 @@ protected:
         return mStatus;
     }
 
-    /** The answer to `request` with `records` for 123F, in the local machines' order. */
-    static QByteArray answerBytes(const Abfrage& request, const std::vector<MeasurementRecord>& records)
+    /** The answer to `request`: for each item, in the request's order, `recordsOf(item)`. */
+    template <typename RecordsOf> static QByteArray answerWith(const Abfrage& request, RecordsOf&& recordsOf)
     {
         Antwort a;
         a.RequestNumber = request.RequestNumber;
         for (const AbfrageEintrag& item : request.Items)
-            a.Items.push_back({item.DrumName, item.DrumName == QStringLiteral("123F")
-                                                  ? records
-                                                  : std::vector<MeasurementRecord>{}});
+            a.Items.push_back({item.DrumName, recordsOf(item)});
         QByteArray out;
         EXPECT_TRUE(EncodeAntwort(a, out));
         return out;
+    }
+
+    /** The answer to `request` with `records` for 123F, in the local machines' order. */
+    static QByteArray answerBytes(const Abfrage& request, const std::vector<MeasurementRecord>& records)
+    {
+        return answerWith(request, [&](const AbfrageEintrag& item) {
+            return item.DrumName == QStringLiteral("123F") ? records : std::vector<MeasurementRecord>{};
+        });
     }
 
     std::vector<MeasurementRecord> drain()
@@ -253,9 +259,7 @@ TEST_F(ClientPathsTest, AQueueBusyInTheMiddleOfAnAnswerLosesNoRecordAndQueuesNon
         held.push_back(recordAt(7, k));
     // As a partner answers: per drum from the newest record not newer than the stamp (else the first).
     const auto answer = [&](const Abfrage& request) {
-        Antwort a;
-        a.RequestNumber = request.RequestNumber;
-        for (const AbfrageEintrag& item : request.Items) {
+        return answerWith(request, [&](const AbfrageEintrag& item) {
             std::vector<MeasurementRecord> records;
             if (item.DrumName != QStringLiteral("unbekannt")) {
                 std::size_t from = 0;
@@ -263,11 +267,8 @@ TEST_F(ClientPathsTest, AQueueBusyInTheMiddleOfAnAnswerLosesNoRecordAndQueuesNon
                     ++from;
                 records.assign(held.begin() + static_cast<std::ptrdiff_t>(from), held.end());
             }
-            a.Items.push_back({item.DrumName, std::move(records)});
-        }
-        QByteArray out;
-        EXPECT_TRUE(EncodeAntwort(a, out));
-        return out;
+            return records;
+        });
     };
 
     Partner partner;
@@ -334,9 +335,7 @@ TEST_F(ClientPathsTest, APartnerFloodingRecordsFillsAQueueNobodyTakesOnlyToItsBo
         return t / 1000000 % 100 * 360000 + t / 10000 % 100 * 6000 + t / 100 % 100 * 100 + t % 100;
     };
     const auto answer = [&](const Abfrage& request) {
-        Antwort a;
-        a.RequestNumber = request.RequestNumber;
-        for (const AbfrageEintrag& item : request.Items) {
+        return answerWith(request, [&](const AbfrageEintrag& item) {
             std::vector<MeasurementRecord> records;
             if (item.DrumName != QStringLiteral("unbekannt")) {
                 const int64_t from = item.Time == 0 ? 0 : indexOf(item.Time) + 1;
@@ -346,11 +345,8 @@ TEST_F(ClientPathsTest, APartnerFloodingRecordsFillsAQueueNobodyTakesOnlyToItsBo
                     records.push_back(r);
                 }
             }
-            a.Items.push_back({item.DrumName, std::move(records)});
-        }
-        QByteArray out;
-        EXPECT_TRUE(EncodeAntwort(a, out));
-        return out;
+            return records;
+        });
     };
 
     Partner partner;
