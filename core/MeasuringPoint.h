@@ -45,7 +45,7 @@ struct MeasuringPoint
     /** \brief The fixed part as a point without it gets it: active, time `nowDays`, everything else 0. */
     void resetFixedPart(double nowDays);
 
-    /** \brief Fills `record` as type 15. */
+    /** \brief Fills `record` as type 15; a text ends at its first NUL, as it reads back. */
     void ToSaveRecord(SaveRecord& record) const;
     /** \brief Takes both texts; the fixed part only when the length equals 2(N + M) + 182, else the defaults
      * with time = now. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(MeasuringPointTest, APointRoundTripsAndItsRecordLengthFollowsItsTexts)
 {
     MeasuringPoint p;
@@ -71,4 +73,42 @@ TEST(MeasuringPointTest, ARecordOneByteShortKeepsTheTextsAndTakesTheDefaultsWith
     back.FromSaveRecord({}, 12.0);
     EXPECT_TRUE(back.Name.isEmpty());
     EXPECT_EQ(back.Time, 12.0);
+}
+
+TEST(MeasuringPointTest, ATextWithANulCharacterIsStoredUpToItAndThePointReadsBackWhole)
+{
+    struct Case
+    {
+        QString Name;
+        QString Comment;
+        QString StoredName;
+        QString StoredComment;
+    };
+    const QString nul(QChar(u'\0'));
+    const std::vector<Case> cases = {
+        {QStringLiteral("MP") + nul + QStringLiteral("7"), QString(), QStringLiteral("MP"), QString()},
+        {QStringLiteral("MP3"), QStringLiteral("Ecke") + nul + QStringLiteral("Nord"), QStringLiteral("MP3"),
+         QStringLiteral("Ecke")},
+        {nul + nul, nul, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        MeasuringPoint p;
+        p.Name = c.Name;
+        p.Comment = c.Comment;
+        p.Active = 0;
+        p.Latitude = 51.25;
+        p.Longitude = 7.5;
+        p.BackColour = 0x123456;
+        p.ReferenceValues[4] = 88.5;
+        p.Time = 45000.5;
+        p.RollerValues[12] = 3;
+        SaveRecord r;
+        p.ToSaveRecord(r);
+        MeasuringPoint back;
+        back.FromSaveRecord(r);
+        MeasuringPoint expected = p;
+        expected.Name = c.StoredName;
+        expected.Comment = c.StoredComment;
+        EXPECT_EQ(back, expected) << c.Name.size() << " " << c.Comment.size();
+    }
 }
