@@ -3,18 +3,6 @@
 #include "core/SaveRecord.h"
 #include "platform/OleDateTime.h"
 
-namespace {
-
-//! A text as the record holds it: the reader ends a text at its first NUL, so anything written after one
-//! would shift the fixed part and the whole point would read back with the defaults.
-QString upToNul(const QString& text)
-{
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    return nul < 0 ? text : text.left(nul);
-}
-
-} // namespace
-
 void MeasuringPoint::resetFixedPart(double nowDays)
 {
     CalibrationPoint = 0;
@@ -32,8 +20,8 @@ void MeasuringPoint::ToSaveRecord(SaveRecord& record) const
 {
     SaveRecordBuilder b(record, SaveType);
     const int cap = SaveRecordBuilder::stringCap(2, FixedPartSize);
-    b.putString(upToNul(Name), cap);
-    b.putString(upToNul(Comment), cap);
+    b.putString(Name, cap);
+    b.putString(Comment, cap);
     b.putI32(CalibrationPoint);
     b.putI32(Active);
     b.putF64(Latitude);

@@ -59,7 +59,10 @@ unsigned char* SaveRecordBuilder::grow(std::size_t n)
 
 void SaveRecordBuilder::putString(const QString& text, int maxChars)
 {
-    const qsizetype chars = std::min<qsizetype>(text.size(), std::max(0, maxChars));
+    // Readers end a text at its first NUL: anything written after one would shift every later field.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const qsizetype length = nul < 0 ? text.size() : nul;
+    const qsizetype chars = std::min<qsizetype>(length, std::max(0, maxChars));
     unsigned char* p = grow(static_cast<std::size_t>(chars) * 2 + 2);
     const ushort* units = text.utf16();
     for (qsizetype i = 0; i < chars; ++i, p += 2)

@@ -77,7 +77,8 @@ public:
      * record. */
     static int stringCap(int strings, int fixedBytes);
 
-    //! UTF-16LE code units and one NUL unit; at most `maxChars` characters are written.
+    //! UTF-16LE code units and one NUL unit; at most `maxChars` characters are written, and none from the
+    //! text's first NUL on (a reader ends the text there).
     void putString(const QString& text, int maxChars);
     void putU8(uint8_t v);
     void putI16(int16_t v);

@@ -1,5 +1,7 @@
 // Save records at their limits: a device that ends inside a record, records without data, fields read past
 // the end of a record that is shorter than its type's layout, and texts too long for one record.
+#include "core/AlternativeValue.h"
+#include "core/LayerEntry.h"
 #include "core/SaveRecord.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +153,44 @@ TEST(SaveRecordPathsTest, ATextTooLongForOneRecordIsCutAndARecordNeverOutgrowsIt
     EXPECT_EQ(r.Length, SaveRecord::MaxLength);
     EXPECT_THROW(b.putU8(9), std::length_error);
     EXPECT_EQ(r.Length, SaveRecord::MaxLength);
+}
+
+TEST(SaveRecordPathsTest, ATextWithANulIsStoredUpToItSoThatTheFieldsAfterItReadBack)
+{
+    const QString nul(QChar(u'\0'));
+    const QString typed = QStringLiteral("Trag") + nul + QStringLiteral("schicht");
+
+    LayerEntry layer;
+    layer.Name = typed;
+    layer.SoilType = QStringLiteral("Kies");
+    layer.CalibrationTitle = nul;
+    layer.Thickness = 180;
+    layer.Slope[3] = 2.5;
+    layer.CalibrationDirection = 2;
+    SaveRecord r;
+    layer.ToSaveRecord(r);
+    LayerEntry backLayer;
+    backLayer.FromSaveRecord(r);
+    LayerEntry expectedLayer = layer;
+    expectedLayer.Name = QStringLiteral("Trag");
+    expectedLayer.CalibrationTitle.clear();
+    EXPECT_EQ(backLayer, expectedLayer);
+
+    AlternativeValue value;
+    value.Name = typed;
+    value.Unit = QStringLiteral("MN/m") + nul;
+    value.Source = 5;
+    value.Duration = 600.0f;
+    value.Asphalt = 1;
+    value.ToSaveRecord(r);
+    AlternativeValue backValue;
+    backValue.FromSaveRecord(r);
+    AlternativeValue expectedValue = value;
+    expectedValue.Name = QStringLiteral("Trag");
+    expectedValue.Unit = QStringLiteral("MN/m");
+    EXPECT_EQ(backValue, expectedValue);
+
+    StringToSaveRecord(r, typed);
+    EXPECT_EQ(StringFromSaveRecord(r), QStringLiteral("Trag"));
+    EXPECT_EQ(r.Length, 2 * (4 + 1)) << "nothing after the NUL is stored";
 }
