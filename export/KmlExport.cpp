@@ -80,9 +80,12 @@ QString EscapeXml(const QString& text)
             out += QStringLiteral("&apos;");
             break;
         default:
-            // Control characters other than tab, line feed and carriage return are not allowed in XML 1.0.
+            // Control characters other than tab, line feed and carriage return are not allowed in XML 1.0,
+            // nor are the two noncharacters U+FFFE and U+FFFF.
             if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
                 c != QLatin1Char('\r'))
+                break;
+            if (c.unicode() >= 0xFFFE)
                 break;
             out += c;
         }

@@ -28,7 +28,7 @@ struct DocumentFields
     std::array<uint32_t, 18> Colours{}; //!< the pass-count legend's background colours, 0x00BBGGRR
 };
 
-/** \brief The text with & < > " ' written as XML entities. */
+/** \brief The text with & < > " ' written as XML entities and the characters XML 1.0 forbids left out. */
 QString EscapeXml(const QString& text);
 
 /** \brief Writes the document; false when a write failed. */

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +166,36 @@ TEST_F(KmlExportTest, AnExportTheDiskCannotTakeIsReportedAndLeavesTheEarlierFile
     EXPECT_EQ(failed, file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), earlier);
+}
+
+TEST_F(KmlExportTest, NamesWithAnyCharactersLeaveAWellFormedDocumentThatReadsThemBack)
+{
+    // What a name holds and what an XML reader gets back: characters XML 1.0 cannot carry are left out.
+    const struct
+    {
+        QString typed;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("A & B <C> \"D\" 'E' ]]>"), QStringLiteral("A & B <C> \"D\" 'E' ]]>")},
+        {QStringLiteral("Los\x01 3\x1F"), QStringLiteral("Los 3")},
+        {QStringLiteral("Nord") + QChar(0xFFFE) + QStringLiteral("Sued"), QStringLiteral("NordSued")},
+        {QStringLiteral("Ost") + QChar(0xFFFF), QStringLiteral("Ost")},
+        {QString::fromUtf8("Brücke \xF0\x9F\x9A\xA7 2"), QString::fromUtf8("Brücke \xF0\x9F\x9A\xA7 2")},
+    };
+    for (const auto& c : cases) {
+        data->SiteFolder = home.file(QStringLiteral("Baustelle ") + c.typed);
+        data->SectionName = c.typed;
+        exportText();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QStringList names;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("name"))
+                names << xml.readElementText();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " for " << c.typed.toStdString();
+        EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(),
+                  (QStringLiteral("Baustelle ") + c.read + QLatin1Char('|') + c.read).toStdString());
+    }
 }
