@@ -182,12 +182,20 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
             return false;
         return r.Schicht == layer && (!in.VibrationOnly || RecordCompactionMode(r) == 1);
     };
+    // A record far outside the world makes an area of more blocks than a count holds, or blocks too small
+    // to move a position that large: the walk would not end, so the area is refused.
+    const double across = std::max((east - west) / blockLon, 1.0);
+    const double down = std::max((north - south) / blockLat, 1.0);
+    if (!(across * down < static_cast<double>(INT32_MAX)))
+        return false;
     int64_t columns = 0;
     int64_t rows = 0;
-    for (double u = west; u < east; u += blockLon)
-        ++columns;
-    for (double v = south; v < north; v += blockLat)
-        ++rows;
+    for (double u = west; u < east; u += blockLon, ++columns)
+        if (u + blockLon == u)
+            return false;
+    for (double v = south; v < north; v += blockLat, ++rows)
+        if (v + blockLat == v)
+            return false;
     const int64_t blocks = columns * rows;
     if (!kml)
         progress.setRange(ExportProgress::Area, static_cast<int>(std::min<int64_t>(blocks, INT32_MAX)));

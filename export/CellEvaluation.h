@@ -100,8 +100,9 @@ enum class CellListKind
  * passes the display filter. A joined record does not count again the cells
  * its machine's previous record covered last. Reports progress every block
  * and every 256 records and stops when `progress` says cancelled; returns
- * false then (the list keeps what was made). GUI thread; reads only the
- * snapshot.
+ * false then (the list keeps what was made), and also without any entry
+ * for an area too large to cut into blocks (a record far outside the
+ * world). GUI thread; reads only the snapshot.
  */
 bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer,
                    CellPointList& list, ExportProgress& progress);

@@ -163,7 +163,8 @@ bool ExportProject(const GlobalDataBlock& data, const QString& fileName, QString
     cells.startRun();
     CellEvaluationInput in = EvaluationInputFrom(data, records);
     ExportProgress silent;
-    EvaluateCells(in, CellListKind::Kml, 0, 0, cells, silent);
+    // An area the evaluation refuses writes no document: the earlier one stays.
+    const bool evaluated = EvaluateCells(in, CellListKind::Kml, 0, 0, cells, silent);
 
     DocumentFields f;
     f.SiteName = OnlineExport::SiteFolderName(data.SiteFolder);
@@ -176,7 +177,7 @@ bool ExportProject(const GlobalDataBlock& data, const QString& fileName, QString
     // Written to a temporary file and renamed, so a failed export leaves no half document behind.
     // The explicit flush: the commit's own flush of the buffered rest does not report a full disk.
     QSaveFile file(fileName);
-    const bool ok = file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) &&
+    const bool ok = evaluated && file.open(QIODevice::WriteOnly) && WriteDocument(file, f, cells, records) &&
                     file.flush() && file.commit();
     if (!ok && failedPath)
         *failedPath = fileName;

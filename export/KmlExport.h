@@ -38,7 +38,8 @@ bool WriteDocument(QIODevice& out, const DocumentFields& fields, const CellPoint
 /** \brief Builds the cells of every shown record and writes "<site>/Export/<section>.kml".
  *
  * Returns false (and the path in `failedPath`) when the file could not be
- * written. GUI thread; reads the records through a snapshot.
+ * written or the cells could not be built; the earlier file then stays. GUI thread; reads the records through
+ * a snapshot.
  */
 bool ExportProject(const GlobalDataBlock& data, const QString& fileName, QString* failedPath = nullptr);
 

@@ -386,6 +386,33 @@ TEST(CellEvaluationTest, CancellingStopsTheEvaluation)
     EXPECT_LT(list.count(), 2000);
 }
 
+TEST(CellEvaluationTest, AnAreaThatCannotBeCutIntoBlocksIsRefusedInsteadOfWalkedWithoutEnd)
+{
+    // A record far outside the world: its blocks either do not advance the position at all or are more
+    // than a count of blocks holds.
+    const struct
+    {
+        double west;
+        double east;
+    } areas[] = {
+        {1e15, 1e15 + 1000.0}, {-1e15 - 1000.0, -1e15}, {kBaseLongitude, 1e12}, {-1e12, kBaseLongitude}};
+    for (const auto& a : areas) {
+        std::vector<RecordListEntry> entries = {entryAt(1, 1, 0, 0, 0, 2000), entryAt(1, 1, 0, 0, 1, 2000)};
+        entries[1].Record.Longitude = a.west == kBaseLongitude ? a.east : a.west;
+        const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+        CellEvaluationInput in = inputFor(records);
+        in.MinLongitude = a.west;
+        in.MaxLongitude = a.east;
+        for (const CellListKind kind : {CellListKind::AllPasses, CellListKind::Proof, CellListKind::Kml}) {
+            CellPointList list;
+            list.startRun();
+            ExportProgress silent;
+            EXPECT_FALSE(EvaluateCells(in, kind, 1, 1, list, silent)) << a.west << " " << a.east;
+            EXPECT_EQ(list.count(), 0);
+        }
+    }
+}
+
 TEST(RecordSnapshotTest, CopiesTheListInChunksAndJoinsEachRecordToItsMachinesPredecessor)
 {
     auto data = std::make_unique<GlobalDataBlock>();

@@ -199,3 +199,19 @@ TEST_F(KmlExportTest, NamesWithAnyCharactersLeaveAWellFormedDocumentThatReadsThe
                   (QStringLiteral("Baustelle ") + c.read + QLatin1Char('|') + c.read).toStdString());
     }
 }
+
+TEST_F(KmlExportTest, ARecordFarOutsideTheWorldIsReportedAndLeavesTheEarlierFile)
+{
+    add(entryAt(1, 1, 0, 0, 0, 2000));
+    const QString earlier = exportText();
+    ASSERT_EQ(earlier.count(QStringLiteral("<Placemark>")), 7);
+    RecordListEntry far = entryAt(1, 1, 0, 0, 1, 2000);
+    far.Record.Longitude = 1e15;
+    add(far);
+    QString failed;
+    EXPECT_FALSE(KmlExport::ExportProject(*data, file, &failed));
+    EXPECT_EQ(failed, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), earlier);
+}
