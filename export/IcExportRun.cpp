@@ -194,9 +194,14 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
                 continue;
             const bool done = EvaluateCells(in, CellListKind::AllPasses, m, layer, list, progress);
             progress.pump();
-            if (!done || progress.cancelled()) {
+            if (progress.cancelled()) {
                 result.Cancelled = true;
                 break;
+            }
+            if (!done) {
+                // An area that cannot be cut into blocks (a record far outside the world): no set.
+                result.Failed.append(folder + IcExport::PartFileName(section, machineName, layer, 1));
+                continue;
             }
             IcExport::HeaderFields h = header(data, records, m, layer, first);
             h.PointCount = list.count();
@@ -233,11 +238,15 @@ Result RunProof(const GlobalDataBlock& data, ExportProgress& progress, const Opt
         const int first = firstRecord(records, m, -1);
         if (first < 0)
             continue;
-        if (!EvaluateCells(in, CellListKind::Proof, m, layer, list, progress)) {
-            result.Cancelled = true;
-            break;
-        }
         const QString& machineName = run.MachineNames[m];
+        if (!EvaluateCells(in, CellListKind::Proof, m, layer, list, progress)) {
+            if (progress.cancelled()) {
+                result.Cancelled = true;
+                break;
+            }
+            result.Failed.append(folder + IcExport::PartFileName(section, machineName, -1, 1));
+            continue;
+        }
         IcExport::HeaderFields h = header(data, records, m, layer, first);
         h.PointCount = list.count();
         const auto w = IcExport::WriteFileSet(folder, section, machineName, -1, h, list, records, progress,

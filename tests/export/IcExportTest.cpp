@@ -485,6 +485,37 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
         << "machine 2 made the last pass in layer 3";
 }
 
+TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACancel)
+{
+    TempHome home;
+    LoadDictionary(QString());
+    auto data = std::make_unique<GlobalDataBlock>();
+    GlobalDataBlock& g = *data;
+    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    g.MachineCount = 2;
+    g.Machines[1].DrumName = QStringLiteral("H2208F");
+    g.LayerCount = 2;
+    g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+    RecordListEntry far = entryAt(1, 1, 0, 0, 1);
+    far.Record.Longitude = 1e15;
+    for (const RecordListEntry& e : {entryAt(1, 1, 0, 0, 0), far}) {
+        g.RecordStore.Records.AddTail(e);
+        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+    }
+    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    RecordingProgress progress;
+    const auto all = IcExportRun::RunAll(g, progress, {});
+    EXPECT_FALSE(all.Cancelled);
+    EXPECT_TRUE(all.Written.isEmpty());
+    EXPECT_EQ(all.Failed, QStringList{folder + QStringLiteral("Abschnitt-01_IC_H2208F(1)_1_amd.vexp")});
+    const auto proof = IcExportRun::RunProof(g, progress, {});
+    EXPECT_FALSE(proof.Cancelled);
+    EXPECT_TRUE(proof.Written.isEmpty());
+    EXPECT_EQ(proof.Failed, QStringList{folder + QStringLiteral("Abschnitt-01_IC_H2208F_1_pmd.vexp")});
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 TEST(IcExportRunTest, MachinesWhoseNamesCleanToOneFileNameEachGetAFileSetOfTheirOwn)
 {
     TempHome home;
