@@ -73,6 +73,26 @@ void listFivePoints(CellPointList& list)
         list.append({8.0 + i * 1e-6, 50.0, i + 1, i});
 }
 
+// A job site in a temporary home with one section, its records added as the IC runs read them.
+struct IcRunSite
+{
+    explicit IcRunSite(const QString& section)
+    {
+        LoadDictionary(QString());
+        data->SiteFolder = home.file(QStringLiteral("Baustelle"));
+        data->SectionName = section;
+    }
+    void add(const RecordListEntry& e)
+    {
+        data->RecordStore.Records.AddTail(e);
+        data->RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+    }
+    QString exportFolder() const { return data->SiteFolder + QStringLiteral("/Export/"); }
+
+    TempHome home;
+    std::unique_ptr<GlobalDataBlock> data = std::make_unique<GlobalDataBlock>();
+};
+
 } // namespace
 
 TEST(IcExportFileTest, HeaderAndDataLineAreByteExact)
@@ -438,12 +458,8 @@ TEST(RecordSnapshotTest, CopiesTheListInChunksAndJoinsEachRecordToItsMachinesPre
 
 TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
 {
-    TempHome home;
-    LoadDictionary(QString());
-    auto data = std::make_unique<GlobalDataBlock>();
-    GlobalDataBlock& g = *data;
-    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
-    g.SectionName = QStringLiteral("Abschnitt-01");
+    IcRunSite site(QStringLiteral("Abschnitt-01"));
+    GlobalDataBlock& g = *site.data;
     g.MachineCount = 3;
     g.Machines[1].DrumName = QStringLiteral("../H2208F");
     g.Machines[2].DrumName = QStringLiteral("..");
@@ -453,8 +469,7 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 3);
     for (const RecordListEntry& e :
          {entryAt(1, 1, 0, 0, 0), entryAt(1, 3, 0, 0, 1), entryAt(2, 3, 0, 0, 2)}) {
-        g.RecordStore.Records.AddTail(e);
-        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        site.add(e);
     }
     IcExportRun::Options options;
     options.CleanFileName = [](const QString& s) {
@@ -466,7 +481,7 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     const auto all = IcExportRun::RunAll(g, progress, options);
     EXPECT_FALSE(all.Cancelled);
     EXPECT_TRUE(all.Failed.isEmpty());
-    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    const QString folder = site.exportFolder();
     EXPECT_EQ(all.Written, (QStringList{folder + QStringLiteral("Abschnitt-01_IC_..H2208F(1)_1_amd.vexp"),
                                         folder + QStringLiteral("Abschnitt-01_IC_..H2208F(3)_1_amd.vexp"),
                                         folder + QStringLiteral("Abschnitt-01_IC_M2(3)_1_amd.vexp")}));
@@ -487,12 +502,8 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
 
 TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACancel)
 {
-    TempHome home;
-    LoadDictionary(QString());
-    auto data = std::make_unique<GlobalDataBlock>();
-    GlobalDataBlock& g = *data;
-    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
-    g.SectionName = QStringLiteral("Abschnitt-01");
+    IcRunSite site(QStringLiteral("Abschnitt-01"));
+    GlobalDataBlock& g = *site.data;
     g.MachineCount = 2;
     g.Machines[1].DrumName = QStringLiteral("H2208F");
     g.LayerCount = 2;
@@ -500,10 +511,9 @@ TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACa
     RecordListEntry far = entryAt(1, 1, 0, 0, 1);
     far.Record.Longitude = 1e15;
     for (const RecordListEntry& e : {entryAt(1, 1, 0, 0, 0), far}) {
-        g.RecordStore.Records.AddTail(e);
-        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        site.add(e);
     }
-    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    const QString folder = site.exportFolder();
     RecordingProgress progress;
     const auto all = IcExportRun::RunAll(g, progress, {});
     EXPECT_FALSE(all.Cancelled);
@@ -518,12 +528,8 @@ TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACa
 
 TEST(IcExportRunTest, MachinesWhoseNamesCleanToOneFileNameEachGetAFileSetOfTheirOwn)
 {
-    TempHome home;
-    LoadDictionary(QString());
-    auto data = std::make_unique<GlobalDataBlock>();
-    GlobalDataBlock& g = *data;
-    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
-    g.SectionName = QStringLiteral("S");
+    IcRunSite site(QStringLiteral("S"));
+    GlobalDataBlock& g = *site.data;
     const QStringList names = {QString(),           QStringLiteral("H2208F"), QStringLiteral("H22/08F"),
                                QString(),           QStringLiteral("M3"),     QStringLiteral("H2208F-2"),
                                QStringLiteral("K1")};
@@ -534,15 +540,14 @@ TEST(IcExportRunTest, MachinesWhoseNamesCleanToOneFileNameEachGetAFileSetOfTheir
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
     for (int m = 1; m < names.size(); ++m) {
         const RecordListEntry e = entryAt(m, 1, 3.0 * m, 0, m);
-        g.RecordStore.Records.AddTail(e);
-        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        site.add(e);
     }
     IcExportRun::Options options;
     options.CleanFileName = [](const QString& s) {
         QString out = s;
         return out.remove(QLatin1Char('/'));
     };
-    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    const QString folder = site.exportFolder();
     // The first machine of a name keeps it, a name of its own beats a made-up one, and a suffix never takes
     // another machine's name; machines without a clash keep their names.
     const QStringList fileNames = {QStringLiteral("H2208F"),   QStringLiteral("H2208F-3"),
@@ -582,22 +587,17 @@ TEST(IcExportRunTest, RecordsOutsideTheMachineOrLayerTableCountNoPass)
 {
     // The map windows never paint a record whose machine or layer the tables do not hold (a damaged file);
     // the IC exports count the same passes as the maps.
-    TempHome home;
-    LoadDictionary(QString());
-    auto data = std::make_unique<GlobalDataBlock>();
-    GlobalDataBlock& g = *data;
-    g.SiteFolder = home.file(QStringLiteral("Baustelle"));
-    g.SectionName = QStringLiteral("S");
+    IcRunSite site(QStringLiteral("S"));
+    GlobalDataBlock& g = *site.data;
     g.MachineCount = 3;
     g.Machines[1].DrumName = QStringLiteral("H2208F");
     g.LayerCount = 2;
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
     for (const RecordListEntry& e :
          {entryAt(1, 1, 0, 0, 0), entryAt(7, 1, 0, 0, 1), entryAt(1, 5, 0, 0, 2), entryAt(1, 1, 0, 0, 3)}) {
-        g.RecordStore.Records.AddTail(e);
-        g.RecordStore.widenExtent(e.Record.Latitude, e.Record.Longitude);
+        site.add(e);
     }
-    const QString folder = g.SiteFolder + QStringLiteral("/Export/");
+    const QString folder = site.exportFolder();
     QDir().mkpath(folder);
     const auto read = [](const QString& path) {
         QFile f(path);
