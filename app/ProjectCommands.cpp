@@ -86,6 +86,15 @@ void InstallProjectCommands(CDorvView& view)
         // A new section or a load does not wait for the drawing: without the pause the list is emptied alone.
         if (!v || !v->FreeRecordNodes(step))
             step();
+        if (!v)
+            return;
+        // The section chart's samples name nodes of the emptied list: kept, the chart would show the passes
+        // of the old section over the new one. Its caption stays; it follows the partner window.
+        SectionData& section = v->SectionSamples;
+        section.SectionSamples.clear();
+        section.SectionSampleCount = 0;
+        section.SectionFirstDistance = section.SectionLastDistance = 0.0;
+        section.SectionMaxPasses = 0;
     };
     h.CloseDiagnosticLogs = [v] {
         if (v && v->Hooks.CloseDiagnosticLogs)

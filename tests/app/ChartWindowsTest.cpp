@@ -356,3 +356,38 @@ TEST_F(ChartWindowsTest, HistogramReferencesStartFromTheirLegendsAndFollowALoade
         view()->Histograms[0].ReferenceValue,
         DefaultLegendPalettes()[static_cast<std::size_t>(10 + windowState(0).HistogramKind)].ReferenceValue);
 }
+
+TEST_F(ChartWindowsTest, LoadingAnotherSectionLeavesTheChartWithoutTheOldSectionsCurves)
+{
+    frame->openRecordedSection(home);
+    drawSectionAcrossTheLanes();
+    view()->OpenSectionDialog(0);
+    view()->ComputeSectionData();
+    ASSERT_GT(view()->SectionSamples.SectionSampleCount, 100);
+    QTest::qWait(100);
+    const LegendPalette& legend = globalData().LegendPalettes[8];
+    const uint32_t rank1 = SwapRedBlue(legend.BackColor[1]);
+    ASSERT_GT(pixelsOfColour(windowState(1).MemoryBitmap, rank1), 20);
+
+    // The other section holds a single record far from the first one's lanes.
+    MeasurementRecord lone = driveRecords().front();
+    std::tie(lone.Latitude, lone.Longitude) = position(500.0, 500.0);
+    const QString site = writeRecordedSection(home, QStringLiteral("Abschnitt-02"), {lone});
+    projectCommandHooks().ChooseSection = [site]() -> std::optional<SectionChoice> {
+        return SectionChoice{site, QStringLiteral("Abschnitt-02")};
+    };
+    OnLaden(projectCommandHooks());
+    ASSERT_EQ(globalData().SectionName, QStringLiteral("Abschnitt-02"));
+    ASSERT_EQ(recordCount(), 1);
+    frame->waitPainted();
+
+    const SectionData& s = view()->SectionSamples;
+    EXPECT_EQ(view()->Section.SectionValid, 0);
+    EXPECT_EQ(s.SectionSampleCount, 0);
+    EXPECT_TRUE(s.SectionSamples.empty());
+    EXPECT_EQ(s.SectionMaxPasses, 0);
+    ASSERT_EQ(windowState(1).WindowType, WindowTypes::SectionChart);
+    view()->SetWindowView(1, WindowView(windowState(1).View), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(pixelsOfColour(windowState(1).MemoryBitmap, rank1), 0) << "the old section's curves";
+}
