@@ -170,6 +170,10 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
     const double blockLat = H * dLat;
     if (!(blockLon > 0.0) || !(blockLat > 0.0) || !std::isfinite(west + east + south + north))
         return true;
+    // At a pole a degree of longitude has next to no length: a cell would span the world many times over,
+    // so its corners would be no positions at all.
+    if (!(dLon < 360.0))
+        return false;
 
     // Which records a block walks: those whose footprint (its own drum line and, joined, its predecessor's)
     // can reach the block, found once from the record's cell position with a margin. A record that cannot

@@ -102,7 +102,8 @@ enum class CellListKind
  * and every 256 records and stops when `progress` says cancelled; returns
  * false then (the list keeps what was made), and also without any entry
  * for an area too large to cut into blocks (a record far outside the
- * world). GUI thread; reads only the snapshot.
+ * world) or centred on a pole, where a cell is wider than the world's
+ * 360 degrees of longitude. GUI thread; reads only the snapshot.
  */
 bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine, int layer,
                    CellPointList& list, ExportProgress& progress);

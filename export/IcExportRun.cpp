@@ -199,7 +199,7 @@ Result RunAll(const GlobalDataBlock& data, ExportProgress& progress, const Optio
                 break;
             }
             if (!done) {
-                // An area that cannot be cut into blocks (a record far outside the world): no set.
+                // An area that cannot be cut into blocks (a record far outside the world, at a pole): no set.
                 result.Failed.append(folder + IcExport::PartFileName(section, machineName, layer, 1));
                 continue;
             }

@@ -433,6 +433,26 @@ TEST(CellEvaluationTest, AnAreaThatCannotBeCutIntoBlocksIsRefusedInsteadOfWalked
     }
 }
 
+TEST(CellEvaluationTest, AnAreaAtAPoleIsRefusedInsteadOfCutIntoCellsWiderThanTheWorld)
+{
+    // At a pole a degree of longitude has no length: a cell's width in degrees has no sensible value.
+    for (const double pole : {90.0, -90.0}) {
+        std::vector<RecordListEntry> entries = {entryAt(1, 1, 0, 0, 0, 2000), entryAt(1, 1, 0, 0, 1, 2000)};
+        for (RecordListEntry& e : entries)
+            e.Record.Latitude = pole;
+        const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+        CellEvaluationInput in = inputFor(records);
+        in.MinLatitude = in.MaxLatitude = pole;
+        for (const CellListKind kind : {CellListKind::AllPasses, CellListKind::Proof, CellListKind::Kml}) {
+            CellPointList list;
+            list.startRun();
+            ExportProgress silent;
+            EXPECT_FALSE(EvaluateCells(in, kind, 1, 1, list, silent)) << pole;
+            EXPECT_EQ(list.count(), 0) << pole;
+        }
+    }
+}
+
 TEST(RecordSnapshotTest, CopiesTheListInChunksAndJoinsEachRecordToItsMachinesPredecessor)
 {
     auto data = std::make_unique<GlobalDataBlock>();

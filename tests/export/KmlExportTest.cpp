@@ -215,3 +215,25 @@ TEST_F(KmlExportTest, ARecordFarOutsideTheWorldIsReportedAndLeavesTheEarlierFile
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), earlier);
 }
+
+TEST_F(KmlExportTest, RecordsAtAPoleAreReportedAndLeaveTheEarlierFile)
+{
+    add(entryAt(1, 1, 0, 0, 0, 2000));
+    const QString earlier = exportText();
+    ASSERT_EQ(earlier.count(QStringLiteral("<Placemark>")), 7);
+    for (const double pole : {90.0, -90.0}) {
+        data->RecordStore.Records.RemoveAll();
+        data->RecordStore.ExtentValid = 0;
+        for (int i = 0; i < 2; ++i) {
+            RecordListEntry e = entryAt(1, 1, 0, 0, i, 2000);
+            e.Record.Latitude = pole;
+            add(e);
+        }
+        QString failed;
+        EXPECT_FALSE(KmlExport::ExportProject(*data, file, &failed)) << pole;
+        EXPECT_EQ(failed, file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), earlier) << pole;
+    }
+}
