@@ -21,7 +21,7 @@ struct Frame
     }
     PlanePoint of(const GeolinePoint& p) const
     {
-        return {(p.Longitude - Longitude) * M, (p.Latitude - Latitude) * MetresPerDegreeLatitude,
+        return {LongitudeStep(p.Longitude, Longitude) * M, (p.Latitude - Latitude) * MetresPerDegreeLatitude,
                 static_cast<double>(p.Height)};
     }
     double distance2(const GeolineStation& s) const

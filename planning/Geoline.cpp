@@ -227,6 +227,12 @@ int GeolineDescription::fileStationCount() const
                                           [](const GeolineStation& s) { return s.Origin == 0; }));
 }
 
+double LongitudeStep(double to, double from)
+{
+    const double step = to - from;
+    return step > 180.0 || step < -180.0 ? std::remainder(step, 360.0) : step;
+}
+
 // --- Column text ---------------------------------------------------------------------------------
 
 QString GetSpalte(QStringView line, int column)

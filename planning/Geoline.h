@@ -94,6 +94,14 @@ constexpr int MaxInterpolatedPoints = 50000;
 constexpr int MaxTrackScanLength = 20;
 } // namespace GeolineFiles
 
+/** \brief The longitude step from `from` to `to` the short way round, in degrees (-180 ... 180).
+ *
+ * Across the 180th meridian a few metres on the ground are a step of nearly
+ * 360 degrees between the stored longitudes; every distance on a geoline is
+ * taken with this step. Steps of at most 180 degrees are `to - from` exactly.
+ */
+double LongitudeStep(double to, double from);
+
 /** \brief Column `column` (from 0) of a line; empty for a negative column or one past the last.
  *
  * Columns are separated by runs of separators (every character up to the
