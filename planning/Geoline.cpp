@@ -126,7 +126,7 @@ void interpolateGaps(GeolineDescription& d)
                 const GeolinePoint& pa = a.Points[j];
                 const GeolinePoint& pb = b.Points[j];
                 GeolinePoint& pm = mid.Points[j];
-                pm.Longitude = pa.Longitude + (pb.Longitude - pa.Longitude) * t;
+                pm.Longitude = pa.Longitude + LongitudeStep(pb.Longitude, pa.Longitude) * t;
                 pm.Latitude = pa.Latitude + (pb.Latitude - pa.Latitude) * t;
                 pm.Height = static_cast<float>(pa.Height + (static_cast<double>(pb.Height) - pa.Height) * t);
             }
@@ -180,7 +180,7 @@ void placeSidePoints(GeolineDescription& d)
         if (from >= 0 && std::abs(m) > 1e-9) {
             const GeolinePoint& a = place(from);
             const GeolinePoint& b = place(to);
-            const double dx = (b.Longitude - a.Longitude) * m;
+            const double dx = LongitudeStep(b.Longitude, a.Longitude) * m;
             const double dy = (b.Latitude - a.Latitude) * MetresPerDegreeLatitude;
             const double length = std::sqrt(dx * dx + dy * dy);
             if (std::isfinite(length) && length > 0.0) {
@@ -488,7 +488,7 @@ bool DensifyGeoline(GeolineDescription& d, int maxPoints)
         const GeolineStation& prev = d.Stations[i - 1];
         const GeolineStation& cur = d.Stations[i];
         if (!prev.Points.empty() && !cur.Points.empty()) {
-            const double dx = (cur.Points[0].Longitude - prev.Points[0].Longitude) * m;
+            const double dx = LongitudeStep(cur.Points[0].Longitude, prev.Points[0].Longitude) * m;
             const double dy = (cur.Points[0].Latitude - prev.Points[0].Latitude) * MetresPerDegreeLatitude;
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (std::isfinite(dist) && dist > GeolineFiles::DensifyStep) {
@@ -510,7 +510,7 @@ bool DensifyGeoline(GeolineDescription& d, int maxPoints)
                         const GeolinePoint& a = prev.Points[j];
                         const GeolinePoint& b = cur.Points[j];
                         GeolinePoint& p = mid.Points[j];
-                        p.Longitude = a.Longitude + (b.Longitude - a.Longitude) * t;
+                        p.Longitude = a.Longitude + LongitudeStep(b.Longitude, a.Longitude) * t;
                         p.Latitude = a.Latitude + (b.Latitude - a.Latitude) * t;
                         p.Height =
                             static_cast<float>(a.Height + (static_cast<double>(b.Height) - a.Height) * t);
@@ -589,8 +589,8 @@ void UpdateGeolinePositions(GeolineDescription& d, const GeolineTransform& trans
             if (!p.SourceValid)
                 continue;
             const double dN = (p.SourceLatitude - latR) / DegreesLatitudePerMetre;
-            const double dE = std::cos(p.SourceLatitude * RadiansPerDegree) * (p.SourceLongitude - lonR) /
-                              DegreesLatitudePerMetre;
+            const double dE = std::cos(p.SourceLatitude * RadiansPerDegree) *
+                              LongitudeStep(p.SourceLongitude, lonR) / DegreesLatitudePerMetre;
             const double x = dE * c - dN * sn + d.EastShift;
             const double y = dN * c + dE * sn + d.NorthShift;
             const double lat = y * DegreesLatitudePerMetre + latR;
@@ -598,7 +598,11 @@ void UpdateGeolinePositions(GeolineDescription& d, const GeolineTransform& trans
             if (!std::isfinite(lat) || !std::isfinite(lon))
                 continue;
             p.Latitude = lat;
-            p.Longitude = lon;
+            // On the side of the 180th meridian where the library put the point, as records there are.
+            const double step = lon - p.SourceLongitude;
+            p.Longitude = step > 180.0 || step < -180.0
+                              ? p.SourceLongitude + LongitudeStep(lon, p.SourceLongitude)
+                              : lon;
         }
     }
     interpolateGaps(d);

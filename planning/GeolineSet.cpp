@@ -165,7 +165,7 @@ std::optional<QString> GeolineSet::PickReferenceStation(double latitude, double 
     auto distance = [&](const GeolineStation& s) {
         if (s.Points.empty())
             return std::numeric_limits<double>::infinity();
-        const double e = (s.Points[0].Longitude - longitude) / DegreesLatitudePerMetre * c;
+        const double e = LongitudeStep(s.Points[0].Longitude, longitude) / DegreesLatitudePerMetre * c;
         const double n = (s.Points[0].Latitude - latitude) / DegreesLatitudePerMetre;
         return std::sqrt(e * e + n * n);
     };
@@ -191,7 +191,7 @@ std::optional<QString> GeolineSet::PickReferenceStation(double latitude, double 
     // station (and with it the line) where it lies.
     const GeolinePoint& picked = d.Stations[bestStation].Points[0];
     if (picked.SourceValid) {
-        const double east = (picked.Longitude - picked.SourceLongitude) *
+        const double east = LongitudeStep(picked.Longitude, picked.SourceLongitude) *
                             std::cos(picked.Latitude * RadiansPerDegree) / DegreesLatitudePerMetre;
         const double north = (picked.Latitude - picked.SourceLatitude) / DegreesLatitudePerMetre;
         if (std::isfinite(east) && std::isfinite(north)) {

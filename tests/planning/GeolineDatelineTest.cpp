@@ -1,6 +1,7 @@
 // Geolines and design heights across the 180th meridian, where a few metres on the ground are a longitude
 // step from about 180 to about -180.
 #include "GeolineTestSupport.h"
+#include "support/TempHome.h"
 
 #include "core/MeasurementRecord.h"
 #include "planning/DesignHeight.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace geolinetest;
 
@@ -105,5 +107,71 @@ TEST(GeolineDatelineTest, DesignHeightsAcrossTheDatelineAreThoseOfTheSameAxisEls
         EXPECT_NEAR(DesignHeightAt(dateline, r180, 1, datelineCache), DesignHeightAt(home, r10, 1, homeCache),
                     1e-6);
         joined = true;
+    }
+}
+
+namespace {
+
+/** A column text in degrees of stations `east` metres along the equator from `lon0`. */
+QString equatorText(double lon0, const std::vector<double>& east)
+{
+    QString text;
+    for (std::size_t i = 0; i < east.size(); ++i)
+        text += QStringLiteral("S%1 %2 0 %3\r\n").arg(i).arg(lonOn(lon0, east[i]), 0, 'f', 12).arg(100 + i);
+    return text;
+}
+
+} // namespace
+
+TEST(GeolineDatelineTest, AGeolineAcrossTheDatelineIsPlacedAsTheSameGeolineElsewhere)
+{
+    // Two stations 5 m apart: two interpolated stations between, side points 15 m right (south), wherever
+    // the geoline lies.
+    for (const double lon0 : {10.0, 180.0}) {
+        SCOPED_TRACE(lon0);
+        const GeolineDescription d = placedGeoline(equatorText(lon0, {-2.5, 2.5}));
+        ASSERT_EQ(d.Stations.size(), 4u);
+        for (std::size_t i = 0; i < d.Stations.size(); ++i) {
+            SCOPED_TRACE(i);
+            const GeolineStation& s = d.Stations[i];
+            ASSERT_EQ(s.Points.size(), 2u);
+            EXPECT_NEAR(eastOf(s.Points[0].Longitude, lon0), -2.5 + 5.0 * static_cast<double>(i) / 3.0, 1e-6);
+            EXPECT_NEAR(eastOf(s.Points[1].Longitude, lon0), eastOf(s.Points[0].Longitude, lon0), 1e-6);
+            EXPECT_NEAR(s.Points[1].Latitude * MetresPerDegreeLatitude, -15.0, 1e-6);
+        }
+        // An unturned file station keeps the longitude it was given.
+        EXPECT_NEAR(d.Stations[3].Points[0].Longitude, lonOn(lon0, 2.5), 1e-9);
+    }
+}
+
+TEST(GeolineDatelineTest, TurningAndMovingAcrossTheDatelineKeepsTheGeolinesShape)
+{
+    TempHome home;
+    for (const double lon0 : {10.0, 180.0}) {
+        SCOPED_TRACE(lon0);
+        GeolineSet set(identityEnvironment());
+        const QString path = home.file(QStringLiteral("A%1.hgl").arg(lon0));
+        ASSERT_EQ(set.ParseGeoline(equatorText(lon0, {-2.5, 2.5}), path).Added, 1);
+        // A quarter turn about the first station: the last goes 5 m north of it.
+        set.RotateCurrent(std::numbers::pi / 2.0);
+        const GeolineDescription& turned = set.at(0);
+        EXPECT_NEAR(eastOf(turned.Stations[3].Points[0].Longitude, lon0), -2.5, 1e-4);
+        EXPECT_NEAR(turned.Stations[3].Points[0].Latitude * MetresPerDegreeLatitude, 5.0, 1e-4);
+        // Back, and 4 m east: the whole line lies 4 m further east.
+        set.RotateCurrent(-std::numbers::pi / 2.0);
+        set.MoveCurrent(4.0, 0.0);
+        const GeolineDescription& moved = set.at(0);
+        for (std::size_t i = 0; i < moved.Stations.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(eastOf(moved.Stations[i].Points[0].Longitude, lon0),
+                        1.5 + 5.0 * static_cast<double>(i) / 3.0, 1e-4);
+            EXPECT_NEAR(moved.Stations[i].Points[0].Latitude, 0.0, 1e-9);
+        }
+        // A click on the last station picks it, and the line stays where it lies.
+        const GeolinePoint last = moved.Stations[3].Points[0];
+        ASSERT_TRUE(set.PickReferenceStation(last.Latitude, last.Longitude));
+        EXPECT_EQ(set.at(0).ReferenceStation, 3);
+        EXPECT_NEAR(eastOf(set.at(0).Stations[0].Points[0].Longitude, lon0), 1.5, 1e-4);
+        EXPECT_NEAR(eastOf(set.at(0).Stations[3].Points[0].Longitude, lon0), 6.5, 1e-4);
     }
 }
