@@ -598,6 +598,7 @@ void CDorvView::OnPunkteLoeschen()
         return;
     }
     refilterAndRedraw();
+    ComputeSectionData(); // the chart without the deleted passes
     QApplication::restoreOverrideCursor();
 }
 
@@ -609,6 +610,18 @@ bool CDorvView::FreeRecordNodes(const std::function<void()>& step)
     if (!paused.owns())
         return false;
     step();
+    // A freed node goes to the next record that arrives: a sample naming it would chart that record at
+    // its place.
+    {
+        const RecordStore& store = globalData().RecordStore;
+        std::lock_guard lock(store.Lock);
+        int32_t passes = 0;
+        for (SectionSample& sample : SectionSamples.SectionSamples) {
+            std::erase_if(sample.Positions, [&](uint32_t p) { return !store.Records.isLinked(p); });
+            passes = std::max(passes, static_cast<int32_t>(sample.Positions.size()));
+        }
+        SectionSamples.SectionMaxPasses = std::min(SectionSamples.SectionMaxPasses, passes);
+    }
     for (int i = 0; i < 2; ++i) {
         GraphicWindowState& s = ::windowState(i);
         if (s.WindowType == WindowTypes::SectionChart || s.WindowType == WindowTypes::Histogram ||

@@ -336,7 +336,7 @@ public:
     void ReapplyBothViews();
     /** \brief Runs a step that frees record-list nodes (removes records, empties the list) with drawing
      * paused and clears both map windows' cells in the same step; false, the step not run, when drawing
-     * could not be paused. */
+     * could not be paused. The section chart's samples lose the freed records. */
     bool FreeRecordNodes(const std::function<void()>& step);
 
     // --- Commands of the shell --------------------------------------------------------------

@@ -391,3 +391,29 @@ TEST_F(ChartWindowsTest, LoadingAnotherSectionLeavesTheChartWithoutTheOldSection
     QTest::qWait(100);
     EXPECT_EQ(pixelsOfColour(windowState(1).MemoryBitmap, rank1), 0) << "the old section's curves";
 }
+
+TEST_F(ChartWindowsTest, DeletingTheShownRecordsTakesTheirPassesOutOfTheChart)
+{
+    frame->openRecordedSection(home);
+    drawSectionAcrossTheLanes();
+    view()->OpenSectionDialog(0);
+    view()->ComputeSectionData();
+    ASSERT_GT(view()->SectionSamples.SectionMaxPasses, 0);
+    QTest::qWait(100);
+    const uint32_t rank1 = SwapRedBlue(globalData().LegendPalettes[8].BackColor[1]);
+    ASSERT_GT(pixelsOfColour(windowState(1).MemoryBitmap, rank1), 20);
+
+    // Every record shown in the left window goes; their nodes go to the next records that arrive.
+    sharedRuntime().ActiveWindow = 0;
+    view()->Hooks.IsOutsideWindow = [](int, const RecordListEntry&) { return false; };
+    view()->OnCommand(Cmd::ID_PUNKTE_LOESCHEN);
+    frame->waitPainted();
+    ASSERT_EQ(recordCount(), 0);
+
+    const SectionData& s = view()->SectionSamples;
+    for (const SectionSample& sample : s.SectionSamples)
+        EXPECT_TRUE(sample.Positions.empty()) << "a sample names a freed record";
+    EXPECT_EQ(s.SectionMaxPasses, 0);
+    QTest::qWait(100);
+    EXPECT_EQ(pixelsOfColour(windowState(1).MemoryBitmap, rank1), 0) << "the deleted passes";
+}
