@@ -47,6 +47,16 @@ bool readDouble(QStringView section, QStringView key, double& field)
     return LeadingFiniteDouble(GetKeyValue(section, key), field);
 }
 
+// A scale of 0 or below would put every pixel of the window on the reference pixel: one colour.
+bool readScale(QStringView section, QStringView key, double& field)
+{
+    double v = 0.0;
+    if (!readDouble(section, key, v) || !(v > 0.0))
+        return false;
+    field = v;
+    return true;
+}
+
 } // namespace
 
 QByteArray FormatMapHeader(const MapGeoreference& geo)
@@ -77,7 +87,7 @@ bool ParseMapHeader(QStringView text, MapGeoreference& geo)
     read += readDouble(section, BaseLongitudeKey, geo.BaseLongitude);
     read += readDouble(section, BaseLatitudeKey, geo.BaseLatitude);
     read += readDouble(section, AngleKey, geo.Angle);
-    read += readDouble(section, PixelsPerMetreKey, geo.PixelsPerMetre);
+    read += readScale(section, PixelsPerMetreKey, geo.PixelsPerMetre);
     return !section.isEmpty() && read == 6;
 }
 
