@@ -269,10 +269,10 @@ bool CalibrationSession::canCompute() const
     return checked > 2;
 }
 
-void CalibrationSession::computeLine()
+bool CalibrationSession::computeLine()
 {
     if (mRecords.empty())
-        return;
+        return false;
     std::vector<double> x;
     std::vector<double> y;
     for (const CalibrationRow& r : mRows)
@@ -280,8 +280,14 @@ void CalibrationSession::computeLine()
             x.push_back(r.Zsw);
             y.push_back(r.Reference);
         }
-    mLine = ComputeRegression(x, y, static_cast<int>(mRows.size()));
+    const CalibrationLine line = ComputeRegression(x, y, static_cast<int>(mRows.size()));
+    // A reference value that is no number, or one so large that the sums overflow, gives no line: stored,
+    // it would colour every record of the layer and go into the calibration file and the project.
+    if (!std::isfinite(line.Slope) || !std::isfinite(line.Offset) || !std::isfinite(line.Correlation))
+        return false;
+    mLine = line;
     storeLine(1);
+    return true;
 }
 
 void CalibrationSession::typeLine(double slope, double offset)

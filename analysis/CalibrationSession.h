@@ -134,8 +134,13 @@ public:
     const CalibrationLine& line() const { return mLine; }
     /** \brief True when more than two rows are checked. */
     bool canCompute() const;
-    /** \brief The regression over the checked rows, stored as computed (dated now). */
-    void computeLine();
+    /** \brief The regression over the checked rows, stored as computed (dated now).
+     *
+     * False when the checked rows give no finite line (a reference value
+     * that is no number or too large): the line and the record stay as
+     * they were.
+     */
+    bool computeLine();
     /** \brief A line typed by hand: stored as not computed with r = 0 (dated now). */
     void typeLine(double slope, double offset);
 

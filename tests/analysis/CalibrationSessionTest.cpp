@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -414,4 +415,52 @@ TEST_F(CalibrationSessionTest, TheRenderThreadSeesWholeLayersWhileOkRefreshesThe
     EXPECT_EQ(strange.load(), 0);
     EXPECT_EQ(data->Layers[1].Slope[0], 3.0);
     EXPECT_EQ(data->Layers[1].CalibrationTitle, QStringLiteral("L1_B"));
+}
+
+TEST_F(CalibrationSessionTest, AReferenceValueThatGivesNoFiniteLineKeepsTheLayersOldCalibration)
+{
+    // Sand.clb holds the layer's line so far; one checked point carries a value no line can be drawn through:
+    // not a number or infinite (a damaged project file), or so large that the sums overflow (an imported
+    // table).
+    CalibrationRecord sand = DefaultCalibrationRecord({});
+    sand.Slope[0] = 0.5;
+    sand.Offset[0] = 3.0;
+    sand.Computed[0] = 1;
+    sand.Correlation[0] = 0.9;
+    sand.ChangeDate[0] = 44000.0;
+    ASSERT_TRUE(WriteCalibrationFile(path(QStringLiteral("Sand")), sand));
+    const double huge = std::numeric_limits<double>::max();
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), huge, -huge}) {
+        SCOPED_TRACE(bad);
+        data->MeasuringPoints.modify([bad](auto& points) { points[4].ReferenceValues[0] = bad; });
+        auto s = open();
+        ASSERT_TRUE(s->canCompute());
+        EXPECT_FALSE(s->computeLine());
+        EXPECT_EQ(s->line().Slope, 0.5);
+        EXPECT_EQ(s->line().Offset, 3.0);
+        EXPECT_EQ(s->line().Correlation, 0.9);
+        const CalibrationRecord& r = s->record(1);
+        EXPECT_EQ(r.Slope[0], 0.5);
+        EXPECT_EQ(r.Offset[0], 3.0);
+        EXPECT_EQ(r.Computed[0], 1);
+        EXPECT_EQ(r.Correlation[0], 0.9);
+        EXPECT_EQ(r.ChangeDate[0], 44000.0) << "nothing was stored";
+
+        ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+        const auto written = ReadCalibrationFile(path(QStringLiteral("L1_Sand")));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(written->Slope[0], 0.5);
+        EXPECT_EQ(written->Offset[0], 3.0);
+        EXPECT_EQ(data->Layers[1].Slope[0], 0.5);
+        EXPECT_EQ(data->Layers[1].Offset[0], 3.0);
+        data->Layers[1].CalibrationTitle = QStringLiteral("Sand");
+    }
+
+    data->MeasuringPoints.modify([](auto& points) { points[4].ReferenceValues[0] = 85.0; });
+    auto s = open();
+    EXPECT_TRUE(s->computeLine());
+    EXPECT_NEAR(s->record(1).Slope[0], ComputeRegression({10, 30, 40}, {25, 62, 85}, 3).Slope, 1e-12);
+    EXPECT_EQ(s->record(1).ChangeDate[0], kNow);
 }
