@@ -208,16 +208,19 @@ double CalibrationSession::shownAmplitudeTolerance() const
 
 void CalibrationSession::setSpeed(double shown)
 {
-    if (!std::isfinite(shown) || mRecords.empty())
+    // The check follows the conversion: mph near the top of the range overflow as km/h.
+    const double metric = shown * speedFactor(mData);
+    if (!std::isfinite(metric) || mRecords.empty())
         return;
-    working().TargetSpeed = shown * speedFactor(mData);
+    working().TargetSpeed = metric;
     fillRows();
 }
 void CalibrationSession::setAmplitude(double shown)
 {
-    if (!std::isfinite(shown) || mRecords.empty())
+    const double metric = shown * lengthFactor(mData);
+    if (!std::isfinite(metric) || mRecords.empty())
         return;
-    working().TargetAmplitude = shown * lengthFactor(mData);
+    working().TargetAmplitude = metric;
     fillRows();
 }
 void CalibrationSession::setFrequency(double value)
@@ -229,16 +232,18 @@ void CalibrationSession::setFrequency(double value)
 }
 void CalibrationSession::setSpeedTolerance(double shown)
 {
-    if (!std::isfinite(shown) || mRecords.empty())
+    const double metric = std::fabs(shown) * speedFactor(mData);
+    if (!std::isfinite(metric) || mRecords.empty())
         return;
-    working().SpeedTolerance = std::fabs(shown) * speedFactor(mData);
+    working().SpeedTolerance = metric;
     fillRows();
 }
 void CalibrationSession::setAmplitudeTolerance(double shown)
 {
-    if (!std::isfinite(shown) || mRecords.empty())
+    const double metric = std::fabs(shown) * lengthFactor(mData);
+    if (!std::isfinite(metric) || mRecords.empty())
         return;
-    working().AmplitudeTolerance = std::fabs(shown) * lengthFactor(mData);
+    working().AmplitudeTolerance = metric;
     fillRows();
 }
 void CalibrationSession::setFrequencyTolerance(double value)

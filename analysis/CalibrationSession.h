@@ -119,7 +119,7 @@ public:
     double shownSpeedTolerance() const;
     double shownAmplitudeTolerance() const;
     /** \brief Stores a typed value, converted back to km/h and mm; tolerances as absolute values. Then the
-     * rows again. A value that is no finite number changes nothing. */
+     * rows again. A value that is no finite number, also after the conversion, changes nothing. */
     void setSpeed(double shown);
     void setAmplitude(double shown);
     void setFrequency(double value);

@@ -464,3 +464,39 @@ TEST_F(CalibrationSessionTest, AReferenceValueThatGivesNoFiniteLineKeepsTheLayer
     EXPECT_NEAR(s->record(1).Slope[0], ComputeRegression({10, 30, 40}, {25, 62, 85}, 3).Slope, 1e-12);
     EXPECT_EQ(s->record(1).ChangeDate[0], kNow);
 }
+
+TEST_F(CalibrationSessionTest, AConditionTooLargeForMetricUnitsChangesNothing)
+{
+    // In US units a typed number is converted back to km/h and mm; beyond the range of a double that would be
+    // infinity, stored in the calibration file and the layer entry.
+    data->UnitFlags.Speed = 1;
+    data->UnitFlags.Length = 1;
+    const double huge = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char* what;
+        void (CalibrationSession::*set)(double);
+        double CalibrationRecord::*field;
+    };
+    for (const Case& c :
+         {Case{"speed", &CalibrationSession::setSpeed, &CalibrationRecord::TargetSpeed},
+          Case{"amplitude", &CalibrationSession::setAmplitude, &CalibrationRecord::TargetAmplitude},
+          Case{"speed tolerance", &CalibrationSession::setSpeedTolerance, &CalibrationRecord::SpeedTolerance},
+          Case{"amplitude tolerance", &CalibrationSession::setAmplitudeTolerance,
+               &CalibrationRecord::AmplitudeTolerance}}) {
+        SCOPED_TRACE(c.what);
+        auto s = open();
+        const double before = s->record().*c.field;
+        for (const double typed : {huge, -huge}) {
+            ((*s).*c.set)(typed);
+            EXPECT_EQ(s->record().*c.field, before);
+        }
+        ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+        const auto written = ReadCalibrationFile(path(QStringLiteral("L1_Sand")));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ((*written).*c.field, before);
+        EXPECT_TRUE(std::isfinite(data->Layers[1].CalibrationSpeed));
+        EXPECT_TRUE(std::isfinite(data->Layers[1].CalibrationAmplitude));
+        data->Layers[1].CalibrationTitle = QStringLiteral("Sand");
+    }
+}
