@@ -117,6 +117,12 @@ bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& laye
     const auto record = ReadCalibrationFile(CalibrationFilePath(siteFolder, layer.CalibrationTitle));
     if (!record)
         return false;
+    // A line that is no number would colour every record of the layer and replace the stored line in the
+    // project file: the layer keeps its stored line, as for a damaged file. The calibration dialog still
+    // shows such a file as it is, for the user to mend.
+    for (int k = 0; k < 10; ++k)
+        if (!std::isfinite(record->Slope[k]) || !std::isfinite(record->Offset[k]))
+            return false;
     RefreshLayerFromCalibration(*record, layer);
     return true;
 }

@@ -107,8 +107,9 @@ void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& la
 /** \brief Refreshes a layer from its own calibration file, as a project load does.
  *
  * Only when the job-site folder is set, the layer's calibration title is a
- * usable file name and the file is exactly 8412 bytes long; otherwise the
- * layer keeps its stored line. Returns whether the layer was refreshed.
+ * usable file name and the file is exactly 8412 bytes long with a finite
+ * slope and offset for every line; otherwise the layer keeps its stored
+ * line. Returns whether the layer was refreshed.
  * Nothing is reported either way.
  */
 bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& layer);

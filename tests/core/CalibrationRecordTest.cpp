@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <future>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -419,4 +420,45 @@ TEST(CalibrationRecordTest, ThousandsOfMutatedFilesNeverCrashTheReaders)
                                        static_cast<std::size_t>(b.size())),
                   0);
     }
+}
+
+TEST(CalibrationRecordTest, ALoadedLayerKeepsItsStoredLineWhenTheFilesLineIsNoFiniteNumber)
+{
+    // A line that is no number would colour every record of the layer and replace the stored line in the
+    // project file with the next save.
+    TempHome home;
+    const QString site = home.file(QStringLiteral("Site"));
+    const QString path = CalibrationFilePath(site, QStringLiteral("L1_Sand"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool slope : {true, false}) {
+        for (const double bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << (slope ? "slope " : "offset ") << bad);
+            CalibrationRecord r = DefaultCalibrationRecord({});
+            r.Slope[7] = 2.0;
+            r.Offset[7] = 1.0;
+            (slope ? r.Slope : r.Offset)[7] = bad;
+            ASSERT_TRUE(WriteCalibrationFile(path, r));
+
+            LayerEntry layer;
+            layer.CalibrationTitle = QStringLiteral("L1_Sand");
+            layer.Slope[7] = 9.0;
+            layer.Offset[7] = -4.0;
+            layer.CalibrationSpeed = 3.0;
+            EXPECT_FALSE(RefreshLayerFromCalibrationFile(site, layer));
+            EXPECT_EQ(layer.Slope[7], 9.0) << "the layer keeps its stored line";
+            EXPECT_EQ(layer.Offset[7], -4.0);
+            EXPECT_EQ(layer.CalibrationSpeed, 3.0);
+        }
+    }
+
+    // Large but finite lines are lines.
+    CalibrationRecord r = DefaultCalibrationRecord({});
+    r.Slope[7] = std::numeric_limits<double>::max();
+    r.Offset[7] = -std::numeric_limits<double>::max();
+    ASSERT_TRUE(WriteCalibrationFile(path, r));
+    LayerEntry layer;
+    layer.CalibrationTitle = QStringLiteral("L1_Sand");
+    EXPECT_TRUE(RefreshLayerFromCalibrationFile(site, layer));
+    EXPECT_EQ(layer.Slope[7], std::numeric_limits<double>::max());
 }
