@@ -182,8 +182,9 @@ public:
      * its layer still takes the working line, but not the new title. When
      * the chosen layer's file was written under a name other than its
      * title, the user is asked whether it becomes the layer's calibration.
-     * Last every layer takes its line and targets, the chosen layer the new
-     * title when the user agreed, and the project is saved.
+     * Last every layer takes its lines and targets (a line that is no finite
+     * number keeps the layer's stored one), the chosen layer the new title
+     * when the user agreed, and the project is saved.
      */
     SaveResult save(const SaveHooks& hooks);
 

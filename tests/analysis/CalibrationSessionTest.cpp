@@ -500,3 +500,45 @@ TEST_F(CalibrationSessionTest, AConditionTooLargeForMetricUnitsChangesNothing)
         data->Layers[1].CalibrationTitle = QStringLiteral("Sand");
     }
 }
+
+TEST_F(CalibrationSessionTest, OkNeverCopiesALineThatIsNoFiniteNumberIntoALayer)
+{
+    // Damaged files of the right length: the chosen layer's in a line that is not shown, the other layer's in
+    // any. Such a line keeps the layer's stored one; every other line and the targets are taken.
+    CalibrationRecord sand = DefaultCalibrationRecord({});
+    sand.Offset[2] = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(WriteCalibrationFile(path(QStringLiteral("Sand")), sand));
+    CalibrationRecord kies = DefaultCalibrationRecord({});
+    kies.Slope[1] = std::numeric_limits<double>::quiet_NaN();
+    kies.Slope[2] = 5.0;
+    kies.TargetSpeed = 3.5;
+    ASSERT_TRUE(WriteCalibrationFile(path(QStringLiteral("Kies")), kies));
+    data->Layers[1].Offset[2] = -1.5;
+    data->Layers[1].Calibrated[2] = 1;
+    data->Layers[2].CalibrationTitle = QStringLiteral("Kies");
+    data->Layers[2].Slope[1] = 4.0;
+    data->Layers[2].Offset[1] = 0.5;
+    data->Layers[2].Calibrated[1] = 1;
+
+    auto s = open();
+    ASSERT_TRUE(s->computeLine());
+    ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+    const LayerEntry& l1 = data->Layers[1];
+    EXPECT_EQ(l1.Slope[0], s->record(1).Slope[0]) << "the computed line";
+    EXPECT_EQ(l1.Calibrated[0], 1);
+    EXPECT_EQ(l1.Offset[2], -1.5);
+    EXPECT_EQ(l1.Slope[2], 7.0) << "the stored line of end value 2 stays whole";
+    EXPECT_EQ(l1.Calibrated[2], 1);
+    const LayerEntry& l2 = data->Layers[2];
+    EXPECT_EQ(l2.Slope[1], 4.0);
+    EXPECT_EQ(l2.Offset[1], 0.5);
+    EXPECT_EQ(l2.Calibrated[1], 1);
+    EXPECT_EQ(l2.Slope[2], 5.0);
+    EXPECT_EQ(l2.CalibrationSpeed, 3.5);
+    for (const LayerEntry* l : {&l1, &l2})
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_TRUE(std::isfinite(l->Slope[static_cast<std::size_t>(k)])) << k;
+            EXPECT_TRUE(std::isfinite(l->Offset[static_cast<std::size_t>(k)])) << k;
+        }
+    EXPECT_EQ(saves, 1);
+}
