@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <mutex>
 
 namespace {
@@ -128,8 +129,16 @@ PointAnalysisScale ScalePointAnalysis(const std::vector<double>& values, QSize p
     PointAnalysisScale s;
     s.Passes = static_cast<int>(values.size());
     s.PassMax = s.Passes + 0.5;
-    if (!values.empty()) {
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    // A value that is no finite number (a damaged record) is left out, or the range would hold nothing else.
+    std::optional<double> lo;
+    std::optional<double> hi;
+    for (const double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        lo = lo ? std::min(*lo, v) : v;
+        hi = hi ? std::max(*hi, v) : v;
+    }
+    if (lo) {
         const double margin = std::max((*hi - *lo) / 10.0, 0.5);
         s.ValueMin = *lo - margin;
         s.ValueMax = *hi + margin;
@@ -216,15 +225,20 @@ void PaintPointAnalysisChart(QPainter& painter, QSize size, const PointAnalysisS
     painter.setClipRect(area);
     painter.fillRect(area, ColorFromRef(kBackground));
     painter.setPen(QPen(ColorFromRef(kLine), 1));
-    QPoint previous;
+    // A pass whose value is no finite number has no square and breaks the line.
+    std::optional<QPoint> previous;
     for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i])) {
+            previous.reset();
+            continue;
+        }
         const QPoint p = PointAnalysisPixel(s, static_cast<int>(i), values[i]);
         if (area.contains(p)) {
             const uint32_t colour = i < colours.size() ? colours[i] : 0;
             painter.fillRect(QRect(p.x() - 3, p.y() - 3, 7, 7) & area, ColorFromRef(colour));
         }
-        if (i > 0)
-            painter.drawLine(previous, p);
+        if (previous)
+            painter.drawLine(*previous, p);
         previous = p;
     }
     painter.restore();

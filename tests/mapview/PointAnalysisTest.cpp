@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
+
 using namespace maptest;
 
 namespace {
@@ -188,6 +190,39 @@ TEST_F(PointAnalysisTest, LayoutOfPassesAndValues)
     EXPECT_EQ(tickAt(20), 15) << "long: from two cells left of the edge";
     EXPECT_EQ(tickAt(15), 12) << "medium";
     EXPECT_EQ(tickAt(17), 9) << "short";
+}
+
+TEST_F(PointAnalysisTest, APassWithNoFiniteValueLeavesTheOthersOnTheChart)
+{
+    // A damaged record's value (an altitude read as infinity) is left out of the range and breaks the line.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double bad : {inf, -inf, nan}) {
+        SCOPED_TRACE(bad);
+        const std::vector<double> values = {10.0, bad, 30.0, 20.0, 20.0};
+        const PointAnalysisScale s = ScalePointAnalysis(values, QSize(560, 45), QSize(60, 200));
+        EXPECT_DOUBLE_EQ(s.ValueMin, 8.0);
+        EXPECT_DOUBLE_EQ(s.ValueMax, 32.0);
+        EXPECT_DOUBLE_EQ(s.PixelsPerValue, 200.0 / 24.0);
+
+        const std::vector<uint32_t> colours(values.size(), 0x00FF00u);
+        QImage image(560, 200, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        PaintPointAnalysisChart(p, image.size(), s, values, colours);
+        p.end();
+        for (const int pass : {0, 2, 3})
+            EXPECT_EQ(image.pixel(PointAnalysisPixel(s, pass, values[static_cast<std::size_t>(pass)]) +
+                                  QPoint(3, 3)) &
+                          0xFFFFFF,
+                      0x00FF00u)
+                << "the square of pass " << pass + 1;
+        int blue = 0;
+        const int between = (PointAnalysisPixel(s, 0, 10.0).x() + PointAnalysisPixel(s, 2, 30.0).x()) / 2;
+        for (int y = 0; y < image.height(); ++y)
+            blue += (image.pixel(between, y) & 0xFFFFFF) == 0x0000FFu ? 1 : 0;
+        EXPECT_EQ(blue, 0) << "no line across the missing pass";
+    }
 }
 
 TEST_F(PointAnalysisTest, TheChartShowsOneSquarePerPassInItsLegendColourJoinedByABlueLine)
