@@ -129,9 +129,16 @@ std::array<QString, 3> DistanceLabelRows(double v, bool usUnits)
     v = std::isfinite(v) ? std::clamp(v, -1e15, 1e15) : 0.0;
     if (!usUnits) {
         int64_t m = static_cast<int64_t>(std::trunc(v));
+        int64_t mm = RoundHalfAway((v - std::trunc(v)) * 1000.0);
+        // Ticks are sums of steps and land just below a whole metre (0.9999999999999999): its fraction
+        // rounds to 1000 mm, which is that metre.
+        if (mm == 1000 || mm == -1000) {
+            m += mm / 1000;
+            mm = 0;
+        }
         parts[0] = m / 1000;
         parts[1] = m % 1000;
-        parts[2] = RoundHalfAway((v - std::trunc(v)) * 1000.0);
+        parts[2] = mm;
     } else {
         parts[0] = static_cast<int64_t>(std::trunc(v / 1609.344));
         v -= static_cast<double>(parts[0]) * 1609.344;

@@ -100,6 +100,48 @@ TEST(ChartAxesTest, DistanceLabelsSplitIntoUnitsOfTheChosenSystem)
     }
 }
 
+TEST(ChartAxesTest, DistanceJustBelowAWholeMetreIsLabelledAsThatMetre)
+{
+    // Tick values are sums of steps: ten steps of 0.1 m give 0.9999999999999999, whose fraction rounds to a
+    // whole metre; that metre belongs to the metre row, never "1000" in the millimetre row.
+    struct Case
+    {
+        double metres;
+        QString large, medium, small;
+    };
+    const Case cases[] = {
+        {0.9999999999999999, "", "1", ""},
+        {4.999999999999998, "", "5", ""},
+        {-0.9999999999999999, "", "-1", ""},
+        {999.9999999999999, "1", "", ""},
+        {1.9996, "", "2", ""},
+        {-2.9999999999999996, "", "-3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const auto rows = DistanceLabelRows(c.metres, false);
+        EXPECT_EQ(rows[0], c.large);
+        EXPECT_EQ(rows[1], c.medium);
+        EXPECT_EQ(rows[2], c.small);
+    }
+}
+
+TEST(ChartAxesTest, SectionAxesOfDecimetreStepsLabelWholeMetres)
+{
+    GraphicWindowState s;
+    chart(s, WindowTypes::SectionChart, 500, 300, 0.0, 10.0, 0.0, 1.0);
+    const ChartAxesContent a = ComputeSectionAxes(s, input());
+    // 6 character cells are 0.84 m: steps of 0.1 m, every tenth labelled: 1 m, 2 m, ...
+    const std::vector<QString> texts = labelTexts(a.Horizontal);
+    ASSERT_GE(texts.size(), 9u);
+    for (std::size_t k = 0; k + 3 < texts.size(); k += 3) {
+        SCOPED_TRACE(k / 3);
+        EXPECT_EQ(texts[k], QString());
+        EXPECT_EQ(texts[k + 1], QString::number(k / 3 + 1));
+        EXPECT_EQ(texts[k + 2], QString());
+    }
+}
+
 TEST(ChartAxesTest, SectionAxesLabelEveryTenthPowerOfTenStepWithGridLines)
 {
     GraphicWindowState s;
