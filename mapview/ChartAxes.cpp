@@ -140,11 +140,15 @@ std::array<QString, 3> DistanceLabelRows(double v, bool usUnits)
         parts[1] = m % 1000;
         parts[2] = mm;
     } else {
-        parts[0] = static_cast<int64_t>(std::trunc(v / 1609.344));
-        v -= static_cast<double>(parts[0]) * 1609.344;
-        parts[1] = static_cast<int64_t>(std::trunc(v / 0.3048));
-        v -= static_cast<double>(parts[1]) * 0.3048;
-        parts[2] = static_cast<int64_t>(std::trunc(v * 1000.0 / 25.4));
+        // Whole inches, split into miles, feet and inches: a distance of whole inches (127 m are 5000 in)
+        // that binary arithmetic puts a hair below its last inch is still that inch.
+        const double inches = v * 1000.0 / 25.4;
+        const double nearest = std::round(inches);
+        const int64_t total =
+            static_cast<int64_t>(std::fabs(inches - nearest) <= 1e-6 ? nearest : std::trunc(inches));
+        parts[0] = total / 63360;
+        parts[1] = total % 63360 / 12;
+        parts[2] = total % 12;
     }
     if (parts[0] != 0) {
         parts[1] = std::llabs(parts[1]);

@@ -126,6 +126,29 @@ TEST(ChartAxesTest, DistanceJustBelowAWholeMetreIsLabelledAsThatMetre)
     }
 }
 
+TEST(ChartAxesTest, DistanceOfWholeInchesIsLabelledWithThatInch)
+{
+    // 127 m are 5000 in exactly (416 ft 8 in); in binary steps the remainder after the feet lands a hair
+    // below 8 in, which is still 8 in.
+    struct Case
+    {
+        double metres;
+        QString large, medium, small;
+    };
+    const Case cases[] = {
+        {127.0, "", "416", "8"},   {254.0, "", "833", "4"},  {1270.0, "", "4166", "8"},
+        {-127.0, "", "-416", "8"}, {1524.0, "", "5000", ""}, {1609.344, "1", "", ""},
+        {0.0254, "", "", "1"},     {12.7, "", "41", "8"},    {0.0253, "", "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const auto rows = DistanceLabelRows(c.metres, true);
+        EXPECT_EQ(rows[0], c.large);
+        EXPECT_EQ(rows[1], c.medium);
+        EXPECT_EQ(rows[2], c.small);
+    }
+}
+
 TEST(ChartAxesTest, SectionAxesOfDecimetreStepsLabelWholeMetres)
 {
     GraphicWindowState s;
