@@ -293,6 +293,9 @@ void CFilterDlg::readTimes()
 
 bool CFilterDlg::readNumber(QLineEdit* edit, float& out)
 {
+    // An edit still showing the value keeps it: the six digits shown would round away the rest.
+    if (edit->text() == formatFloat(out))
+        return true;
     const QByteArray digits = edit->text().trimmed().toLatin1();
     const char* first = digits.constData();
     const char* last = first + digits.size();
@@ -313,7 +316,8 @@ bool CFilterDlg::readNumber(QLineEdit* edit, float& out)
 
 void CFilterDlg::accept()
 {
-    float temperatureFrom = 0, temperatureTo = 0, altitudeFrom = 0, altitudeTo = 0;
+    float temperatureFrom = mWork.TemperatureFrom, temperatureTo = mWork.TemperatureTo,
+          altitudeFrom = mWork.AltitudeFrom, altitudeTo = mWork.AltitudeTo;
     if (!readNumber(mTemperatureFrom, temperatureFrom) || !readNumber(mTemperatureTo, temperatureTo) ||
         !readNumber(mAltitudeFrom, altitudeFrom) || !readNumber(mAltitudeTo, altitudeTo))
         return;

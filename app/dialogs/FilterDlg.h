@@ -42,6 +42,7 @@ private:
     void setAll(std::vector<uint8_t>& shown, uint8_t value);
     void readTimes();
     void showTimes();
+    //! `out` holds the stored value on entry and keeps it while the edit shows it unchanged.
     bool readNumber(QLineEdit* edit, float& out);
 
     FilterSettings& mFilter;

@@ -140,3 +140,43 @@ TEST_F(FilterDlgTest, TextThatIsNotANumberKeepsTheDialogOpen)
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_FLOAT_EQ(filter.AltitudeFrom, -10000.0f);
 }
+
+TEST_F(FilterDlgTest, RangesLeftAsShownKeepTheirValuesExactly)
+{
+    // The edits show six digits; OK must not round a value with more to what they show.
+    struct Case
+    {
+        float temperatureFrom, temperatureTo, altitudeFrom, altitudeTo;
+    };
+    const Case cases[] = {
+        {123.4567f, 1234.567f, -1234.567f, 98765.43f},
+        {-0.1234567f, 3.3333333f, 0.1f, 1e-7f},
+        {-273.0f, 1000.0f, -10000.0f, 16777216.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.temperatureFrom);
+        filter.TemperatureFrom = c.temperatureFrom;
+        filter.TemperatureTo = c.temperatureTo;
+        filter.AltitudeFrom = c.altitudeFrom;
+        filter.AltitudeTo = c.altitudeTo;
+        for (int round = 0; round < 2; ++round) {
+            CFilterDlg dlg(filter, *data, false);
+            child<QPushButton>(dlg, "ok")->click();
+            ASSERT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(filter.TemperatureFrom, c.temperatureFrom);
+            EXPECT_EQ(filter.TemperatureTo, c.temperatureTo);
+            EXPECT_EQ(filter.AltitudeFrom, c.altitudeFrom);
+            EXPECT_EQ(filter.AltitudeTo, c.altitudeTo);
+        }
+    }
+
+    // A typed value is still taken, also one that looks like the shown value in another spelling.
+    filter.AltitudeTo = 1234.567f;
+    CFilterDlg dlg(filter, *data, false);
+    child<QLineEdit>(dlg, "altitudeTo")->setText(QStringLiteral("1234.570"));
+    child<QLineEdit>(dlg, "temperatureFrom")->setText(QStringLiteral("12.5"));
+    child<QPushButton>(dlg, "ok")->click();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(filter.AltitudeTo, 1234.57f);
+    EXPECT_EQ(filter.TemperatureFrom, 12.5f);
+}
