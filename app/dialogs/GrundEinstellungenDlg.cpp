@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 // Entries of [Grundeinstellungen].
 constexpr int kTitle = 255;
@@ -211,6 +214,12 @@ void CGrundEinstellungenDlg::accept()
     if (!takeNumber(mPathDifference, f.MinPathDifference) || !takeNumber(mTileSize, f.IcTileSize) ||
         !takeNumber(mHours, f.LocalTimeHours))
         return;
+    // The project holds the distance in millimetres as a float: a length beyond that would be infinite.
+    if (std::fabs(f.MinPathDifference * BasicSettingsLengthFactor(globalData())) >
+        std::numeric_limits<float>::max()) {
+        refuseNumber(mPathDifference);
+        return;
+    }
     f.Asphalt = mAsphalt->isChecked();
     f.Comment = mComment->toPlainText();
     f.VibrationOnly = mVibration->isChecked();

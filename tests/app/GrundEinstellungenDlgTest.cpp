@@ -173,3 +173,46 @@ TEST_F(GrundEinstellungenDlgTest, ASectionOpenForRecordingIsNotRewrittenAndTheUs
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 1) << "the change stays in memory";
     EXPECT_EQ(readAll(ProjectFilePath(g)), before);
 }
+
+TEST_F(GrundEinstellungenDlgTest, APathDifferenceBeyondWhatTheProjectHoldsIsRefusedAndNothingChanges)
+{
+    // The project keeps the distance in millimetres as a single-precision number: a length that does not
+    // fit once converted is refused, not stored as infinity (which would store no record at all).
+    struct Case
+    {
+        bool us;
+        const char* typed;
+    };
+    const Case cases[] = {{false, "1e40"}, {false, "-1e36"}, {true, "1e37"}, {true, "-2e36"}};
+    GlobalDataBlock& g = globalData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g.UnitFlags.Length = c.us ? 1 : 0;
+        g.SettingSlots.setFloat(ProjectSettings::MinPathDifference, 250.0f);
+        bool told = false;
+        bool stayed = false;
+        whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+            type(d->pathDifferenceEdit(), QString::fromLatin1(c.typed));
+            d->asphaltRadio()->click();
+            dialogtest::whenNumberMessage(&told);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            stayed = d->isVisible();
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        open();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(stayed) << "the dialog stays open for another value";
+        EXPECT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 250.0f);
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
+    }
+
+    // The largest lengths that fit are still taken.
+    g.UnitFlags.Length = 1;
+    whenModal<CGrundEinstellungenDlg>([](CGrundEinstellungenDlg* d) {
+        type(d->pathDifferenceEdit(), QStringLiteral("1e35"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_FLOAT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 3.048e37f);
+    g.UnitFlags.Length = 0;
+}
