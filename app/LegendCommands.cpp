@@ -11,6 +11,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
+#include "mapview/MapRenderer.h"
 #include "mapview/WindowTypeNames.h"
 #include "texts/TextTable.h"
 
@@ -78,9 +79,17 @@ void CDorvView::EditWindowSettings(int window)
         return; // a histogram has no legend of its own
     GlobalDataBlock& g = globalData();
     LegendPalette& palette = g.LegendPalettes[static_cast<std::size_t>(type)];
+    // The dialog works on a copy: the render and recolouring threads read the legend while they paint, so
+    // it changes only while painting stands still.
+    LegendPalette edited = palette;
+    auto store = [&palette, &edited] {
+        PausedDrawing paused(sharedRuntime());
+        palette = edited;
+    };
     if (type == 0 || type == 8) {
-        if (!runClassLegend(*this, palette, type))
+        if (!runClassLegend(*this, edited, type))
             return;
+        store();
         if (Hooks.SaveProject)
             Hooks.SaveProject(g, true, true);
         if (Hooks.SetWindowView) {
@@ -92,8 +101,9 @@ void CDorvView::EditWindowSettings(int window)
         }
         return;
     }
-    if (!runValueLegend(*this, palette, type))
+    if (!runValueLegend(*this, edited, type))
         return;
+    store();
     // Both histograms start again from the reference values of their palettes.
     SetHistogramReferencesFromLegends();
     if (Hooks.SaveProject)

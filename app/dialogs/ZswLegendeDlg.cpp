@@ -5,8 +5,10 @@
 #include "app/dialogs/PalettePresetPanel.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
 #include "mapview/LegendEditing.h"
+#include "mapview/MapRenderer.h"
 #include "texts/TextTable.h"
 
 #include <QGridLayout>
@@ -268,7 +270,11 @@ void ZswLegendeDlg::accept()
     MinValue = min;
     MaxValue = max;
     GlobalDataBlock& g = globalData();
-    g.UnknownValueColour = SwapRedBlue(mBoxes[18]->GetBackgroundColor());
+    {
+        // The render thread paints unknown values in this colour.
+        PausedDrawing paused(sharedRuntime());
+        g.UnknownValueColour = SwapRedBlue(mBoxes[18]->GetBackgroundColor());
+    }
     g.SettingSlots.setInt(ProjectSettings::JumpModeColour,
                           static_cast<int32_t>(SwapRedBlue(mBoxes[19]->GetBackgroundColor())));
     QDialog::accept();

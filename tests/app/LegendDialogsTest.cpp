@@ -11,6 +11,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
+#include "mapview/MapRenderer.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"
 
@@ -28,8 +29,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using dialogtest::keepScreenshot;
 using dialogtest::whenModal;
@@ -467,4 +470,65 @@ TEST_F(LegendDialogsTest, NoLegendDialogWhileRecording)
         delete watch;
     }
     sharedRuntime().Recording = 0;
+}
+
+// The render and recolouring threads read the legends and the unknown-value colour while they paint, holding
+// the drawing lock. OK in a legend dialog changes them only once painting has paused and the lock is had.
+TEST_F(LegendDialogsTest, OkChangesALegendOnlyWhilePaintingStandsStill)
+{
+    struct Painted
+    {
+        LegendPalette Legend;
+        uint32_t Unknown;
+    };
+    auto painted = [](int type) {
+        const GlobalDataBlock& g = globalData();
+        Painted p{};
+        std::memcpy(&p.Legend, &g.LegendPalettes[static_cast<std::size_t>(type)], sizeof p.Legend);
+        p.Unknown = g.UnknownValueColour;
+        return p;
+    };
+    auto same = [](const Painted& a, const Painted& b) {
+        return std::memcmp(&a.Legend, &b.Legend, sizeof a.Legend) == 0 && a.Unknown == b.Unknown;
+    };
+    for (int type : {0, 8, 1, 4}) {
+        SCOPED_TRACE(type);
+        GlobalDataBlock& g = globalData();
+        g.LegendPalettes = DefaultLegendPalettes();
+        g.LegendPalettes[8].MinValue = 5.0f; // the section legend's OK forces its range back
+        g.UnknownValueColour = 0x010203;
+        windowState(0).WindowType = type;
+        sharedRuntime().RenderPause = 0;
+        const Painted before = painted(type);
+
+        // A painter that holds the lock until rendering is paused, as the render thread gives it up.
+        std::atomic<bool> held{false};
+        std::atomic<bool> closed{false};
+        bool changedWhileHeld = false;
+        std::thread painter([&] {
+            DrawingLockGuard lock(sharedRuntime(), 1'000'000);
+            EXPECT_TRUE(lock.owns());
+            held = true;
+            while (sharedRuntime().RenderPause.load() == 0 && !closed.load())
+                std::this_thread::yield();
+            changedWhileHeld = !same(painted(type), before);
+        });
+        while (!held.load())
+            std::this_thread::yield();
+
+        whenModal<QDialog>([](QDialog* d) {
+            if (auto* value = qobject_cast<ZswLegendeDlg*>(d)) {
+                QTest::mouseClick(value->presets()->setButton(), Qt::LeftButton);
+                QTest::mouseClick(value->okButton(), Qt::LeftButton);
+            } else if (auto* cls = qobject_cast<CClassLegendeDlg*>(d)) {
+                QTest::mouseClick(cls->presets()->setButton(), Qt::LeftButton);
+                QTest::mouseClick(cls->okButton(), Qt::LeftButton);
+            }
+        });
+        change(0);
+        closed = true;
+        painter.join();
+        EXPECT_FALSE(changedWhileHeld);
+        EXPECT_FALSE(same(painted(type), before)) << "OK stored the dialog's legend";
+    }
 }
