@@ -15,8 +15,8 @@
  * Slots 0 to 8 are floats, slots 14-15, 16-17 and 18-19 each hold one double
  * (low half in the lower slot), all others are signed 32-bit integers. The
  * GUI thread, the serial receiver and the render thread read single slots
- * without a lock, so every slot is an atomic word; a double is written as
- * two words and no reader needs the two halves of different slots to agree.
+ * without a lock, so every slot is an atomic word and each double one atomic
+ * 64-bit word: a reader never gets the halves of two different writes.
  */
 class ProjectSettings
 {
@@ -68,11 +68,33 @@ public:
     {
         for (int i = 0; i < SlotCount; ++i)
             mSlots[i].store(o.mSlots[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        for (std::size_t d = 0; d < mDoubles.size(); ++d)
+            mDoubles[d].store(o.mDoubles[d].load(std::memory_order_relaxed), std::memory_order_relaxed);
         return *this;
     }
 
-    uint32_t raw(int slot) const { return mSlots[slot].load(std::memory_order_relaxed); }
-    void setRaw(int slot, uint32_t v) { mSlots[slot].store(v, std::memory_order_relaxed); }
+    uint32_t raw(int slot) const
+    {
+        if (isDoubleSlot(slot)) {
+            const uint64_t bits = doubleWord(slot).load(std::memory_order_relaxed);
+            return static_cast<uint32_t>(isHighHalf(slot) ? bits >> 32 : bits);
+        }
+        return mSlots[slot].load(std::memory_order_relaxed);
+    }
+    void setRaw(int slot, uint32_t v)
+    {
+        if (!isDoubleSlot(slot)) {
+            mSlots[slot].store(v, std::memory_order_relaxed);
+            return;
+        }
+        std::atomic<uint64_t>& word = doubleWord(slot);
+        const int shift = isHighHalf(slot) ? 32 : 0;
+        const uint64_t mask = uint64_t{0xFFFFFFFFu} << shift;
+        uint64_t bits = word.load(std::memory_order_relaxed);
+        while (!word.compare_exchange_weak(bits, (bits & ~mask) | (static_cast<uint64_t>(v) << shift),
+                                           std::memory_order_relaxed))
+            ;
+    }
 
     int32_t intAt(int slot) const { return static_cast<int32_t>(raw(slot)); }
     void setInt(int slot, int32_t v) { setRaw(slot, static_cast<uint32_t>(v)); }
@@ -83,12 +105,18 @@ public:
     //! The double in `slot` and `slot + 1`.
     double doubleAt(int slot) const
     {
+        if (isDoubleSlot(slot) && !isHighHalf(slot))
+            return std::bit_cast<double>(doubleWord(slot).load(std::memory_order_relaxed));
         const uint64_t bits = static_cast<uint64_t>(raw(slot)) | (static_cast<uint64_t>(raw(slot + 1)) << 32);
         return std::bit_cast<double>(bits);
     }
     void setDouble(int slot, double v)
     {
         const auto bits = std::bit_cast<uint64_t>(v);
+        if (isDoubleSlot(slot) && !isHighHalf(slot)) {
+            doubleWord(slot).store(bits, std::memory_order_relaxed);
+            return;
+        }
         setRaw(slot, static_cast<uint32_t>(bits));
         setRaw(slot + 1, static_cast<uint32_t>(bits >> 32));
     }
@@ -182,5 +210,18 @@ public:
     }
 
 private:
-    std::array<std::atomic<uint32_t>, SlotCount> mSlots{};
+    //! Slots 14 to 19: the three doubles, each kept whole in one word.
+    static constexpr bool isDoubleSlot(int slot) { return slot >= MeterClockOffset && slot < LocalTimeMode; }
+    static constexpr bool isHighHalf(int slot) { return ((slot - MeterClockOffset) & 1) != 0; }
+    std::atomic<uint64_t>& doubleWord(int slot)
+    {
+        return mDoubles[static_cast<std::size_t>((slot - MeterClockOffset) / 2)];
+    }
+    const std::atomic<uint64_t>& doubleWord(int slot) const
+    {
+        return mDoubles[static_cast<std::size_t>((slot - MeterClockOffset) / 2)];
+    }
+
+    std::array<std::atomic<uint32_t>, SlotCount> mSlots{}; //!< slots 14 to 19 unused: see mDoubles
+    std::array<std::atomic<uint64_t>, 3> mDoubles{};
 };
