@@ -30,6 +30,11 @@ bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& reco
 
 bool RecordQueue::takeHead(MeasurementRecord& out)
 {
+    return takeHead(out, false);
+}
+
+bool RecordQueue::takeHead(MeasurementRecord& out, bool inHand)
+{
     if (isEmpty())
         return false;
     if (!lock("TakeRecord"))
@@ -39,6 +44,9 @@ bool RecordQueue::takeHead(MeasurementRecord& out)
         const POSITION head = mList.GetHeadPosition();
         out = mList.GetAt(head);
         mList.RemoveAt(head);
+        // Counted before the lock is given up: a holder of the lock never sees the record in neither place.
+        if (inHand)
+            mInHand.fetch_add(1, std::memory_order_acq_rel);
         mCount.store(mList.GetCount(), std::memory_order_release);
         taken = true;
     }
@@ -49,8 +57,13 @@ bool RecordQueue::takeHead(MeasurementRecord& out)
 POSITION RecordQueue::TakeRecord(const std::function<POSITION(const MeasurementRecord&)>& process)
 {
     MeasurementRecord record{};
-    if (!takeHead(record))
+    if (!takeHead(record, true))
         return 0;
+    struct InHand
+    {
+        std::atomic<int>& count;
+        ~InHand() { count.fetch_sub(1, std::memory_order_acq_rel); }
+    } inHand{mInHand};
     if (record.Time > 0 && process)
         return process(record);
     return 0;

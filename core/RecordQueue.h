@@ -100,7 +100,8 @@ public:
     /** \brief Takes the head record and hands one with a time to `process` after the lock is released.
      *
      * An empty queue returns 0 at once without taking the lock. Returns what
-     * `process` returns (the new record-list position) or 0. Render thread.
+     * `process` returns (the new record-list position) or 0. Until `process`
+     * returns, the record counts as in hand (see `settled`). Render thread.
      */
     POSITION TakeRecord(const std::function<POSITION(const MeasurementRecord&)>& process);
 
@@ -111,6 +112,12 @@ public:
     //! Records queued now (readable without the lock).
     int count() const { return mCount.load(std::memory_order_acquire); }
     bool isEmpty() const { return count() == 0; }
+    /** \brief True when no record is queued and none taken by `TakeRecord` is still being stored.
+     *
+     * Such a record keeps the machine index it was queued with until it is in
+     * the record list. Exact while the caller holds the lock.
+     */
+    bool settled() const { return isEmpty() && mInHand.load(std::memory_order_acquire) == 0; }
     /** \brief Drops every queued record (tests, shutdown). */
     void clear();
 
@@ -125,10 +132,12 @@ public:
 
 private:
     bool lock(const char* caller);
+    bool takeHead(MeasurementRecord& out, bool inHand);
 
     QueueSemaphore mSemaphore;
     MyListForData<MeasurementRecord> mList;
     std::atomic<int> mCount{0};
+    std::atomic<int> mInHand{0}; //!< records taken by TakeRecord and not yet processed
 };
 
 /** \brief The program's one record queue. */

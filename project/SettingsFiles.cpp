@@ -412,9 +412,10 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             change.LockTimedOut = true;
             return change;
         }
-        // While records are recorded or queued, the serial receiver and the queued records hold machine
-        // indices: entries are then only appended, never removed or merged.
-        const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().isEmpty();
+        // While records are recorded, queued or on their way from the queue into the list, the serial
+        // receiver and those records hold machine indices: entries are then only appended, never removed or
+        // merged.
+        const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().settled();
         auto& records = data.RecordStore.Records;
         const int count = data.MachineCount.load();
         std::vector<MachineEntry> entries(data.Machines.begin(), data.Machines.begin() + count);

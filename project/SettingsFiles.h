@@ -164,11 +164,11 @@ struct MachineTableChange
  * earlier entry's name into the first one, with their records. Record
  * indices, the machines' position lists and newest records follow, and the
  * serial receiver looks its drums up again. While recording, or while
- * records wait in the queue, entries are only appended: the receiver's and
- * the queued records' indices stay valid. A name over 255 characters is
- * refused. Takes the record-list lock, then inside it the queue's lock,
- * before anything changes; when the queue's lock is not had in time,
- * nothing changes and `LockTimedOut` says so. GUI thread.
+ * records wait in the queue or are being stored from it, entries are only
+ * appended: the receiver's and those records' indices stay valid. A name
+ * over 255 characters is refused. Takes the record-list lock, then inside
+ * it the queue's lock, before anything changes; when the queue's lock is
+ * not had in time, nothing changes and `LockTimedOut` says so. GUI thread.
  */
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names);
 

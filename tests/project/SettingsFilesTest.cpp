@@ -602,6 +602,51 @@ TEST_F(SettingsSiteTest, WhenTheQueueLockCannotBeHadNothingChangesAndALaterSynch
     EXPECT_EQ(data->MachineRows[3].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 2, 0));
 }
 
+// The render thread has taken a record off the queue and not yet stored it when the site's list is read
+// again: the record's machine index must still name the drum it was measured with when it is stored.
+TEST_F(SettingsSiteTest, ARecordTakenFromTheQueueButNotYetStoredKeepsItsDrum)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")});
+    MeasurementRecord r{};
+    r.Time = EncodeRecordTime(1, 3, 2024, 10, 0, 5, 0);
+    r.Latitude = 50.0;
+    r.Longitude = 11.0;
+    r.Maschine = 3; // CF
+    RecordQueue& queue = InsertListe();
+    queue.clear();
+    ASSERT_TRUE(queue.PutRecord(*data, r));
+
+    std::atomic<bool> taken{false};
+    std::atomic<bool> synchronised{false};
+    std::thread render([&] {
+        queue.TakeRecord([&](const MeasurementRecord& record) {
+            taken = true;
+            while (!synchronised.load())
+                std::this_thread::yield();
+            RecordListEntry e{};
+            e.Record = record;
+            return InsertRecordSorted(*data, queue, e);
+        });
+    });
+    while (!taken.load())
+        std::this_thread::yield();
+    const MachineTableChange c = SynchroniseMachineTable(*data, {QStringLiteral("CF")});
+    synchronised = true;
+    render.join();
+    EXPECT_FALSE(c.LockTimedOut);
+
+    const QList<int> stored = recordMachines();
+    ASSERT_EQ(stored.size(), 1);
+    ASSERT_LT(stored[0], data->MachineCount.load());
+    EXPECT_EQ(data->Machines[static_cast<std::size_t>(stored[0])].DrumName, QStringLiteral("CF"));
+
+    // Once the record is stored the next reading removes the unlisted drums and the record follows its own.
+    SynchroniseMachineTable(*data, {QStringLiteral("CF")});
+    EXPECT_EQ(machineNames(), QStringList{QStringLiteral("CF")});
+    EXPECT_EQ(recordMachines(), QList<int>{1});
+    queue.clear();
+}
+
 TEST_F(SettingsSiteTest, ADrumNameOver255CharactersIsRefused)
 {
     const QString longest(255, QLatin1Char('X'));
