@@ -96,6 +96,11 @@ struct GlobalDataBlock
     uint32_t UnknownValueColour = 0; //!< 0x00RRGGBB
     ProjectSettings SettingSlots;
     QStringList PartnerAddresses;
+    //! The job site whose machine list was last read while the table could not be changed (its lock busy),
+    //! and that list: the settings writer writes it in place of the table until a reading applies it. Empty
+    //! when none. GUI thread.
+    QString PendingMachinesSite;
+    QStringList PendingMachineNames;
     std::atomic<uint8_t> MachineCount{0}; //!< used entries of Machines (entry 0 is the default machine)
     std::array<MachineEntry, MaxMachines> Machines;
     uint8_t LayerCount = 0; //!< used entries of Layers (entry 0 is the default layer)

@@ -709,7 +709,15 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
             ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
         const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
         data.PartnerAddresses = lists.Addresses;
-        SynchroniseMachineTable(data, lists.Machines);
+        if (SynchroniseMachineTable(data, lists.Machines).LockTimedOut) {
+            // The table stays as it was for now; the list is kept, so that a save does not write the old
+            // table over it and the next reading applies it.
+            data.PendingMachinesSite = data.SiteFolder;
+            data.PendingMachineNames = lists.Machines;
+        } else {
+            data.PendingMachinesSite.clear();
+            data.PendingMachineNames.clear();
+        }
         // Entries the site no longer lists may have gone: the current machine stays inside the table.
         const int remaining = data.MachineCount.load();
         if (slots.intAt(ProjectSettings::CurrentMachine) >= remaining)
@@ -764,8 +772,10 @@ void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
         r.ShowOutlierMessage = slots.intAt(ProjectSettings::ShowOutlierMessage) != 0 ? 1 : 0;
         WriteSettingsText(SettingsFilePath(site, WindowRightFile), FormatWindowRight(r));
 
+        const bool pending = !data.PendingMachinesSite.isEmpty() && data.PendingMachinesSite == site;
         WriteSettingsText(SettingsFilePath(site, SiteNetworkFile),
-                          DorvNetSettingsText(SiteMachineNames(data), data.PartnerAddresses));
+                          DorvNetSettingsText(pending ? data.PendingMachineNames : SiteMachineNames(data),
+                                              data.PartnerAddresses));
 
         ExportTarget target;
         target.Host = data.ExportHost;

@@ -228,12 +228,18 @@ struct ViewSettingValues
  * "DORV-ExportIP.txt" (export host and port); then the profile values.
  * Without a job site the window defaults apply and the machine table, the
  * partners and the export target stay as they are. Missing or bad files
- * give the defaults. GUI thread; the caller pauses rendering around it.
+ * give the defaults. When the machine table cannot be changed now (its lock
+ * stays busy), the site's machine list is kept in the data block for the
+ * saves until a later reading applies it. GUI thread; the caller pauses
+ * rendering around it.
  */
 void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindowState& right,
                   ViewSettingValues& view);
 
 /** \brief Writes every settings file of the open job site (none without one) and, always, the profile values.
- * GUI thread. */
+ *
+ * "DORV-Net.txt" lists the machine table, or the site's list kept by a
+ * reading that could not apply it. GUI thread.
+ */
 void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
                   const GraphicWindowState& right, const ViewSettingValues& view);

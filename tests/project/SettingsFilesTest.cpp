@@ -779,6 +779,62 @@ TEST_F(SettingsSiteTest, EightBitFilesReadAsWellAndLayerAndMachineStayInTheirTab
     EXPECT_EQ(left.WindowType, 2);
 }
 
+// The site's list was read while the queue's lock could not be had, so the machine table stayed as it was.
+// The list the user confirmed (a drum renamed) is not lost: the saves that follow write it, not the stale
+// table, and the next reading applies it. Once applied, saves write the table again.
+TEST_F(SettingsSiteTest, AListReadWhileTheQueueIsLockedIsKeptByTheSavesAndAppliedByTheNextReading)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF")});
+    addRecord(2, 1); // BF
+    data->PartnerAddresses = {QStringLiteral("10.0.0.5")};
+    const QStringList confirmed{QStringLiteral("XF"), QStringLiteral("BF")}; // AF renamed to XF
+    ASSERT_TRUE(WriteSettingsText(path(SiteNetworkFile),
+                                  DorvNetSettingsText(confirmed, {QStringLiteral("10.0.0.7")})));
+    {
+        std::lock_guard held(InsertListe().semaphore());
+        LoadSettings(*data, left, right, view);
+    }
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("BF")})) << "not yet changed";
+    EXPECT_EQ(data->PartnerAddresses, QStringList{QStringLiteral("10.0.0.7")});
+
+    for (int save = 0; save < 2; ++save) {
+        SaveSettings(*data, left, right, view);
+        const std::optional<DorvNetLists> written = ReadDorvNetFile(path(SiteNetworkFile));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->Machines, confirmed) << save;
+        EXPECT_EQ(written->Addresses, QStringList{QStringLiteral("10.0.0.7")});
+    }
+
+    LoadSettings(*data, left, right, view);
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("BF"), QStringLiteral("XF")}));
+    EXPECT_EQ(recordMachines(), QList<int>{1});
+
+    setMachines({QStringLiteral("BF"), QStringLiteral("XF"), QStringLiteral("NEWF")}); // as a drum is added
+    SaveSettings(*data, left, right, view);
+    const std::optional<DorvNetLists> written = ReadDorvNetFile(path(SiteNetworkFile));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Machines,
+              (QStringList{QStringLiteral("BF"), QStringLiteral("XF"), QStringLiteral("NEWF")}));
+}
+
+// A list kept back for one job site is never written into another's file.
+TEST_F(SettingsSiteTest, AListKeptBackForOneJobSiteIsNotWrittenForAnother)
+{
+    setMachines({QStringLiteral("AF")});
+    ASSERT_TRUE(WriteSettingsText(path(SiteNetworkFile), DorvNetSettingsText({QStringLiteral("XF")}, {})));
+    {
+        std::lock_guard held(InsertListe().semaphore());
+        LoadSettings(*data, left, right, view);
+    }
+    const QString other = home.file(QStringLiteral("Site B"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Settings")));
+    data->SiteFolder = other;
+    SaveSettings(*data, left, right, view);
+    const std::optional<DorvNetLists> written = ReadDorvNetFile(SettingsFilePath(other, SiteNetworkFile));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Machines, QStringList{QStringLiteral("AF")});
+}
+
 TEST_F(SettingsSiteTest, WithoutAJobSiteOnlyTheProfileValuesAreReadAndWritten)
 {
     data->SiteFolder.clear();
