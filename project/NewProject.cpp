@@ -15,7 +15,10 @@
 #include "texts/TextTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -44,6 +47,17 @@ QString sectionPath(const QString& siteFolder, const QString& section)
 bool recording()
 {
     return sharedRuntime().Recording.load() != 0;
+}
+
+/** The longest folder name, in bytes, the file system of `folder` (or of its nearest existing parent)
+ * takes. */
+qsizetype folderNameLimit(const QString& folder)
+{
+    QString probe = folder.isEmpty() ? QStringLiteral(".") : folder;
+    while (!QFileInfo(probe).isDir() && QFileInfo(probe).path() != probe)
+        probe = QFileInfo(probe).path();
+    const long limit = ::pathconf(QFile::encodeName(probe).constData(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<qsizetype>(limit) : 255;
 }
 
 } // namespace
@@ -90,7 +104,16 @@ NewProjectCheck CheckNewProjectName(const QString& projectFolder, const QString&
     check.SiteFolder = projectFolder + check.SiteName;
     check.Section = FirstSectionName();
     check.Path = sectionPath(check.SiteFolder, check.Section);
-    check.Result = QFileInfo::exists(check.SiteFolder) ? NewProjectCheck::SiteExists : NewProjectCheck::Ok;
+    const QString templateName = QString::fromUtf16(DataFolders::TemplateSite);
+    // A folder the system cannot make would leave the new job site without any file; one named like the
+    // template in another case would hold its sections where the open dialog never lists them.
+    if (QFile::encodeName(check.SiteName).size() > folderNameLimit(projectFolder))
+        check.Result = NewProjectCheck::NameUnusable;
+    else if (check.SiteName.compare(templateName, Qt::CaseInsensitive) == 0 && check.SiteName != templateName)
+        check.Result = NewProjectCheck::NameReserved;
+    else
+        check.Result =
+            QFileInfo::exists(check.SiteFolder) ? NewProjectCheck::SiteExists : NewProjectCheck::Ok;
     return check;
 }
 
@@ -101,6 +124,13 @@ QString NewProjectRefusal(const NewProjectCheck& check)
     if (check.Result == NewProjectCheck::SiteExists)
         return QStringLiteral("\"%1\"\r\n%2")
             .arg(check.SiteFolder, GetPipeField(appTexts().current(FileExistsText), 0));
+    if (check.Result == NewProjectCheck::NameUnusable)
+        return QStringLiteral("\"%1\"\r\nDer Name ist zu lang für einen Ordner.").arg(check.SiteName);
+    if (check.Result == NewProjectCheck::NameReserved)
+        return QStringLiteral(
+                   "\"%1\"\r\nDiesen Namen trägt die Vorlage \"%2\"; eine Baustelle mit diesem Namen "
+                   "würde beim Laden nicht angezeigt.")
+            .arg(check.SiteName, QString::fromUtf16(DataFolders::TemplateSite));
     return {};
 }
 

@@ -33,8 +33,10 @@ struct NewProjectCheck
     enum Status
     {
         Ok,
-        NameMissing, //!< nothing left of the name
-        SiteExists   //!< a folder of that name exists: a new job site never takes over an existing one
+        NameMissing,  //!< nothing left of the name
+        SiteExists,   //!< a folder of that name exists: a new job site never takes over an existing one
+        NameUnusable, //!< longer than the file system takes for a folder name
+        NameReserved  //!< the template's name in another case: the open dialog would never list it
     };
     Status Result = NameMissing;
     QString SiteName;   //!< trimmed and cleaned

@@ -326,3 +326,44 @@ TEST_F(NewProjectTest, ASectionWordFromTheDictionaryNamesFilesOnlyInsideTheJobSi
     EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")),
               QStringLiteral("....TeilFeld-01"));
 }
+
+TEST_F(NewProjectTest, ANameNoFolderCanCarryOrThatTheOpenDialogNeverListsKeepsTheDialogOpen)
+{
+    // A job site is open: a refused name must leave it as it is and create nothing.
+    const QString site = makeSite(QStringLiteral("Offen"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    const QStringList before = treeOf(projectFolder);
+
+    const struct
+    {
+        QString typed;
+        NewProjectCheck::Status status;
+    } cases[] = {
+        {QString(300, QLatin1Char('n')), NewProjectCheck::NameUnusable},
+        {QString(130, QChar(0x00E4)), NewProjectCheck::NameUnusable}, // 260 bytes on disk
+        {QStringLiteral("default project"), NewProjectCheck::NameReserved},
+        {QStringLiteral(" DEFAULT Project "), NewProjectCheck::NameReserved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        const NewProjectCheck check = CheckNewProjectName(projectFolder, c.typed);
+        EXPECT_EQ(check.Result, c.status);
+        EXPECT_TRUE(NewProjectRefusal(check).contains(check.SiteName));
+        answerNewProject(c.typed, QStringLiteral("neu"), false, false);
+        OnNeu(projectCommandHooks());
+        EXPECT_EQ(g.SiteFolder, site);
+        EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+        EXPECT_EQ(listedTimes().size(), 2u);
+        EXPECT_EQ(treeOf(projectFolder), before);
+    }
+
+    // Names up to what a folder can carry stay, and so does the template's own name.
+    for (const QString& fine : {QString(255, QLatin1Char('n')), QString(127, QChar(0x00E4)),
+                                QStringLiteral("Default Project"), QStringLiteral("Default Project 2")})
+        EXPECT_EQ(CheckNewProjectName(projectFolder, fine).Result, NewProjectCheck::Ok)
+            << fine.left(20).toStdString();
+}
