@@ -9,7 +9,10 @@
 #include "project/ProjectFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 #include <thread>
 
@@ -108,6 +111,12 @@ bool OnlineRecording::openFiles(QString& failedPath)
     failedPath = rejectedPath;
 
     QDir().mkpath(QFileInfo(rejectedPath).absolutePath());
+    // A file that takes no more within its bound is kept whole as "<name>.old", replacing an older one, and
+    // begun anew.
+    if (QFileInfo(rejectedPath).isFile() && RejectedRecordsFull(QFileInfo(rejectedPath).size()) &&
+        std::rename(QFile::encodeName(rejectedPath).constData(),
+                    QFile::encodeName(rejectedPath + QStringLiteral(".old")).constData()) != 0)
+        WriteExceptLog("ToggleRecording-RejectedRecordsNotMovedAside\r\n");
     const QFileInfo rejected(rejectedPath);
     // A file below the size of a header with machines has none yet: it gets one, written whole.
     if (!rejected.exists() || rejected.size() < RejectedHeaderMinimum) {

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -423,5 +424,31 @@ bool AppendMeasuringPointToProjectFile(const MeasuringPoint& point)
 
 bool WriteRejectedRecord(const MeasurementRecord& record)
 {
-    return appendMeasurement(rejectedRecordsFile(), record);
+    AppendFile& file = rejectedRecordsFile();
+    // Past its bound the file takes no more in this run; the next recording start moves it aside.
+    if (RejectedRecordsFull(file.size()))
+        return false;
+    return appendMeasurement(file, record);
+}
+
+namespace {
+
+//! A position stuck far off makes every sentence an outlier: weeks of them would fill the disk.
+std::atomic<int64_t> sRejectedRecordsLimit{int64_t{64} << 20};
+
+} // namespace
+
+int64_t SetRejectedRecordsLimit(int64_t bytes)
+{
+    return sRejectedRecordsLimit.exchange(bytes);
+}
+
+int64_t RejectedRecordsLimit()
+{
+    return sRejectedRecordsLimit.load();
+}
+
+bool RejectedRecordsFull(int64_t bytes)
+{
+    return bytes + SaveRecord::FrameHeaderSize + ProjectFileCodec::MeasurementLength > RejectedRecordsLimit();
 }

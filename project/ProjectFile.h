@@ -145,6 +145,16 @@ bool AppendMeasuringPointToProjectFile(const MeasuringPoint& point);
 
 /** \brief Appends a rejected measurement record (type 17) to `RejectedRecordsFile` when it is open.
  *
- * Returns false when the file is closed or the write failed. Serial receiver thread.
+ * Returns false when the file is closed, a record would take it past `RejectedRecordsLimit()` or the write
+ * failed. Serial receiver thread.
  */
 bool WriteRejectedRecord(const MeasurementRecord& record);
+
+/** \brief The bound of a rejected-records file in bytes: a recording run appends no record past it, and a
+ * file that reached it is moved to "<name>.old" when recording starts. Sets a new bound (tests), returns the
+ * one before. */
+int64_t SetRejectedRecordsLimit(int64_t bytes);
+/** \brief The bound of a rejected-records file in bytes (64 MiB unless set otherwise). */
+int64_t RejectedRecordsLimit();
+/** \brief True when a rejected-records file of `bytes` takes no further record within its bound. */
+bool RejectedRecordsFull(int64_t bytes);

@@ -162,6 +162,80 @@ TEST_F(OnlineRecordingTest, AShortRejectedRecordsFileGetsAHeaderALongOneIsAppend
     }
 }
 
+namespace {
+
+/** Whole records of an unknown type filling `size` bytes, so that appending keeps every byte. */
+QByteArray unknownRecords(qint64 size, char fill)
+{
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        const int len = static_cast<int>(std::min<qint64>(size - bytes.size() - 3, 500));
+        bytes += QByteArray(1, '\x63') + QByteArray(1, static_cast<char>(len & 0xFF)) +
+                 QByteArray(1, static_cast<char>(len >> 8)) + QByteArray(len, fill);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(OnlineRecordingTest, ARejectedRecordsFilePastItsBoundIsMovedAsideWholeAndBegunAnew)
+{
+    const int64_t bound = SetRejectedRecordsLimit(20000);
+    QDir().mkpath(QFileInfo(rejectedPath()).absolutePath());
+    const QString old = rejectedPath() + QStringLiteral(".old");
+    // Full is also a file that has room left, but not for one more record.
+    for (const auto& [fill, size] : {std::pair{'a', 20000}, std::pair{'b', 19950}}) {
+        SCOPED_TRACE(fill);
+        const QByteArray full = unknownRecords(size, fill);
+        QFile f(rejectedPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(full);
+        f.close();
+
+        switches->ToggleRecording();
+        ASSERT_TRUE(switches->recording());
+        QFile kept(old);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), full) << "the earlier file is kept whole, replacing an older one";
+        ProjectFileCodec::Content c;
+        ASSERT_TRUE(ReadProjectFile(rejectedPath(), c));
+        EXPECT_EQ(c.Machines.size(), 1u);
+        EXPECT_TRUE(c.Records.empty());
+        switches->ToggleRecording();
+        ASSERT_FALSE(switches->recording());
+    }
+    // Below the bound the file stays and is appended to.
+    const QByteArray below = unknownRecords(19000, 'c');
+    QFile f(rejectedPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(below);
+    f.close();
+    switches->ToggleRecording();
+    ASSERT_TRUE(switches->recording());
+    EXPECT_EQ(rejectedFile.size(), 19000);
+    switches->ToggleRecording();
+    SetRejectedRecordsLimit(bound);
+}
+
+TEST(OnlineRecordingRejectedTest, ARecordingRunStopsAddingRejectedRecordsAtTheBound)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("ErrorData.xqvx"));
+    auto data = std::make_unique<GlobalDataBlock>();
+    ASSERT_EQ(WriteProject(*data, path, false, true), ProjectWriteResult::Written);
+    const qint64 header = QFileInfo(path).size();
+    const int64_t bound = SetRejectedRecordsLimit(header + 2 * 62 + 10);
+    ASSERT_TRUE(rejectedRecordsFile().open(path, AppendFile::OpenMode::CreateIfMissing));
+    MeasurementRecord r{};
+    std::vector<bool> written;
+    for (int i = 0; i < 4; ++i)
+        written.push_back(WriteRejectedRecord(r));
+    rejectedRecordsFile().close();
+    SetRejectedRecordsLimit(bound);
+    EXPECT_EQ(written, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(QFileInfo(path).size(), header + 2 * 62) << "only whole records, none past the bound";
+}
+
 TEST_F(OnlineRecordingTest, TheDefaultLayerAsksForALayerFirst)
 {
     data->SettingSlots.setInt(ProjectSettings::CurrentLayer, 0);
