@@ -181,10 +181,28 @@ QString TransferStartFolder()
     return TransferStartFolder({QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user});
 }
 
+bool CopySiteTree(const QString& source, const QString& target, const CopyProgress& progress)
+{
+    const QString into = QDir::cleanPath(target);
+    const QFileInfo info(into);
+    if (info.fileName().isEmpty() || info.exists() || info.isSymLink())
+        return false;
+    // A name of its own in the holder: what a cut-off copy left there may be all that is left of a site.
+    const QString holder = info.path() + QStringLiteral("/.partial-copy");
+    const QString staging = ImportTarget(holder, info.fileName());
+    if (!CopyFolderTree(source, staging, progress))
+        return false;
+    const bool moved = QDir().rename(staging, into);
+    if (!moved)
+        QDir(staging).removeRecursively(); // the copy just made, nothing else
+    QDir().rmdir(holder);                  // only when nothing else is in it
+    return moved;
+}
+
 bool SiteCopyJob::start(const QString& source, const QString& target)
 {
     return mWorker.start([this, source, target] {
-        const bool ok = CopyFolderTree(source, target, [this](qint64 bytes) {
+        const bool ok = CopySiteTree(source, target, [this](qint64 bytes) {
             mBytes.fetch_add(bytes);
             return !mWorker.stopRequested();
         });

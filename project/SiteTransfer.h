@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WorkerThread.h"
+#include "project/DataFolders.h"
 
 #include <QDateTime>
 #include <QString>
@@ -74,6 +75,16 @@ QString BackupTarget(const QString& chosenFolder, const QString& siteName, const
 QString TransferStartFolder(const QStringList& mediaRoots);
 /** \brief As above with "/media/<user>" and "/run/media/<user>". */
 QString TransferStartFolder();
+
+/** \brief Copies a job site's tree into `target`, which must not exist, by way of a hidden folder beside it
+ * (`.partial-copy/<name>` in the target's parent) that becomes `target` only once every file arrived.
+ *
+ * A copy cut off by a power loss or a killed program so never stands under
+ * the target's name as if it were whole; what such a copy left is never
+ * removed or reused. `progress` as for `CopyFolderTree`. False on any
+ * failure or stop, which leaves no target and nothing beside it.
+ */
+bool CopySiteTree(const QString& source, const QString& target, const CopyProgress& progress);
 
 /** \brief One tree copy on a worker thread, with its progress in bytes and a stop that takes the copy back.
  *

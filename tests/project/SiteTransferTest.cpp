@@ -138,3 +138,49 @@ TEST(SiteTransferTest, ACopyReportsItsBytesAndAStopLeavesNoTarget)
     EXPECT_GE(heard, 1 << 20);
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Stopped"))));
 }
+
+TEST(SiteTransferTest, ASiteCopyNeverStandsUnderItsNameBeforeItIsWhole)
+{
+    TempHome home;
+    const QString site = makeSite(home.file(QStringLiteral("A")));
+    ASSERT_TRUE(makeFile(site + QStringLiteral("/Export/big.bin"), QByteArray(1 << 20, 'b')));
+    const QString into = home.file(QStringLiteral("Ziel"));
+    ASSERT_TRUE(QDir().mkpath(into));
+    // What an earlier copy cut off by a power loss left behind is no one's job site, and stays untouched.
+    const QString leftover = into + QStringLiteral("/.partial-copy/A");
+    ASSERT_TRUE(makeFile(leftover + QStringLiteral("/Project/Abschnitt-01.xqvx"), "cut off"));
+
+    const QString target = into + QStringLiteral("/A");
+    int blocks = 0;
+    int seenUnderItsName = 0;
+    ASSERT_TRUE(CopySiteTree(site, target, [&](qint64) {
+        ++blocks;
+        if (QFileInfo::exists(target))
+            ++seenUnderItsName;
+        return true;
+    }));
+    EXPECT_GT(blocks, 2);
+    EXPECT_EQ(seenUnderItsName, 0) << "a copy cut off here would look like a whole job site";
+    EXPECT_EQ(treeOf(target), treeOf(site));
+    EXPECT_EQ(readAll(leftover + QStringLiteral("/Project/Abschnitt-01.xqvx")), QByteArray("cut off"));
+    EXPECT_EQ(
+        QDir(into + QStringLiteral("/.partial-copy")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("A")});
+
+    // A stopped copy leaves neither the target nor anything beside it; a taken target is refused.
+    const QString second = into + QStringLiteral("/B");
+    EXPECT_FALSE(CopySiteTree(site, second, [](qint64) { return false; }));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(
+        QDir(into + QStringLiteral("/.partial-copy")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(CopySiteTree(site, target, {}));
+    EXPECT_EQ(treeOf(target), treeOf(site));
+
+    // Without a leftover the holder goes again after the copy.
+    const QString clean = home.file(QStringLiteral("Sauber"));
+    ASSERT_TRUE(QDir().mkpath(clean));
+    ASSERT_TRUE(CopySiteTree(site, clean + QStringLiteral("/A"), {}));
+    EXPECT_EQ(QDir(clean).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("A")});
+}
