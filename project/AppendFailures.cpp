@@ -10,6 +10,7 @@ void AppendFailures::failed(const QString& path, const QString& reason)
         mCount = 0;
     }
     ++mCount;
+    mUnsaved.store(true);
     mPath = path;
     mReason = reason;
 }
@@ -51,7 +52,7 @@ QString AppendFailureText(const QString& path, const QString& reason)
 {
     return QStringLiteral("Die Messwerte können nicht in die Datei geschrieben werden:\n%1\n(%2)\n\n"
                           "Die Aufzeichnung läuft weiter; die Datei behält, was vorher geschrieben wurde. "
-                          "Die neuen Messwerte bleiben im Programm: Platz auf dem Datenträger schaffen und "
-                          "das Projekt nach der Aufzeichnung speichern.")
+                          "Die neuen Messwerte bleiben im Programm: Platz auf dem Datenträger schaffen; beim "
+                          "Beenden der Aufzeichnung wird die Datei mit allen Messwerten neu geschrieben.")
         .arg(QDir::toNativeSeparators(path), reason);
 }

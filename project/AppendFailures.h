@@ -13,8 +13,9 @@
  * GUI thread takes the message of a run of failures once; after an append
  * worked in between, a new failure is told again. A failed append keeps the
  * record in the program's list, and the file as it was before it (the
- * partial write is cut off), so freeing space and saving the section
- * writes it.
+ * partial write is cut off); when recording stops after such a failure
+ * the section's file is written whole, so freeing space meanwhile brings
+ * every record into it.
  */
 class AppendFailures
 {
@@ -25,11 +26,17 @@ public:
     void succeeded();
     /** \brief The text to show for a run of failures not told yet; nullopt when there is none. GUI thread. */
     std::optional<QString> takeMessage();
-    /** \brief Forgets everything (a new recording). */
+    /** \brief Forgets the runs told (a new recording); what is still unsaved stays so. */
     void reset();
+    /** \brief True when an append failed since the section's file was last written whole: records are in
+     * the program's list that the file lacks. Any thread. */
+    bool unsaved() const { return mUnsaved.load(); }
+    /** \brief The section's file was written whole with every record of the list. */
+    void saved() { mUnsaved.store(false); }
 
 private:
     std::atomic<bool> mFailing{false};
+    std::atomic<bool> mUnsaved{false};
     std::mutex mLock;
     bool mTold = false;
     int mCount = 0;

@@ -137,7 +137,8 @@ void OnlineRecording::ToggleRecording()
 {
     if (!TryTakeBusyFlag(mRuntime.RecordingToggleBusy, 1, 0))
         return;
-    bool wanted = !recording();
+    const bool wasRecording = recording();
+    bool wanted = !wasRecording;
     // Cleared first, so the serial receiver stops storing while the files change.
     mRuntime.Recording.store(0);
     if (mData.SiteFolder.isEmpty())
@@ -148,6 +149,10 @@ void OnlineRecording::ToggleRecording()
 
     drainQueue();
     closeFiles();
+    // Records whose append failed (a full disk) are in the list only: with nothing appending any more, the
+    // file is written whole once, so that they are not lost when the program ends or another section opens.
+    if (wasRecording && appendFailures().unsaved() && SaveProject(mData) == ProjectWriteResult::Written)
+        appendFailures().saved();
 
     const auto layerValid = [this] {
         const int32_t layer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);

@@ -5,9 +5,12 @@
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
+#include "project/AppendFailures.h"
 #include "project/AppendFile.h"
+#include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -373,4 +376,43 @@ TEST(OnlineRecordingSaveZeileTest, SaveZeileAppendsOnlyWhileTheProjectFileIsOpen
     OnlineRecording::SaveZeile(r);
     openProjectFile().close();
     EXPECT_EQ(QFileInfo(path).size(), before + 2 * 62);
+}
+
+TEST_F(OnlineRecordingTest, RecordsWhoseAppendFailedReachTheFileWhenRecordingStops)
+{
+    // The program's own section file, as the render thread appends to it.
+    OnlineRecording recording(*data, runtime, openProjectFile(), rejectedRecordsFile());
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+    auto record = [this](int second) {
+        MeasurementRecord r{};
+        r.Time = EncodeRecordTime(1, 5, 2024, 12, 0, second, 0);
+        r.Maschine = 1;
+        r.Latitude = 50.0 + second * 1e-4;
+        r.Longitude = 8.0;
+        std::lock_guard lock(data->RecordStore.Lock);
+        data->RecordStore.Records.AddTail(RecordListEntry{r, 0.0f, 0});
+        return r;
+    };
+    OnlineRecording::SaveZeile(record(1));
+    {
+        // The disk is full for one record: it stays in the list only.
+        const FileSizeLimit full(static_cast<rlim_t>(openProjectFile().size()));
+        OnlineRecording::SaveZeile(record(2));
+    }
+    ASSERT_TRUE(appendFailures().takeMessage().has_value());
+    OnlineRecording::SaveZeile(record(3));
+    ProjectFileCodec::Content c;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), c));
+    ASSERT_EQ(c.Records.size(), 2u);
+
+    recording.ToggleRecording();
+    ASSERT_FALSE(recording.recording());
+    ProjectFileCodec::Content after;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), after));
+    ASSERT_EQ(after.Records.size(), 3u) << "the record the full disk refused is in the file";
+    EXPECT_EQ(after.Records[1].Time, EncodeRecordTime(1, 5, 2024, 12, 0, 2, 0));
+
+    appendFailures().reset();
+    RemoveAllRecords(*data);
 }
