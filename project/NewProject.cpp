@@ -152,7 +152,7 @@ QString TemplateSection(const QString& projectFolder)
 
 void OnNeu(const ProjectCommandHooks& hooks)
 {
-    if (recording())
+    if (recording() || !SaveRecordsOnlyInTheList(hooks))
         return;
     GlobalDataBlock& g = globalData();
     const QString projectFolder = ReadProjectFolder();
@@ -218,7 +218,7 @@ bool OnUpdateNewSection()
 
 void NewSection(const ProjectCommandHooks& hooks)
 {
-    if (!OnUpdateNewSection())
+    if (!OnUpdateNewSection() || !SaveRecordsOnlyInTheList(hooks))
         return;
     GlobalDataBlock& g = globalData();
     const QString proposal = ProposeSectionName(g.SiteFolder);

@@ -7,6 +7,7 @@
 #include "core/TextHelpers.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
+#include "project/AppendFailures.h"
 #include "project/DataFolders.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
@@ -425,6 +426,33 @@ void RestrictWindowTypes(GlobalDataBlock& block)
             windowState(w).WindowType = WindowTypes::Passes;
 }
 
+bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks)
+{
+    if (!appendFailures().unsaved())
+        return true;
+    GlobalDataBlock& g = globalData();
+    const QString path = ProjectFilePath(g);
+    const auto& budget = projectStorageHooks().announceWatchdogBudget;
+    if (budget)
+        budget(120);
+    const bool written = path.isEmpty() || WriteProject(g, path, true, true) == ProjectWriteResult::Written;
+    if (budget)
+        budget(0);
+    if (written) {
+        appendFailures().saved();
+        return true;
+    }
+    WriteExceptLog("UnsavedRecords-NotWritten\r\n");
+    hooks.showMessage(
+        QStringLiteral("\"%1\"\r\nMesswerte, die beim Aufzeichnen nicht in diese Datei geschrieben "
+                       "werden konnten, sind nur im Programm, und die Datei kann noch nicht neu "
+                       "geschrieben werden (%2).\r\nDer Abschnitt bleibt offen, damit sie nicht "
+                       "verloren gehen: erst Platz auf dem Datenträger schaffen.")
+            .arg(path, LastProjectWriteError()),
+        QString());
+    return false;
+}
+
 void OnLaden(const ProjectCommandHooks& hooks)
 {
     GlobalDataBlock& g = globalData();
@@ -435,6 +463,8 @@ void OnLaden(const ProjectCommandHooks& hooks)
                           QStringLiteral("Fehlermeldung OnLaden()"));
         return;
     }
+    if (!SaveRecordsOnlyInTheList(hooks))
+        return;
     hooks.call(hooks.CloseDiagnosticLogs);
     hooks.call(hooks.EndInteractionModes);
     if (!LoadProject(g, false, hooks)) {

@@ -119,6 +119,13 @@ RenameResult RenameSection(const QString& siteFolder, const QString& section, co
  * asphalt project with Marshall density. */
 void RestrictWindowTypes(GlobalDataBlock& block);
 
+/** \brief Before the open section's records make way for others (another section, a new section or job
+ * site): when a failed append left records in the program's list only, writes the section's file whole.
+ *
+ * False, after telling why, when that write fails: the caller keeps the open section, so no record is lost.
+ */
+bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks);
+
 /** \brief The open command: saves the open project's information and settings, lets the user choose a
  * section, loads it and makes it the open project (settings, language, filter, save, identifier,
  * information file, logs); after a restart by the watchdog while recording it posts the recording switch

@@ -3,6 +3,10 @@
 #include "ProjectCommandFixtures.h"
 
 #include "platform/TextFiles.h"
+#include "project/AppendFailures.h"
+#include "project/NewProject.h"
+#include "project/ProjectLoader.h"
+#include "support/FileSizeLimit.h"
 #include "project/ProjectKey.h"
 
 using namespace projecttest;
@@ -384,4 +388,51 @@ TEST_F(ProjectOpeningTest, AnIntactFileOpensWithoutACopyOrAMessage)
     EXPECT_TRUE(QDir(site + QStringLiteral("/Project"))
                     .entryList({QStringLiteral("*.damaged-*")}, QDir::Files)
                     .isEmpty());
+}
+
+TEST_F(ProjectOpeningTest, RecordsOnlyInTheProgramAreSavedBeforeAnotherSectionTakesTheirPlace)
+{
+    const QString site = makeSite(QStringLiteral("Site A"));
+    const QString path = writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    writeSection(site, QStringLiteral("Abschnitt-02"), {recordAt(1, 5, 0)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    // A recording whose append a full disk refused: the record is in the list only.
+    ASSERT_TRUE(openProjectFile().open(path, AppendFile::OpenMode::MustExist));
+    const MeasurementRecord refused = recordAt(1, 1, 2);
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(openProjectFile().size()));
+        ASSERT_FALSE(AppendMeasurementToProjectFile(refused));
+    }
+    openProjectFile().close();
+    {
+        std::lock_guard lock(g.RecordStore.Lock);
+        g.RecordStore.Records.AddTail(RecordListEntry{refused, 0.0f, 0});
+    }
+    script.calls.clear();
+
+    {
+        // The disk is still full: neither another section nor a new one takes the open one's place.
+        const FileSizeLimit full(static_cast<rlim_t>(QFileInfo(path).size()));
+        script.choices.push_back(SectionChoice{site, QStringLiteral("Abschnitt-02")});
+        OnLaden(projectCommandHooks());
+        script.texts.push_back(QStringLiteral("Neu"));
+        NewSection(projectCommandHooks());
+    }
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(listedTimes().size(), 2u);
+    EXPECT_EQ(script.choices.size(), 1u) << "the open dialog was not shown";
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/Project/Neu.xqvx")));
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_TRUE(script.messages.first().contains(path));
+
+    // With room again the open section's file is written whole first, then the other one opens.
+    OnLaden(projectCommandHooks());
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-02"));
+    ProjectFileCodec::Content c;
+    ASSERT_TRUE(ReadProjectFile(path, c));
+    EXPECT_EQ(c.Records.size(), 2u) << "the refused record is in its section's file";
+    appendFailures().reset();
 }
