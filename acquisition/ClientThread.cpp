@@ -309,27 +309,21 @@ private:
                         log += 'X';
                         continue;
                     }
-                    // A record that cannot be compared or queued (the queue busy or full) ends the answer
-                    // here: one queued after it would become the drum's newest and the record would never be
-                    // asked for again, and a comparison that timed out would let an old record in twice. What
-                    // is left out comes with the next answer.
-                    bool newer = false;
-                    {
-                        std::unique_lock lock(mOwner.mQueue.semaphore(), std::defer_lock);
-                        if (!lock.try_lock_for(RecordQueue::LockWait)) {
-                            log += "ERROR;";
-                            return;
-                        }
-                        newer = record.Time >
-                                mOwner.mData.MachineRows[static_cast<std::size_t>(j)].NewestRecord.Time;
-                    }
-                    if (newer) {
-                        record.Maschine = static_cast<uint8_t>(j);
-                        if (!mOwner.mQueue.PutRecord(mOwner.mData, record, RecordQueue::MaxPartnerBacklog)) {
-                            log += "ERROR;";
-                            return;
-                        }
+                    // A record that cannot be compared or queued (the queue busy or full, or the table
+                    // renumbered since j was found in the names copied above) ends the answer here: one
+                    // queued after it would become the drum's newest and the record would never be asked for
+                    // again, and a comparison that timed out would let an old record in twice. What is left
+                    // out comes with the next answer.
+                    record.Maschine = static_cast<uint8_t>(j);
+                    switch (mOwner.mQueue.PutPartnerRecord(mOwner.mData, record, item.DrumName)) {
+                    case RecordQueue::PartnerPut::Refused:
+                        log += "ERROR;";
+                        return;
+                    case RecordQueue::PartnerPut::Queued:
                         mOwner.mRecordsQueued.fetch_add(1);
+                        break;
+                    case RecordQueue::PartnerPut::NotNewer:
+                        break;
                     }
                     log += '4';
                 }

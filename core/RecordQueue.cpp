@@ -28,6 +28,29 @@ bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& reco
     return true;
 }
 
+RecordQueue::PartnerPut RecordQueue::PutPartnerRecord(GlobalDataBlock& data, const MeasurementRecord& record,
+                                                      const QString& drumName, int maxQueued)
+{
+    if (!lock("PutRecord"))
+        return PartnerPut::Refused;
+    // The table changes only under this lock: what it says now holds until the record is queued.
+    const uint8_t m = record.Maschine;
+    PartnerPut put = PartnerPut::Refused;
+    if (m < data.MachineCount.load() && data.Machines[m].DrumName == drumName) {
+        MeasurementRecord& newest = data.MachineRows[m].NewestRecord;
+        if (!(record.Time > newest.Time)) {
+            put = PartnerPut::NotNewer;
+        } else if (mList.GetCount() < maxQueued) {
+            mList.AddTail(record);
+            mCount.store(mList.GetCount(), std::memory_order_release);
+            newest = record;
+            put = PartnerPut::Queued;
+        }
+    }
+    mSemaphore.unlock();
+    return put;
+}
+
 bool RecordQueue::takeHead(MeasurementRecord& out)
 {
     return takeHead(out, false);

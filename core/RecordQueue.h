@@ -3,6 +3,8 @@
 #include "core/MeasurementRecord.h"
 #include "core/MyListForData.h"
 
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -96,6 +98,25 @@ public:
      */
     bool PutRecord(GlobalDataBlock& data, const MeasurementRecord& record,
                    int maxQueued = std::numeric_limits<int>::max());
+
+    /** \brief What `PutPartnerRecord` did with a record. */
+    enum class PartnerPut
+    {
+        Queued,
+        NotNewer, //!< not newer than its drum's newest record: nothing changed
+        Refused   //!< the lock timed out, the queue is full or the table changed: nothing changed
+    };
+
+    /** \brief Queues a partner's record as `PutRecord` does when it is newer than its drum's newest record,
+     * in one hold of the lock.
+     *
+     * The client found `record.Maschine` from a copy of the drum names taken
+     * earlier; when that entry no longer carries `drumName` (the table was
+     * renumbered since), the record is refused: queued with that index it
+     * would be stored under another drum.
+     */
+    PartnerPut PutPartnerRecord(GlobalDataBlock& data, const MeasurementRecord& record,
+                                const QString& drumName, int maxQueued = MaxPartnerBacklog);
 
     /** \brief Takes the head record and hands one with a time to `process` after the lock is released.
      *

@@ -185,6 +185,32 @@ TEST_F(AcquisitionTest, ARecordBeyondItsBoundIsRefusedWithoutTouchingTheQueueOrT
     EXPECT_EQ(int64_t(left[1].Time), int64_t(record(1, 5).Time));
 }
 
+TEST_F(AcquisitionTest, APartnersRecordIsQueuedOnlyUnderTheDrumItWasFoundFor)
+{
+    using Put = RecordQueue::PartnerPut;
+    mData->MachineCount = 3;
+    mData->Machines[1].DrumName = QStringLiteral("4711F");
+    mData->Machines[2].DrumName = QStringLiteral("4712R");
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 10), QStringLiteral("4712R")), Put::Queued);
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 10), QStringLiteral("4712R")), Put::NotNewer);
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 5), QStringLiteral("4712R")), Put::NotNewer);
+
+    // The table renumbered since the client looked the drum up: entry 2 now names another drum, or none.
+    mData->Machines[2].DrumName = QStringLiteral("4713F");
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 20), QStringLiteral("4712R")), Put::Refused);
+    mData->MachineCount = 2;
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 30), QStringLiteral("4713F")), Put::Refused);
+    EXPECT_EQ(int64_t(mData->MachineRows[2].NewestRecord.Time), int64_t(record(2, 10).Time));
+
+    // A full queue refuses a newer record only.
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(1, 40), QStringLiteral("4711F"), 1), Put::Refused);
+    EXPECT_EQ(queue().PutPartnerRecord(*mData, record(2, 40), QStringLiteral("4711F")), Put::Refused);
+    EXPECT_EQ(int64_t(mData->MachineRows[1].NewestRecord.Time), 0);
+    const std::vector<MeasurementRecord> left = drain();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(int64_t(left[0].Time), int64_t(record(2, 10).Time));
+}
+
 TEST_F(AcquisitionTest, ProducersAndTheConsumerShareTheQueueSafely)
 {
     constexpr int perProducer = 5000;
