@@ -1,19 +1,51 @@
-// The dialogs' labels show dictionary texts, names and file contents as written: a dictionary file whose
-// every text looks like markup (tags, a table, a picture) gives no label Qt draws as rich text.
+// The dialogs' labels show dictionary texts, names, file contents and the meter's texts as written: a
+// dictionary file whose every text looks like markup (tags, a table, a picture) gives no label Qt draws as
+// rich text.
+#include "analysis/WorkSettingsInfo.h"
+#include "app/dialogs/AboutDlg.h"
 #include "app/dialogs/AddMesspunktDlg.h"
+#include "app/dialogs/ArbeitsvorgabenDlg.h"
+#include "app/dialogs/AuswahlDlg.h"
+#include "app/dialogs/AutoRestartDlg.h"
+#include "app/dialogs/ClassLegendeDlg.h"
+#include "app/dialogs/DateiExportDlg.h"
+#include "app/dialogs/DateiIcExportAllDlg.h"
+#include "app/dialogs/DateiIcExportProofDlg.h"
 #include "app/dialogs/DateienListe.h"
 #include "app/dialogs/DorvNetzDlg.h"
 #include "app/dialogs/EditSchichtDlg.h"
+#include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/EinstellbareEndwerteDlg.h"
+#include "app/dialogs/EndlosschleifeDlg.h"
+#include "app/dialogs/ExportFormatDlg.h"
+#include "app/dialogs/FarbenDlg.h"
+#include "app/dialogs/FehlertextDlg.h"
+#include "app/dialogs/FensterDruckenDlg.h"
+#include "app/dialogs/FensterTypAuswahlDlg.h"
+#include "app/dialogs/FenstereinstellungDlg.h"
+#include "app/dialogs/FilterDlg.h"
+#include "app/dialogs/GeoDllErweitertDlg.h"
 #include "app/dialogs/GeolinienImportDlg.h"
 #include "app/dialogs/GlKlbDlg.h"
 #include "app/dialogs/GrundEinstellungenDlg.h"
 #include "app/dialogs/KalibrierungDlg.h"
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
+#include "app/dialogs/NonMetrischeEinheitenDlg.h"
+#include "app/dialogs/PasswortDlg.h"
+#include "app/dialogs/PlayerDlg.h"
+#include "app/dialogs/PositionsEingabeDlg.h"
 #include "app/dialogs/PositionsImportDlg.h"
 #include "app/dialogs/PositionserfassungDlg.h"
+#include "app/dialogs/PunktanalyseDlg.h"
 #include "app/dialogs/RegDirDlg.h"
+#include "app/dialogs/SchnittBerechnungDlg.h"
+#include "app/dialogs/SchnittLegendeDlg.h"
+#include "app/dialogs/SpracheDlg.h"
+#include "app/dialogs/TestDlg.h"
+#include "app/dialogs/TextEingabeDlg.h"
+#include "app/dialogs/UebLegendeDlg.h"
+#include "app/dialogs/ZswLegendeDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "support/TempHome.h"
 #include "texts/TextTable.h"
@@ -115,6 +147,80 @@ TEST(DialogLabelTextsTest, NoDialogDrawsADictionaryTextAsMarkup)
         int withMarkup = 0;
         EXPECT_EQ(labelsShownAsMarkup(*dialog, withMarkup), "");
         EXPECT_GT(withMarkup, 0) << "no label showed a dictionary text";
+    }
+}
+
+TEST(DialogLabelTextsTest, NoOtherDialogOfTheProgramDrawsADictionaryTextOrAMeterTextAsMarkup)
+{
+    dialogtest::ProgramWindow program;
+    ASSERT_TRUE(program.openSite());
+    CDorvView* view = program.view();
+    MarkupTexts texts;
+    auto data = std::make_unique<GlobalDataBlock>();
+    FilterSettings filter;
+    WorkSettingsInfo info;
+    info.MeterVersion = kMarkup;
+    info.OperatingSystem = kMarkup;
+    struct Case
+    {
+        const char* name;
+        bool showsTexts; //!< some label shows a dictionary or meter text
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Case cases[] = {
+        {"about", false, [&] { return std::make_unique<CAboutDlg>(*program.app); }},
+        {"work settings", true, [&] { return std::make_unique<CArbeitsvorgabenDlg>(info); }},
+        {"selection", false, [] { return std::make_unique<CAuswahlDlg>(); }},
+        {"auto restart", true,
+         [] {
+             auto d = std::make_unique<CAutoRestartDlg>();
+             d->Text = kMarkup;
+             return d;
+         }},
+        {"class legend", false, [] { return std::make_unique<CClassLegendeDlg>(); }},
+        {"file export", false, [] { return std::make_unique<CDateiExportDlg>(); }},
+        {"IC export all", true, [] { return std::make_unique<CDateiIcExportAllDlg>(); }},
+        {"IC export proof", true, [] { return std::make_unique<CDateiIcExportProofDlg>(); }},
+        {"units", true, [] { return std::make_unique<CEinheitenDlg>(); }},
+        {"endless loop", false, [] { return std::make_unique<CEndlosschleifeDlg>(); }},
+        {"export format", false, [] { return std::make_unique<CExportFormatDlg>(); }},
+        {"colours", false, [] { return std::make_unique<FarbenDlg>(); }},
+        {"meter errors", false, [] { return std::make_unique<CFehlertextDlg>(0xFFFFFFFFu); }},
+        {"print window", false, [] { return std::make_unique<CFensterDruckenDlg>(); }},
+        {"window types", false,
+         [&] {
+             auto d = std::make_unique<FensterTypAuswahlDlg>(view);
+             d->View = view;
+             return d;
+         }},
+        {"window settings", false, [&] { return std::make_unique<FenstereinstellungDlg>(view); }},
+        {"filter", false, [&] { return std::make_unique<CFilterDlg>(filter, *data, true); }},
+        {"coordinate system", true, [] { return std::make_unique<CGeoDllErweitertDlg>(); }},
+        {"non-metric units", false, [] { return std::make_unique<CNonMetrischeEinheitenDlg>(); }},
+        {"password", false, [] { return std::make_unique<CPasswortDlg>(); }},
+        {"replay", false, [&] { return std::make_unique<CPlayerDlg>(*data, ReplayController::Hooks{}); }},
+        {"measuring points", true, [&] { return std::make_unique<CPositionsEingabeDlg>(view, view); }},
+        {"point analysis", true,
+         [&] { return std::make_unique<CPunktanalyseDlg>(*data, PointAnalysisRequest{}, ModelCallFn{}); }},
+        {"cross section", true, [] { return std::make_unique<CSchnittBerechnungDlg>(); }},
+        {"section legend", true, [] { return std::make_unique<SchnittLegendeDlg>(); }},
+        {"language", false, [] { return std::make_unique<CSpracheDlg>(); }},
+        {"test values", false, [&] { return std::make_unique<CTestDlg>(nullptr, *data); }},
+        {"text input", false, [] { return std::make_unique<CTextEingabeDlg>(); }},
+        {"pass legend", true, [] { return std::make_unique<UebLegendeDlg>(); }},
+        {"value legend", true, [] { return std::make_unique<ZswLegendeDlg>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make();
+        dialog->show();
+        QApplication::processEvents();
+        int withMarkup = 0;
+        EXPECT_EQ(labelsShownAsMarkup(*dialog, withMarkup), "");
+        if (c.showsTexts) {
+            EXPECT_GT(withMarkup, 0) << "no label showed a dictionary text";
+        }
+        dialog->hide();
     }
 }
 
