@@ -109,6 +109,20 @@ std::string labelsShownAsMarkup(QWidget& dialog, int& withMarkup)
     return found.join(QLatin1Char('\n')).toStdString();
 }
 
+/** Shows `dialog` and expects none of its labels drawn as rich text and, when it `showsTexts`, some label
+ * holding a text that looks like markup. */
+void expectLabelsAsWritten(QDialog& dialog, bool showsTexts)
+{
+    dialog.show();
+    QApplication::processEvents();
+    int withMarkup = 0;
+    EXPECT_EQ(labelsShownAsMarkup(dialog, withMarkup), "");
+    if (showsTexts) {
+        EXPECT_GT(withMarkup, 0) << "no label showed a dictionary text";
+    }
+    dialog.hide();
+}
+
 } // namespace
 
 TEST(DialogLabelTextsTest, NoDialogDrawsADictionaryTextAsMarkup)
@@ -141,12 +155,7 @@ TEST(DialogLabelTextsTest, NoDialogDrawsADictionaryTextAsMarkup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<QDialog> dialog = c.make();
-        dialog->show();
-        QApplication::processEvents();
-        int withMarkup = 0;
-        EXPECT_EQ(labelsShownAsMarkup(*dialog, withMarkup), "");
-        EXPECT_GT(withMarkup, 0) << "no label showed a dictionary text";
+        expectLabelsAsWritten(*c.make(), true);
     }
 }
 
@@ -212,15 +221,7 @@ TEST(DialogLabelTextsTest, NoOtherDialogOfTheProgramDrawsADictionaryTextOrAMeter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<QDialog> dialog = c.make();
-        dialog->show();
-        QApplication::processEvents();
-        int withMarkup = 0;
-        EXPECT_EQ(labelsShownAsMarkup(*dialog, withMarkup), "");
-        if (c.showsTexts) {
-            EXPECT_GT(withMarkup, 0) << "no label showed a dictionary text";
-        }
-        dialog->hide();
+        expectLabelsAsWritten(*c.make(), c.showsTexts);
     }
 }
 

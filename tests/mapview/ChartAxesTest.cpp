@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 // A chart window of w x h pixels over the given ranges.
@@ -78,6 +80,28 @@ TEST(ChartAxesTest, TickStepIsTheSmallestPowerOfTenNotBelowTheLimit)
     EXPECT_DOUBLE_EQ(TickStep(std::nan("")), 1.0);
 }
 
+namespace {
+
+// The three label rows of each distance: large, medium and small unit.
+struct DistanceRows
+{
+    double metres;
+    QString large, medium, small;
+};
+
+void expectDistanceRows(std::initializer_list<DistanceRows> cases, bool us)
+{
+    for (const DistanceRows& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const auto rows = DistanceLabelRows(c.metres, us);
+        EXPECT_EQ(rows[0], c.large);
+        EXPECT_EQ(rows[1], c.medium);
+        EXPECT_EQ(rows[2], c.small);
+    }
+}
+
+} // namespace
+
 TEST(ChartAxesTest, DistanceLabelsSplitIntoUnitsOfTheChosenSystem)
 {
     struct Case
@@ -104,49 +128,35 @@ TEST(ChartAxesTest, DistanceJustBelowAWholeMetreIsLabelledAsThatMetre)
 {
     // Tick values are sums of steps: ten steps of 0.1 m give 0.9999999999999999, whose fraction rounds to a
     // whole metre; that metre belongs to the metre row, never "1000" in the millimetre row.
-    struct Case
-    {
-        double metres;
-        QString large, medium, small;
-    };
-    const Case cases[] = {
-        {0.9999999999999999, "", "1", ""},
-        {4.999999999999998, "", "5", ""},
-        {-0.9999999999999999, "", "-1", ""},
-        {999.9999999999999, "1", "", ""},
-        {1.9996, "", "2", ""},
-        {-2.9999999999999996, "", "-3", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.metres);
-        const auto rows = DistanceLabelRows(c.metres, false);
-        EXPECT_EQ(rows[0], c.large);
-        EXPECT_EQ(rows[1], c.medium);
-        EXPECT_EQ(rows[2], c.small);
-    }
+    expectDistanceRows(
+        {
+            {0.9999999999999999, "", "1", ""},
+            {4.999999999999998, "", "5", ""},
+            {-0.9999999999999999, "", "-1", ""},
+            {999.9999999999999, "1", "", ""},
+            {1.9996, "", "2", ""},
+            {-2.9999999999999996, "", "-3", ""},
+        },
+        false);
 }
 
 TEST(ChartAxesTest, DistanceOfWholeInchesIsLabelledWithThatInch)
 {
     // 127 m are 5000 in exactly (416 ft 8 in); in binary steps the remainder after the feet lands a hair
     // below 8 in, which is still 8 in.
-    struct Case
-    {
-        double metres;
-        QString large, medium, small;
-    };
-    const Case cases[] = {
-        {127.0, "", "416", "8"},   {254.0, "", "833", "4"},  {1270.0, "", "4166", "8"},
-        {-127.0, "", "-416", "8"}, {1524.0, "", "5000", ""}, {1609.344, "1", "", ""},
-        {0.0254, "", "", "1"},     {12.7, "", "41", "8"},    {0.0253, "", "", "0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.metres);
-        const auto rows = DistanceLabelRows(c.metres, true);
-        EXPECT_EQ(rows[0], c.large);
-        EXPECT_EQ(rows[1], c.medium);
-        EXPECT_EQ(rows[2], c.small);
-    }
+    expectDistanceRows(
+        {
+            {127.0, "", "416", "8"},
+            {254.0, "", "833", "4"},
+            {1270.0, "", "4166", "8"},
+            {-127.0, "", "-416", "8"},
+            {1524.0, "", "5000", ""},
+            {1609.344, "1", "", ""},
+            {0.0254, "", "", "1"},
+            {12.7, "", "41", "8"},
+            {0.0253, "", "", "0"},
+        },
+        true);
 }
 
 TEST(ChartAxesTest, SectionAxesOfDecimetreStepsLabelWholeMetres)

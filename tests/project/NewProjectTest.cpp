@@ -36,6 +36,14 @@ protected:
         return block;
     }
 
+    /** Loads the job site's section "Abschnitt-01" as the open one. */
+    bool openFirstSection(const QString& site)
+    {
+        return LoadProjectFile(globalData(), {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global,
+                               projectCommandHooks())
+            .loaded();
+    }
+
     bool templateSeen = false;
 };
 
@@ -159,9 +167,7 @@ TEST_F(NewProjectTest, ANewSectionTakesTheOpenProjectsHeaderWithoutRecords)
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)}, 3, 3);
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(
-        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-            .loaded());
+    ASSERT_TRUE(openFirstSection(site));
     script.calls.clear();
     script.texts.push_back(QStringLiteral("Nord: Teil"));
     NewSection(projectCommandHooks());
@@ -221,9 +227,7 @@ TEST_F(NewProjectTest, SaveAsWritesACopyWithTheProjectExtensionAndKeepsTheOpenPr
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(
-        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-            .loaded());
+    ASSERT_TRUE(openFirstSection(site));
     const QString out = home.file(QStringLiteral("Ablage/Project"));
     QDir().mkpath(out);
     writeAll(out + QStringLiteral("/Kopie.xqvx"), "taken");
@@ -252,9 +256,7 @@ TEST_F(NewProjectTest, ANewSectionIsTheOneARestartReopensAndCarriesItsOwnKey)
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(
-        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-            .loaded());
+    ASSERT_TRUE(openFirstSection(site));
     g.ProjectKey = ComputeProjectKey(g);
     platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
     script.texts.push_back(QStringLiteral("Abschnitt-02"));
@@ -273,9 +275,7 @@ TEST_F(NewProjectTest, ANewSectionWhoseFileCannotBeWrittenLeavesTheOpenSectionAs
     const QString site = makeSite(QStringLiteral("A"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(
-        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-            .loaded());
+    ASSERT_TRUE(openFirstSection(site));
     g.ProjectKey = ComputeProjectKey(g);
     const QString key = g.ProjectKey;
     platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
@@ -333,9 +333,7 @@ TEST_F(NewProjectTest, ANameNoFolderCanCarryOrThatTheOpenDialogNeverListsKeepsTh
     const QString site = makeSite(QStringLiteral("Offen"));
     writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
     GlobalDataBlock& g = globalData();
-    ASSERT_TRUE(
-        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
-            .loaded());
+    ASSERT_TRUE(openFirstSection(site));
     const QStringList before = treeOf(projectFolder);
 
     const struct

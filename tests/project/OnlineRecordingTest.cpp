@@ -186,14 +186,16 @@ TEST_F(OnlineRecordingTest, ARejectedRecordsFilePastItsBoundIsMovedAsideWholeAnd
     const int64_t bound = SetRejectedRecordsLimit(20000);
     QDir().mkpath(QFileInfo(rejectedPath()).absolutePath());
     const QString old = rejectedPath() + QStringLiteral(".old");
+    auto replaceFile = [this](const QByteArray& bytes) {
+        QFile f(rejectedPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
     // Full is also a file that has room left, but not for one more record.
     for (const auto& [fill, size] : {std::pair{'a', 20000}, std::pair{'b', 19950}}) {
         SCOPED_TRACE(fill);
         const QByteArray full = unknownRecords(size, fill);
-        QFile f(rejectedPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(full);
-        f.close();
+        replaceFile(full);
 
         switches->ToggleRecording();
         ASSERT_TRUE(switches->recording());
@@ -208,11 +210,7 @@ TEST_F(OnlineRecordingTest, ARejectedRecordsFilePastItsBoundIsMovedAsideWholeAnd
         ASSERT_FALSE(switches->recording());
     }
     // Below the bound the file stays and is appended to.
-    const QByteArray below = unknownRecords(19000, 'c');
-    QFile f(rejectedPath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(below);
-    f.close();
+    replaceFile(unknownRecords(19000, 'c'));
     switches->ToggleRecording();
     ASSERT_TRUE(switches->recording());
     EXPECT_EQ(rejectedFile.size(), 19000);
