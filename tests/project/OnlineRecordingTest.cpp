@@ -409,7 +409,7 @@ TEST_F(OnlineRecordingTest, RecordsWhoseAppendFailedReachTheFileWhenRecordingSto
     ProjectFileCodec::Content after;
     ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), after));
     ASSERT_EQ(after.Records.size(), 3u) << "the record the full disk refused is in the file";
-    EXPECT_EQ(after.Records[1].Time, EncodeRecordTime(1, 5, 2024, 12, 0, 2, 0));
+    EXPECT_EQ(int64_t(after.Records[1].Time), EncodeRecordTime(1, 5, 2024, 12, 0, 2, 0));
 
     appendFailures().reset();
     RemoveAllRecords(*data);
