@@ -2,6 +2,8 @@
 
 #include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "mapview/MapRenderer.h"
 #include "project/ProjectFile.h"
 #include "texts/TextTable.h"
 
@@ -227,7 +229,11 @@ void CEinstellbareEndwerteDlg::OnOK()
 {
     if (!StoreEndValue())
         return;
-    mData.AlternativeValues = mLocal;
+    {
+        // The render and recolouring threads read the end values while they paint.
+        PausedDrawing paused(sharedRuntime());
+        mData.AlternativeValues = mLocal;
+    }
     mHooks.saveProject(mData);
     accept();
 }
