@@ -395,26 +395,6 @@ void CalibrationSession::writeActiveFlags()
     });
 }
 
-namespace {
-
-/** The refresh of a layer, except that a line which is no finite number (from a damaged file) keeps the
- * layer's stored line: it would colour every record of the layer and go into the project file. */
-void refreshLayer(const CalibrationRecord& record, LayerEntry& layer)
-{
-    const auto slope = layer.Slope;
-    const auto offset = layer.Offset;
-    const auto calibrated = layer.Calibrated;
-    RefreshLayerFromCalibration(record, layer);
-    for (std::size_t k = 0; k < 10; ++k)
-        if (!std::isfinite(record.Slope[k]) || !std::isfinite(record.Offset[k])) {
-            layer.Slope[k] = slope[k];
-            layer.Offset[k] = offset[k];
-            layer.Calibrated[k] = calibrated[k];
-        }
-}
-
-} // namespace
-
 CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
 {
     const auto pathOf = [this](const QString& name) { return CalibrationFilePath(mData.SiteFolder, name); };
@@ -455,8 +435,8 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
         // The render thread reads the layers' lines under the list's lock while it colours the cells.
         std::lock_guard records(mData.RecordStore.Lock);
         for (int i = 1; i <= static_cast<int>(copies.size()); ++i)
-            refreshLayer(copies[static_cast<std::size_t>(i - 1)].Record,
-                         mData.Layers[static_cast<std::size_t>(i)]);
+            RefreshLayerFromFiniteLines(copies[static_cast<std::size_t>(i - 1)].Record,
+                                        mData.Layers[static_cast<std::size_t>(i)]);
         if (assign)
             mData.Layers[static_cast<std::size_t>(chosen)].CalibrationTitle = chosenName;
     }

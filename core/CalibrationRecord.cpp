@@ -110,6 +110,21 @@ void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& la
     layer.CalibrationDirection = record.TargetDirection;
 }
 
+void RefreshLayerFromFiniteLines(const CalibrationRecord& record, LayerEntry& layer)
+{
+    // Such a line would colour every record of the layer and go into the project file.
+    const auto slope = layer.Slope;
+    const auto offset = layer.Offset;
+    const auto calibrated = layer.Calibrated;
+    RefreshLayerFromCalibration(record, layer);
+    for (std::size_t k = 0; k < 10; ++k)
+        if (!std::isfinite(record.Slope[k]) || !std::isfinite(record.Offset[k])) {
+            layer.Slope[k] = slope[k];
+            layer.Offset[k] = offset[k];
+            layer.Calibrated[k] = calibrated[k];
+        }
+}
+
 bool RefreshLayerFromCalibrationFile(const QString& siteFolder, LayerEntry& layer)
 {
     if (siteFolder.isEmpty() || !IsUsableCalibrationTitle(layer.CalibrationTitle))

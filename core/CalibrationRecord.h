@@ -104,6 +104,10 @@ void SetCalibrationComment(CalibrationRecord& record, const QString& text);
  * layer. */
 void RefreshLayerFromCalibration(const CalibrationRecord& record, LayerEntry& layer);
 
+/** \brief As `RefreshLayerFromCalibration`, except that a line whose slope or offset is no finite number (a
+ * damaged file) keeps the layer's own slope, offset and flag. */
+void RefreshLayerFromFiniteLines(const CalibrationRecord& record, LayerEntry& layer);
+
 /** \brief Refreshes a layer from its own calibration file, as a project load does.
  *
  * Only when the job-site folder is set, the layer's calibration title is a

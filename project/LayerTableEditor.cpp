@@ -101,7 +101,7 @@ void LayerTableEditor::chooseCalibration(const QString& siteFolder, int item, co
     neutral.setNeutralCalibration();
     if (file.size() == CalibrationRecord::Size) {
         if (const auto record = DecodeCalibrationRecord(file.read(CalibrationRecord::Size)))
-            RefreshLayerFromCalibration(*record, neutral);
+            RefreshLayerFromFiniteLines(*record, neutral); // a damaged line stays neutral
     }
     *e = neutral;
 }

@@ -50,8 +50,8 @@ public:
     int calibrationChoiceIndex(const QStringList& choices) const;
 
     /** \brief The user picked `choice` (item 0 = none): sets the title and, for a real title, refreshes the
-     * line from the file (a file that is not exactly 8412 bytes gives the neutral line; one that cannot be
-     * opened changes nothing more).
+     * line from the file (a file that is not exactly 8412 bytes, or a line of it that is no finite number,
+     * gives the neutral line; a file that cannot be opened changes nothing more).
      */
     void chooseCalibration(const QString& siteFolder, int item, const QStringList& choices);
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -244,6 +245,53 @@ TEST_F(EditSchichtDlgTest, CalibrationChoiceListsTheSitesFilesAndRefreshesTheLin
     e = choose(QStringLiteral("Deckschicht_a"));
     EXPECT_EQ(e.Slope[3], 2.5);
     EXPECT_EQ(e.Offset[3], -4.25);
+}
+
+TEST_F(EditSchichtDlgTest, ALineOfTheChosenFileThatIsNoFiniteNumberStaysNeutral)
+{
+    // A file of the right length, damaged in three lines: those keep the neutral line, the rest is taken.
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    CalibrationRecord r{};
+    r.Slope[0] = 2.0;
+    r.Offset[0] = 3.5;
+    r.Computed[0] = 1;
+    r.Slope[1] = nan;
+    r.Computed[1] = 1;
+    r.Offset[2] = inf;
+    r.Computed[2] = 1;
+    r.Slope[3] = -inf;
+    r.Offset[3] = 1.0;
+    r.Slope[4] = 0.5;
+    r.TargetSpeed = 2.5;
+    r.TargetDirection = 2;
+    ASSERT_TRUE(WriteCalibrationFile(CalibrationFilePath(data->SiteFolder, QStringLiteral("damaged")), r));
+    data->Layers[1].Slope.fill(7.0);
+    data->Layers[1].Offset.fill(-2.0);
+
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    QComboBox* combo = dlg.calibrationCombo();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("damaged")));
+    ASSERT_GT(combo->currentIndex(), 0);
+    Q_EMIT combo->activated(combo->currentIndex());
+    dlg.okButton()->click();
+
+    const LayerEntry& e = data->Layers[1];
+    EXPECT_EQ(e.CalibrationTitle, QStringLiteral("damaged"));
+    EXPECT_EQ(e.Slope[0], 2.0);
+    EXPECT_EQ(e.Offset[0], 3.5);
+    EXPECT_EQ(e.Calibrated[0], 1);
+    for (std::size_t k : {1u, 2u, 3u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(e.Slope[k], 1.0);
+        EXPECT_EQ(e.Offset[k], 0.0);
+        EXPECT_EQ(e.Calibrated[k], 0);
+    }
+    EXPECT_EQ(e.Slope[4], 0.5) << "the file's own line";
+    EXPECT_EQ(e.Offset[4], 0.0);
+    EXPECT_EQ(e.CalibrationSpeed, 2.5);
+    EXPECT_EQ(e.CalibrationDirection, 2);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(EditSchichtDlgTest, AStoredCalibrationTitleThatIsNoPlainFileNameIsNeitherOfferedNorOpened)
