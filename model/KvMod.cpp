@@ -38,6 +38,9 @@ void LoadModelSettings() noexcept
     ModelErrorCount = 0;
     try {
         Settings = kvmod::LoadModelSettings(currentFolder(), kvmod::UserDecimalSeparator());
+        // A log that reached its limit takes no line in this run; moved aside, the next line begins it anew.
+        if (Settings.Logging)
+            kvmod::RotateFullModelLog(Settings.LogPath.c_str());
     } catch (...) {
         Settings = kvmod::ModelSettings{}; // out of memory at load: the defaults
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +161,17 @@ void WriteModelLog(const char* path, std::string_view line)
         } while (cut != 0 && errno == EINTR);
     }
     ::close(fd);
+}
+
+void RotateFullModelLog(const char* path)
+{
+    struct stat st = {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) + ModelLogLineCapacity <= ModelLogMaxBytes)
+        return;
+    // When the move fails the full log just takes no further lines.
+    const std::string old = std::string(path) + ".old";
+    ::rename(path, old.c_str());
 }
 
 } // namespace kvmod

@@ -12,7 +12,7 @@ namespace kvmod {
 extern const std::string_view ModelLogHeader;
 
 /** \brief The size the call log may reach: a line that would take it beyond is dropped, so that logging
- * left on cannot fill the disk the projects are stored on. */
+ * left on cannot fill the disk the projects are stored on; the next load moves the full log aside. */
 constexpr std::size_t ModelLogMaxBytes = std::size_t(1) << 30;
 
 /** \brief Room for one data line: 23 values of at most 11 characters, separators and line end. */
@@ -32,5 +32,9 @@ std::size_t FormatModelLogLine(const int32_t* record, const ModelClasses& classe
  * silently. Calls must not overlap.
  */
 void WriteModelLog(const char* path, std::string_view line);
+
+/** \brief Moves a log at `path` that takes no further line aside, as `path` + ".old" (replacing an older
+ * one), so that the next line begins it anew with its header. Runs when the library is loaded. */
+void RotateFullModelLog(const char* path);
 
 } // namespace kvmod

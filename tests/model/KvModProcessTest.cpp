@@ -1,11 +1,13 @@
 // The library's load-time state, settings file and call log: each case runs
 // kvmod_child, which loads the library afresh in a process of its own.
 #include "ModelTestSupport.h"
+#include "model/ModelLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -269,6 +271,34 @@ TEST_F(KvModProcessTest, LogShowsTheClassesAtTheirInclusiveLimits)
     ASSERT_EQ(last.size(), 24);
     EXPECT_EQ(last[16], "0.23");
     EXPECT_EQ(last[17], "2");
+}
+
+TEST_F(KvModProcessTest, LogThatReachedItsLimitIsKeptAsOldAtLoadWhileLogging)
+{
+    const QByteArray line = "840;1;1;200;1;30;1;0;1;2;1;0;1;1680;1200;4750;0.24;2;1;1;866;0;200;\r\n";
+    const qint64 full = qint64(kvmod::ModelLogMaxBytes);
+    for (const bool logging : {true, false}) {
+        SCOPED_TRACE(logging);
+        QTemporaryDir folder;
+        ASSERT_TRUE(writeIni(folder.path(), logging ? "[config]\nlogging=1\n" : "[config]\nlogging=0\n"));
+        const QString path = folder.filePath(QStringLiteral("kvmod_log.csv"));
+        {
+            QFile log(path);
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(log.resize(full));
+        }
+        const ChildRun r = runChild(folder.path(), {TestRecord, TestRecord});
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        if (logging) {
+            EXPECT_EQ(QFileInfo(path + QStringLiteral(".old")).size(), full);
+            ASSERT_EQ(QFileInfo(path).size(), Header.size() + 2 * line.size());
+            EXPECT_EQ(readLog(folder.path()), Header + line + line);
+        } else {
+            // Without logging the library leaves the files alone.
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old")));
+            EXPECT_EQ(QFileInfo(path).size(), full);
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,12 @@ bool writeSizedIni(const QString& folder, const QByteArray& content, qint64 size
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.resize(size);
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 TEST(ModelFileLimitsTest, IntegerSettingWithASecondSignIsNoInteger)
@@ -82,5 +88,46 @@ TEST(ModelFileLimitsTest, LogThatReachedItsLimitTakesNoFurtherLine)
         }
         WriteModelLog(path.toStdString().c_str(), line);
         EXPECT_EQ(QFileInfo(path).size(), c.appended ? c.size + lineSize : c.size);
+    }
+}
+
+TEST(ModelFileLimitsTest, FullLogIsKeptAsOldAndBegunAnewWhenTheLibraryLoads)
+{
+    // Logging left on would otherwise log nothing ever again once the log reached its limit.
+    const QByteArray header(ModelLogHeader.data(), int(ModelLogHeader.size()));
+    const qint64 full = qint64(ModelLogMaxBytes) - qint64(ModelLogLineCapacity) + 1;
+    const struct
+    {
+        qint64 size; // of the log at load
+        bool kept;   // moved aside as kvmod_log.csv.old
+    } cases[] = {
+        {0, false},
+        {full - 1, false},
+        {full, true},
+        {qint64(ModelLogMaxBytes), true},
+        {qint64(ModelLogMaxBytes) * 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("kvmod_log.csv"));
+        const QString old = path + QStringLiteral(".old");
+        {
+            QFile log(path);
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(log.resize(c.size));
+            QFile older(old);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            ASSERT_EQ(older.write("older"), 5);
+        }
+        const std::string native = path.toStdString();
+        RotateFullModelLog(native.c_str());
+        EXPECT_EQ(QFileInfo(old).size(), c.kept ? c.size : 5);
+        WriteModelLog(native.c_str(), "a;\r\n");
+        const QByteArray begunAnew = header + "a;\r\n";
+        ASSERT_EQ(QFileInfo(path).size(), c.kept ? begunAnew.size() : c.size + 4);
+        if (c.kept) {
+            EXPECT_EQ(readAll(path), begunAnew);
+        }
     }
 }
