@@ -76,6 +76,67 @@ TEST(ModelFormulaTest, WorkedExamplesStepByStep)
     EXPECT_EQ(CompactionAfterPass(900, second, 1.0), 915);
 }
 
+TEST(ModelFormulaTest, EachClassPicksItsCoefficientFromTheLayersSet)
+{
+    // One class changed at a time from the lowest ones (nijboer class 2), in both sets: the six coefficients
+    // the model's table gives for it, and the degree after a pass from 50.0 % worked out from them.
+    const struct
+    {
+        int32_t schicht;
+        int32_t inputs[6]; // temp, geschw, zsw, vost, frequenz, BandageBr (BandageDm 1200, Last 4750)
+        double d[6];
+        int32_t verdOut;
+    } cases[] = {
+        {1, {950, 40, 0, 2, 200, 1680}, {0.23, 0.23, 0.24, 0.26, 0.22, 0.26}, 816},
+        {1, {951, 40, 0, 2, 200, 1680}, {0.23, 0.23, 0.24, 0.26, 0.22, 0.26}, 816},
+        {1, {1150, 40, 0, 2, 200, 1680}, {0.25, 0.23, 0.24, 0.26, 0.22, 0.26}, 816},
+        {1, {1250, 40, 0, 2, 200, 1680}, {0.24, 0.23, 0.24, 0.26, 0.22, 0.26}, 816},
+        {1, {1251, 40, 0, 2, 200, 1680}, {0.27, 0.23, 0.24, 0.26, 0.22, 0.26}, 817},
+        {1, {950, 41, 0, 2, 200, 1680}, {0.23, 0.28, 0.24, 0.26, 0.22, 0.26}, 818},
+        {1, {950, 40, 250, 2, 200, 1680}, {0.23, 0.23, 0.26, 0.26, 0.22, 0.26}, 816},
+        {1, {950, 40, 251, 2, 200, 1680}, {0.23, 0.23, 0.30, 0.26, 0.22, 0.26}, 818},
+        {1, {950, 40, 0, 3, 200, 1680}, {0.23, 0.23, 0.24, 0.22, 0.22, 0.26}, 814},
+        {1, {950, 40, 0, 2, 400, 1680}, {0.23, 0.23, 0.24, 0.26, 0.27, 0.26}, 818},
+        {1, {950, 40, 0, 2, 401, 1680}, {0.23, 0.23, 0.24, 0.26, 0.26, 0.26}, 817},
+        {1, {950, 40, 0, 2, 200, 0}, {0.23, 0.23, 0.24, 0.26, 0.22, 0.23}, 815},
+        {2, {950, 40, 0, 2, 200, 1680}, {0.24, 0.30, 0.29, 0.30, 0.29, 0.291666}, 849},
+        {2, {951, 40, 0, 2, 200, 1680}, {0.26, 0.30, 0.29, 0.30, 0.29, 0.291666}, 850},
+        {2, {1150, 40, 0, 2, 200, 1680}, {0.29, 0.30, 0.29, 0.30, 0.29, 0.291666}, 851},
+        {2, {1250, 40, 0, 2, 200, 1680}, {0.30, 0.30, 0.29, 0.30, 0.29, 0.291666}, 851},
+        {2, {1251, 40, 0, 2, 200, 1680}, {0.37, 0.30, 0.29, 0.30, 0.29, 0.291666}, 853},
+        {2, {950, 41, 0, 2, 200, 1680}, {0.24, 0.27, 0.29, 0.30, 0.29, 0.291666}, 848},
+        {2, {950, 40, 250, 2, 200, 1680}, {0.24, 0.30, 0.30, 0.30, 0.29, 0.291666}, 849},
+        {2, {950, 40, 251, 2, 200, 1680}, {0.24, 0.30, 0.29, 0.30, 0.29, 0.291666}, 849},
+        {2, {950, 40, 0, 3, 200, 1680}, {0.24, 0.30, 0.29, 0.29, 0.29, 0.291666}, 849},
+        {2, {950, 40, 0, 2, 400, 1680}, {0.24, 0.30, 0.29, 0.30, 0.30, 0.291666}, 849},
+        {2, {950, 40, 0, 2, 401, 1680}, {0.24, 0.30, 0.29, 0.30, 0.29, 0.291666}, 849},
+        {2, {950, 40, 0, 2, 200, 0}, {0.24, 0.30, 0.29, 0.30, 0.29, 0.291666}, 849},
+    };
+    for (const auto& c : cases) {
+        ModelInputs in;
+        in.VerdIn = 500;
+        in.Ue = 1;
+        in.Schicht = c.schicht;
+        in.Temp = c.inputs[0];
+        in.Geschw = c.inputs[1];
+        in.Zsw = c.inputs[2];
+        in.Vost = c.inputs[3];
+        in.Frequenz = c.inputs[4];
+        in.BandageBr = c.inputs[5];
+        in.BandageDm = 1200;
+        in.Last = 4750;
+        SCOPED_TRACE(testing::Message() << "schicht " << c.schicht << " temp " << in.Temp << " geschw "
+                                        << in.Geschw << " zsw " << in.Zsw << " vost " << in.Vost
+                                        << " frequenz " << in.Frequenz << " BandageBr " << in.BandageBr);
+        double sum = 0.0;
+        for (const double d : c.d)
+            sum += d;
+        const ModelClasses classes = Classify(in);
+        EXPECT_EQ(MeanCoefficient(classes), sum / 6);
+        EXPECT_EQ(CompactionAfterPass(in.VerdIn, classes, 1.0), c.verdOut);
+    }
+}
+
 TEST(ModelFormulaTest, ClassifiersUseInclusiveUpperLimits)
 {
     const struct
