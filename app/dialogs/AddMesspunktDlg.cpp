@@ -24,7 +24,9 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -35,9 +37,11 @@ QString text(std::u16string_view key)
     return DictionaryText(sections::MesspunktManuellDlg, key);
 }
 
-int16_t low16(int64_t v)
+// A typed value beyond the 16-bit field keeps the nearest value it holds, not a wrapped one.
+int16_t nearest16(int64_t v)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
+    return static_cast<int16_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 } // namespace
@@ -260,7 +264,7 @@ void CAddMesspunktDlg::takeTime()
 void CAddMesspunktDlg::takeTyped(QLineEdit* e, int rollerValue, double factor)
 {
     if (const auto v = TypedNumber(e->text()))
-        m_point.RollerValues[static_cast<std::size_t>(rollerValue)] = low16(RoundHalfAway(*v * factor));
+        m_point.RollerValues[static_cast<std::size_t>(rollerValue)] = nearest16(RoundHalfAway(*v * factor));
 }
 
 void CAddMesspunktDlg::OnChangeLatLon()
