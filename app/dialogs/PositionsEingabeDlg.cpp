@@ -495,12 +495,10 @@ void CPositionsEingabeDlg::ShowPointDetails()
     const int machines = g.MachineCount.load();
     if (machines > 0 && (p->Machine >= machines || p->Machine < 0))
         p->Machine = machines - 1;
-    const MachineEntry* machine = p->Machine >= 0 && p->Machine < machines
-                                      ? &g.Machines[static_cast<std::size_t>(p->Machine)]
-                                      : nullptr;
-    mType->setText(machine ? machine->VehicleType : QString());
-    mChassis->setText(machine ? machine->DrumName.left(std::max<qsizetype>(0, machine->DrumName.size() - 1))
-                              : QString());
+    // A copy under the table's lock: the serial receiver may be completing the entry meanwhile.
+    const MachineEntry machine = MachineEntryAt(g, p->Machine);
+    mType->setText(machine.VehicleType);
+    mChassis->setText(machine.DrumName.left(std::max<qsizetype>(0, machine.DrumName.size() - 1)));
     const std::u16string_view directions[3] = {u"RICHTUNG_EGAL:", u"RICHTUNG_VORWAERTS:",
                                                u"RICHTUNG_RUECKWAERTS:"};
     mValues[3]->setText(v[7] >= 0 && v[7] <= 2 ? DictionaryText(sections::Fahrtrichtung, directions[v[7]])

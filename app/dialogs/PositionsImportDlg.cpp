@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <vector>
+
 using namespace MeasuringPointTable;
 
 namespace {
@@ -147,8 +149,10 @@ void CPositionsImportDlg::OnInitDialog()
     const int currentMachine = g.SettingSlots.intAt(ProjectSettings::CurrentMachine);
     for (int i = 1; i < g.LayerCount; ++i)
         mLayers->addItem(g.Layers[static_cast<std::size_t>(i)].Name);
-    for (int i = 1; i < g.MachineCount.load(); ++i)
-        mMachines->addItem(g.Machines[static_cast<std::size_t>(i)].DrumName);
+    // A copy under the table's lock: the serial receiver may be adding or completing a drum meanwhile.
+    const std::vector<MachineEntry> machines = MachineTableCopy(g);
+    for (std::size_t i = 1; i < machines.size(); ++i)
+        mMachines->addItem(machines[i].DrumName);
     mLayers->setCurrentIndex(currentLayer - 1 < mLayers->count() ? currentLayer - 1 : -1);
     mMachines->setCurrentIndex(currentMachine - 1 < mMachines->count() ? currentMachine - 1 : -1);
     m_layer = mLayers->currentIndex() + 1;
