@@ -34,7 +34,11 @@ QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& s
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilter(filter);
     dlg.setDefaultSuffix(suffix);
-    return ask(dlg, proposal);
+    // The dialog adds its suffix only to a name without a dot, and the proposed names hold a date with dots:
+    // the proposal carries the suffix itself.
+    const QString ending = QStringLiteral(".") + suffix;
+    const bool ends = suffix.isEmpty() || proposal.endsWith(ending, Qt::CaseInsensitive);
+    return ask(dlg, ends ? proposal : proposal + ending);
 }
 
 void ShowPointListFull(QWidget* parent)

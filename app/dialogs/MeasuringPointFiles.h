@@ -7,6 +7,7 @@ class QWidget;
 /** \brief The file dialogs of the measuring-point workflows (Qt's own dialog, so the tests can answer it).
  * Each returns the chosen path, empty when cancelled. GUI thread. */
 QString AskOpenFileName(QWidget* parent, const QString& filter, const QString& proposal);
+/** \brief The save dialog proposes `proposal` with "." + `suffix` added unless it ends so already. */
 QString AskSaveFileName(QWidget* parent, const QString& filter, const QString& suffix,
                         const QString& proposal);
 
