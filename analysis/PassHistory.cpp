@@ -81,6 +81,9 @@ QString PassHistory::Text(const MeasuringPoint& point, const GlobalDataBlock& da
             passes.push_back(data.RecordStore.Records.GetAt(*it).Record);
     }
 
+    // The serial receiver completes machine entries while this runs: their strings are read from a copy.
+    const std::vector<MachineEntry> machines = MachineTableCopy(data);
+
     QString text;
     auto previous = static_cast<uint16_t>(paverDegree(layerAt(data, pointLayer)));
     int n = 0;
@@ -88,8 +91,7 @@ QString PassHistory::Text(const MeasuringPoint& point, const GlobalDataBlock& da
         ++n;
         const platform::OleDateTime when = RecordTime(r.Time);
         const LayerEntry* layer = layerAt(data, r.Schicht);
-        const MachineEntry* machine =
-            r.Maschine < data.MachineCount.load() ? &data.Machines[r.Maschine] : nullptr;
+        const MachineEntry* machine = r.Maschine < machines.size() ? &machines[r.Maschine] : nullptr;
 
         ModelRecord m;
         m[0] = previous;

@@ -11,7 +11,10 @@
 #include <QLibrary>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -184,4 +187,29 @@ TEST_F(PassHistoryTest, APositionListBecomesNumberedPointsWithTheirHistories)
     EXPECT_EQ(PositionList::Report({}, *data, history({}), 1.0),
               QStringLiteral("[Project]\r\n\tName:\t\tKommentar\r\n[Version]\r\n\tName:\t\t2.0\r\n"
                              "[Vorhandene Positionsdaten]\r\n"));
+}
+
+// The serial receiver completes machine entries under the record list's lock while the history is written
+// (the editor's report runs while Online): the drum name comes from a copy, never from an entry half written.
+TEST_F(PassHistoryTest, TheDrumNameIsNeverReadWhileTheReceiverWritesTheEntry)
+{
+    std::atomic<bool> locked{false};
+    std::thread receiver;
+    const QString text = history([&](ModelRecord& r) {
+                             if (!receiver.joinable()) {
+                                 receiver = std::thread([&] {
+                                     std::lock_guard lock(data->RecordStore.Lock);
+                                     data->Machines[1].DrumName = QStringLiteral("(being written)");
+                                     locked.store(true);
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                     data->Machines[1].DrumName = QStringLiteral("4712F");
+                                 });
+                                 while (!locked.load())
+                                     std::this_thread::yield();
+                             }
+                             r[ModelRecord::VerdOut] = 900;
+                             return 0;
+                         }).Text(pointOnLayer2(), *data);
+    receiver.join();
+    EXPECT_EQ(valueAfter(text, QStringLiteral("22 Walze: "), 0), QStringLiteral("4711F"));
 }
