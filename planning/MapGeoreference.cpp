@@ -113,6 +113,10 @@ QPoint MapToBitmapPixel(double longitude, double latitude, const MapGeoreference
     Polar p = ToPolar(east, north);
     p.Angle -= geo.Angle;
     const auto [dx, dy] = FromPolar(p.Radius, p.Angle);
+    // A distance beyond the range of doubles turns into no number, which would round to pixel 0: such a
+    // position lies beyond every bitmap.
+    if (std::isnan(dx) || std::isnan(dy))
+        return {PixelLimit, PixelLimit};
     return {RoundToPixel(geo.BaseX + dx), RoundToPixel(geo.BaseY + dy)};
 }
 

@@ -144,6 +144,34 @@ TEST(MapRenderingTest, MapsOutsideTheWindowOrEmptyPaintNothing)
     RenderBackgroundMap(*tiny.State, patternMap(), geoAtCentre(0.0));
 }
 
+TEST(MapRenderingTest, ADescriptionBeyondTheRangeOfNumbersPaintsNothing)
+{
+    // Values a damaged description may hold: the distances to the window overflow to infinity, and the
+    // turn of an infinite vector is no number. Such a map lies beyond every window, it never floods one.
+    struct Case
+    {
+        const char* legend;
+        double longitude;
+        double latitude;
+        double pixelsPerMetre;
+    };
+    const Case cases[] = {{"reference far beyond the earth", 1e308, 1e308, 1.0},
+                          {"reference far beyond, negative", -1e308, -1e308, 1.0},
+                          {"largest scale", kLon0, kLat0, 1.7e308}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MapGeoreference g = geoAtCentre(c.pixelsPerMetre);
+        g.BaseLongitude = c.longitude;
+        g.BaseLatitude = c.latitude;
+        TestWindow w(100, 80, 1000, 15.0, 20.0);
+        RenderBackgroundMap(*w.State, patternMap(), g);
+        EXPECT_EQ(w.painted(), 0);
+        const auto [longitude, latitude] = at(15.0, 20.0);
+        const QPoint p = MapToBitmapPixel(longitude, latitude, g);
+        EXPECT_TRUE(p.x() >= 40 || p.x() < 0 || p.y() >= 30 || p.y() < 0) << p.x() << ", " << p.y();
+    }
+}
+
 // --- The listed maps -----------------------------------------------------------------------------
 
 class BackgroundMapsTest : public ::testing::Test
