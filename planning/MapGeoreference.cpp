@@ -105,7 +105,7 @@ bool WriteMapHeader(const QString& basePath, const MapGeoreference& geo)
                                          FormatMapHeader(geo));
 }
 
-QPoint MapToBitmapPixel(double longitude, double latitude, const MapGeoreference& geo)
+QPointF MapToBitmapPoint(double longitude, double latitude, const MapGeoreference& geo)
 {
     const double east = std::cos(geo.BaseLatitude * RadiansPerDegree) * (longitude - geo.BaseLongitude) *
                         geo.PixelsPerMetre / DegreesLatitudePerMetre;
@@ -113,11 +113,17 @@ QPoint MapToBitmapPixel(double longitude, double latitude, const MapGeoreference
     Polar p = ToPolar(east, north);
     p.Angle -= geo.Angle;
     const auto [dx, dy] = FromPolar(p.Radius, p.Angle);
+    return {geo.BaseX + dx, geo.BaseY + dy};
+}
+
+QPoint MapToBitmapPixel(double longitude, double latitude, const MapGeoreference& geo)
+{
+    const QPointF p = MapToBitmapPoint(longitude, latitude, geo);
     // A distance beyond the range of doubles turns into no number, which would round to pixel 0: such a
     // position lies beyond every bitmap.
-    if (std::isnan(dx) || std::isnan(dy))
+    if (std::isnan(p.x()) || std::isnan(p.y()))
         return {PixelLimit, PixelLimit};
-    return {RoundToPixel(geo.BaseX + dx), RoundToPixel(geo.BaseY + dy)};
+    return {RoundToPixel(p.x()), RoundToPixel(p.y())};
 }
 
 MapGeoreference WithReferenceAt(const MapGeoreference& geo, double longitude, double latitude)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QStringView>
 
@@ -63,6 +64,10 @@ int32_t ReadMapHeader(const QString& basePath, MapGeoreference& geo);
  * description); false when it could not be written. Any thread.
  */
 bool WriteMapHeader(const QString& basePath, const MapGeoreference& geo);
+
+/** \brief The bitmap position (column, row from the bottom) at a position (degrees), not rounded: NaN when
+ * the distance is beyond the range of doubles. */
+QPointF MapToBitmapPoint(double longitude, double latitude, const MapGeoreference& geo);
 
 /** \brief The bitmap pixel (column, row from the bottom) at a position (degrees), rounded half away from
  * zero; it may lie outside the bitmap. Held within +-2^24 like window pixels.

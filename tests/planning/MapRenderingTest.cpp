@@ -144,6 +144,28 @@ TEST(MapRenderingTest, MapsOutsideTheWindowOrEmptyPaintNothing)
     RenderBackgroundMap(*tiny.State, patternMap(), geoAtCentre(0.0));
 }
 
+TEST(MapRenderingTest, SeenFromFarAwayAMapStillLiesWhereItIs)
+{
+    // A window of 2000 km across (2 km per pixel) shows a map 200 km east and 100 km north of its centre, at
+    // 20 bitmap pixels per metre: the window's corners lie some 2 * 10^7 bitmap pixels from the map's
+    // reference, beyond what a window pixel can hold. The map, less than a window pixel, is where it is.
+    MapGeoreference g = geoAtCentre(20.0);
+    std::tie(g.BaseLongitude, g.BaseLatitude) = at(100000.0, 200000.0);
+    for (const double rotation : {NorthUpRotation, 0.0}) {
+        SCOPED_TRACE(rotation);
+        TestWindow w(1000, 800, 8000000, 0.0, 0.0, rotation, 4000.0);
+        RenderBackgroundMap(*w.State, patternMap(), g);
+        const QPoint expected = LatLonToPixel(*w.State, g.BaseLongitude, g.BaseLatitude);
+        ASSERT_GE(w.painted(), 1);
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 1000; ++x)
+                if (w.pixel(x, y) != kWhite) {
+                    EXPECT_LE(std::abs(x - expected.x()), 1) << x << ", " << y;
+                    EXPECT_LE(std::abs(y - expected.y()), 1) << x << ", " << y;
+                }
+    }
+}
+
 TEST(MapRenderingTest, ADescriptionBeyondTheRangeOfNumbersPaintsNothing)
 {
     // Values a damaged description may hold: the distances to the window overflow to infinity, and the
