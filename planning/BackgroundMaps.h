@@ -52,7 +52,8 @@ public:
      *
      * The base path is `hlkPath` up to its last "."; its description is read
      * and, when incomplete, written back with the defaults for what was
-     * missing, so a map without description gets one. The bitmap's headers
+     * missing, so a map without description gets one; one that is there but
+     * cannot be read is left as it is. The bitmap's headers
      * are checked against the file's length. When accepted and `add` is
      * true, the base path is appended unless it is listed already. GUI
      * thread.

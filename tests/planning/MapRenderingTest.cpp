@@ -3,6 +3,7 @@
 #include "BitmapTestSupport.h"
 #include "planning/BackgroundMaps.h"
 #include "planning/MapBitmap.h"
+#include "platform/TextFiles.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +307,20 @@ TEST_F(BackgroundMapsTest, LoadingChecksTheBitmapListsItOnceAndGivesItADescripti
     EXPECT_EQ(maps.LoadMapBitmap(home.file(QStringLiteral("missing.hlk")), true), 0);
     EXPECT_EQ(maps.count(), 1);
     EXPECT_EQ(ReadMapHeader(rle, g), 1);
+}
+
+TEST_F(BackgroundMapsTest, ADescriptionThatCannotBeReadIsNeverReplacedByTheDefaults)
+{
+    // A description too large to be taken in, its placement at its start: loading and drawing the map do
+    // not know what it holds, so they leave it as it is rather than write the defaults over it.
+    const QString base = home.file(QStringLiteral("big"));
+    ASSERT_TRUE(writeFile(base + QStringLiteral(".hlk"), solid(kRed)));
+    QByteArray text = FormatMapHeader(geoAtCentre(1.0));
+    text.append(QByteArray(static_cast<qsizetype>(platform::MaxSettingsFileBytes), ' '));
+    ASSERT_TRUE(writeFile(base + QStringLiteral(".hdr"), text));
+
+    EXPECT_EQ(maps.LoadMapBitmap(base + QStringLiteral(".hlk"), true), 1);
+    TestWindow w(100, 80, 1000, 15.0, 20.0);
+    EXPECT_TRUE(maps.drawInto(*w.State));
+    EXPECT_TRUE(readFile(base + QStringLiteral(".hdr")) == text) << "the description was replaced";
 }
