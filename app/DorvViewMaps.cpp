@@ -144,7 +144,9 @@ void CDorvView::EndMapEdit()
     if (PlainYesNo(this, QApplication::applicationName(), question))
         return; // the edits are in the description already
     const QString base = MapEditBase;
-    if (!base.isEmpty() && !WriteMapHeader(base, MapGeoreferenceBackup))
+    // A description still unreadable took no edit (an edit writes it whole): there is nothing to undo, and
+    // the backup holds only the defaults.
+    if (!base.isEmpty() && !MapHeaderUnreadable(base) && !WriteMapHeader(base, MapGeoreferenceBackup))
         WarnDescriptionsNotWritten({base + QStringLiteral(".hdr")});
     ReapplyBothViews();
 }

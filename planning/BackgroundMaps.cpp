@@ -2,9 +2,6 @@
 
 #include "core/GraphicWindowState.h"
 #include "planning/MapRendering.h"
-#include "platform/TextFiles.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -14,20 +11,11 @@ QString basePathOf(const QString& path)
     return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path;
 }
 
-// A description that is there but cannot be taken in (no permission, far too large): what it holds is not
-// known, and the placement it may hold must not be written over.
-bool presentButUnreadable(const QString& basePath)
-{
-    const QString path = basePath + QString::fromUtf16(MapDescription::DescriptionExtension);
-    QByteArray bytes;
-    return QFileInfo::exists(path) && !platform::readWholeFile(path, bytes, platform::MaxSettingsFileBytes);
-}
-
 // The description of a map, written back with the defaults for what did not read.
 MapGeoreference readDescription(const QString& basePath)
 {
     MapGeoreference geo;
-    if (ReadMapHeader(basePath, geo) == 0 && !presentButUnreadable(basePath))
+    if (ReadMapHeader(basePath, geo) == 0 && !MapHeaderUnreadable(basePath))
         WriteMapHeader(basePath, geo);
     return geo;
 }

@@ -9,6 +9,8 @@
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
+#include <QFileInfo>
+
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -97,6 +99,13 @@ int32_t ReadMapHeader(const QString& basePath, MapGeoreference& geo)
     platform::readWholeFile(basePath + QString::fromUtf16(MapDescription::DescriptionExtension), bytes,
                             platform::MaxSettingsFileBytes);
     return ParseMapHeader(platform::decodeTextFile(bytes), geo) ? 1 : 0;
+}
+
+bool MapHeaderUnreadable(const QString& basePath)
+{
+    const QString path = basePath + QString::fromUtf16(MapDescription::DescriptionExtension);
+    QByteArray bytes;
+    return QFileInfo::exists(path) && !platform::readWholeFile(path, bytes, platform::MaxSettingsFileBytes);
 }
 
 bool WriteMapHeader(const QString& basePath, const MapGeoreference& geo)

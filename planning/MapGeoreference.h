@@ -60,6 +60,11 @@ bool ParseMapHeader(QStringView text, MapGeoreference& geo);
  */
 int32_t ReadMapHeader(const QString& basePath, MapGeoreference& geo);
 
+/** \brief Whether `basePath` + ".hdr" is there but cannot be read (no permission, far too large to be a
+ * description). What it holds is unknown: the defaults are never written over it. Any thread.
+ */
+bool MapHeaderUnreadable(const QString& basePath);
+
 /** \brief Writes `geo` to `basePath` + ".hdr", replacing the file whole (a crash leaves the old or the new
  * description); false when it could not be written. Any thread.
  */
