@@ -5,7 +5,9 @@
 #include "export/OnlineExport.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 constexpr int kWaitStepMs = 20;
@@ -57,11 +59,22 @@ bool ExportFeed::open(const QString& host, uint16_t port, ExportProgress& progre
     mSent = 0;
     mSocket = std::make_unique<QTcpSocket>();
     mSocket->setReadBufferSize(kReadBufferBytes);
+    // The socket's own wait for the connection ends the attempt when it runs out, so a short one would
+    // give up on any receiver farther away than the loopback: the connection comes up in short runs of a
+    // local event loop instead, with dispatches and looks at the cancel flag between them.
+    QEventLoop wait;
+    QTimer step;
+    step.setSingleShot(true);
+    QObject::connect(&step, &QTimer::timeout, &wait, &QEventLoop::quit);
+    QObject::connect(mSocket.get(), &QAbstractSocket::connected, &wait, &QEventLoop::quit);
+    QObject::connect(mSocket.get(), &QAbstractSocket::errorOccurred, &wait, &QEventLoop::quit);
     mSocket->connectToHost(host.trimmed(), port);
     QElapsedTimer t;
     t.start();
     while (mSocket->state() != QAbstractSocket::ConnectedState) {
-        if (mSocket->waitForConnected(kWaitStepMs))
+        step.start(kWaitStepMs);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        if (mSocket->state() == QAbstractSocket::ConnectedState)
             break;
         if (mSocket->state() == QAbstractSocket::UnconnectedState)
             return fail(mSocket->errorString());

@@ -514,3 +514,72 @@ TEST(ExportFeedTest, AReplyFloodIsTakenInNoFasterThanTheFeedReadsIt)
     // The socket buffers of the two ends hold a few ten megabytes at most.
     EXPECT_LT(flooded.load(), int64_t{128} << 20);
 }
+
+TEST(ExportFeedTest, AConnectionThatTakesLongerThanOneWaitStepIsWaitedForUntilItsTimeOut)
+{
+    // A listener whose queue is full drops the feed's connection request and the system asks again a moment
+    // later, as a receiver across a network answers late. The feed must wait for the whole connect time-out
+    // (or a cancel), not give up after its first short wait.
+    struct Case
+    {
+        const char* legend;
+        bool emptyQueue; //!< the queue is emptied while the feed waits, so the repeated request gets through
+        bool cancel;
+        int connectMs;
+        QString error; //!< empty: the feed opens
+    };
+    const Case cases[] = {
+        {"a receiver that accepts late", true, false, 10000, QString()},
+        {"a receiver that never accepts", false, false, 300, QStringLiteral("connect timeout")},
+        {"a cancel while connecting", false, true, 60000, QStringLiteral("cancelled")},
+    };
+    /** Empties the listener's queue at the feed's first dispatch, or cancels there. */
+    class ConnectProgress : public FeedProgress
+    {
+    public:
+        ConnectProgress(int listener, const Case& c) : mListener(listener), mCase(c) {}
+        ~ConnectProgress() override
+        {
+            if (mTaken >= 0)
+                ::close(mTaken);
+        }
+        void pump() override
+        {
+            if (mCase.cancel)
+                cancel = true;
+            if (!mCase.emptyQueue || mTaken >= 0)
+                return;
+            ::fcntl(mListener, F_SETFL, O_NONBLOCK);
+            mTaken = ::accept(mListener, nullptr, nullptr);
+        }
+
+    private:
+        int mListener;
+        const Case& mCase;
+        int mTaken = -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(listener, 0), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "fills the queue";
+
+        ConnectProgress progress(listener, c);
+        ExportFeed feed;
+        feed.setTimeouts(c.connectMs, kReplyMs);
+        const bool opened = feed.open(QStringLiteral("127.0.0.1"), ntohs(a.sin_port), progress);
+        EXPECT_EQ(opened, c.error.isEmpty());
+        EXPECT_EQ(feed.isOpen(), c.error.isEmpty());
+        EXPECT_EQ(feed.error().toStdString(), c.error.toStdString());
+        feed.close();
+        ::close(filler);
+        ::close(listener);
+    }
+}
