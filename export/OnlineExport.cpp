@@ -23,13 +23,14 @@ QString signedColour(uint32_t colourRef)
     return QString::number(static_cast<int32_t>(ColorToArgb(colourRef)));
 }
 
-// Truncated toward zero, then the low 16 bits as a signed number; NaN gives 0.
+// Scaled as the float it is stored in, truncated toward zero, then the low 16 bits as a signed number; NaN
+// gives 0. In double, a typed 2.3 (2.29999995f) times 10 would be cut to 22.
 int16_t paletteLimit(float value, int scale)
 {
-    const double v = static_cast<double>(value) * scale;
+    const float v = value * static_cast<float>(scale);
     if (!(v == v))
         return 0;
-    const double t = std::trunc(v);
+    const double t = std::trunc(static_cast<double>(v));
     constexpr double lo = std::numeric_limits<int32_t>::min();
     constexpr double hi = std::numeric_limits<int32_t>::max();
     const int32_t whole = static_cast<int32_t>(t < lo ? lo : (t > hi ? hi : t));

@@ -145,6 +145,33 @@ TEST(OnlineExportTest, TemperaturePaletteFallsBackToLegendTenAndLimitsWrapAsShor
     EXPECT_EQ(g[39], QStringLiteral("0"));
 }
 
+TEST(OnlineExportTest, PaletteLimitsAreTheTypedValuesInTenths)
+{
+    // Many decimals lie just below their float (2.3 is 2.29999995f): times ten as a float they are whole
+    // again, and the receiver gets the tenths the user typed.
+    struct Case
+    {
+        float limit;
+        int scale;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {0.7f, 10, "7"},     {2.3f, 10, "23"},  {-2.3f, 10, "-23"}, {80.3f, 10, "803"}, {4.6f, 10, "46"},
+        {-3.99f, 10, "-39"}, {2.29f, 10, "22"}, {17.5f, 10, "175"}, {2.3f, 1, "2"},     {-0.7f, 1, "0"},
+    };
+    auto d = makeProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " x " << c.scale);
+        LegendPalette p = d->LegendPalettes[1];
+        p.MinValue = c.limit;
+        p.MaxValue = c.limit;
+        const QStringList f = OnlineExport::PaletteSentence(kKey, u"ZSW", p, c.scale).split(QLatin1Char(','));
+        ASSERT_EQ(f.size(), 41);
+        EXPECT_EQ(f[39].toStdString(), c.sent);
+        EXPECT_EQ(f[40].toStdString(), c.sent);
+    }
+}
+
 TEST(OnlineExportTest, RecordSentenceHasItsTwentySevenValuesAndEscapesNames)
 {
     auto d = makeProject();
