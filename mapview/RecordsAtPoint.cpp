@@ -45,6 +45,12 @@ bool looksUp(const GlobalDataBlock& data, const MeasurementRecord& r, int layer)
 {
     if (layer >= 0 && r.Schicht != layer)
         return false;
+    // A position that is no finite number (a damaged file) lies nowhere, as the map windows never paint it;
+    // its pixel would round to the test pixel.
+    const double latitude = r.Latitude;
+    const double longitude = r.Longitude;
+    if (!(std::isfinite(latitude) && std::isfinite(longitude)))
+        return false;
     return r.Schicht < data.LayerCount && r.Maschine < data.MachineCount.load(std::memory_order_relaxed);
 }
 
