@@ -37,18 +37,26 @@ WindowView ZoomStepView(const GraphicWindowState& s, bool inwards)
 {
     using namespace ChartRange;
     WindowView v = s.View;
+    // A range grown past what a double holds would turn into no number on the way back in: such a step
+    // leaves that range as it is.
     if (s.WindowType == WindowTypes::SectionChart) {
         auto& r = v.SectionRange;
         for (const int lo : {XMin, YMin}) {
             const double d = (r[lo + 1] - r[lo]) / (inwards ? 5.0 : 3.0);
-            r[lo] += inwards ? d : -d;
-            r[lo + 1] -= inwards ? d : -d;
+            const double from = r[lo] + (inwards ? d : -d);
+            const double to = r[lo + 1] - (inwards ? d : -d);
+            if (std::isfinite(from) && std::isfinite(to) && std::isfinite(to - from)) {
+                r[lo] = from;
+                r[lo + 1] = to;
+            }
         }
         return v;
     }
     if (s.WindowType == WindowTypes::Histogram) {
         auto& r = v.HistogramRange;
-        r[YMax] += inwards ? -r[YMax] / 5.0 : r[YMax] / 4.0;
+        const double top = r[YMax] + (inwards ? -r[YMax] / 5.0 : r[YMax] / 4.0);
+        if (std::isfinite(top))
+            r[YMax] = top;
         r[YMin] = 0.0;
         return v;
     }

@@ -39,7 +39,8 @@ int ZoomTargetWindow(int activeWindow, bool splitScreen);
  *
  * Section chart: each range loses a fifth on both sides inwards and gains
  * a third outwards. Histogram: the y maximum loses a fifth inwards, gains a
- * quarter outwards; the y minimum becomes 0.
+ * quarter outwards; the y minimum becomes 0. A range that would grow beyond
+ * what a double holds stays as it is.
  */
 WindowView ZoomStepView(const GraphicWindowState& s, bool inwards);
 
