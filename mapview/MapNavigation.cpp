@@ -211,10 +211,15 @@ WindowView ChartDragView(const GraphicWindowState& s, QPoint press, QPoint relea
         r[YMin] = std::min(y0, y1);
         r[YMax] = std::max(y0, y1);
     } else {
-        r[XMin] -= x1 - x0;
-        r[XMax] -= x1 - x0;
-        r[YMin] -= y1 - y0;
-        r[YMax] -= y1 - y0;
+        // As the zoom steps: a shift past what a double holds leaves that range where it is.
+        for (const auto& [lo, shift] : {std::pair{XMin, x1 - x0}, std::pair{YMin, y1 - y0}}) {
+            const double from = r[lo] - shift;
+            const double to = r[lo + 1] - shift;
+            if (std::isfinite(from) && std::isfinite(to) && std::isfinite(to - from)) {
+                r[lo] = from;
+                r[lo + 1] = to;
+            }
+        }
     }
     return v;
 }

@@ -65,3 +65,29 @@ TEST(ChartZoomLimitsTest, ChartsZoomedFarOutComeBackWhenZoomedIn)
         EXPECT_LE(range()[YMax] - range()[YMin], 0.02) << "and in again";
     }
 }
+
+TEST(ChartZoomLimitsTest, ASectionChartZoomedFarOutAndDraggedComesBackWhenZoomedIn)
+{
+    using namespace ChartRange;
+    GraphicWindowState s;
+    s.WindowType = WindowTypes::SectionChart;
+    s.RasterWidth = 400;
+    s.RasterHeight = 300;
+    WindowView v;
+    v.SectionRange = {0.0, 15.0, 10.0, 25.0, 0.0, 0.0};
+    DeriveWindowView(s, v, kDisplayPixelsPerMetre);
+    for (int i = 0; i < 5000; ++i)
+        DeriveWindowView(s, ZoomStepView(s, false), kDisplayPixelsPerMetre);
+    // The hand across the whole window, both ways, a few times.
+    for (int i = 0; i < 3; ++i) {
+        DeriveWindowView(s, ChartDragView(s, QPoint(399, 299), QPoint(0, 0), false), kDisplayPixelsPerMetre);
+        DeriveWindowView(s, ChartDragView(s, QPoint(0, 0), QPoint(399, 299), false), kDisplayPixelsPerMetre);
+        DeriveWindowView(s, ChartDragView(s, QPoint(0, 0), QPoint(399, 299), false), kDisplayPixelsPerMetre);
+    }
+    EXPECT_TRUE(finiteLimits(s.View.SectionRange))
+        << "dragged: " << s.View.SectionRange[XMin] << " " << s.View.SectionRange[XMax];
+    for (int i = 0; i < 5000; ++i)
+        DeriveWindowView(s, ZoomStepView(s, true), kDisplayPixelsPerMetre);
+    EXPECT_TRUE(finiteLimits(s.View.SectionRange))
+        << "back in: " << s.View.SectionRange[XMin] << " " << s.View.SectionRange[XMax];
+}
