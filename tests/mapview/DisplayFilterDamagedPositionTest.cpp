@@ -1,7 +1,7 @@
-// Records whose position is no number (a damaged project file) pass the
-// filter like any other, but they cannot say where the data lies: the extent
-// of the shown records, which zoom to data and the histogram of all data
-// start from, comes from the positions that are numbers.
+// Records whose position is no number or lies off the globe (a damaged
+// project file) pass the filter like any other, but they cannot say where
+// the data lies: the extent of the shown records, which zoom to data and the
+// histogram of all data start from, comes from the positions on the globe.
 #include "mapview/DisplayFilter.h"
 
 #include "MapTestSupport.h"
@@ -28,7 +28,11 @@ TEST(DisplayFilterDamagedPositionTest, TheExtentComesFromThePositionsThatAreNumb
     const Case cases[] = {{"latitude NaN", nan, kLon0},
                           {"longitude NaN", kLat0, nan},
                           {"latitude infinite", inf, kLon0},
-                          {"longitude minus infinite", kLat0, -inf}};
+                          {"longitude minus infinite", kLat0, -inf},
+                          {"latitude far off the globe", 1.5e150, kLon0},
+                          {"longitude far off the globe", kLat0, -3.0e200},
+                          {"latitude beyond the pole", 95.0, kLon0},
+                          {"longitude beyond the date line", kLat0, 181.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<GlobalDataBlock> data = makeProject();
