@@ -50,7 +50,9 @@ bool OnlineExportFile::openLocked(const QDateTime& time)
     for (int n = 1; n <= 1000; ++n) {
         const QString path = n == 1 ? name : stem + QStringLiteral("_%1.txt").arg(n);
         auto file = std::make_unique<QFile>(path);
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Unbuffered: a sentence a full disk cut short is taken back whole, and no rest of it is left in a
+        // buffer for a later write or the close to append.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             mFile = std::move(file);
             mRows = 0;
             mSeconds = 0;
@@ -103,9 +105,12 @@ bool OnlineExportFile::write(QStringView text)
     if (!mFile)
         return false;
     const QByteArray bytes = platform::toUtf16Le(text);
-    if (mFile->write(bytes) != bytes.size())
-        return false;
-    return mFile->flush();
+    const qint64 before = mFile->size();
+    if (mFile->write(bytes) == bytes.size())
+        return true;
+    // Readers take the file sentence by sentence: the part that reached the disk goes again.
+    mFile->resize(before);
+    return false;
 }
 
 bool OnlineExportFile::countRow(const QDateTime& time)
