@@ -41,20 +41,22 @@ TEST(OnlineExportFullDiskTest, AFileFilledUpMidSentenceKeepsOnlyItsWholeSentence
     ASSERT_TRUE(file.open(disk.folder(), QStringLiteral("Site"), QStringLiteral("A"),
                           QDateTime(QDate(2026, 12, 20), QTime(10, 0, 0))));
     const QString path = file.path();
-    // 600 bytes as UTF-16: no page or limit of the small disk falls on a sentence's end.
+    // 604 bytes as UTF-16: no page or limit of the small disk falls on a sentence's end.
     const QString sentence =
         QStringLiteral("$POREC,") + QString(290, QLatin1Char('x')) + QStringLiteral("*00\r\n");
     ASSERT_TRUE(file.write(sentence));
     int whole = 1;
-    disk.leaveRoom(path, 1500);
-    bool failed = false;
-    for (int i = 0; i < 100 && !failed; ++i) {
-        if (file.write(sentence))
+    // Writes until the disk, left with a little room, takes a sentence no more.
+    const auto fillUp = [&] {
+        disk.leaveRoom(path, 1500);
+        for (int i = 0; i < 100; ++i) {
+            if (!file.write(sentence))
+                return true;
             ++whole;
-        else
-            failed = true;
-    }
-    ASSERT_TRUE(failed) << "the disk never filled up";
+        }
+        return false;
+    };
+    ASSERT_TRUE(fillUp()) << "the disk never filled up";
     expectWholeSentences(path, sentence, whole, "while the disk is full");
 
     // Space comes back: writing goes on after the last whole sentence.
@@ -64,15 +66,7 @@ TEST(OnlineExportFullDiskTest, AFileFilledUpMidSentenceKeepsOnlyItsWholeSentence
     expectWholeSentences(path, sentence, whole, "after space came back");
 
     // Full again, and the file closed (a roll, the end of Online) before space comes back.
-    disk.leaveRoom(path, 1500);
-    failed = false;
-    for (int i = 0; i < 100 && !failed; ++i) {
-        if (file.write(sentence))
-            ++whole;
-        else
-            failed = true;
-    }
-    ASSERT_TRUE(failed) << "the disk never filled up again";
+    ASSERT_TRUE(fillUp()) << "the disk never filled up again";
     file.countRow(); // a file without rows is deleted when it closes
     file.close();
     disk.free();
