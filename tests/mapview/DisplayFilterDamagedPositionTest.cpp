@@ -17,23 +17,12 @@ using namespace maptest;
 
 TEST(DisplayFilterDamagedPositionTest, TheExtentComesFromThePositionsThatAreNumbers)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case
-    {
-        const char* name;
-        double latitude;
-        double longitude;
-    };
-    const Case cases[] = {{"latitude NaN", nan, kLon0},
-                          {"longitude NaN", kLat0, nan},
-                          {"latitude infinite", inf, kLon0},
-                          {"longitude minus infinite", kLat0, -inf},
-                          {"latitude far off the globe", 1.5e150, kLon0},
-                          {"longitude far off the globe", kLat0, -3.0e200},
-                          {"latitude beyond the pole", 95.0, kLon0},
-                          {"longitude beyond the date line", kLat0, 181.0}};
-    for (const Case& c : cases) {
+    std::vector<DamagedPosition> cases = positionsNoNumber();
+    cases.insert(cases.end(), {{"latitude far off the globe", 1.5e150, kLon0},
+                               {"longitude far off the globe", kLat0, -3.0e200},
+                               {"latitude beyond the pole", 95.0, kLon0},
+                               {"longitude beyond the date line", kLat0, 181.0}});
+    for (const DamagedPosition& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<GlobalDataBlock> data = makeProject();
         FilterSettings filter; // off: the records of the current layer are shown

@@ -15,13 +15,34 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace maptest {
 
 constexpr double kLat0 = 50.0;
 constexpr double kLon0 = 11.0;
 constexpr double kDisplayPixelsPerMetre = 2500.0; // zoom 250 gives 10 pixels per metre
+
+// A record position a damaged project file can hold.
+struct DamagedPosition
+{
+    const char* name;
+    double latitude;
+    double longitude;
+};
+
+// Positions that are no finite number, with the other coordinate in the field.
+inline std::vector<DamagedPosition> positionsNoNumber()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    return {{"latitude NaN", nan, kLon0},
+            {"longitude NaN", kLat0, nan},
+            {"latitude infinite", inf, kLon0},
+            {"longitude minus infinite", kLat0, -inf}};
+}
 
 // Default legend colour series (0x00BBGGRR), class 0 first.
 inline constexpr std::array<uint32_t, 18> kSeriesA{

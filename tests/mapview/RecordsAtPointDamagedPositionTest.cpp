@@ -15,20 +15,12 @@ TEST(RecordsAtPointDamagedPositionTest, ARecordWithoutAPositionIsAtNoPoint)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case
-    {
-        const char* name;
-        double latitude;
-        double longitude;
-    };
-    const Case cases[] = {{"latitude NaN", nan, kLon0},
-                          {"longitude NaN", kLat0, nan},
-                          {"both NaN", nan, nan},
-                          {"latitude infinite", inf, kLon0},
-                          {"both infinite", inf, -inf}};
+    std::vector<DamagedPosition> cases = positionsNoNumber();
+    cases.push_back({"both NaN", nan, nan});
+    cases.push_back({"both infinite", inf, -inf});
     const PointQueryFrame frame{800, 600, NorthUpRotation, kDisplayPixelsPerMetre};
     const double east30 = 30.0 / (std::cos(kLat0 * RadiansPerDegree) * MetresPerDegreeLatitude);
-    for (const Case& c : cases) {
+    for (const DamagedPosition& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<GlobalDataBlock> data = makeProject();
         FilterSettings filter;
