@@ -61,6 +61,7 @@ QString LimitDictionaryText(QString text)
     if (text[keep - 1].isHighSurrogate() && text[keep].isLowSurrogate())
         --keep; // never half a character
     text.truncate(keep);
+    text.squeeze(); // the cut keeps the whole line's allocation otherwise, once per key that reads it
     return text;
 }
 

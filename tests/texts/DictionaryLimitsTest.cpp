@@ -103,3 +103,27 @@ TEST_F(DictionaryLimitsTest, AFileLargerThanAnyDictionaryIsNotReadAndGivesTheGer
     LoadDictionary(path);
     EXPECT_EQ(appTexts().CurrentTexts, appTexts().DefaultTexts);
 }
+
+TEST_F(DictionaryLimitsTest, ACutTextHoldsNoMoreMemoryThanItsLimit)
+{
+    // Each key of the meter errors starts a text that runs to the end of one long line: every cut text must
+    // give back the rest of that line, or the table keeps a line's worth of memory per key.
+    QString line;
+    for (const DictionaryEntry& e : sections::QlmFehler.entries)
+        line += QString::fromUtf16(e.key.data(), static_cast<qsizetype>(e.key.size())) + QLatin1Char(' ');
+    line += QString(300000, QLatin1Char('x'));
+    const QString path = mHome.file(QStringLiteral("chained.txt"));
+    writeBytes(path, utf16File(QStringLiteral("[QLM Fehler numerisch codiert]\r\n") + line));
+    LoadDictionary(path);
+
+    const TextTable& t = appTexts().CurrentTexts;
+    int oversized = 0;
+    qsizetype held = 0;
+    for (int i = 0; i < TextTable::Size; ++i) {
+        oversized += t[i].capacity() > DictionaryLimits::MaxTextLength ? 1 : 0;
+        held += t[i].capacity();
+    }
+    EXPECT_EQ(oversized, 0);
+    EXPECT_LE(held, qsizetype{TextTable::Size} * DictionaryLimits::MaxTextLength);
+    EXPECT_EQ(t[TextEntry::MeterErrors + 255], QString(DictionaryLimits::MaxTextLength, QLatin1Char('x')));
+}
