@@ -167,9 +167,15 @@ void CMyCheckListBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint pt = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && pt.x() > m_checkRect.left() &&
-        pt.x() < m_checkRect.left() + m_checkRect.width() && pt.y() > m_checkRect.top() &&
-        pt.y() < m_checkRect.top() + m_checkRect.height())
+    // The box of the highlighted row where the row lies now: the one recorded when it was drawn goes stale
+    // once the list scrolls, and then another row may lie there.
+    QRect box = m_checkRect;
+    if (const QListWidgetItem* highlighted = item(m_highlighted)) {
+        const QRect r = visualItemRect(highlighted);
+        box = QRect(r.left(), r.top(), r.height(), r.height());
+    }
+    if (event->button() == Qt::LeftButton && pt.x() > box.left() && pt.x() < box.left() + box.width() &&
+        pt.y() > box.top() && pt.y() < box.top() + box.height())
         ToggleSelectedCheck();
     QListWidget::mousePressEvent(event);
 }

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -216,6 +217,50 @@ TEST_F(CheckListTest, ClickInTheHighlightedBoxTogglesButNotOnItsEdge)
     EXPECT_EQ(list.GetCheck(99), 0);
     list.SetCellText(99, 0, QStringLiteral("ignored"));
     list.SetColumnRange(7, 0, 10);
+}
+
+TEST_F(CheckListTest, AClickWhereTheHighlightedRowWasBeforeScrollingLeavesItsMarkAlone)
+{
+    for (int i = 3; i < 60; ++i)
+        list.AddRow(1, 0, 10 + i, 1);
+    list.setCurrentRow(0);
+    (void)list.grab(); // records the box of row 0 at the top
+    const QRect box = list.m_checkRect;
+    ASSERT_GT(box.width(), 2);
+    list.scrollToBottom();
+    (void)list.grab(); // row 0 is out of sight now; another row lies where its box was
+    const QListWidgetItem* under = list.itemAt(box.center());
+    ASSERT_NE(under, nullptr);
+    const int clicked = list.row(under);
+    ASSERT_NE(clicked, 0);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(list.GetCheck(0), 0); // the row out of sight keeps its mark
+    EXPECT_EQ(list.GetCheck(clicked), 0);
+    EXPECT_EQ(list.m_highlighted, clicked); // the first click only highlights the row under it
+    // Now that row is highlighted and drawn, its box toggles it.
+    (void)list.grab();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.m_checkRect.center());
+    EXPECT_EQ(list.GetCheck(clicked), 1);
+    EXPECT_EQ(list.GetCheck(0), 0);
+}
+
+TEST_F(CheckListTest, TheHighlightedRowsBoxTogglesWhereTheRowLiesAfterScrolling)
+{
+    for (int i = 3; i < 60; ++i)
+        list.AddRow(1, 0, 10 + i, 1);
+    list.setCurrentRow(5);
+    (void)list.grab();
+    const QRect drawn = list.m_checkRect;
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 2);
+    const QRect row = list.visualItemRect(list.item(5));
+    const QRect box(row.left(), row.top(), row.height(), row.height());
+    ASSERT_NE(box.top(), drawn.top());
+    ASSERT_TRUE(list.viewport()->rect().contains(box));
+    // A click into the row's box where it lies now, before anything repaints it there.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(list.GetCheck(5), 1);
+    EXPECT_EQ(list.m_highlighted, 5);
 }
 
 TEST(MyEditTest, RedAndWhiteStatesKeepTheText)
