@@ -4,6 +4,8 @@
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
+#include <vector>
+
 namespace {
 
 QStringList sectionLines(QStringView text, QStringView name)
@@ -59,10 +61,11 @@ QString DorvNetListText(const QStringList& entries)
 
 QStringList SiteMachineNames(const GlobalDataBlock& data)
 {
+    // A copy under the table's lock: the serial receiver may be adding or completing a drum meanwhile.
+    const std::vector<MachineEntry> machines = MachineTableCopy(data);
     QStringList names;
-    const int count = data.MachineCount.load();
-    for (int i = 1; i < count; ++i)
-        names.append(data.Machines[static_cast<std::size_t>(i)].DrumName);
+    for (std::size_t i = 1; i < machines.size(); ++i)
+        names.append(machines[i].DrumName);
     return names;
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,9 +70,11 @@ CTestDlg::CTestDlg(QWidget* parent, const GlobalDataBlock& data)
 void CTestDlg::OnInitDialog()
 {
     mMachine->clear();
-    const int count = mData.MachineCount.load();
-    for (int i = 0; i < count; ++i)
-        mMachine->addItem(mData.Machines[static_cast<std::size_t>(i)].DrumName);
+    // A copy under the table's lock: the serial receiver may be adding or completing a drum meanwhile.
+    const std::vector<MachineEntry> machines = MachineTableCopy(mData);
+    const auto count = static_cast<int>(machines.size());
+    for (const MachineEntry& machine : machines)
+        mMachine->addItem(machine.DrumName);
     mMachine->setCurrentIndex(Minimum.Machine >= 0 && Minimum.Machine < count ? Minimum.Machine : -1);
     for (int row = 0; row < 12; ++row) {
         const auto r = static_cast<std::size_t>(row);
