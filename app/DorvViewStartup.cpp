@@ -141,7 +141,8 @@ void CDorvView::wireSubsystems()
     acq.setEndWerteUmrechnen(FilterStepWith(Filter));
 
     OnlineRecording::Hooks switches;
-    switches.queuedRecords = [] { return InsertListe().count(); };
+    // A record the render thread has taken is not written yet: the switch waits for it too.
+    switches.queuedRecords = [] { return InsertListe().pending(); };
     switches.processQueuedRecord = [this] {
         MeasurementRecord record;
         if (!InsertListe().takeHead(record))

@@ -133,6 +133,8 @@ public:
     //! Records queued now (readable without the lock).
     int count() const { return mCount.load(std::memory_order_acquire); }
     bool isEmpty() const { return count() == 0; }
+    //! Records queued, and taken by `TakeRecord` but not yet processed (readable without the lock).
+    int pending() const { return count() + mInHand.load(std::memory_order_acquire); }
     /** \brief True when no record is queued and none taken by `TakeRecord` is still being stored.
      *
      * Such a record keeps the machine index it was queued with until it is in

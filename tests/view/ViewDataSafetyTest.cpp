@@ -5,10 +5,12 @@
 #include "../app/DialogTestSupport.h"
 
 #include "app/dialogs/FilterDlg.h"
+#include "acquisition/AcquisitionHooks.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
+#include "mapview/DisplayFilter.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/RenderThread.h"
 #include "project/ProjectFile.h"
@@ -22,8 +24,10 @@
 #include <QDir>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +139,42 @@ TEST_F(ViewDataSafetyTest, StoppingRecordingWritesEveryQueuedRecordThoughTheRend
     ProjectFileCodec::Content content;
     ASSERT_TRUE(ReadProjectFile(ProjectFilePath(globalData()), content));
     EXPECT_EQ(content.RecordCount, Queued);
+}
+
+TEST_F(ViewDataSafetyTest, StoppingRecordingWritesTheRecordTheRenderThreadHasTakenButNotYetStored)
+{
+    start();
+    view->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
+
+    // The render thread takes the record from the queue and is held in its insert until the switch has
+    // begun: the queue is empty while the record is not yet written.
+    std::atomic<bool> inInsert{false};
+    struct FilterStepBack
+    {
+        CDorvView* view;
+        ~FilterStepBack() { acquisitionHooks().setEndWerteUmrechnen(FilterStepWith(view->Filter)); }
+    } filterStepBack{view};
+    acquisitionHooks().setEndWerteUmrechnen([&](GlobalDataBlock& data, std::span<const POSITION> added) {
+        inInsert = true;
+        for (int i = 0; i < 5000 && sharedRuntime().Recording.load() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DefaultEndWerteUmrechnen(data, added);
+    });
+    ASSERT_TRUE(InsertListe().PutRecord(globalData(), recordAt(1)));
+    // No events are handled meanwhile: a handler of the GUI thread would wait for the record list's lock.
+    for (int i = 0; i < 5000 && !inInsert.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inInsert.load());
+    EXPECT_TRUE(InsertListe().isEmpty());
+
+    view->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 0);
+    ASSERT_TRUE(waitUntil([] { return InsertListe().settled(); }, 5000));
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(globalData()), content));
+    EXPECT_EQ(content.RecordCount, 1);
 }
 
 TEST_F(ViewDataSafetyTest, RecordingThatCannotOpenTheSectionsFileTellsTheDriverWhich)
