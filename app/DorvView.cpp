@@ -258,6 +258,9 @@ void CDorvView::bindShellHandlers()
 
 void CDorvView::OnCommand(int command)
 {
+    // Commands still queued when the window closed would run on stopped threads: a closed window has none.
+    if (mDestroyed)
+        return;
     // While a job site is copied, what would change it or end the program is ignored, however it comes.
     if (SiteCopyRunning() && WaitsForSiteCopy(command))
         return;

@@ -10,6 +10,8 @@
 #include "mapview/RenderThread.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "project/AppendFile.h"
+#include "project/ProjectFile.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
 
@@ -75,6 +77,35 @@ TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnl
     EXPECT_FALSE(view->Recolour->isRunning());
     EXPECT_EQ(sharedRuntime().SerialEnded.load(), 1);
     EXPECT_EQ(sharedRuntime().RenderEnded.load(), 1);
+}
+
+TEST_F(ViewStartupTest, CommandsStillQueuedWhenTheWindowClosesAreNotRunAfterTheShutdown)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    ASSERT_NE(view, nullptr);
+    const QString site = makeSiteFolders(home);
+    ASSERT_FALSE(site.isEmpty());
+    GlobalDataBlock& g = globalData();
+    openSection(g, site);
+    g.MachineCount = 1;
+    ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
+
+    // The start-up's open-project request is still queued; a resumed recording queues the Start button.
+    view->PostCommand(IDC_START_BTN);
+    program.app.mainFrame()->close();
+    QTest::qWait(200);
+
+    EXPECT_EQ(program.opens, 0);
+    EXPECT_EQ(sharedRuntime().Recording.load(), 0);
+    EXPECT_EQ(sharedRuntime().Online.load(), 0);
+    EXPECT_FALSE(openProjectFile().isOpen());
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last save mode")), QStringLiteral("0"));
+    openProjectFile().close();
+    rejectedRecordsFile().close();
+    sharedRuntime().Recording = 0;
+    sharedRuntime().Online = 0;
 }
 
 TEST_F(ViewStartupTest, TheMetersVehicleTypeIsShownAsSentNeverAsMarkup)
