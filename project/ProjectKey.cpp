@@ -82,9 +82,10 @@ QString infoText(const GlobalDataBlock& block, const RecordSpan& span)
 {
     QString vehicles;
     QString drums;
-    const int machines = block.MachineCount.load();
-    for (int i = 1; i < machines; ++i) {
-        const MachineEntry& m = block.Machines[static_cast<std::size_t>(i)];
+    // The serial receiver completes machine entries while recording: their strings are read from a copy.
+    const std::vector<MachineEntry> machines = MachineTableCopy(block);
+    for (std::size_t i = 1; i < machines.size(); ++i) {
+        const MachineEntry& m = machines[i];
         if (!vehicles.isEmpty())
             vehicles += QLatin1Char(',');
         vehicles += EscapeControlChars(m.VehicleType);
@@ -92,7 +93,7 @@ QString infoText(const GlobalDataBlock& block, const RecordSpan& span)
             drums += QLatin1Char(',');
         drums += EscapeControlChars(m.DrumName);
     }
-    if (machines <= 1)
+    if (machines.size() <= 1)
         vehicles = drums = noInformation();
     const QString first = span.count > 0 ? FormatPackedTime(span.first, false, 0.0) : noInformation();
     const QString last = span.count > 0 ? FormatPackedTime(span.last, false, 0.0) : noInformation();

@@ -6,6 +6,10 @@
 #include "platform/Registry.h"
 #include "platform/TextFiles.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using namespace projecttest;
 
 namespace {
@@ -105,4 +109,31 @@ TEST_F(ProjectKeyTest, WithoutRecordsOrMachinesTheFileSaysSoAndTheFilterSpansThe
     untouched.DirectionFilter = 1;
     EXPECT_FALSE(WriteProjectInfo(g, &untouched));
     EXPECT_EQ(untouched.DirectionFilter, 1);
+}
+
+// The serial receiver completes machine entries under the record list's lock while recording, and the
+// information text may be written meanwhile: it names each drum as the receiver leaves it, never from an
+// entry being assigned (a race the thread sanitizer build reports).
+TEST_F(ProjectKeyTest, TheInformationNamesTheDrumsAsTheReceiverLeavesThem)
+{
+    GlobalDataBlock& g = globalData();
+    ResetMachineTable(g);
+    g.Machines[1] = {0, 0, 0, 0, QStringLiteral("ARX"), QStringLiteral("H1F")};
+    g.MachineCount = 2;
+    std::atomic<bool> stop{false};
+    std::thread receiver([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            std::lock_guard lock(g.RecordStore.Lock);
+            g.Machines[1].DrumName = i % 2 ? QStringLiteral("H1F") : QStringLiteral("H2F-long-enough-to-allocate");
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        const QString text = ProjectInfoText(g);
+        EXPECT_TRUE(text.contains(QStringLiteral(" Fahrgestell-Nr.:\tH1F\r\n")) ||
+                    text.contains(QStringLiteral(" Fahrgestell-Nr.:\tH2F-long-enough-to-allocate\r\n")))
+            << text.toStdString();
+    }
+    stop.store(true);
+    receiver.join();
+    ResetMachineTable(g);
 }
