@@ -8,6 +8,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "project/SettingsFiles.h"
+#include "support/ReceiverWriting.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,40 +17,12 @@
 #include <QDir>
 #include <QPlainTextEdit>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
+
+using testsupport::ReceiverWriting;
 
 namespace {
-
-const QString kMidWrite = QStringLiteral("(being written)");
-
-/** Plays the receiver: holds the record list's lock while it writes the drum name of machine 1, through a
- * moment in which the entry holds a value no reader may see. */
-class ReceiverWriting
-{
-public:
-    ReceiverWriting(GlobalDataBlock& g, const QString& finalName)
-        : mThread([&g, finalName, this] {
-              std::lock_guard lock(g.RecordStore.Lock);
-              g.Machines[1].DrumName = kMidWrite;
-              mLocked.store(true);
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
-              g.Machines[1].DrumName = finalName;
-          })
-    {
-        while (!mLocked.load())
-            std::this_thread::yield();
-    }
-    ~ReceiverWriting() { mThread.join(); }
-
-private:
-    std::atomic<bool> mLocked{false};
-    std::thread mThread;
-};
 
 struct Reader
 {
@@ -109,7 +82,7 @@ TEST(MachineNamesWhileRecordingTest, EveryListOfDrumsShowsTheEntryAsTheReceiverL
         g->Machines[2].DrumName = QStringLiteral("123R");
         QStringList names;
         {
-            const ReceiverWriting receiver(*g, QStringLiteral("4712F"));
+            const ReceiverWriting receiver(*g, &MachineEntry::DrumName, QStringLiteral("4712F"));
             names = reader.Names(*g);
         }
         EXPECT_EQ(names.join(QLatin1Char(';')).toStdString(), "4712F;123R");

@@ -29,7 +29,22 @@ qsizetype tableCharacters(const TextTable& t)
     return n;
 }
 
-using DictionaryLimitsTest = DictionaryFixture;
+class DictionaryLimitsTest : public DictionaryFixture
+{
+protected:
+    // Every key of the meter errors on one line before a long run without a line end: each key's text runs
+    // to that line's end.
+    void loadKeysChainedOnOneLongLine()
+    {
+        QString line;
+        for (const DictionaryEntry& e : sections::QlmFehler.entries)
+            line += QString::fromUtf16(e.key.data(), static_cast<qsizetype>(e.key.size())) + QLatin1Char(' ');
+        line += QString(300000, QLatin1Char('x'));
+        const QString path = mHome.file(QStringLiteral("chained.txt"));
+        writeBytes(path, utf16File(QStringLiteral("[QLM Fehler numerisch codiert]\r\n") + line));
+        LoadDictionary(path);
+    }
+};
 
 } // namespace
 
@@ -37,13 +52,7 @@ TEST_F(DictionaryLimitsTest, KeysChainedOnOneLongLineDoNotFillTheTableWithCopies
 {
     // Every key of the meter errors on one line before a long run without a line end: each key's text
     // runs to that line's end, so each entry would hold its own copy of nearly the whole line.
-    QString line;
-    for (const DictionaryEntry& e : sections::QlmFehler.entries)
-        line += QString::fromUtf16(e.key.data(), static_cast<qsizetype>(e.key.size())) + QLatin1Char(' ');
-    line += QString(300000, QLatin1Char('x'));
-    const QString path = mHome.file(QStringLiteral("chained.txt"));
-    writeBytes(path, utf16File(QStringLiteral("[QLM Fehler numerisch codiert]\r\n") + line));
-    LoadDictionary(path);
+    loadKeysChainedOnOneLongLine();
 
     const TextTable& t = appTexts().CurrentTexts;
     qsizetype longest = 0;
@@ -108,13 +117,7 @@ TEST_F(DictionaryLimitsTest, ACutTextHoldsNoMoreMemoryThanItsLimit)
 {
     // Each key of the meter errors starts a text that runs to the end of one long line: every cut text must
     // give back the rest of that line, or the table keeps a line's worth of memory per key.
-    QString line;
-    for (const DictionaryEntry& e : sections::QlmFehler.entries)
-        line += QString::fromUtf16(e.key.data(), static_cast<qsizetype>(e.key.size())) + QLatin1Char(' ');
-    line += QString(300000, QLatin1Char('x'));
-    const QString path = mHome.file(QStringLiteral("chained.txt"));
-    writeBytes(path, utf16File(QStringLiteral("[QLM Fehler numerisch codiert]\r\n") + line));
-    LoadDictionary(path);
+    loadKeysChainedOnOneLongLine();
 
     const TextTable& t = appTexts().CurrentTexts;
     int oversized = 0;

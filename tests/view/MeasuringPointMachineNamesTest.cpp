@@ -5,46 +5,18 @@
 #include "app/dialogs/PositionsImportDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
+#include "support/ReceiverWriting.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
+using testsupport::ReceiverWriting;
 
 namespace {
 
 const QString kWritten = QStringLiteral("HD+ 90 VV");
-const QString kMidWrite = QStringLiteral("(being written)");
-
-/** Plays the receiver: holds the record list's lock while it writes machine 1, through a moment in which the
- * entry holds a value no reader may see. */
-class ReceiverWriting
-{
-public:
-    ReceiverWriting(GlobalDataBlock& g, QString MachineEntry::*field, const QString& finalValue)
-        : mThread([&g, field, finalValue, this] {
-              std::lock_guard lock(g.RecordStore.Lock);
-              g.Machines[1].*field = kMidWrite;
-              mLocked.store(true);
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
-              g.Machines[1].*field = finalValue;
-          })
-    {
-        while (!mLocked.load())
-            std::this_thread::yield();
-    }
-    ~ReceiverWriting() { mThread.join(); }
-
-private:
-    std::atomic<bool> mLocked{false};
-    std::thread mThread;
-};
-
 void setUpProject(GlobalDataBlock& g)
 {
     g.LayerCount = 2;
