@@ -270,9 +270,11 @@ ProjectWriteResult WriteProject(GlobalDataBlock& data, const QString& path, bool
         out.put(rec);
     }
     if (withMachines) {
-        const int count = std::min<int>(data.MachineCount.load(), GlobalDataBlock::MaxMachines);
-        for (int i = 1; i < count; ++i) {
-            EncodeMachineEntry(data.Machines[static_cast<std::size_t>(i)], rec);
+        // At recording stop the serial receiver may still be completing an entry: its strings are read from
+        // a copy taken under the list's lock.
+        const std::vector<MachineEntry> machines = MachineTableCopy(data);
+        for (std::size_t i = 1; i < machines.size(); ++i) {
+            EncodeMachineEntry(machines[i], rec);
             out.put(rec);
         }
     }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <atomic>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -377,4 +379,34 @@ TEST(ProjectFileTest, AppendingSurvivesAChildKilledAtRandomMomentsAndGoesOnAfter
     EXPECT_TRUE(clean);
     ASSERT_EQ(static_cast<long long>(numbers.size()), next + 1);
     EXPECT_EQ(numbers.back(), next);
+}
+
+// At recording stop the serial receiver may still be completing a machine entry under the record list's lock
+// while the section's file is written whole: the file names each drum as the receiver leaves it, never from
+// an entry being assigned (a race the thread sanitizer build reports).
+TEST(ProjectFileTest, AWholeFileWriteNamesTheDrumsAsTheReceiverLeavesThem)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("p.xqvx"));
+    auto project = sampleProject(2);
+    const QString a = QStringLiteral("H1F");
+    const QString b = QStringLiteral("H2F-long-enough-to-allocate");
+    project->Machines[1].DrumName = a;
+    std::atomic<bool> stop{false};
+    std::thread receiver([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            std::lock_guard lock(project->RecordStore.Lock);
+            project->Machines[1].DrumName = i % 2 ? a : b;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(WriteProject(*project, path, false, true), ProjectWriteResult::Written);
+        Content c;
+        ASSERT_TRUE(ReadProjectFile(path, c));
+        ASSERT_GE(c.Machines.size(), 1u);
+        EXPECT_TRUE(c.Machines[0].DrumName == a || c.Machines[0].DrumName == b)
+            << c.Machines[0].DrumName.toStdString();
+    }
+    stop.store(true);
+    receiver.join();
 }
