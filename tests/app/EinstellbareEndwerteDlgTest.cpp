@@ -3,6 +3,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
+#include "PainterHoldingTheLock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -136,28 +135,13 @@ TEST_F(EinstellbareEndwerteDlgTest, OkChangesTheEndValuesOnlyWhilePaintingStands
     // The render and recolouring threads read the end values while they paint.
     sharedRuntime().RenderPause = 0;
     const auto before = data->AlternativeValues;
-    std::atomic<bool> held{false};
-    std::atomic<bool> closed{false};
-    bool changedWhileHeld = false;
-    // A painter that holds the lock until rendering is paused, as the render thread gives it up.
-    std::thread painter([&] {
-        DrawingLockGuard lock(sharedRuntime(), 1'000'000);
-        EXPECT_TRUE(lock.owns());
-        held = true;
-        while (sharedRuntime().RenderPause.load() == 0 && !closed.load())
-            std::this_thread::yield();
-        changedWhileHeld = data->AlternativeValues != before;
-    });
-    while (!held.load())
-        std::this_thread::yield();
+    PainterHoldingTheLock painter([&] { return data->AlternativeValues != before; });
 
     CEinstellbareEndwerteDlg dlg(nullptr, *data, hooks);
     dlg.indexCombo()->setCurrentIndex(8);
     type(dlg.nameEdit(), QStringLiteral("Neun"));
     dlg.okButton()->click();
-    closed = true;
-    painter.join();
-    EXPECT_FALSE(changedWhileHeld);
+    EXPECT_FALSE(painter.changedWhileHeld());
     EXPECT_EQ(data->AlternativeValues[8].Name, QStringLiteral("Neun")) << "OK stored the end values";
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(sharedRuntime().RenderPause.load(), 0) << "the pause ends with the change";

@@ -12,6 +12,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
+#include "PainterHoldingTheLock.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"
 
@@ -29,10 +30,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 using dialogtest::keepScreenshot;
 using dialogtest::whenModal;
@@ -501,20 +500,7 @@ TEST_F(LegendDialogsTest, OkChangesALegendOnlyWhilePaintingStandsStill)
         sharedRuntime().RenderPause = 0;
         const Painted before = painted(type);
 
-        // A painter that holds the lock until rendering is paused, as the render thread gives it up.
-        std::atomic<bool> held{false};
-        std::atomic<bool> closed{false};
-        bool changedWhileHeld = false;
-        std::thread painter([&] {
-            DrawingLockGuard lock(sharedRuntime(), 1'000'000);
-            EXPECT_TRUE(lock.owns());
-            held = true;
-            while (sharedRuntime().RenderPause.load() == 0 && !closed.load())
-                std::this_thread::yield();
-            changedWhileHeld = !same(painted(type), before);
-        });
-        while (!held.load())
-            std::this_thread::yield();
+        PainterHoldingTheLock painter([&] { return !same(painted(type), before); });
 
         whenModal<QDialog>([](QDialog* d) {
             if (auto* value = qobject_cast<ZswLegendeDlg*>(d)) {
@@ -526,9 +512,7 @@ TEST_F(LegendDialogsTest, OkChangesALegendOnlyWhilePaintingStandsStill)
             }
         });
         change(0);
-        closed = true;
-        painter.join();
-        EXPECT_FALSE(changedWhileHeld);
+        EXPECT_FALSE(painter.changedWhileHeld());
         EXPECT_FALSE(same(painted(type), before)) << "OK stored the dialog's legend";
     }
 }

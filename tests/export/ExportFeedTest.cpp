@@ -68,6 +68,25 @@ qsizetype lineEnd(const QByteArray& b)
     return -1;
 }
 
+/** A TCP socket bound to a free loopback port, into `a`, and listening with `backlog` unless that is
+ * negative; -1 when that fails. */
+int loopbackSocket(int backlog, sockaddr_in& a)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    a = sockaddr_in{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        (backlog >= 0 && ::listen(fd, backlog) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 /** A receiver on 127.0.0.1 that answers each sentence as its script says, on its own thread.
  *
  * It keeps every byte it got, counts the connections made to it, and counts
@@ -81,13 +100,9 @@ public:
 
     explicit ScriptedReceiver(Script script) : mScript(std::move(script))
     {
-        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(mListen, 4) != 0 ||
-            ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        mListen = loopbackSocket(4, a);
+        if (mListen < 0)
             return;
         mPort = ntohs(a.sin_port);
         mThread = std::thread([this] { serve(); });
@@ -390,13 +405,9 @@ TEST(ExportFeedTest, EveryFailureIsKeptAndLaterSendsDoNothing)
 TEST(ExportFeedTest, ARefusedConnectionIsReportedAndLaterSendsDoNothing)
 {
     // A bound socket that does not listen: connecting to its port is refused, and no one else can take it.
-    const int bound = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const int bound = loopbackSocket(-1, a);
+    ASSERT_GE(bound, 0);
 
     ExportFeed feed;
     feed.setTimeouts(kConnectMs, kReplyMs);
@@ -467,14 +478,9 @@ TEST(ExportFeedTest, AReplyFloodIsTakenInNoFasterThanTheFeedReadsIt)
     // The feed reads 30 bytes at a time; what it does not read yet must wait in the connection, not pile up
     // in the program's memory until the reply time-out.
     constexpr int64_t kCap = int64_t{512} << 20;
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const int listener = loopbackSocket(1, a);
+    ASSERT_GE(listener, 0);
     std::atomic<int64_t> flooded{0};
     std::thread flood([&] {
         const int fd = ::accept(listener, nullptr, nullptr);
@@ -560,14 +566,9 @@ TEST(ExportFeedTest, AConnectionThatTakesLongerThanOneWaitStepIsWaitedForUntilIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(listener, 0), 0);
-        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+        const int listener = loopbackSocket(0, a);
+        ASSERT_GE(listener, 0);
         const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "fills the queue";
 
