@@ -31,7 +31,8 @@ bool exportAllowed()
     return !globalData().SiteFolder.isEmpty() && sharedRuntime().Recording.load() == 0;
 }
 
-//! "east : north" of a block corner in project coordinates, degrees when the position cannot be transformed.
+//! "east : north" of a block corner in project coordinates (a text system's text for each), degrees when the
+//! position cannot be transformed.
 QString formatCorner(double longitude, double latitude)
 {
     const AcquisitionHooks& hooks = acquisitionHooks();
@@ -39,8 +40,8 @@ QString formatCorner(double longitude, double latitude)
     double y = latitude;
     QString text;
     if (hooks.transformToProject(longitude, latitude, x, y, text))
-        return hooks.formatCoordinate(x, true, QString()) + QStringLiteral(" : ") +
-               hooks.formatCoordinate(y, true, QString());
+        return hooks.formatCoordinate(x, true, text) + QStringLiteral(" : ") +
+               hooks.formatCoordinate(y, true, text);
     return SentenceFields::Fixed(longitude, 8) + QStringLiteral(" : ") + SentenceFields::Fixed(latitude, 8);
 }
 

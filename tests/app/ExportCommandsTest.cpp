@@ -4,6 +4,7 @@
 #include "export/ExportTestSupport.h"
 #include "support/TempHome.h"
 
+#include "acquisition/AcquisitionHooks.h"
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
 #include "app/dialogs/DateiExportDlg.h"
@@ -187,6 +188,38 @@ TEST_F(ExportCommandsTest, TheIcCommandsWriteTheirFileSetsThroughTheirDialogs)
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tTragschicht\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n2021030")));
     EXPECT_FALSE(answers.timedOut);
+}
+
+TEST_F(ExportCommandsTest, TheAreaOfABlockNamesTheCornersInTheTextOfATextCoordinateSystem)
+{
+    CDorvView view(nullptr, nullptr);
+    // A coordinate system that answers with a text: the text stands for both coordinates of a corner.
+    AcquisitionHooks& hooks = acquisitionHooks();
+    hooks.setTransformToProject([](double lon, double lat, double& x, double& y, QString& text) {
+        x = lon;
+        y = lat;
+        text = QStringLiteral("Feld %1/%2").arg(lon, 0, 'f', 4).arg(lat, 0, 'f', 4);
+        return true;
+    });
+    hooks.setFormatCoordinate([](double value, bool ok, const QString& text) {
+        if (!ok)
+            return QStringLiteral("***");
+        return text.isEmpty() ? QString::number(value, 'f', 3) : text;
+    });
+    ModalAnswerer answers;
+    QString area;
+    answers.onDialog = [&](QWidget* w) {
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("areaText"));
+            label && !label->text().isEmpty())
+            area = label->text();
+        return false;
+    };
+    view.OnCommand(Cmd::ID_DATEI_IC_EXPORT_ALL);
+    hooks.setTransformToProject({});
+    hooks.setFormatCoordinate({});
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Export beendet.")});
+    EXPECT_TRUE(area.startsWith(QStringLiteral("Bereich: Feld "))) << area.toStdString();
+    EXPECT_EQ(area.count(QStringLiteral("Feld ")), 4) << area.toStdString();
 }
 
 TEST_F(ExportCommandsTest, ACancelBeforeTheStartIsIgnored)
