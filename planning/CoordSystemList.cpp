@@ -28,7 +28,8 @@ QStringView body(QStringView text, QStringView begin, QStringView end)
     return text.mid(b + begin.size(), e - b - begin.size());
 }
 
-// Lines of a body: control characters before a line skipped, up to the next carriage return, trimmed.
+// Lines of a body: control characters before a line skipped, up to the next line end, trimmed. A line
+// feed ends a line as a carriage return does: a list saved with LF line ends has no carriage return.
 std::vector<QStringView> bodyLines(QStringView text)
 {
     std::vector<QStringView> lines;
@@ -36,9 +37,9 @@ std::vector<QStringView> bodyLines(QStringView text)
     while (i < text.size()) {
         while (i < text.size() && text[i].unicode() < 32)
             ++i;
-        qsizetype end = text.indexOf(QLatin1Char('\r'), i);
-        if (end < 0)
-            end = text.size();
+        qsizetype end = i;
+        while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
         const QStringView line = text.mid(i, end - i).trimmed();
         if (!line.isEmpty())
             lines.push_back(line);

@@ -85,6 +85,35 @@ TEST(CoordSystemListTest, ReadsTheFourSectionsByTheirGrammar)
     EXPECT_EQ(list.Continents[0].Countries[1].SystemNumbers, (std::vector<int32_t>{901}));
 }
 
+TEST(CoordSystemListTest, ReadsTheSameListWhateverItsLineEnds)
+{
+    const CoordSystemList reference = CoordSystemList::Parse(listText(kSmallList));
+    const struct
+    {
+        const char* legend;
+        const char* lineEnd;
+    } cases[] = {{"LF, as an editor here saves it", "\n"}, {"LF CR", "\n\r"}, {"CR alone", "\r"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const QString end = QString::fromLatin1(c.lineEnd);
+        const CoordSystemList list = CoordSystemList::Parse(kSmallList.join(end) + end);
+        EXPECT_FALSE(list.Faulty);
+        ASSERT_EQ(list.Systems.size(), reference.Systems.size());
+        for (std::size_t i = 0; i < list.Systems.size(); ++i) {
+            EXPECT_EQ(list.Systems[i].Number, reference.Systems[i].Number);
+            EXPECT_EQ(list.Systems[i].Name, reference.Systems[i].Name);
+            EXPECT_EQ(list.Systems[i].Area, reference.Systems[i].Area);
+            EXPECT_EQ(list.Systems[i].DefaultEllipsoid, reference.Systems[i].DefaultEllipsoid);
+        }
+        ASSERT_EQ(list.Datums.size(), reference.Datums.size());
+        EXPECT_EQ(list.Datums[1].Name, reference.Datums[1].Name);
+        ASSERT_EQ(list.Continents.size(), 1u);
+        ASSERT_EQ(list.Continents[0].Countries.size(), 2u);
+        EXPECT_EQ(list.Continents[0].Countries[0].SystemNumbers, (std::vector<int32_t>{900}));
+        EXPECT_EQ(list.Continents[0].Countries[0].DatumNumbers, (std::vector<int32_t>{10, 900}));
+    }
+}
+
 TEST(CoordSystemListTest, RepairsEveryGapAndSaysTheListWasFaulty)
 {
     const struct
