@@ -430,13 +430,18 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
                     return true;
             return false;
         };
+        std::array<bool, kSlots> gone{}; // entries removed without a successor: their newest goes with them
         auto remove = [&](int at, int into) {
             entries.erase(entries.begin() + at);
-            for (int& t : target) {
-                if (t == at)
+            for (int o = 0; o < kSlots; ++o) {
+                int& t = target[static_cast<std::size_t>(o)];
+                if (t == at) {
+                    if (at == into)
+                        gone[static_cast<std::size_t>(o)] = true;
                     t = into;
-                else if (t > at)
+                } else if (t > at) {
                     --t;
+                }
             }
             renumbered = true;
         };
@@ -511,6 +516,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             // The newest records follow their entries.
             std::array<MeasurementRecord, kSlots> newest{};
             for (int o = 0; o < kSlots; ++o) {
+                if (gone[static_cast<std::size_t>(o)])
+                    continue;
                 const MeasurementRecord r = data.MachineRows[static_cast<std::size_t>(o)].NewestRecord;
                 MeasurementRecord& n = newest[static_cast<std::size_t>(target[static_cast<std::size_t>(o)])];
                 if (r.Time > n.Time)

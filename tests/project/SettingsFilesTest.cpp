@@ -417,6 +417,29 @@ TEST_F(SettingsSiteTest, UnlistedMachinesWithoutRecordsGoAndLaterRecordsMoveDown
     EXPECT_EQ(data->MachineRows[4].NewestRecord.Time, 0);
 }
 
+// A partner's drum that has sent nothing for a while lies behind a drum whose newest record never reached the
+// list (refused on its way in). Removing that entry must not hand its newest record to the drum that moves
+// into its place: the site network asks each partner for the records after its drum's newest, so the
+// partner's records in between would never be asked for.
+TEST_F(SettingsSiteTest, ARemovedEntrysNewestRecordIsNotHandedToTheEntryThatMovesIntoItsPlace)
+{
+    setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF")});
+    MeasurementRecord refused{};
+    refused.Time = EncodeRecordTime(1, 3, 2024, 12, 0, 0, 0);
+    refused.Maschine = 2;
+    data->MachineRows[2].NewestRecord = refused; // BF: no record in the list
+    addRecord(3, 5);                             // CF, two hours earlier
+    addRecord(1, 6);                             // AF
+    const MachineTableChange c = SynchroniseMachineTable(*data, {QStringLiteral("AF"), QStringLiteral("CF")});
+    EXPECT_EQ(c.Removed, 1);
+    EXPECT_EQ(machineNames(), (QStringList{QStringLiteral("AF"), QStringLiteral("CF")}));
+    EXPECT_EQ(recordMachines(), (QList<int>{2, 1}));
+    EXPECT_EQ(data->MachineRows[2].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 5, 0));
+    EXPECT_EQ(int(data->MachineRows[2].NewestRecord.Maschine), 2);
+    EXPECT_EQ(data->MachineRows[1].NewestRecord.Time, EncodeRecordTime(1, 3, 2024, 10, 0, 6, 0));
+    EXPECT_EQ(data->MachineRows[3].NewestRecord.Time, 0);
+}
+
 TEST_F(SettingsSiteTest, ListedNamesAreAddedOnceAndRepeatedEntriesMergeWithTheirRecords)
 {
     setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("AF")});
