@@ -156,6 +156,11 @@ bool PlanningFileLists::InsertCurrent()
         return false;
     const QString name = mAvailable[static_cast<std::size_t>(mCurrentAvailable)].Name;
     const QString description = QString::fromUtf16(PlanningFiles::DescriptionExtension);
+    // A data file gone since the lists were filled would leave its description alone in the job site.
+    if (!QFileInfo(libraryPath(name) + mExtension).isFile()) {
+        FillLists();
+        return false;
+    }
     QDir().mkpath(mSiteFolder);
     // A library file without a description goes in alone: loading it writes one with the defaults.
     const bool described = QFileInfo::exists(libraryPath(name) + description);
@@ -171,6 +176,11 @@ bool PlanningFileLists::ReturnCurrent()
     if (name.isEmpty() || !mCopy)
         return false;
     const QString description = QString::fromUtf16(PlanningFiles::DescriptionExtension);
+    // The library's description is replaced only when the data it describes can follow.
+    if (!QFileInfo(sitePath(name) + mExtension).isFile()) {
+        FillLists();
+        return false;
+    }
     const bool ok = mCopy(sitePath(name) + description, libraryPath(name) + description) &&
                     mCopy(sitePath(name) + mExtension, libraryPath(name) + mExtension);
     FillLists();
@@ -212,6 +222,9 @@ QStringList PlanningFileLists::AcceptChecks()
     if (!mGeolines)
         return failed;
     for (const Inserted& row : mInserted) {
+        // A geoline gone from the job site since the lists were filled gets no description of its own.
+        if (!QFileInfo(sitePath(row.Name) + mExtension).isFile())
+            continue;
         GeolineDescription d;
         d.Path = sitePath(row.Name);
         ReadGeolineHeaderFile(d);

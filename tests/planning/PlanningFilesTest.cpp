@@ -215,3 +215,41 @@ TEST_F(PlanningFilesTest, ALibraryFileWithoutDescriptionIsInsertedAlone)
     ASSERT_EQ(l.inserted().size(), 1u);
     EXPECT_TRUE(l.inserted()[0].Checked); // no description: the names are shown
 }
+
+TEST_F(PlanningFilesTest, AFileRemovedWhileTheChooserIsOpenCopiesNoDescriptionWithoutItsData)
+{
+    PlanningFileLists l = lists();
+    l.setCurrentAvailable(2); // Rand
+    ASSERT_TRUE(l.InsertCurrent());
+    // The job site's copy was moved on site, so its description differs from the library's.
+    GeolineDescription moved;
+    moved.Path = site + QStringLiteral("/PlaningData/Lines/Rand");
+    moved.EastShift = 12.5;
+    ASSERT_TRUE(WriteGeolineHeaderFile(moved));
+    const QByteArray libraryData = readFile(library + QStringLiteral("Rand.hgl"));
+    const QByteArray libraryDescription = readFile(library + QStringLiteral("Rand.hdr"));
+
+    // Copying back after the job site's data file has gone leaves the library's geoline whole.
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/PlaningData/Lines/Rand.hgl")));
+    EXPECT_FALSE(l.ReturnCurrent());
+    EXPECT_EQ(readFile(library + QStringLiteral("Rand.hgl")), libraryData);
+    EXPECT_EQ(readFile(library + QStringLiteral("Rand.hdr")), libraryDescription);
+
+    // Inserting a library file that has gone puts no lone description into the job site.
+    l.FillLists();
+    l.setCurrentAvailable(1); // Kante
+    ASSERT_EQ(l.available()[1].Name, QStringLiteral("Kante"));
+    ASSERT_TRUE(QFile::remove(library + QStringLiteral("Kante.hgl")));
+    EXPECT_FALSE(l.InsertCurrent());
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/PlaningData/Lines/Kante.hdr")));
+
+    // Names switched off for a job-site geoline that has gone since: OK writes no description for it.
+    l.setCurrentAvailable(0); // Bord
+    ASSERT_TRUE(l.InsertCurrent());
+    ASSERT_EQ(l.inserted().size(), 1u);
+    l.ToggleCurrentCheck();
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/PlaningData/Lines/Bord.hgl")));
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/PlaningData/Lines/Bord.hdr")));
+    EXPECT_TRUE(l.AcceptChecks().isEmpty());
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/PlaningData/Lines/Bord.hdr")));
+}
