@@ -7,6 +7,7 @@
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QSaveFile>
 
@@ -403,6 +404,13 @@ bool ReadGeolineHeaderFile(GeolineDescription& d)
         return false;
     }
     return ParseGeolineHeaderText(platform::decodeTextFile(bytes), d);
+}
+
+bool GeolineHeaderUnreadable(const QString& path)
+{
+    const QString file = path + QString::fromUtf16(GeolineFiles::DescriptionExtension);
+    QByteArray bytes;
+    return QFileInfo::exists(file) && !platform::readWholeFile(file, bytes, platform::MaxSettingsFileBytes);
 }
 
 bool WriteGeolineHeaderFile(const GeolineDescription& d)

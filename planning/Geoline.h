@@ -167,6 +167,10 @@ bool ParseGeolineHeaderText(QStringView text, GeolineDescription& d);
  */
 bool ReadGeolineHeaderFile(GeolineDescription& d);
 
+/** \brief True when "<path>.hdr" is there but cannot be read: its content is unknown, so the defaults must
+ * not be written over it. */
+bool GeolineHeaderUnreadable(const QString& path);
+
 /** \brief Writes "<path>.hdr" as 8-bit text, replacing the file only when the whole text was written. */
 bool WriteGeolineHeaderFile(const GeolineDescription& d);
 

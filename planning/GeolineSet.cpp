@@ -45,8 +45,9 @@ GeolineSet::ParseResult GeolineSet::ParseGeoline(const QString& text, const QStr
     const int32_t reference = d.ReferenceStation;
     update(d);
     d.ReferenceStation = reference;
-    if (!complete)
-        WriteGeolineHeader(d); // a missing or incomplete description is written complete
+    // A missing or incomplete description is written complete; one that cannot be read is left as it is.
+    if (!complete && !GeolineHeaderUnreadable(d.Path))
+        WriteGeolineHeader(d);
     result.DensifyCapped = DensifyGeoline(d);
     AddGeolineSidePoints(d);
     update(d);

@@ -230,6 +230,11 @@ QStringList PlanningFileLists::AcceptChecks()
         ReadGeolineHeaderFile(d);
         if ((d.ShowStationNames != 0) == row.Checked)
             continue;
+        // The flag alone would not be written: the defaults would stand in for everything else it holds.
+        if (GeolineHeaderUnreadable(d.Path)) {
+            failed << row.Name;
+            continue;
+        }
         d.ShowStationNames = row.Checked ? 1 : 0;
         if (!WriteGeolineHeaderFile(d))
             failed << row.Name;

@@ -1,12 +1,15 @@
 // Files from outside that are far larger than any real one of their kind (damaged, hostile, or a file
 // that only claims a size) are refused before they are taken into memory or copied.
+#include "GeolineTestSupport.h"
 #include "support/TempHome.h"
 
 #include "core/GraphicWindowState.h"
 #include "planning/Geoline.h"
 #include "planning/GeolineImport.h"
+#include "planning/GeolineSet.h"
 #include "planning/MapGeoreference.h"
 #include "planning/MapImport.h"
+#include "planning/PlanningFiles.h"
 #include "platform/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +106,43 @@ TEST(PlanningFileBoundsTest, AHugeChosenFileIsNeitherImportedAsAMapNorAsAGeoline
     view.ZoomValue = 1000;
     EXPECT_FALSE(MapImport::ImportBitmapFile(chosen, library, view, 800, 600, 4000.0));
     EXPECT_TRUE(QDir(library).entryList(QDir::Files).isEmpty());
+}
+
+TEST(PlanningFileBoundsTest, AGeolineDescriptionThatCannotBeReadIsNeverReplacedByTheDefaults)
+{
+    // A description too large to be taken in, the geoline's placement at its start: loading the geoline
+    // and the chooser's OK do not know what it holds, so they leave it as it is rather than write the
+    // defaults over it.
+    TempHome home;
+    const QString site = home.file(QStringLiteral("Baustelle"));
+    const QString folder = PlanningFiles::SiteLinesFolder(site);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    GeolineDescription placed;
+    placed.Path = folder + QStringLiteral("Achse");
+    placed.EastShift = 12.5;
+    placed.Rotation = 0.25;
+    ASSERT_TRUE(WriteGeolineHeaderFile(placed));
+    QFile hdr(placed.Path + QStringLiteral(".hdr"));
+    ASSERT_TRUE(hdr.open(QIODevice::ReadOnly));
+    const QByteArray head = hdr.readAll();
+    hdr.close();
+    const qint64 size = platform::MaxSettingsFileBytes + 1;
+    ASSERT_TRUE(writePadded(placed.Path + QStringLiteral(".hdr"), head, size));
+    const QString text = geolinetest::stationText({{0, 0}, {1.5, 0}, {3, 0}});
+    QFile data(placed.Path + QStringLiteral(".hgl"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly) && data.write(text.toLatin1()) > 0);
+    data.close();
+
+    GeolineSet set(geolinetest::identityEnvironment());
+    ASSERT_EQ(set.ParseGeoline(text, placed.Path + QStringLiteral(".hgl")).Added, 1);
+    EXPECT_EQ(QFileInfo(placed.Path + QStringLiteral(".hdr")).size(), size) << "replaced at the load";
+
+    ASSERT_TRUE(writePadded(placed.Path + QStringLiteral(".hdr"), head, size));
+    PlanningFileLists lists(QStringLiteral(".hgl"), home.file(QStringLiteral("Lines/")), site,
+                            [](const QString&, const QString&) { return false; });
+    lists.FillLists();
+    ASSERT_EQ(lists.inserted().size(), 1u);
+    lists.ToggleCurrentCheck();
+    EXPECT_EQ(lists.AcceptChecks(), QStringList{QStringLiteral("Achse")}) << "not written, and told";
+    EXPECT_EQ(QFileInfo(placed.Path + QStringLiteral(".hdr")).size(), size) << "replaced by the chooser";
 }
