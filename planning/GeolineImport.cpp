@@ -52,7 +52,9 @@ QString GeolineImport::PreviewLine() const
         return {};
     const std::vector<GeolineTextLine> lines = GeolineTextLines(mSourceText);
     const auto index = static_cast<std::size_t>(mDescription.FirstDataLine);
-    return index < lines.size() ? lines[index].Text.trimmed() : QString();
+    // The line as the import reads it: its blanks are already trimmed, and other spaces (a no-break space)
+    // belong to its first or last column there, so they stay here too.
+    return index < lines.size() ? lines[index].Text : QString();
 }
 
 std::array<QString, 4> GeolineImport::PreviewColumns() const

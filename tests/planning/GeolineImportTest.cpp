@@ -182,3 +182,34 @@ TEST(GeolineImportTest, AnImportThatCannotReadOrWriteLeavesTheLibraryAsItWas)
     folder.SetSource(home.file(QStringLiteral("Lines")));
     EXPECT_FALSE(folder.SourceValid());
 }
+
+TEST(GeolineImportTest, ThePreviewColumnsAreTheColumnsTheImportReads)
+{
+    // Only blanks separate columns: a line that begins or ends with another kind of space keeps it in its
+    // first or last column, in the preview as in the geoline read from the imported file.
+    TempHome home;
+    const QString source = home.file(QStringLiteral("quelle.txt"));
+    struct Case
+    {
+        const char* Bytes; //!< one data line, Windows-1252
+        std::array<QString, 4> Columns;
+    };
+    const Case cases[] = {
+        {"\xA0P1 4468123.1 5550100.2 101.5", {"\u00A0P1", "4468123.1", "5550100.2", "101.5"}},
+        {"\xA0 P1 4468123.1 5550100.2", {"\u00A0", "P1", "4468123.1", "5550100.2"}},
+        {"P1 4468123.1 5550100.2 101.5\xA0", {"P1", "4468123.1", "5550100.2", "101.5\u00A0"}},
+        {"  P1;4468123.1;5550100.2;101.5  ", {"P1", "4468123.1", "5550100.2", "101.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        ASSERT_TRUE(writeFile(source, QByteArray("Kopf\r\n") + c.Bytes + "\r\n"));
+        GeolineImport work(home.file(QStringLiteral("Lines/")));
+        work.SetSource(source);
+        work.NextFirstLine();
+        EXPECT_EQ(work.PreviewColumns(), c.Columns);
+        const std::vector<GeolineTextLine> lines = GeolineTextLines(ReadGeolineText(source));
+        ASSERT_EQ(lines.size(), 2u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(GetSpalte(lines[1].Text, k), c.Columns[static_cast<std::size_t>(k)]) << k;
+    }
+}
