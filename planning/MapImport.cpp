@@ -4,6 +4,7 @@
 #include "planning/MapBitmap.h"
 #include "platform/TextFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,8 +77,9 @@ void Discard(const QString& temporaryBase)
 std::optional<QString> SaveAs(const QString& temporaryBase, const QString& name)
 {
     const QString newBase = QFileInfo(NameBase(temporaryBase)).path() + QLatin1Char('/') + name;
-    if (newBase == temporaryBase)
-        return newBase;
+    // The temporary name itself, also when the maps folder is unset and the new path begins with "./".
+    if (QDir::cleanPath(newBase) == QDir::cleanPath(temporaryBase))
+        return temporaryBase;
     // A description that cannot stand under the new name (a folder there) would leave a map without its
     // placement: nothing is moved.
     const QFileInfo target(descriptionPath(newBase));

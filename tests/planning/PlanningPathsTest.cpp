@@ -118,6 +118,24 @@ TEST_F(MapImportPathsTest, SavingUnderTheTemporaryNameItselfKeepsBothFiles)
     EXPECT_EQ(ReadMapBitmap(*saved + QStringLiteral(".hlk"), b), BitmapCheck::Accepted);
 }
 
+TEST_F(MapImportPathsTest, WithTheMapsFolderUnsetSavingUnderTheTemporaryNameKeepsBothFiles)
+{
+    // No maps folder in the profile: the import lies in the program's current folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(library));
+    const auto imported = MapImport::ImportBitmapFile(source, QString(), view, 800, 600, 4000.0);
+    const std::optional<QString> saved =
+        imported ? MapImport::SaveAs(imported->TemporaryBase, QStringLiteral("Luftbild_ImportTmp"))
+                 : std::nullopt;
+    QDir::setCurrent(before);
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(libraryFiles(), "Luftbild_ImportTmp.hdr Luftbild_ImportTmp.hlk");
+    MapGeoreference g;
+    EXPECT_EQ(ReadMapHeader(library + QStringLiteral("Luftbild_ImportTmp"), g), 1);
+    EXPECT_EQ(g, imported->Georeference);
+}
+
 TEST(MapBitmapPathsTest, ADepthNoCheckAcceptsSamplesWhite)
 {
     MapBitmap b;
