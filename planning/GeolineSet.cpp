@@ -91,8 +91,9 @@ QStringList GeolineSet::KeepOrRestore(bool keep)
 {
     QStringList failed;
     for (GeolineDescription& d : mLines) {
-        // A kept edit the disk did not take stays in memory instead of being read back from the old file.
-        if (keep && !WriteGeolineHeader(d)) {
+        // A kept edit the disk did not take stays in memory instead of being read back from the old file. A
+        // description that cannot be read is not written: what it holds besides the edit is not known.
+        if (keep && (GeolineHeaderUnreadable(d.Path) || !WriteGeolineHeader(d))) {
             failed << d.Path;
             continue;
         }

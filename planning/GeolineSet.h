@@ -72,8 +72,9 @@ public:
     /** \brief Writes every geoline's description (when `keep`), then reads them again and recomputes.
      *
      * So without `keep` every geoline returns to what its file says; a
-     * geoline whose description could not be written keeps its edit in
-     * memory. Returns the paths whose description could not be written.
+     * geoline whose description could not be written (or is there but
+     * cannot be read) keeps its edit in memory. Returns the paths whose
+     * description was not written.
      */
     QStringList KeepOrRestore(bool keep);
 

@@ -145,4 +145,15 @@ TEST(PlanningFileBoundsTest, AGeolineDescriptionThatCannotBeReadIsNeverReplacedB
     lists.ToggleCurrentCheck();
     EXPECT_EQ(lists.AcceptChecks(), QStringList{QStringLiteral("Achse")}) << "not written, and told";
     EXPECT_EQ(QFileInfo(placed.Path + QStringLiteral(".hdr")).size(), size) << "replaced by the chooser";
+
+    // Keeping the edits of the geolines writes the others and names this one as not written.
+    const QString other = folder + QStringLiteral("Rand");
+    ASSERT_EQ(set.ParseGeoline(text, other + QStringLiteral(".hgl")).Added, 1);
+    set.MoveCurrent(2.0, 0.0);
+    EXPECT_EQ(set.KeepOrRestore(true), QStringList{placed.Path});
+    EXPECT_EQ(QFileInfo(placed.Path + QStringLiteral(".hdr")).size(), size) << "replaced when kept";
+    GeolineDescription rand;
+    rand.Path = other;
+    ASSERT_TRUE(ReadGeolineHeaderFile(rand));
+    EXPECT_DOUBLE_EQ(rand.EastShift, 2.0);
 }
