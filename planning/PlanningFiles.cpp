@@ -27,7 +27,9 @@ QStringList Titles(const QString& folder, const QString& extension)
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (!dir.exists())
         return titles;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort)) {
+    // Hidden too: a name beginning with "." is a name like any other here.
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
         const QString name = info.fileName();
         if (name.size() > extension.size() && name.endsWith(extension, Qt::CaseSensitive))
             titles << name.left(name.size() - extension.size());

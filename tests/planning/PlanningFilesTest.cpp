@@ -253,3 +253,20 @@ TEST_F(PlanningFilesTest, AFileRemovedWhileTheChooserIsOpenCopiesNoDescriptionWi
     EXPECT_TRUE(l.AcceptChecks().isEmpty());
     EXPECT_FALSE(QFile::exists(site + QStringLiteral("/PlaningData/Lines/Bord.hdr")));
 }
+
+TEST_F(PlanningFilesTest, NamesBeginningWithADotAreListedLikeAllOthers)
+{
+    // The import takes such a name as typed, so the chooser and the load must see the file too.
+    ASSERT_TRUE(writeFile(library + QStringLiteral(".Achse.hgl"), "1 2 3 4\r\n"));
+    PlanningFileLists l = lists();
+    EXPECT_EQ(names(l), (std::vector<QString>{".Achse", "Bord", "Kante", "Rand", "achse"}));
+    ASSERT_TRUE(l.InsertCurrent());
+    ASSERT_EQ(l.inserted().size(), 1u);
+    EXPECT_EQ(l.inserted()[0].Name, QStringLiteral(".Achse"));
+    EXPECT_EQ(PlanningFiles::SiteGeolines(site),
+              QStringList{site + QStringLiteral("/PlaningData/Lines/.Achse.hgl")});
+
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/PlaningData/Maps/.Luftbild.hlk"), "bitmap"));
+    EXPECT_EQ(PlanningFiles::SiteMaps(site),
+              QStringList{site + QStringLiteral("/PlaningData/Maps/.Luftbild")});
+}
