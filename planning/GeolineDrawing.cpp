@@ -6,10 +6,13 @@
 #include "core/WindowTransform.h"
 #include "planning/GeolineSet.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -38,6 +41,60 @@ bool overlaps(const LabelBox& a, const LabelBox& last)
     return rows && columns;
 }
 
+// `LatLonToPixel` holds a far position at +-`PixelLimit` from the centre each way, which turns a line towards
+// it; such a line is drawn from the exact positions, cut to this far around the centre.
+constexpr double kFarLineBound = 1 << 22;
+
+bool beyondPixelRange(const GraphicWindowState& window, QPoint at)
+{
+    return std::abs(at.x() - window.View.CentrePixelX) >= PixelLimit ||
+           std::abs(at.y() - window.View.CentrePixelY) >= PixelLimit;
+}
+
+// The pixel offset of a position from the window centre as `LatLonToPixel` computes it, neither rounded nor
+// held within bounds.
+QPointF exactOffset(const WindowView& v, const GeolinePoint& p)
+{
+    const double n = (p.Latitude - v.CentreLatitude) * MetresPerDegreeLatitude;
+    const double e = (p.Longitude - v.CentreLongitude) * v.MetresPerDegreeLongitude;
+    const Polar polar = ToPolar(n, e);
+    const auto [x, y] = FromPolar(polar.Radius * v.PixelsPerMetre, polar.Angle + v.Rotation);
+    return {x, y};
+}
+
+// The part of the segment from offset a to offset b within +-bound each way (Liang-Barsky); none when it
+// passes outside or an end is no number.
+std::optional<QLineF> clippedSegment(QPointF a, QPointF b, double bound)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return std::nullopt;
+    const double start[2] = {a.x(), a.y()};
+    const double step[2] = {b.x() - a.x(), b.y() - a.y()};
+    double t0 = 0.0;
+    double t1 = 1.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        for (const double sign : {-1.0, 1.0}) {
+            // sign * (start + t * step) <= bound
+            const double p = sign * step[axis];
+            const double q = bound - sign * start[axis];
+            if (p == 0.0) {
+                if (q < 0.0)
+                    return std::nullopt;
+                continue;
+            }
+            const double r = q / p;
+            if (p < 0.0)
+                t0 = std::max(t0, r);
+            else
+                t1 = std::min(t1, r);
+        }
+    }
+    if (!(t0 <= t1))
+        return std::nullopt;
+    const QPointF d = b - a;
+    return QLineF(a + t0 * d, a + t1 * d);
+}
+
 } // namespace
 
 void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const GeolineSnapshot& geolines,
@@ -60,6 +117,7 @@ void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const Geo
             if (s.Origin == 0)
                 tracks = std::max(tracks, s.Points.size());
         tracks = std::min(tracks, static_cast<std::size_t>(std::max(d.PointsPerStation, 1)));
+        const QPointF centre(window.View.CentrePixelX, window.View.CentrePixelY);
         for (std::size_t j = 0; j < tracks; ++j) {
             QPolygon run;
             auto flush = [&painter, &run] {
@@ -67,18 +125,34 @@ void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const Geo
                     painter.drawPolyline(run);
                 run.clear();
             };
+            bool havePrevious = false;
+            bool previousFar = false;
+            QPointF previousOffset;
             for (const GeolineStation& s : d.Stations) {
                 if (s.Origin != 0)
                     continue;
                 if (j >= s.Points.size()) {
                     flush();
+                    havePrevious = false;
                     continue;
                 }
                 const GeolinePoint& p = s.Points[j];
                 const QPoint at = LatLonToPixel(window, p.Longitude, p.Latitude);
                 if (j == 0 && h > 0)
                     painter.fillRect(QRect(at.x() - h, at.y() - h, 2 * h, 2 * h), colour);
-                run << at;
+                const bool far = beyondPixelRange(window, at);
+                const QPointF offset = far ? exactOffset(window.View, p) : QPointF(at) - centre;
+                if (havePrevious && (far || previousFar)) {
+                    flush();
+                    if (const std::optional<QLineF> piece =
+                            clippedSegment(previousOffset, offset, kFarLineBound))
+                        painter.drawLine(piece->translated(centre));
+                }
+                if (!far)
+                    run << at;
+                havePrevious = true;
+                previousFar = far;
+                previousOffset = offset;
             }
             flush();
         }

@@ -237,3 +237,53 @@ TEST(GeolineDrawingTest, InAnEditModeTheReferenceStationIsInverted)
     EXPECT_EQ(image.pixel(a.x() + 3, a.y() + 3), 0xFF000000u);
     EXPECT_EQ(image.pixel(a.x() + 4, a.y() + 4), 0xFFFFFFFFu);
 }
+
+TEST(GeolineDrawingTest, ALineToAStationFarOutsideTheWindowKeepsItsDirection)
+{
+    // Stations thousands of kilometres away (a coordinate mistyped by a digit) lie beyond the pixel range
+    // a window position is held in; the line through the window still runs towards them, here 4 m east
+    // for every metre north through the window's centre.
+    const Window w;
+    struct Case
+    {
+        const char* Name;
+        std::vector<Metres> Stations;
+        bool BothHalves;
+    };
+    const Case cases[] = {
+        {"from the centre out", {{0, 0}, {2e6, 5e5}}, false},
+        {"from far to far across", {{-2e6, -5e5}, {2e6, 5e5}}, true},
+        {"far, the centre, far", {{-2e6, -5e5}, {0, 0}, {2e6, 5e5}}, true},
+    };
+    const QPoint c = w.pixel(0, 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const GeolineSnapshot g = oneLine(stationText(k.Stations));
+        QImage image = whiteImage();
+        {
+            QPainter p(&image);
+            DrawGeolines(w.state, p, g, 2, true, 1);
+        }
+        auto onLine = [&image](int x, int y) {
+            for (int d = -1; d <= 1; ++d)
+                if (y + d >= 0 && y + d < kHeight && image.pixel(x, y + d) == kMagentaPixel)
+                    return true;
+            return false;
+        };
+        for (int dx = 20; dx <= 140; dx += 20) {
+            EXPECT_TRUE(onLine(c.x() + dx, c.y() - dx / 4)) << dx;
+            if (k.BothHalves) {
+                EXPECT_TRUE(onLine(c.x() - dx, c.y() + dx / 4)) << -dx;
+            }
+        }
+        // Nothing off that line, but for the square of a station at the centre.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (image.pixel(x, y) != kMagentaPixel ||
+                    (std::abs(x - c.x()) <= 2 && std::abs(y - c.y()) <= 2))
+                    continue;
+                const double off = (y - c.y()) + (x - c.x()) / 4.0;
+                ASSERT_LE(std::abs(off), 1.5) << x << "," << y;
+            }
+    }
+}
