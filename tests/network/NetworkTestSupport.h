@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -29,6 +30,19 @@ namespace nettest {
 constexpr uint16_t kPort = 61964;
 inline const QString kPcA = QStringLiteral("127.0.0.2");
 inline const QString kPcB = QStringLiteral("127.0.0.3");
+
+/** A port nothing listens on now at either PC's address, so that runs beside other test programs do not
+ * collide; 0 when none was found. */
+inline uint16_t freePort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer first;
+        QTcpServer second;
+        if (first.listen(QHostAddress(kPcA), 0) && second.listen(QHostAddress(kPcB), first.serverPort()))
+            return first.serverPort();
+    }
+    return 0;
+}
 
 /** Short timings so that a test sees many ticks quickly. */
 inline PeerNetworkOptions fastOptions()

@@ -7,7 +7,6 @@
 #include "platform/TextFiles.h"
 
 #include <QFile>
-#include <QTcpServer>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,18 +17,6 @@
 using namespace nettest;
 
 namespace {
-
-/** A port free on both PCs' addresses now. */
-uint16_t freePort()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer a;
-        QTcpServer b;
-        if (a.listen(QHostAddress(kPcA), 0) && b.listen(QHostAddress(kPcB), a.serverPort()))
-            return a.serverPort();
-    }
-    return 0;
-}
 
 /** A time of April 2024, day `day` (31 spells no date), 10:00 and `k` centiseconds. */
 PackedTime april(int day, int k)

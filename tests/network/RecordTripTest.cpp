@@ -3,25 +3,11 @@
 // receiver's index of the same drum name.
 #include "NetworkTestSupport.h"
 
-#include <QTcpServer>
-
 #include <cstring>
 
 using namespace nettest;
 
 namespace {
-
-/** A port free on both PCs' addresses now. */
-uint16_t freePort()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer a;
-        QTcpServer b;
-        if (a.listen(QHostAddress(kPcA), 0) && b.listen(QHostAddress(kPcB), a.serverPort()))
-            return a.serverPort();
-    }
-    return 0;
-}
 
 class RecordTripTest : public NetworkTest
 {

@@ -2,8 +2,6 @@
 // a byte now and then) must not keep the server from answering the other partners.
 #include "NetworkTestSupport.h"
 
-#include <QTcpServer>
-
 using namespace nettest;
 
 namespace {
@@ -13,19 +11,6 @@ const QString kSlowPc = QStringLiteral("127.0.0.4");
 class SlowPeerTest : public NetworkTest
 {
 };
-
-/** A port nothing listens on now at either PC's address, so that runs beside other test programs do not
- * collide; 0 when none was found. */
-uint16_t freePort()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer first;
-        QTcpServer second;
-        if (first.listen(QHostAddress(kPcA), 0) && second.listen(QHostAddress(kPcB), first.serverPort()))
-            return first.serverPort();
-    }
-    return 0;
-}
 
 std::unique_ptr<QTcpSocket> connectTo(const QString& from, const QString& to, uint16_t port)
 {
