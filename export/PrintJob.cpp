@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataBlock.h"
 #include "core/TextHelpers.h"
+#include "core/WindowTransform.h"
 #include "export/CalibrationPage.h"
 #include "export/ProjectInfoPage.h"
 
@@ -16,13 +17,15 @@ bool chartKind(int kind)
     return kind == WindowTypes::SectionChart || kind == WindowTypes::Histogram;
 }
 
-PrintImageRequest requestFor(const PrintPageEntry& page, const PrintSources& s)
+PrintImageRequest requestFor(const PrintPageEntry& page, const PrintSources& s, bool northUp)
 {
     PrintImageRequest r;
     r.Window = s.Window;
     r.WindowType = page.Kind;
     r.HistogramKind = s.HistogramKind;
     r.View = s.View;
+    if (northUp)
+        r.View.Rotation = NorthUpRotation;
     r.CentreLongitude = (page.WestBound + page.EastBound) / 2.0;
     r.CentreLatitude = (page.SouthBound + page.NorthBound) / 2.0;
     r.Scale = page.Scale;
@@ -88,12 +91,12 @@ PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, cons
     return in;
 }
 
-void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& s)
+void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& s, bool northUp)
 {
     const PaperRect& c = page.Content;
     if (c.width() <= 0 || c.height() <= 0)
         return;
-    const PrintImageRequest request = requestFor(page, s);
+    const PrintImageRequest request = requestFor(page, s, northUp);
     PrintImage picture;
     if (page.Kind == WindowTypes::SectionChart) {
         if (s.Section)
@@ -137,7 +140,8 @@ void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& p
             PrintCalibrationBlock(painter, page, *s.Data, s.CalibrationDefaultValues);
         break;
     default:
-        PrintWindowBitmap(painter, page, s);
+        // Tiles join into an atlas of the grid's north-up areas, whatever the window's rotation.
+        PrintWindowBitmap(painter, page, s, tilePage);
         break;
     }
     ClearPageMargins(painter, printable, page.Content);

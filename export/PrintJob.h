@@ -100,10 +100,16 @@ PageListInput PageListInputFor(const GlobalDataBlock& data, int windowType, cons
 /** \brief Draws one page: content, cleared margins, neighbour numbers of tiles, frame and chart axes.
  *
  * `tilePage` is true for pages of a whole-project list (their neighbour
- * numbers are shown; information and calibration pages have none).
+ * numbers are shown, information and calibration pages have none; the
+ * tiles are printed north up).
  */
 void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& printable, bool tilePage,
                const PrintSources& sources);
 
-/** \brief The divisor, picture and page transform of a map page's window picture; drawn by `PrintPage`. */
-void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& sources);
+/** \brief The divisor, picture and page transform of a map page's window picture; drawn by `PrintPage`.
+ *
+ * `northUp` prints the page's area north up (tiles of a whole-project list), else in the window's
+ * rotation.
+ */
+void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const PrintSources& sources,
+                       bool northUp = false);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 
 using namespace exporttest;
 
@@ -240,6 +241,57 @@ TEST_F(PrintPagesTest, ATileSetPrintsTheTilesWithRecordsNumberedInTheFullGrid)
                 ++coloured;
         }
     EXPECT_GT(coloured, 1000) << "the tile shows records";
+}
+
+TEST_F(PrintPagesTest, TilesShowTheirGridAreaNorthUpWhateverTheWindowsRotation)
+{
+    // A band 60 m long and 4 m wide takes two tiles side by side at 1:250; on each tile the band runs
+    // straight across the middle of the map, as the neighbour numbers east and west promise.
+    lanes(60.0, 4.0);
+    options.Range = 2;
+    options.Scale = 250;
+    const double pi = std::numbers::pi;
+    for (double rotation : {NorthUpRotation, NorthUpRotation - pi / 4.0, NorthUpRotation - pi / 2.0}) {
+        SCOPED_TRACE(rotation);
+        view.Rotation = rotation;
+        sources.View = view;
+        // The geolines and measuring points are drawn in the tile's own frame.
+        std::vector<double> overlayRotations;
+        sources.DrawOverlay = [&overlayRotations](QPainter&, const GraphicWindowState& page, int, QPoint) {
+            overlayRotations.push_back(page.View.Rotation);
+        };
+        const QString file = home.file(QStringLiteral("rotated-tiles.pdf"));
+        const auto pages = print(file, WindowTypes::Passes);
+        ASSERT_EQ(pages.size(), 2u);
+        ASSERT_EQ(pages[0].EastPage, 2);
+        EXPECT_EQ(overlayRotations, std::vector<double>(2, NorthUpRotation));
+        const QColor onePass = ColorFromRef(data->LegendPalettes[0].BackColor[1]);
+        const int dpi = 100;
+        // Where a ground point (metres east and north of the records' corner) lies on the sheet, in mm.
+        const auto sheetMm = [](const PrintPageEntry& p, double east, double north) {
+            const double lon = kBaseLongitude + east / metresPerDegreeLongitude();
+            const double lat = kBaseLatitude + north * DegreesLatitudePerMetre;
+            const double mmPerUnit = 25.4 / 300.0; // the printer's 300 dpi
+            const double x =
+                p.Content.Left + (lon - p.WestBound) / (p.EastBound - p.WestBound) * p.Content.width();
+            const double y =
+                p.Content.Top + (p.NorthBound - lat) / (p.NorthBound - p.SouthBound) * p.Content.height();
+            return QPointF(5.0 + x * mmPerUnit, 5.0 + y * mmPerUnit); // the margins are 5 mm
+        };
+        const struct
+        {
+            int page;
+            double east;
+        } samples[] = {{0, 25.0}, {1, 35.0}}; // 5 m on either side of the tiles' shared edge at 30 m
+        for (const auto& sample : samples) {
+            const QImage sheet = pdftools::render(file, sample.page + 1, dpi);
+            ASSERT_FALSE(sheet.isNull());
+            const QPointF mm = sheetMm(pages[static_cast<std::size_t>(sample.page)], sample.east, 2.0);
+            const QColor c = at(sheet, mm.x(), mm.y(), dpi);
+            EXPECT_TRUE(near(c, onePass)) << "page " << sample.page + 1 << " at " << mm.x() << " mm, "
+                                          << mm.y() << " mm: " << c.name().toStdString();
+        }
+    }
 }
 
 TEST_F(PrintPagesTest, TheInformationPageListsSiteSectionLayerAndSettings)
