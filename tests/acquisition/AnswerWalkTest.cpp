@@ -38,7 +38,7 @@ std::vector<PackedTime> walkFromTheNewest(const GlobalDataBlock& d, int machine,
     for (POSITION q = p; q != 0 && out.size() < 1000;) {
         const MeasurementRecord& r = records.GetAt(positions.GetNext(q)).Record;
         if (IsAcceptablePartnerRecord(r))
-            out.push_back(r.Time);
+            out.push_back(PackedTime{r.Time}); // a copy: the packed field is not aligned
     }
     return out;
 }
@@ -76,7 +76,7 @@ TEST(AnswerWalkTest, AnswersStartingWhereTheLastEndedMatchAWalkFromTheNewest)
                     e.Record.Longitude = 11.0;
                     e.Record.Maschine = static_cast<uint8_t>(1 + rng() % 2);
                     ASSERT_NE(InsertRecordSorted(*data, queue, e), 0u);
-                    times.push_back(e.Record.Time);
+                    times.push_back(PackedTime{e.Record.Time});
                 }
             } else if (what < 6) {
                 // Some records of one drum leave both lists, among them perhaps where an answer ended.
@@ -102,7 +102,7 @@ TEST(AnswerWalkTest, AnswersStartingWhereTheLastEndedMatchAWalkFromTheNewest)
                 for (std::size_t k = 0; k < 2; ++k) {
                     std::vector<PackedTime> got;
                     for (const MeasurementRecord& r : answer.Items[k].Records)
-                        got.push_back(r.Time);
+                        got.push_back(PackedTime{r.Time});
                     ASSERT_EQ(got, walkFromTheNewest(*data, k == 0 ? 2 : 1, stamp)) << "step " << step;
                 }
             }

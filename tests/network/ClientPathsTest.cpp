@@ -98,9 +98,10 @@ protected:
         mHooks.set(std::move(hooks));
     }
 
-    std::unique_ptr<CClientThread> makeClient(const QString& ownIp = kPcB)
+    std::unique_ptr<CClientThread> makeClient(const QString& ownIp = kPcB,
+                                              const PeerNetworkOptions& options = fastOptions())
     {
-        auto c = std::make_unique<CClientThread>(ownIp, kPcA, fastOptions(), *mData, mQueue, &mHooks);
+        auto c = std::make_unique<CClientThread>(ownIp, kPcA, options, *mData, mQueue, &mHooks);
         EXPECT_TRUE(c->start());
         return c;
     }
@@ -351,7 +352,12 @@ TEST_F(ClientPathsTest, APartnerFloodingRecordsFillsAQueueNobodyTakesOnlyToItsBo
 
     Partner partner;
     ASSERT_TRUE(partner.listening());
-    std::unique_ptr<CClientThread> c = makeClient();
+    // Building an answer of 50000 records takes this test longer than the short answer time on a busy machine
+    // under the sanitizers; the client must not give up on the partner meanwhile.
+    PeerNetworkOptions patient = fastOptions();
+    patient.AnswerTimeoutMs = 60000;
+    patient.IdleTimeoutMs = 60000;
+    std::unique_ptr<CClientThread> c = makeClient(kPcB, patient);
     QTcpSocket* link = partner.acceptFrom(kPcB);
     ASSERT_TRUE(link);
     const auto exchange = [&] {
