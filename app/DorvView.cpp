@@ -620,8 +620,22 @@ bool CDorvView::FreeRecordNodes(const std::function<void()>& step)
         std::lock_guard lock(store.Lock);
         int32_t passes = 0;
         for (SectionSample& sample : SectionSamples.SectionSamples) {
-            std::erase_if(sample.Positions, [&](uint32_t p) { return !store.Records.isLinked(p); });
-            passes = std::max(passes, static_cast<int32_t>(sample.Positions.size()));
+            // The values stand beside their passes: they go with them, as the chart is not always computed
+            // again afterwards (not while the section line is invalid).
+            const bool paired = sample.Values.size() == sample.Positions.size();
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < sample.Positions.size(); ++i) {
+                if (!store.Records.isLinked(sample.Positions[i]))
+                    continue;
+                sample.Positions[kept] = sample.Positions[i];
+                if (paired)
+                    sample.Values[kept] = sample.Values[i];
+                ++kept;
+            }
+            sample.Positions.resize(kept);
+            if (paired)
+                sample.Values.resize(kept);
+            passes = std::max(passes, static_cast<int32_t>(kept));
         }
         SectionSamples.SectionMaxPasses = std::min(SectionSamples.SectionMaxPasses, passes);
     }

@@ -185,6 +185,32 @@ TEST_F(ViewToolPathsTest, ZoomToDataOnASectionChartSkipsValuesThatAreNoNumber)
     EXPECT_EQ(r[ChartRange::YMax], 2000.0);
 }
 
+// A click with the section tool leaves the line invalid and the chart as it stands: deleting records then
+// must take their values out of the chart with them, or the chart goes on drawing the deleted passes.
+TEST_F(ViewToolPathsTest, DeletingRecordsUnderAnInvalidSectionLineTakesTheirValuesOutOfTheChart)
+{
+    frame->openRecordedSection(home);
+    computeSectionAcrossTheLanes();
+    view()->Section.SectionValid = 0;
+    const int before = recordCount();
+
+    sharedRuntime().ActiveWindow = 0;
+    view()->OnCommand(ID_PUNKTE_LOESCHEN);
+    ASSERT_LT(recordCount(), before);
+
+    const SectionData& d = view()->SectionSamples;
+    int outOfStep = 0;
+    for (const SectionSample& sample : d.SectionSamples)
+        if (sample.Values.size() != sample.Positions.size())
+            ++outOfStep;
+    EXPECT_EQ(outOfStep, 0) << "samples whose values no longer match their passes";
+    int beyond = 0; // pass numbers above the most passes that remain
+    for (const SectionSample& sample : d.SectionSamples)
+        beyond += static_cast<int>(std::count_if(sample.Values.begin(), sample.Values.end(),
+                                                 [&](double v) { return v > d.SectionMaxPasses; }));
+    EXPECT_EQ(beyond, 0);
+}
+
 TEST_F(ViewToolPathsTest, AfterDeletingTheShownRecordsThePointInformationNamesNoRecordThatReusedANode)
 {
     frame->openRecordedSection(home);
