@@ -163,6 +163,9 @@ void OnNeu(const ProjectCommandHooks& hooks)
     templateBlock->SectionName = TemplateSection(projectFolder);
     const bool hasTemplate =
         !templateBlock->SectionName.isEmpty() && LoadProject(*templateBlock, true, hooks);
+    // Reading the template handed its planning data to the view; unless the global block is loaded after
+    // it, the view gets those of the job site that ends up open again.
+    bool planningShown = !hasTemplate;
 
     if (hooks.RunNewProjectDialog && hooks.RunNewProjectDialog(hasTemplate)) {
         hooks.call(hooks.CloseDiagnosticLogs);
@@ -180,6 +183,7 @@ void OnNeu(const ProjectCommandHooks& hooks)
             g.SiteFolder = siteFolder;
             g.SectionName = section;
             fromTemplate = LoadProject(g, true, hooks);
+            planningShown = fromTemplate;
         }
         if (fromTemplate) {
             RemoveAllRecords(g, hooks);
@@ -208,6 +212,8 @@ void OnNeu(const ProjectCommandHooks& hooks)
         platform::Profile::writeString(settingsSection(), QStringLiteral("Last project"), site);
         platform::Profile::writeString(settingsSection(), QStringLiteral("Last region"), section);
     }
+    if (!planningShown && hooks.LoadPlanningData)
+        hooks.LoadPlanningData(g);
     hooks.call(hooks.SetupWindowPanels);
 }
 

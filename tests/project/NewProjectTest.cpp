@@ -365,3 +365,31 @@ TEST_F(NewProjectTest, ANameNoFolderCanCarryOrThatTheOpenDialogNeverListsKeepsTh
         EXPECT_EQ(CheckNewProjectName(projectFolder, fine).Result, NewProjectCheck::Ok)
             << fine.left(20).toStdString();
 }
+
+TEST_F(NewProjectTest, ACancelledNewProjectLeavesTheOpenJobSitesPlanningDataShown)
+{
+    const QString site = makeSite(QStringLiteral("Offen"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(openFirstSection(site));
+    writeSection(makeSite(QStringLiteral("Default Project")), QStringLiteral("Vorlage"), {});
+    // The view shows the planning data of the job site last handed to it.
+    QStringList shown;
+    projectCommandHooks().LoadPlanningData = [&shown](GlobalDataBlock& block) {
+        shown.append(block.SiteFolder);
+    };
+
+    OnNeu(projectCommandHooks());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), site) << "the template's geolines and maps stayed in the view";
+    EXPECT_EQ(g.SiteFolder, site);
+    EXPECT_EQ(listedTimes().size(), 1u);
+
+    // Taken over, the new job site's own copy is shown.
+    answerNewProject(QStringLiteral("Neu"), QString(), false, false);
+    shown.clear();
+    OnNeu(projectCommandHooks());
+    EXPECT_TRUE(templateSeen);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), projectFolder + QStringLiteral("Neu"));
+}
