@@ -284,10 +284,12 @@ void OnSpeichernUnter(const ProjectCommandHooks& hooks)
         if (chosen.isEmpty())
             break;
         const QFileInfo info(chosen);
-        if (info.completeBaseName().isEmpty())
+        // The section's own name, taken as proposed, is a title even when it holds a dot: cut at the dot it
+        // would name another section.
+        const QString title = info.fileName() == g.SectionName ? g.SectionName : info.completeBaseName();
+        if (title.isEmpty())
             continue;
-        const QString target =
-            info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xqvx");
+        const QString target = info.absolutePath() + QLatin1Char('/') + title + QStringLiteral(".xqvx");
         proposal = target;
         if (QFileInfo::exists(target) && !hooks.askYesNo(OverwriteQuestion(target), QString()))
             continue;

@@ -393,3 +393,38 @@ TEST_F(NewProjectTest, ACancelledNewProjectLeavesTheOpenJobSitesPlanningDataShow
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), projectFolder + QStringLiteral("Neu"));
 }
+
+TEST_F(NewProjectTest, SaveAsUnderTheProposedNameOfASectionWithADotKeepsTheWholeName)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("km 3.5"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    // The section the dotted name would be cut to.
+    const QString shorter = writeSection(site, QStringLiteral("km 3"), {});
+    const QByteArray before = readAll(shorter);
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("km 3.5")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    const QString out = home.file(QStringLiteral("Ablage/Project"));
+    QDir().mkpath(out);
+
+    // The proposed name, once in another folder and once in its own (the same file, after the question).
+    script.saveFiles = {out + QStringLiteral("/km 3.5")};
+    OnSpeichernUnter(projectCommandHooks());
+    script.saveFiles = {site + QStringLiteral("/Project/km 3.5")};
+    script.answers = {true};
+    OnSpeichernUnter(projectCommandHooks());
+
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/km 3.xqvx")));
+    const auto copy = readBack(home.file(QStringLiteral("Ablage")), QStringLiteral("km 3.5"));
+    EXPECT_EQ(copy->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*copy);
+    ASSERT_EQ(script.questions.size(), 1);
+    EXPECT_TRUE(script.questions.first().startsWith(QStringLiteral("\"%1/Project/km 3.5.xqvx\"").arg(site)))
+        << script.questions.first().toStdString();
+    EXPECT_EQ(readAll(shorter), before) << "another section was written over";
+    const auto same = readBack(site, QStringLiteral("km 3.5"));
+    EXPECT_EQ(same->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*same);
+    EXPECT_EQ(g.SectionName, QStringLiteral("km 3.5"));
+}
