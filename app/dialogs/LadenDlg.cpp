@@ -285,6 +285,12 @@ void CLadenDlg::OnLadenButton()
     const QString section = selectedSection();
     if (site.isEmpty() || section.isEmpty())
         return;
+    // The section may have gone since it was listed (another PC, a file manager): loading it would close the
+    // open project and remember a section that is no more.
+    if (ProbeFileKind(SectionFilePath(ProjectFolder, site, section)) == 0) {
+        ListSections();
+        return;
+    }
     ChosenSiteFolder = ProjectFolder + site;
     ChosenSection = section;
     platform::Profile::writeString(kSettings, QStringLiteral("Last project"), site);

@@ -318,3 +318,30 @@ TEST_F(ProjectCommandsTest, TheOverwriteQuestionNamesTheFileOfAJobSiteNamedLikeM
     EXPECT_EQ(g.SectionName, QStringLiteral("A-01"));
     EXPECT_EQ(readAll(existing), before);
 }
+
+TEST_F(ProjectCommandsTest, ASectionRemovedWhileTheOpenDialogShowsItIsNotChosen)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {});
+    writeSection(site, QStringLiteral("Abschnitt-02"), {});
+    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("B"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Nord"));
+
+    CLadenDlg dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.sectionList()->currentRow(), 0);
+    ASSERT_TRUE(dlg.loadButton()->isEnabled());
+    // Another PC or a file manager takes the section away while the dialog shows it.
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/Project/Abschnitt-01.xqvx")));
+    QTest::mouseClick(dlg.loadButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(dlg.isVisible()) << "the dialog chose a section that is no more";
+    EXPECT_TRUE(dlg.ChosenSection.isEmpty());
+    EXPECT_EQ(dlg.SectionNames, QStringList{QStringLiteral("Abschnitt-02")});
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last project")), QStringLiteral("B"));
+    EXPECT_EQ(platform::Profile::getString(kSettings, QStringLiteral("Last region")), QStringLiteral("Nord"));
+
+    QTest::mouseClick(dlg.loadButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.ChosenSection, QStringLiteral("Abschnitt-02"));
+}
