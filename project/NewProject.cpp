@@ -197,8 +197,12 @@ void OnNeu(const ProjectCommandHooks& hooks)
         g.SiteFolder = siteFolder;
         g.SectionName = section;
         g.ProjectComment = comment;
-        g.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt);
-        g.SettingSlots.setInt(ProjectSettings::HalvePassCount, halve);
+        // The dialog hides both choices when there is a template, so what it wrote is the project that was
+        // open before: a project taken over from the template keeps the template's.
+        if (!fromTemplate) {
+            g.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt);
+            g.SettingSlots.setInt(ProjectSettings::HalvePassCount, halve);
+        }
         g.ProjectKey = ComputeProjectKey(g);
         EnsureDataTree(g.SiteFolder);
         SaveProject(g);

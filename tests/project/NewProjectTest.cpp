@@ -4,6 +4,7 @@
 
 #include "project/ProjectKey.h"
 #include "project/ProjectLoader.h"
+#include "project/SettingsFiles.h"
 
 using namespace projecttest;
 
@@ -427,4 +428,42 @@ TEST_F(NewProjectTest, SaveAsUnderTheProposedNameOfASectionWithADotKeepsTheWhole
     EXPECT_EQ(same->RecordStore.Records.GetCount(), 2);
     RemoveAllRecords(*same);
     EXPECT_EQ(g.SectionName, QStringLiteral("km 3.5"));
+}
+
+TEST_F(NewProjectTest, WithATemplateTheProjectTypeAndPassHalvingAreTheTemplates)
+{
+    // The job site's settings files carry both; the dialog hides the two choices when there is a template,
+    // and its hidden buttons still show the open project's values.
+    ViewSettingValues view;
+    projectCommandHooks().LoadSettings = [&view] {
+        LoadSettings(globalData(), windowState(0), windowState(1), view);
+    };
+    const struct
+    {
+        int templateAsphalt;
+        int templateHalve;
+        bool openAsphalt;
+        bool openHalve;
+    } cases[] = {{1, 1, false, false}, {0, 0, true, true}, {1, 0, false, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const QString templateSite = makeSite(QStringLiteral("Default Project"));
+        writeSection(templateSite, QStringLiteral("Vorlage"), {});
+        auto templateBlock = std::make_unique<GlobalDataBlock>();
+        templateBlock->SiteFolder = templateSite;
+        templateBlock->SettingSlots.setInt(ProjectSettings::AsphaltProject, c.templateAsphalt);
+        templateBlock->SettingSlots.setInt(ProjectSettings::HalvePassCount, c.templateHalve);
+        QDir().mkpath(templateSite + QStringLiteral("/Settings"));
+        SaveSettings(*templateBlock, windowState(0), windowState(1), view);
+        const QString name = QStringLiteral("Neu %1").arg(++n);
+        answerNewProject(name, QString(), c.openAsphalt, c.openHalve);
+        OnNeu(projectCommandHooks());
+
+        ASSERT_TRUE(templateSeen);
+        const GlobalDataBlock& g = globalData();
+        ASSERT_EQ(g.SiteFolder, projectFolder + name);
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), c.templateAsphalt);
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::HalvePassCount), c.templateHalve);
+    }
 }
