@@ -45,7 +45,13 @@ CAuswahlDlg::CAuswahlDlg(QWidget* parent) : CDorvDialog(parent)
 
     connect(mUp, &QPushButton::clicked, this, &CAuswahlDlg::OnRauf);
     connect(mDown, &QPushButton::clicked, this, &CAuswahlDlg::OnRunter);
-    connect(mList, &QListWidget::currentRowChanged, this, [this](int row) { m_selection = row; });
+    // The selection, not the current row: keyboard focus alone puts the current row on the first item
+    // without picking it.
+    connect(mList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = mList->selectedItems();
+        if (!picked.isEmpty())
+            m_selection = mList->row(picked.front());
+    });
 }
 
 void CAuswahlDlg::OnInitDialog()

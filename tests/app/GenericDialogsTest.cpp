@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,38 @@ TEST_F(AuswahlDlgTest, EmptyListAndBadChoice)
     EXPECT_EQ(dlg.m_selection, -1);
     dlg.OnRauf();
     EXPECT_EQ(dlg.m_selection, 0);
+}
+
+TEST_F(AuswahlDlgTest, TabbingIntoTheListPicksNothing)
+{
+    // Reaching the list with the keyboard puts its focus mark on the first row, but nothing is picked:
+    // a choice that names no item comes back as it was, and a click still picks.
+    for (int preselection : {-1, 3, 7}) {
+        SCOPED_TRACE(preselection);
+        CAuswahlDlg dlg;
+        dlg.m_items = items(3);
+        dlg.m_selection = preselection;
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        for (int i = 0; i < 5 && dlg.focusWidget() != dlg.list(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(dlg.focusWidget(), dlg.list());
+        EXPECT_TRUE(dlg.list()->selectedItems().isEmpty());
+        EXPECT_EQ(dlg.m_selection, preselection);
+        QTest::keyClick(dlg.list(), Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_selection, preselection);
+    }
+    CAuswahlDlg dlg;
+    dlg.m_items = items(3);
+    dlg.m_selection = -1;
+    dlg.show();
+    QWidget* viewport = dlg.list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, dlg.list()->visualItemRect(dlg.list()->item(1)).center());
+    EXPECT_EQ(dlg.m_selection, 1);
+    QTest::mouseClick(dlg.downButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.m_selection, 2);
 }
 
 using TextEingabeDlgTest = DialogTest;
