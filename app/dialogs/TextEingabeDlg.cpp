@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 // The dialog has no section of its own; it borrows the calibration dialog's OK and cancel texts.
 constexpr int kOkText = 326;
@@ -17,6 +19,8 @@ CTextEingabeDlg::CTextEingabeDlg(QWidget* parent) : CDorvDialog(parent)
 {
     mEdit = new QLineEdit(this);
     mEdit->setObjectName(QStringLiteral("value"));
+    // No length limit: a long proposal must come back whole.
+    mEdit->setMaxLength(std::numeric_limits<int>::max());
     const OkCancelRow okCancel = createOkCancelRow();
     mOk = okCancel.Ok;
     mCancel = okCancel.Cancel;

@@ -157,6 +157,21 @@ TEST_F(TextEingabeDlgTest, ProposalComesBackUnchangedAndTypedTextReplacesIt)
     }
 }
 
+TEST_F(TextEingabeDlgTest, TheFieldHasNoLengthLimit)
+{
+    const QString longText = QString(40000, QLatin1Char('a')) + QStringLiteral("-Ende");
+    CTextEingabeDlg dlg;
+    dlg.m_value = longText;
+    dlg.show();
+    EXPECT_EQ(dlg.edit()->text().size(), longText.size());
+    dlg.edit()->end(false);
+    QTest::keyClicks(dlg.edit(), QStringLiteral("x"));
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_value.size(), longText.size() + 1);
+    EXPECT_TRUE(dlg.m_value == longText + QStringLiteral("x"));
+}
+
 using EinheitenDlgTest = DialogTest;
 
 TEST_F(EinheitenDlgTest, UnitTextPiecesOfTheGermanDefaults)
