@@ -95,11 +95,11 @@ TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const
     r.Altitude = static_cast<float>(random() * (maximum.Values[11] - minimum.Values[11]) / 32767.0 +
                                     minimum.Values[11]);
 
+    // One pass: a "%1" inside the caption (a dictionary text) stays as it is.
     if (barsShown)
         result.StatusText = QStringLiteral("TESTVORGANG! Fenster:\"%1\"; Longitude: %2; Latitude: %3;")
-                                .arg(place.WindowCaption)
-                                .arg(place.Longitude, 0, 'f', 6)
-                                .arg(place.Latitude, 0, 'f', 6);
+                                .arg(place.WindowCaption, QString::number(place.Longitude, 'f', 6),
+                                     QString::number(place.Latitude, 'f', 6));
 
     // A machine the table does not hold would leave a record that belongs to nothing.
     if (minimum.Machine < 0 || minimum.Machine >= data.MachineCount.load())

@@ -91,6 +91,24 @@ TEST_F(TestRecordGeneratorTest, ValuesComeFromTheRangesScaledToTheRecordFields)
         QStringLiteral("TESTVORGANG! Fenster:\"Überfahrten\"; Longitude: 11.250000; Latitude: 50.500000;"));
 }
 
+TEST_F(TestRecordGeneratorTest, TheStatusTextShowsTheCaptionAsItIs)
+{
+    // Captions come from the dictionary; a marker-like "%1" or "%2" in one is text, not a place for a number.
+    for (const QString& caption :
+         {QStringLiteral("Anteil %2 in %1"), QStringLiteral("%3%"), QStringLiteral("100 %")}) {
+        SCOPED_TRACE(caption.toStdString());
+        TestRecordPlace place;
+        place.WindowCaption = caption;
+        place.Latitude = 50.5;
+        place.Longitude = -11.25;
+        const TestRecordResult res = MakeTestRecord(
+            *mData, mQueue, mMin, mMax, place, mNow, [this] { return mRandom; }, true);
+        const QString expected = QStringLiteral("TESTVORGANG! Fenster:\"") + caption +
+                                 QStringLiteral("\"; Longitude: -11.250000; Latitude: 50.500000;");
+        EXPECT_EQ(res.StatusText.value_or(QString()).toStdString(), expected.toStdString());
+    }
+}
+
 TEST_F(TestRecordGeneratorTest, DrawsSpanTheRangeEvenWhenTheMinimumIsAbove)
 {
     mMin.Values[1] = 20.0; // ZSW from 20 down to 10
