@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,11 +82,25 @@ bool ScanText::scanDouble(double& out)
     if (res.ec == std::errc::invalid_argument)
         return false;
     if (res.ec == std::errc::result_out_of_range) {
-        // Too large becomes infinity, too small (a negative exponent) zero, as strtod does.
+        // Too large becomes infinity, too small zero, as strtod does. Which one is told by the power of ten
+        // of the first significant digit, not by the exponent's sign alone ("0.000...1", "1000...e-5").
         const std::string_view number(p, static_cast<std::size_t>(res.ptr - p));
-        const std::size_t e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
+        const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const std::size_t first = std::min(mantissa.find_first_not_of("0."), mantissa.size());
+        int64_t power =
+            first < point ? static_cast<int64_t>(point - first) - 1 : -static_cast<int64_t>(first - point);
+        if (mantissa.size() + 1 < number.size()) {
+            std::string_view exponent = number.substr(mantissa.size() + 1);
+            const bool below = exponent.front() == '-';
+            if (exponent.front() == '+' || exponent.front() == '-')
+                exponent.remove_prefix(1);
+            int64_t e = 0;
+            for (const char c : exponent)
+                e = std::min<int64_t>(e * 10 + (c - '0'), int64_t{1} << 40);
+            power += below ? -e : e;
+        }
+        v = power < 0 ? 0.0 : std::numeric_limits<double>::infinity();
     }
     out = negative ? -v : v;
     mPos += res.ptr - begin;

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -179,6 +180,34 @@ TEST(ScanTextTest, NumbersAsTheCLibraryReadsThem)
     ScanText huge(u"1e999");
     ASSERT_TRUE(huge.scanDouble(big));
     EXPECT_EQ(big, std::numeric_limits<double>::infinity());
+}
+
+TEST(ScanTextTest, ANumberBeyondTheRangeOfDoublesGoesTheWayItsDigitsPoint)
+{
+    const std::string zeros(400, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        std::string text;
+        double value;
+        qsizetype left; // characters after the number
+    } cases[] = {
+        {"0." + zeros + "1", 0.0, 0},    {"-0." + zeros + "1;", -0.0, 1},
+        {"1" + zeros + "e-5", inf, 0},   {"-1" + zeros + "e-5 x", -inf, 2},
+        {"0." + zeros + "1e+5", 0.0, 0}, {"1e400", inf, 0},
+        {"0.01e-400", 0.0, 0},           {"1" + zeros, inf, 0},
+        {zeros + "1e-400", 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "..." +
+                     c.text.substr(c.text.size() - std::min<size_t>(8, c.text.size())));
+        ScanText scan(QString::fromLatin1(c.text));
+        double v = 12.5;
+        ASSERT_TRUE(scan.scanDouble(v));
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+        EXPECT_EQ(scan.remaining(), c.left);
+    }
 }
 
 } // namespace
