@@ -107,7 +107,12 @@ Registry::StoreState Registry::parseStore(const QByteArray& bytes, QMap<QString,
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return StoreState::Unreadable;
-    const QJsonArray keys = doc.object().value(QStringLiteral("keys")).toArray();
+    // Without its list of keys it is no store (a hand edit gone wrong); read as empty, it would be written
+    // over.
+    const QJsonValue keysValue = doc.object().value(QStringLiteral("keys"));
+    if (!keysValue.isArray())
+        return StoreState::Unreadable;
+    const QJsonArray keys = keysValue.toArray();
     for (const QJsonValue& kv : keys) {
         const QJsonObject ko = kv.toObject();
         const QString path = ko.value(QStringLiteral("path")).toString();

@@ -309,3 +309,29 @@ TEST_F(RegistryTest, AStoreTooLargeToBeOneIsNotReadAndIsMovedAsideWhole)
         EXPECT_EQ(Registry(path).value(key, QStringLiteral("Name")), RegValue::fromText(QStringLiteral("v")));
     }
 }
+
+TEST_F(RegistryTest, AStoreFileWithoutAListOfKeysIsKeptBesideBeforeItIsWrittenAnew)
+{
+    const struct
+    {
+        const char* legend;
+        QByteArray text;
+    } cases[] = {
+        {"keys as one object", R"({"keys": {"path": "HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg", "values": []}})"},
+        {"keys misspelt", R"({"Keys": [{"path": "HKEY_LOCAL_MACHINE\\SOFTWARE\\Prg", "values": []}]})"},
+        {"keys a number", R"({"keys": 5})"},
+        {"an empty object", "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        QFile::remove(reg.fileName() + QStringLiteral(".unreadable"));
+        ASSERT_TRUE(writeStoreFile(reg.fileName(), c.text));
+        RegWriteString(key + QStringLiteral("\\Mine"), QStringLiteral("again"));
+        EXPECT_EQ(readStoreFile(reg.fileName() + QStringLiteral(".unreadable")), c.text);
+    }
+    // An empty list is a store without keys of its own: it is read, not kept beside.
+    QFile::remove(reg.fileName() + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(writeStoreFile(reg.fileName(), R"({"keys": []})"));
+    EXPECT_TRUE(reg.createKey(key));
+    EXPECT_FALSE(QFileInfo::exists(reg.fileName() + QStringLiteral(".unreadable")));
+}
