@@ -38,14 +38,29 @@ limit=(timeout -k 30 1800)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
+# The leak checker of this compiler's sanitizer runtime misreads the thread-local blocks of the libraries
+# that planning_tests loads at run time (the geodetic library and its stand-ins) and crashes at exit
+# ("Tracer caught signal 11"), depending on which tests ran before. That program alone is checked without
+# thread-local roots, which can only report more leaks, never miss one; elsewhere thread-local data of
+# system libraries (the printing system's) would then count as leaked.
+leak_options() {
+  if [ "$1" = planning_tests ]; then
+    echo "use_tls=0 ${LSAN_OPTIONS:-}"
+  else
+    echo "${LSAN_OPTIONS:-}"
+  fi
+}
+
 run_one() {
   local program="$1" name status=0 start=$SECONDS
   name=$(basename "$program")
+  local leaks
+  leaks=$(leak_options "$name")
   if [ ${#isolate[@]} -gt 0 ]; then
-    "${limit[@]}" "${isolate[@]}" sh -c 'ip link set lo up && exec "$0"' "$program" \
+    LSAN_OPTIONS="$leaks" "${limit[@]}" "${isolate[@]}" sh -c 'ip link set lo up && exec "$0"' "$program" \
       >"$logs/$name.log" 2>&1 || status=$?
   else
-    "${limit[@]}" "$program" >"$logs/$name.log" 2>&1 || status=$?
+    LSAN_OPTIONS="$leaks" "${limit[@]}" "$program" >"$logs/$name.log" 2>&1 || status=$?
   fi
   echo "$status $((SECONDS - start))" >"$logs/$name.status"
 }
