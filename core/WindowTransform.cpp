@@ -116,18 +116,20 @@ std::pair<int, int> FromPolarToPixels(double radius, double angle)
     return {RoundToPixel(dx), RoundToPixel(dy)};
 }
 
+std::pair<double, double> PixelOffsetFromCentre(const WindowView& v, double longitude, double latitude)
+{
+    const double n = (latitude - v.CentreLatitude) * MetresPerDegreeLatitude;
+    const double e = (longitude - v.CentreLongitude) * v.MetresPerDegreeLongitude;
+    const Polar p = ToPolar(n, e);
+    return FromPolar(p.Radius * v.PixelsPerMetre, p.Angle + v.Rotation);
+}
+
 namespace {
 
 QPoint polarPixel(const WindowView& v, double longitude, double latitude)
 {
-    const double n = (latitude - v.CentreLatitude) * MetresPerDegreeLatitude;
-    const double e = (longitude - v.CentreLongitude) * v.MetresPerDegreeLongitude;
-    Polar p = ToPolar(n, e);
-    p.Radius *= v.PixelsPerMetre;
-    p.Angle += v.Rotation;
-    const int x = RoundToPixel(std::cos(p.Angle) * p.Radius) + v.CentrePixelX;
-    const int y = RoundToPixel(std::sin(p.Angle) * p.Radius) + v.CentrePixelY;
-    return {x, y};
+    const auto [x, y] = PixelOffsetFromCentre(v, longitude, latitude);
+    return {RoundToPixel(x) + v.CentrePixelX, RoundToPixel(y) + v.CentrePixelY};
 }
 
 } // namespace

@@ -70,6 +70,9 @@ std::pair<int, int> FromPolarToPixels(double radius, double angle);
  * are held within +-2^24 so that the shape code never overflows.
  */
 QPoint LatLonToPixel(const GraphicWindowState& s, double longitude, double latitude);
+/** \brief The offset (x, y) of a position from the window centre that `LatLonToPixel` rounds, neither
+ * rounded nor held within bounds. */
+std::pair<double, double> PixelOffsetFromCentre(const WindowView& v, double longitude, double latitude);
 
 /** \brief `LatLonToPixel` for many positions in one view, without an angle function per position.
  *

@@ -51,14 +51,9 @@ bool beyondPixelRange(const GraphicWindowState& window, QPoint at)
            std::abs(at.y() - window.View.CentrePixelY) >= PixelLimit;
 }
 
-// The pixel offset of a position from the window centre as `LatLonToPixel` computes it, neither rounded nor
-// held within bounds.
-QPointF exactOffset(const WindowView& v, const GeolinePoint& p)
+QPointF offsetFromCentre(const WindowView& v, const GeolinePoint& p)
 {
-    const double n = (p.Latitude - v.CentreLatitude) * MetresPerDegreeLatitude;
-    const double e = (p.Longitude - v.CentreLongitude) * v.MetresPerDegreeLongitude;
-    const Polar polar = ToPolar(n, e);
-    const auto [x, y] = FromPolar(polar.Radius * v.PixelsPerMetre, polar.Angle + v.Rotation);
+    const auto [x, y] = PixelOffsetFromCentre(v, p.Longitude, p.Latitude);
     return {x, y};
 }
 
@@ -141,7 +136,7 @@ void DrawGeolines(const GraphicWindowState& window, QPainter& painter, const Geo
                 if (j == 0 && h > 0)
                     painter.fillRect(QRect(at.x() - h, at.y() - h, 2 * h, 2 * h), colour);
                 const bool far = beyondPixelRange(window, at);
-                const QPointF offset = far ? exactOffset(window.View, p) : QPointF(at) - centre;
+                const QPointF offset = far ? offsetFromCentre(window.View, p) : QPointF(at) - centre;
                 if (havePrevious && (far || previousFar)) {
                     flush();
                     if (const std::optional<QLineF> piece =
