@@ -195,12 +195,12 @@ bool CEinstellbareEndwerteDlg::StoreEndValue()
     const int n = mIndex->currentIndex();
     if (n < 0 || n >= static_cast<int>(mLocal.size()))
         return false;
-    // An empty edit counts as 0.
+    // An empty edit counts as 0; "nan" and "inf" are no numbers the forecast could work with.
     const auto number = [](const QLineEdit* e, float& out) {
         const QString t = e->text().trimmed();
         bool ok = true;
         out = t.isEmpty() ? 0.0f : t.toFloat(&ok);
-        return ok;
+        return ok && std::isfinite(out);
     };
     float approach = 0, from = 0, to = 0;
     if (!number(mApproach, approach) || !number(mFrom, from) || !number(mTo, to)) {

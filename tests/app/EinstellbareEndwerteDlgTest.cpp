@@ -146,3 +146,34 @@ TEST_F(EinstellbareEndwerteDlgTest, OkChangesTheEndValuesOnlyWhilePaintingStands
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(sharedRuntime().RenderPause.load(), 0) << "the pause ends with the change";
 }
+
+TEST_F(EinstellbareEndwerteDlgTest, OnlyAFiniteNumberWithAPointIsTakenFromANumberEdit)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+        float value;
+    };
+    const Case cases[] = {
+        {"nan", false, 0},     {"inf", false, 0},    {"-inf", false, 0},        {"Infinity", false, 0},
+        {"1e39", false, 0},    {"-1e39", false, 0},  {"16,5", false, 0},        {"16 °C", false, 0},
+        {"16.5", true, 16.5f}, {" +7 ", true, 7.0f}, {"-2.5e2", true, -250.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        data->AlternativeValues = DefaultAlternativeValues();
+        messages.clear();
+        CEinstellbareEndwerteDlg dlg(nullptr, *data, hooks);
+        dlg.indexCombo()->setCurrentIndex(5);
+        type(dlg.approachEdit(), QString::fromUtf8(c.text));
+        EXPECT_EQ(messages.size(), c.taken ? 0u : 1u);
+        EXPECT_EQ(dlg.localValues()[5].Approach, c.taken ? c.value : 16.0f);
+        if (!c.taken) {
+            dlg.okButton()->click();
+            EXPECT_EQ(data->AlternativeValues[5].Approach, 16.0f)
+                << "OK stores nothing while the text is no number";
+        }
+    }
+    EXPECT_EQ(saves, 0);
+}
