@@ -41,6 +41,28 @@ QString formatFloat(float v)
     return QString::fromLatin1(buf, r.ptr - buf);
 }
 
+// The whole text (blanks around it, an optional sign, a point as decimal separator) as one finite float; an
+// empty text is 0. Read as a float itself, so every text formatFloat gives reads back, the largest float too;
+// "nan" and "inf" are no numbers the forecast could work with.
+bool parseFloat(const QString& text, float& out)
+{
+    const QByteArray digits = text.trimmed().toLatin1();
+    if (digits.isEmpty()) {
+        out = 0.0f;
+        return true;
+    }
+    const char* first = digits.constData();
+    const char* last = first + digits.size();
+    if (*first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    float v = 0.0f;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
 } // namespace
 
 CEinstellbareEndwerteDlg::CEinstellbareEndwerteDlg(QWidget* parent, GlobalDataBlock& data, Hooks hooks)
@@ -195,15 +217,10 @@ bool CEinstellbareEndwerteDlg::StoreEndValue()
     const int n = mIndex->currentIndex();
     if (n < 0 || n >= static_cast<int>(mLocal.size()))
         return false;
-    // An empty edit counts as 0; "nan" and "inf" are no numbers the forecast could work with.
-    const auto number = [](const QLineEdit* e, float& out) {
-        const QString t = e->text().trimmed();
-        bool ok = true;
-        out = t.isEmpty() ? 0.0f : t.toFloat(&ok);
-        return ok && std::isfinite(out);
-    };
+    // An empty edit counts as 0.
     float approach = 0, from = 0, to = 0;
-    if (!number(mApproach, approach) || !number(mFrom, from) || !number(mTo, to)) {
+    if (!parseFloat(mApproach->text(), approach) || !parseFloat(mFrom->text(), from) ||
+        !parseFloat(mTo->text(), to)) {
         mHooks.showMessage(NotANumber);
         return false;
     }

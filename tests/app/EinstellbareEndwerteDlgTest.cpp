@@ -14,6 +14,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -176,4 +177,39 @@ TEST_F(EinstellbareEndwerteDlgTest, OnlyAFiniteNumberWithAPointIsTakenFromANumbe
         }
     }
     EXPECT_EQ(saves, 0);
+}
+
+TEST_F(EinstellbareEndwerteDlgTest, EveryValueTheEditShowsReadsBackAsThatValueUpToTheLargestFloat)
+{
+    const float values[] = {std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            0.1f,
+                            16.0f};
+    for (float value : values) {
+        SCOPED_TRACE(value);
+        data->AlternativeValues = DefaultAlternativeValues();
+        data->AlternativeValues[5].ChangeFrom = value;
+        messages.clear();
+        CEinstellbareEndwerteDlg dlg(nullptr, *data, hooks);
+        dlg.indexCombo()->setCurrentIndex(5);
+        type(dlg.nameEdit(), QStringLiteral("Abkühlung"));
+        EXPECT_TRUE(messages.empty()) << dlg.fromEdit()->text().toStdString();
+        EXPECT_EQ(dlg.localValues()[5].Name, QStringLiteral("Abkühlung"));
+        EXPECT_EQ(dlg.localValues()[5].ChangeFrom, value);
+    }
+
+    // The largest float typed in is shown again when its end value is chosen again, and OK keeps it.
+    data->AlternativeValues = DefaultAlternativeValues();
+    messages.clear();
+    CEinstellbareEndwerteDlg dlg(nullptr, *data, hooks);
+    dlg.indexCombo()->setCurrentIndex(5);
+    type(dlg.fromEdit(), QStringLiteral("3.4028234e38"));
+    dlg.indexCombo()->setCurrentIndex(0);
+    dlg.indexCombo()->setCurrentIndex(5);
+    EXPECT_TRUE(messages.empty());
+    dlg.okButton()->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(data->AlternativeValues[5].ChangeFrom, std::numeric_limits<float>::max());
 }
