@@ -104,11 +104,6 @@ bool MapRenderer::SetWindowView(int window, const WindowView& view, int drawScal
                 mData.MeasuringPoints.replace(points);
             b.Points = points;
             b.CurrentLayer = mData.SettingSlots.intAt(ProjectSettings::CurrentLayer);
-            const int type = s.WindowType;
-            b.RecolourWanted =
-                type >= WindowTypes::FirstEndValue && type < WindowTypes::Count &&
-                mData.AlternativeValues[static_cast<std::size_t>(type - WindowTypes::FirstEndValue)]
-                        .Prognosis != 0;
             mSiteOpen.store(!mData.SiteFolder.isEmpty());
             done = true;
         } else {
@@ -316,6 +311,18 @@ void MapRenderer::DrawPositionMarker(int window, QPainter& painter, int scale)
 
 // --- recolouring ---------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a window of this type shows an end value that changes with time. Under the drawing lock: the
+// end-values dialog writes them under it.
+bool changesWithTime(const GlobalDataBlock& data, int type)
+{
+    return type >= WindowTypes::FirstEndValue && type < WindowTypes::Count &&
+           data.AlternativeValues[static_cast<std::size_t>(type - WindowTypes::FirstEndValue)].Prognosis != 0;
+}
+
+} // namespace
+
 void MapRenderer::Recolour(const std::function<bool()>& stopped)
 {
     if (!mSiteOpen.load())
@@ -342,7 +349,9 @@ bool MapRenderer::recolourWindow(int window, const std::function<bool()>& stoppe
         if (!lock.owns())
             return false;
         // Only a window that shows exactly the records of the list: no pause, no rebuild pending or running.
-        if (!mBackground[wi].RecolourWanted || mRuntime.RenderPause.load() != 0 ||
+        // The end value is asked each pass: the end-values dialog switches its forecast without a view
+        // change.
+        if (!changesWithTime(mData, s.WindowType) || mRuntime.RenderPause.load() != 0 ||
             mRuntime.RedrawRequest[wi].load() != 0 || !CellsUsable(s))
             return false;
         const int w = s.RasterWidth;

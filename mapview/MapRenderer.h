@@ -193,7 +193,6 @@ private:
     {
         QList<MeasuringPoint> Points;
         int32_t CurrentLayer = 0;
-        bool RecolourWanted = false; //!< the window shows an end value that changes with time
     };
 
     void drawMeasuringPoints(int window, QPainter& painter, int scale);

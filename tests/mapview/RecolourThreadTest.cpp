@@ -183,3 +183,21 @@ TEST_F(RecolourThreadTest, TheRunningThreadRecoloursOncePerSecond)
     thread.stopAndWait();
     EXPECT_GE(thread.passes(), 1);
 }
+
+// The end-values dialog switches an end value's forecast on without a view change: the next pass recolours.
+TEST_F(RecolourThreadTest, AForecastSwitchedOnAfterTheViewWasSetIsRecolouredOnTheNextPass)
+{
+    AlternativeValue& t = data->AlternativeValues[4];
+    t.Prognosis = 0;
+    ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
+    sharedRuntime().RedrawRequest[0] = 0;
+    const int stale = stalePixels();
+    recolourOnce();
+    EXPECT_EQ(stalePixels(), stale) << "no forecast: nothing changes with time";
+    {
+        PausedDrawing paused(sharedRuntime());
+        t.Prognosis = 1;
+    }
+    recolourOnce();
+    EXPECT_EQ(stalePixels(), 1) << "only the masked cell keeps its pixel";
+}
