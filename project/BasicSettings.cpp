@@ -2,6 +2,7 @@
 
 #include "core/GlobalDataBlock.h"
 #include "core/TextHelpers.h"
+#include "project/SettingsFiles.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,13 @@ constexpr double kMillimetresPerFoot = 304.8;
 double BasicSettingsLengthFactor(const GlobalDataBlock& data)
 {
     return data.UnitFlags.Length == 1 ? kMillimetresPerFoot : kMillimetresPerMetre;
+}
+
+bool LocalTimeHoursStorable(double hours)
+{
+    const std::optional<SettingsFiles::LocalTimeSettings> back =
+        SettingsFiles::ParseLocalTime(SettingsFiles::FormatLocalTime({2, hours}));
+    return back && (back->Hours != 0.0 || hours == 0.0);
 }
 
 BasicSettingsFields ReadBasicSettings(const GlobalDataBlock& data)

@@ -29,6 +29,10 @@ struct BasicSettingsFields
 /** \brief Millimetres per shown length unit: 1000 (metres) or 304.8 (feet) by the project's length flag. */
 double BasicSettingsLengthFactor(const GlobalDataBlock& data);
 
+/** \brief Whether the job site's local-time file keeps these hours as they are; it reads hours beyond its
+ * range as 0. */
+bool LocalTimeHoursStorable(double hours);
+
 /** \brief The fields as the project holds them now. */
 BasicSettingsFields ReadBasicSettings(const GlobalDataBlock& data);
 

@@ -220,6 +220,11 @@ void CGrundEinstellungenDlg::accept()
         refuseNumber(mPathDifference);
         return;
     }
+    // The hours go through the job site's local-time file, which would give back hours beyond its range as 0.
+    if (!LocalTimeHoursStorable(f.LocalTimeHours)) {
+        refuseNumber(mHours);
+        return;
+    }
     f.Asphalt = mAsphalt->isChecked();
     f.Comment = mComment->toPlainText();
     f.VibrationOnly = mVibration->isChecked();

@@ -216,3 +216,45 @@ TEST_F(GrundEinstellungenDlgTest, APathDifferenceBeyondWhatTheProjectHoldsIsRefu
     EXPECT_FLOAT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 3.048e37f);
     g.UnitFlags.Length = 0;
 }
+
+TEST_F(GrundEinstellungenDlgTest, HoursTheLocalTimeFileCannotKeepAreRefusedAndNothingChanges)
+{
+    // The job site's local-time file reads hours beyond its range as 0: such hours, once stored, would come
+    // back from the read-back as no offset at all.
+    GlobalDataBlock& g = globalData();
+    for (const char* typed : {"1000.5", "-1001", "1e9"}) {
+        SCOPED_TRACE(typed);
+        g.SettingSlots.setInt(ProjectSettings::LocalTimeMode, 0);
+        g.SettingSlots.setInt(ProjectSettings::AsphaltProject, 0);
+        bool told = false;
+        bool stayed = false;
+        whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+            d->localTimeRadio(2)->click();
+            type(d->hoursEdit(), QString::fromLatin1(typed));
+            d->asphaltRadio()->click();
+            dialogtest::whenNumberMessage(&told);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            stayed = d->isVisible();
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        open();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(stayed) << "the dialog stays open for another value";
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::LocalTimeMode), 0);
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
+    }
+
+    // The largest offsets the file keeps are taken and come back from it.
+    for (const double hours : {1000.0, -1000.0, -7.5}) {
+        SCOPED_TRACE(hours);
+        whenModal<CGrundEinstellungenDlg>([hours](CGrundEinstellungenDlg* d) {
+            d->localTimeRadio(2)->click();
+            type(d->hoursEdit(), QString::number(hours));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        });
+        open();
+        EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::LocalTimeMode), 2);
+        EXPECT_EQ(g.SettingSlots.doubleAt(ProjectSettings::LocalTimeHours), hours);
+        EXPECT_DOUBLE_EQ(g.SettingSlots.doubleAt(ProjectSettings::LocalTimeOffset), hours / 24.0);
+    }
+}
