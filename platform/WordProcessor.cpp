@@ -101,13 +101,14 @@ QString WordProcessor::convertToPdf(const QString& document, const QString& outp
 
     mProcess = std::make_unique<QProcess>();
     mProcess->setProgram(mProgram);
-    // The document is given by its absolute path, so it can never be read as an option.
-    mProcess->setArguments({QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(QDir(profileFolder()).absolutePath()).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--nologo"), QStringLiteral("--nolockcheck"),
-                            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                            QDir(outputFolder).absolutePath(), source.absoluteFilePath()});
+    // The document is given by its absolute path, so it can never be read as an option. The profile is a
+    // URL, fully encoded: on a blank in it LibreOffice fails to start and hangs until it is ended.
+    mProcess->setArguments(
+        {QStringLiteral("-env:UserInstallation=") +
+             QUrl::fromLocalFile(QDir(profileFolder()).absolutePath()).toString(QUrl::FullyEncoded),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), QDir(outputFolder).absolutePath(), source.absoluteFilePath()});
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setChildProcessModifier([] { ::setsid(); }); // a process group of its own, ended as one
     mProcess->start();

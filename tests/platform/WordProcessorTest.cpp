@@ -128,4 +128,32 @@ TEST_F(WordProcessorTest, LibreOfficeTurnsACoverDocumentIntoAPdf)
     EXPECT_FALSE(wp.running());
 }
 
+TEST_F(WordProcessorTest, LibreOfficeConvertsWithBlanksQuotesAndAccentsInTheHomeAndDocumentFolders)
+{
+    platform::WordProcessor wp;
+    if (!wp.available())
+        GTEST_FAIL() << "LibreOffice is not installed (libreoffice-writer-nogui, scripts/install-deps.sh)";
+    // A home folder the user named freely: its profile folder is handed to LibreOffice as a URL.
+    const QString homeFolder = home.file(QStringLiteral("Mein Büro 'Straße' #1 50%"));
+    ASSERT_TRUE(QDir().mkpath(homeFolder));
+    const QByteArray oldHome = qgetenv("DORV_HOME");
+    qputenv("DORV_HOME", homeFolder.toUtf8());
+    const QString folder = home.file(QStringLiteral("Deck blätter \"neu\""));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString doc = folder + QStringLiteral("/frontcover.doc");
+    QFile::copy(document(), doc);
+    QString error;
+    const QString pdf = wp.convertToPdf(doc, home.file(QStringLiteral("out")), 60000, &error);
+    const QString profile = platform::WordProcessor::profileFolder();
+    qputenv("DORV_HOME", oldHome);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
+    EXPECT_TRUE(profile.startsWith(homeFolder));
+    EXPECT_TRUE(QFileInfo(profile + QStringLiteral("/user")).isDir())
+        << "the profile is where it was asked for";
+    EXPECT_FALSE(wp.running());
+}
+
 } // namespace
