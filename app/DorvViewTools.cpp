@@ -450,6 +450,11 @@ void CDorvView::OnGrafikMouseMove(int window, int x0, int y0, int x1, int y1)
         break;
     }
     case MouseTools::Section: {
+        // A histogram's pixels are chart values, no positions: the section line stays the map's.
+        if (s.WindowType == WindowTypes::Histogram) {
+            canvas->clearFeedback();
+            break;
+        }
         SectionArrow(Section, x0, y0, x1, y1);
         if (Section.SectionValid != 0) {
             Section.SectionStart = positionOf(s, p0);

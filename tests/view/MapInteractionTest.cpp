@@ -536,6 +536,27 @@ TEST_F(MapInteractionTest, TheSectionToolDrawsTheLineBesideASectionChart)
     EXPECT_EQ(view->Section.SectionValid, 0);
 }
 
+TEST_F(MapInteractionTest, ASectionDragInAChartWindowLeavesTheSectionLineAlone)
+{
+    // A chart's pixels are chart values, no positions: the line drawn on the map stays as it is.
+    view->OnCommand(ID_EDIT_CUT);
+    ASSERT_EQ(sharedRuntime().MouseTool.load(), 3);
+    for (const int type : {WindowTypes::Histogram, WindowTypes::SectionChart}) {
+        SCOPED_TRACE(type);
+        ::windowState(0).WindowType = type;
+        view->SetWindowView(0, ::windowState(0).View, 1);
+        view->Section.SectionValid = 1;
+        view->Section.SectionStart = {lonAt(-20.0), latAt(0.0)};
+        view->Section.SectionEnd = {lonAt(20.0), latAt(5.0)};
+        drag(canvas(0), QPoint(60, 100), QPoint(300, 220));
+        EXPECT_EQ(view->Section.SectionValid, 1);
+        EXPECT_DOUBLE_EQ(view->Section.SectionStart.Longitude, lonAt(-20.0));
+        EXPECT_DOUBLE_EQ(view->Section.SectionStart.Latitude, latAt(0.0));
+        EXPECT_DOUBLE_EQ(view->Section.SectionEnd.Longitude, lonAt(20.0));
+        EXPECT_DOUBLE_EQ(view->Section.SectionEnd.Latitude, latAt(5.0));
+    }
+}
+
 // The program starts only after the meter's pseudo-terminal is registered.
 class MachineFollowTest : public MapInteractionTest
 {
