@@ -24,6 +24,7 @@
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
 #include "mapview/ModelBinding.h"
+#include "mapview/MouseTools.h"
 #include "mapview/RecordsAtPoint.h"
 #include "mapview/RecolourThread.h"
 #include "mapview/RenderThread.h"
@@ -499,7 +500,8 @@ void CDorvView::OnShowBars()
 
 void CDorvView::OnHideBars()
 {
-    sharedRuntime().MouseTool = 0;
+    const int before = sharedRuntime().MouseTool.exchange(0);
+    leftMouseTool(before);
     sharedRuntime().BarsShown = 0;
     if (MainFrame)
         MainFrame->ShowBars(false);
@@ -507,7 +509,21 @@ void CDorvView::OnHideBars()
 
 void CDorvView::setMouseTool(int tool)
 {
-    sharedRuntime().MouseTool = NextMouseTool(sharedRuntime().MouseTool.load(), tool);
+    const int before = sharedRuntime().MouseTool.load();
+    sharedRuntime().MouseTool = NextMouseTool(before, tool);
+    leftMouseTool(before);
+}
+
+void CDorvView::leftMouseTool(int before)
+{
+    // Whichever way the point analysis tool is left, its mark goes with it.
+    if (before != MouseTools::PointAnalysis || sharedRuntime().MouseTool.load() == MouseTools::PointAnalysis)
+        return;
+    PointAnalysis.Active = 0;
+    if (Hooks.PaintGrafikNew) {
+        Hooks.PaintGrafikNew(0);
+        Hooks.PaintGrafikNew(1);
+    }
 }
 
 void CDorvView::OnEditHand()
@@ -542,14 +558,7 @@ void CDorvView::OnEditLineal()
 
 void CDorvView::OnEditPosition()
 {
-    setMouseTool(5);
-    if (sharedRuntime().MouseTool.load() != 0)
-        return;
-    PointAnalysis.Active = 0;
-    if (Hooks.PaintGrafikNew) {
-        Hooks.PaintGrafikNew(0);
-        Hooks.PaintGrafikNew(1);
-    }
+    setMouseTool(MouseTools::PointAnalysis);
 }
 
 void CDorvView::OnTestFrei()

@@ -459,6 +459,9 @@ private:
     void createControls();
     void bindShellHandlers();
     void setMouseTool(int tool);
+    /** Clears the point analysis mark and repaints when the tool `before` was point analysis and is no more.
+     */
+    void leftMouseTool(int before);
     bool OnToolTipNeedText(int id, const QPoint& globalPos);
     void applyPanel(int window, const PanelSetup& panel);
     void wireSubsystems();

@@ -298,6 +298,25 @@ TEST_F(MainFrameTest, MouseToolButtonsToggleAndCarryTheirChecks)
     EXPECT_EQ(sharedRuntime().MouseTool.load(), 0);
     EXPECT_EQ(view()->PointAnalysis.Active, 0);
     EXPECT_EQ(repaints, 2);
+
+    // Leaving point analysis for another tool or by hiding the bars takes its mark away too.
+    for (const int leave : {ID_EDIT_HAND, ID_EDIT_LINEAL, ID_EDIT_ZOOM, ID_HIDE_BARS}) {
+        SCOPED_TRACE(leave);
+        frame->toolbarAction(ID_EDIT_POSITION)->trigger();
+        ASSERT_EQ(sharedRuntime().MouseTool.load(), 5);
+        view()->PointAnalysis.Active = 1; // a point analysed
+        repaints = 0;
+        view()->OnCommand(leave);
+        EXPECT_NE(sharedRuntime().MouseTool.load(), 5);
+        EXPECT_EQ(view()->PointAnalysis.Active, 0);
+        EXPECT_EQ(repaints, 2);
+        view()->OnCommand(ID_SHOW_BARS);
+    }
+    // Switching between other tools repaints nothing.
+    repaints = 0;
+    frame->toolbarAction(ID_EDIT_ZOOM)->trigger();
+    frame->menuAction(ID_ANALYSE_DISTANZMESSUNG)->trigger();
+    EXPECT_EQ(repaints, 0);
 }
 
 TEST_F(MainFrameTest, FormButtonTipsAndPromptsComeFromTheCommandTexts)
