@@ -453,7 +453,15 @@ void CDorvView::OnTimer1s()
 {
     SharedRuntimeState& rt = sharedRuntime();
     OnlineExportFile.tick();
-    ShowAppendFailure(*this);
+    // Shown from a posted call, not from here: a timer does not fire again while its own handler waits in a
+    // message box, and the roll-over and the status countdown must go on while the driver has not seen it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!mDestroyed)
+                ShowAppendFailure(*this);
+        },
+        Qt::QueuedConnection);
     if (rt.StatusCountdown.load() == 0) {
         if (rt.Online.load() == 0 && rt.StatusRefreshPending.load() == 0) {
             const int q = rt.GpsQuality.load();

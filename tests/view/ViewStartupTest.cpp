@@ -10,6 +10,7 @@
 #include "mapview/RenderThread.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "project/AppendFailures.h"
 #include "project/AppendFile.h"
 #include "project/ProjectFile.h"
 #include "support/PtyPair.h"
@@ -17,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Cmd;
 using namespace viewtest;
@@ -217,6 +221,52 @@ TEST_F(ViewStartupTest, OnlineExportFileIsReplacedAfter601Ticks)
     EXPECT_EQ(QFileInfo(file.path()).size(), 0);
     QDir dir(folder);
     EXPECT_EQ(dir.entryList(QDir::Files).size(), 2) << dir.entryList(QDir::Files).join(u' ').toStdString();
+}
+
+TEST_F(ViewStartupTest, TheOneSecondTimerGoesOnWhileAFailedAppendWaitsForOk)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    const QString folder = home.file(QStringLiteral("oe/"));
+    QDir().mkpath(folder);
+    ::OnlineExportFile& file = view->OnlineExportFile;
+    ASSERT_TRUE(file.open(folder, QStringLiteral("/sites/Site"), QStringLiteral("A-01")));
+    sharedRuntime().StatusCountdown = 1000;
+
+    // The driver leaves the message standing: meanwhile the online export ages and the status counts down.
+    appendFailures().failed(home.file(QStringLiteral("A-01.xqvx")),
+                            QStringLiteral("No space left on device"));
+    int firstSeconds = -1;
+    int firstCountdown = -1;
+    bool wentOn = false;
+    bool shown = false;
+    int looks = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        if (firstSeconds < 0) {
+            firstSeconds = file.seconds();
+            firstCountdown = sharedRuntime().StatusCountdown.load();
+        }
+        wentOn = file.seconds() >= firstSeconds + 2 &&
+                 sharedRuntime().StatusCountdown.load() <= firstCountdown - 2;
+        if (wentOn || ++looks > 400)
+            box->accept();
+    });
+    watcher.start(50);
+    EXPECT_TRUE(waitUntil([&] { return shown && !QApplication::activeModalWidget(); }, 60000));
+    watcher.stop();
+    EXPECT_TRUE(shown) << "the failed append was not told";
+    EXPECT_TRUE(wentOn) << "seconds " << firstSeconds << " -> " << file.seconds() << ", countdown "
+                        << firstCountdown << " -> " << sharedRuntime().StatusCountdown.load();
+    file.close();
+    sharedRuntime().StatusCountdown = 0;
+    appendFailures().reset();
+    appendFailures().saved();
 }
 
 TEST_F(ViewStartupTest, LastSaveModeIsKeptOnlyAfterAWatchdogRestart)
