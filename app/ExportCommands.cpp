@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionHooks.h"
 #include "app/CommandIds.h"
 #include "app/DorvView.h"
+#include "app/Watchdog.h"
 #include "app/WaitCursor.h"
 #include "app/dialogs/DateiExportDlg.h"
 #include "app/dialogs/DateiIcExportAllDlg.h"
@@ -67,9 +68,12 @@ void exportKml(CDorvView& view)
     bool ok = false;
     QString failed;
     {
+        // A large job site takes long: the watchdog is told not to restart the program meanwhile.
+        WatchdogBudget(3600);
         WaitCursor wait;
         QDir().mkpath(data.SiteFolder + QStringLiteral("/Export"));
         ok = KmlExport::ExportProject(data, fileName, &failed);
+        WatchdogBudget(0);
     }
     QString text = appTexts().current(kExportEnded);
     if (!ok)

@@ -22,7 +22,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -293,4 +295,24 @@ TEST_F(ViewDataSafetyTest, ARefiltersWatchdogBudgetEndsBeforeTheWindowsAreRebuil
     EXPECT_EQ(budgets[start + 1].text, "0");
     EXPECT_EQ(budgets[start + 1].renderPause, 1)
         << "the budget ended after the windows were given their views";
+}
+
+TEST_F(ViewDataSafetyTest, TheKmlExportAnnouncesItsBudgetAndEndsIt)
+{
+    BudgetRecorder watchdog;
+    ASSERT_TRUE(watchdog.watchdog.listening());
+    start();
+    sharedRuntime().WatchdogOff = 0;
+    answerNextDialog(true); // the export's closing message
+    view->OnCommand(ID_KML_EXPORT);
+    sharedRuntime().WatchdogOff = 1;
+
+    EXPECT_TRUE(QFileInfo::exists(globalData().SiteFolder + QStringLiteral("/Export/Abschnitt-01.kml")));
+    std::vector<std::string> texts;
+    for (const BudgetRecorder::Budget& b : watchdog.budgets())
+        texts.push_back(b.text);
+    const auto at = std::find(texts.begin(), texts.end(), "3600");
+    ASSERT_NE(at, texts.end()) << "the export announced no budget";
+    ASSERT_NE(at + 1, texts.end());
+    EXPECT_EQ(*(at + 1), "0");
 }
