@@ -724,7 +724,9 @@ void CPositionsEingabeDlg::OnExportPositionsFromFile()
                                            exportFolder() + QStringLiteral("Positions.txt"));
     if (source.isEmpty())
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    // Whole seconds: the points carry the moment the report's name shows, never the next second.
+    QDateTime now = QDateTime::currentDateTime();
+    now = now.addMSecs(-now.time().msec());
     const double nowDays = platform::OleDateTime::fromQDateTime(now).days();
     const GlobalDataBlock& g = globalData();
     const QString proposal = exportFolder() + QStringLiteral("_") + SanitizeFileName(g.SectionName) +

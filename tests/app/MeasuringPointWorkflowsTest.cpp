@@ -37,6 +37,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -760,6 +761,48 @@ TEST_F(MeasuringPointWorkflowsTest, APositionListBecomesAReportOfNumberedPositio
     EXPECT_FALSE(text.contains(QStringLiteral("Position_04")));
     EXPECT_EQ(text.count(QStringLiteral("\t\t<Ende>\r\n")), 3);
     EXPECT_EQ(globalData().MeasuringPoints.size(), 2);
+}
+
+// The positions carry the moment the report was named: in the second of the proposed name, even late in that
+// second (where rounding would move them on, at midnight to the next day).
+TEST_F(MeasuringPointWorkflowsTest, ThePositionsOfAReportCarryTheDateAndTimeOfItsProposedName)
+{
+    sharedRuntime().ExpertMode = 1;
+    const QString folder = globalData().SiteFolder + QStringLiteral("/Export/");
+    const QString source = folder + QStringLiteral("Positions.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(source, QByteArray("50.98 11.03\r\n")));
+
+    QString report;
+    bool seen = false;
+    whenModal<CPositionsEingabeDlg>(
+        [&](CPositionsEingabeDlg* dlg) {
+            whenFileDialog(source, [&report] {
+                whenModal<QFileDialog>([&report](QFileDialog* f) {
+                    report = f->selectedFiles().value(0); // the proposed name, taken as it stands
+                    QMetaObject::invokeMethod(f, "accept");
+                });
+            });
+            whenModal<QMessageBox>([](QMessageBox* b) { b->accept(); });
+            // Late in a second, so that the moment is taken before the next one begins.
+            while (QTime::currentTime().msec() < 600 || QTime::currentTime().msec() > 700)
+                QTest::qWait(1);
+            dlg->button(1561)->click();
+            dlg->button(1559)->click();
+        },
+        &seen);
+    program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+    ASSERT_TRUE(seen);
+
+    const QRegularExpression named(
+        QStringLiteral("\\((\\d\\d\\.\\d\\d\\.\\d{4}) (\\d\\d)-(\\d\\d)-(\\d\\d)\\)\\.txt$"));
+    const QRegularExpressionMatch name = named.match(report);
+    ASSERT_TRUE(name.hasMatch()) << report.toStdString();
+    const QString text = readUtf16(report);
+    EXPECT_TRUE(text.contains(QStringLiteral("\t\tDatum:\t") + name.captured(1) + QStringLiteral("\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\t\tZeit:\t%1:%2:%3\r\n").arg(name.captured(2), name.captured(3), name.captured(4))))
+        << text.toStdString();
 }
 
 TEST_F(MeasuringPointWorkflowsTest, TheCaptureDialogOffersTheLastMeasurementOnlyWhenThereIsOne)
