@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -736,7 +737,9 @@ void CPositionsEingabeDlg::OnExportPositionsFromFile()
     if (target.isEmpty())
         return;
     const Source text = ReadSource(source);
-    if (text.Status != SourceStatus::Ok && text.Status != SourceStatus::CannotOpen) {
+    // A list that is not there reads as empty; one that is there but cannot be read is no empty list.
+    const bool missing = text.Status == SourceStatus::CannotOpen && !QFileInfo::exists(source);
+    if (text.Status != SourceStatus::Ok && !missing) {
         PlainWarning(this, windowTitle(),
                      QStringLiteral("Die Datei \"%1\" ist keine lesbare Positionsliste.").arg(source));
         return;

@@ -45,6 +45,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace dialogtest;
 
 namespace {
@@ -515,6 +517,27 @@ TEST_F(MeasuringPointEditorTest, AnExportThatCannotBeWrittenNamesTheFileAndDoesN
         }
         dlg->button(1559)->click();
     }));
+}
+
+// A position list that is there but cannot be read is not an empty list: no report of no positions is
+// written and called done.
+TEST_F(MeasuringPointEditorTest, APositionListThatCannotBeReadIsNamedAndGivesNoReport)
+{
+    sharedRuntime().ExpertMode = 1;
+    const QString fifo = exportFolder() + QStringLiteral("Positionen-fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString target = exportFolder() + QStringLiteral("bericht.txt");
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        MessageLog messages;
+        whenFileDialog(fifo, [&target] { whenFileDialog(target); });
+        dlg->button(1561)->click();
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(u'|').toStdString();
+        EXPECT_TRUE(messages.texts[0].contains(fifo)) << messages.texts[0].toStdString();
+        EXPECT_FALSE(messages.texts[0].contains(QStringLiteral("Export beendet")));
+        EXPECT_FALSE(QFile::exists(target));
+        dlg->button(1559)->click();
+    }));
+    QFile::remove(fifo);
 }
 
 TEST_F(MeasuringPointEditorTest, ATableTheDiskCannotTakeIsNamedAndLeavesNoShortFile)
