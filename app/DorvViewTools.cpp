@@ -261,10 +261,11 @@ void CDorvView::OnBildrotation()
             SectionArrow(Section, a.x(), a.y(), b.x(), b.y());
         }
     }
-    if (Compass)
-        Compass->repaint();
     SetWindowView(0, rotated(0), 1);
     SetWindowView(1, rotated(1), 1);
+    // The needle reads window 0's rotation: painted before the views took the turn, it showed the old one.
+    if (Compass)
+        Compass->repaint();
 }
 
 void CDorvView::OnCompassDblClk()

@@ -1,0 +1,95 @@
+// What the map windows and the compass show after a turn of the map and
+// after a resize that meets a busy drawing lock, on a started program.
+#include "ViewTestSupport.h"
+#include "app/controls/Kompass.h"
+#include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
+#include "core/WindowTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+
+#include <numbers>
+
+using namespace Cmd;
+using namespace viewtest;
+
+namespace {
+
+/** Notes the rotation of the map windows each time the compass paints itself. */
+class PaintedRotation : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            Rotation = ::windowState(0).View.Rotation;
+            ++Paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    double Rotation = -1.0;
+    int Paints = 0;
+};
+
+} // namespace
+
+class CanvasRefreshTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = std::make_unique<StartedProgram>();
+        ASSERT_TRUE(program->started);
+        view = program->view();
+        ASSERT_NE(view, nullptr);
+        program->app.mainFrame()->resize(1024, 768);
+        ASSERT_TRUE(waitUntil([] { return ::windowState(0).RasterHeight > 200; }, 2000));
+        // The frame may be laid out once more; go on when the raster has settled.
+        QSize last;
+        int still = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QSize now(::windowState(0).RasterWidth, ::windowState(0).RasterHeight);
+                still = now == last ? still + 1 : 0;
+                last = now;
+                return still >= 10;
+            },
+            3000));
+        program->stopTimers();
+    }
+    void TearDown() override
+    {
+        if (program && program->app.mainFrame())
+            program->app.mainFrame()->close();
+        program.reset();
+    }
+
+    TempHome home;
+    std::unique_ptr<StartedProgram> program;
+    CDorvView* view = nullptr;
+};
+
+TEST_F(CanvasRefreshTest, TheCompassIsRepaintedWithTheRotationOfTheTurn)
+{
+    const double pi = std::numbers::pi;
+    auto* compass = qobject_cast<Kompass*>(view->control(IDC_KOMPASS));
+    ASSERT_NE(compass, nullptr);
+    compass->show(); // as the status refresh shows it while the meter reports no warning
+    ASSERT_TRUE(waitUntil([&] { return compass->isVisible(); }, 1000));
+    PaintedRotation painted;
+    compass->installEventFilter(&painted);
+    const double expected[] = {5 * pi / 4, pi, 3 * pi / 4};
+    for (const double rotation : expected) {
+        SCOPED_TRACE(rotation);
+        const int before = painted.Paints;
+        // No events between the turn and the look: the repaint the turn asks for is what the screen shows.
+        view->OnCommand(IDC_BILDROTATION);
+        ASSERT_NEAR(::windowState(0).View.Rotation, rotation, 1e-12);
+        ASSERT_GT(painted.Paints, before) << "the turn repaints the compass at once";
+        EXPECT_NEAR(painted.Rotation, rotation, 1e-12) << "the needle shows the new rotation";
+    }
+    compass->removeEventFilter(&painted);
+}
