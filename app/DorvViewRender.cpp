@@ -139,6 +139,15 @@ void CDorvView::PaintGrafikNew(int window)
 void CDorvView::AllocateWindowBuffers()
 {
     const WindowAllocation result = ::AllocateWindowBuffers();
+    if (!result.Done) {
+        // The drawing lock stayed busy: the windows keep bitmaps and cells of their old size, which show
+        // nothing painted at the new one until the next resize. Tried again shortly.
+        QTimer::singleShot(WindowViewRetryMs, this, [this] {
+            AllocateWindowBuffers();
+            ReapplyBothViews();
+        });
+        return;
+    }
     for (bool failed : result.BitmapFailed)
         if (failed)
             PlainWarning(this, QApplication::applicationName(), appTexts().current(kBitmapMessage));

@@ -93,3 +93,35 @@ TEST_F(CanvasRefreshTest, TheCompassIsRepaintedWithTheRotationOfTheTurn)
     }
     compass->removeEventFilter(&painted);
 }
+
+TEST_F(CanvasRefreshTest, AResizeThatMeetsABusyDrawingLockStillGivesBothWindowsBitmapsOfTheirNewSize)
+{
+    SharedRuntimeState& rt = sharedRuntime();
+    const int cases[][2] = {{120, 80}, {-200, -100}};
+    for (const auto& grow : cases) {
+        SCOPED_TRACE(grow[0]);
+        // The lock is held as a long paint of the render thread holds it while the form is laid out anew.
+        ASSERT_TRUE(TryTakeBusyFlag(rt.DrawingLock, 5000, 1));
+        for (int w = 0; w < 2; ++w) {
+            GraphicWindowState& s = ::windowState(w);
+            s.RasterWidth = std::max(s.RasterWidth + grow[0], 50);
+            s.RasterHeight = std::max(s.RasterHeight + grow[1], 50);
+        }
+        view->AllocateWindowBuffers();
+        ReleaseBusyFlag(rt.DrawingLock);
+        EXPECT_TRUE(waitUntil(
+            [] {
+                for (int w = 0; w < 2; ++w) {
+                    const GraphicWindowState& s = ::windowState(w);
+                    if (s.MemoryBitmap.size() != QSize(s.RasterWidth, s.RasterHeight) || !CellsUsable(s))
+                        return false;
+                }
+                return true;
+            },
+            3000))
+            << "left " << ::windowState(0).MemoryBitmap.width() << " x "
+            << ::windowState(0).MemoryBitmap.height() << " for " << ::windowState(0).RasterWidth << " x "
+            << ::windowState(0).RasterHeight;
+        EXPECT_TRUE(waitUntil([&] { return rt.RenderPause.load() == 0; }, 3000)) << "rendering goes on";
+    }
+}
