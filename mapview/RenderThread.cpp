@@ -174,8 +174,10 @@ bool RenderThread::catchUp()
         const std::size_t wi = static_cast<std::size_t>(i);
         const bool moved = restarted[wi] || walked[wi] > 0;
         progress = progress || moved;
-        if ((moved || mUnshown[wi]) && rt.RenderPause.load() == 0)
-            mUnshown[wi] = !show(i);
+        // A pause that came during the walk holds the showing back, but must not drop it: the walk may have
+        // painted the last records, and nothing else would show them.
+        if (moved || mUnshown[wi])
+            mUnshown[wi] = rt.RenderPause.load() != 0 || !show(i);
     }
     return progress;
 }

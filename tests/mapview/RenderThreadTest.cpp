@@ -495,3 +495,41 @@ TEST_F(RenderThreadTest, AWindowNotShownForABusyDrawingLockIsShownOnceTheLockIsF
         return lock.owns() && inkedPixels(right.MemoryBitmap) > 0;
     }));
 }
+
+TEST_F(RenderThreadTest, AWalkThatEndsInAPauseIsShownOnceThePauseIsOver)
+{
+    // The right window's paint asks for the design height: there the GUI pauses rendering, as closing the
+    // logs before the site network settings are read again does, while the walk's last batch is painted.
+    right.WindowType = WindowTypes::AltitudeRelative;
+    start();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    ASSERT_TRUE(renderer->SetWindowView(1, right.View, 1, 0));
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    SharedRuntimeState& rt = sharedRuntime();
+    rt.RenderPause = 1;
+    for (int i = 0; i < 6; ++i)
+        put(driveRecord(i, i * 0.5 - 1.5));
+    ASSERT_TRUE(waitFor([&] { return processed.load() == 6; }));
+    std::atomic<bool> pausedInPaint{false};
+    renderer->model().DesignHeightAt = [&](const RecordListEntry&) {
+        if (!pausedInPaint.exchange(true))
+            rt.RenderPause = 1;
+        return 0.0;
+    };
+    const std::array<int, 2> shownBefore = {shown[0].load(), shown[1].load()};
+    rt.RenderPause = 0;
+    ASSERT_TRUE(waitFor([&] { return pausedInPaint.load() && caughtUp(); }));
+    ASSERT_GT(maptest::paintedCells(right), 0);
+
+    // The pause ends without a redraw request and no further record comes: the painted records are shown.
+    rt.RenderPause = 0;
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w == 0 ? "left" : "right");
+        const std::size_t wi = static_cast<std::size_t>(w);
+        EXPECT_TRUE(waitFor([&] { return shown[wi].load() > shownBefore[wi]; }));
+        EXPECT_TRUE(waitFor([&] {
+            DrawingLockGuard lock(sharedRuntime(), 10);
+            return lock.owns() && inkedPixels(renderer->state(w).MemoryBitmap) > 0;
+        }));
+    }
+}
