@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,6 +45,26 @@ protected:
     {
         edit->selectAll();
         QTest::keyClicks(edit, text);
+    }
+
+    /** Opens the dialog, lets `enter` type into it, switches to an asphalt project and presses OK: true when
+     * the number message was told and the dialog stayed open for another value (then it is cancelled). */
+    bool refusedOnOk(const std::function<void(CGrundEinstellungenDlg*)>& enter)
+    {
+        bool told = false;
+        bool stayed = false;
+        whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+            enter(d);
+            d->asphaltRadio()->click();
+            dialogtest::whenNumberMessage(&told);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            stayed = d->isVisible();
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        open();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(stayed) << "the dialog stays open for another value";
+        return told && stayed;
     }
 
     dialogtest::ProgramWindow program;
@@ -189,19 +211,8 @@ TEST_F(GrundEinstellungenDlgTest, APathDifferenceBeyondWhatTheProjectHoldsIsRefu
         SCOPED_TRACE(c.typed);
         g.UnitFlags.Length = c.us ? 1 : 0;
         g.SettingSlots.setFloat(ProjectSettings::MinPathDifference, 250.0f);
-        bool told = false;
-        bool stayed = false;
-        whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
-            type(d->pathDifferenceEdit(), QString::fromLatin1(c.typed));
-            d->asphaltRadio()->click();
-            dialogtest::whenNumberMessage(&told);
-            QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            stayed = d->isVisible();
-            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
-        });
-        open();
-        EXPECT_TRUE(told);
-        EXPECT_TRUE(stayed) << "the dialog stays open for another value";
+        refusedOnOk(
+            [&](CGrundEinstellungenDlg* d) { type(d->pathDifferenceEdit(), QString::fromLatin1(c.typed)); });
         EXPECT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 250.0f);
         EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
     }
@@ -226,20 +237,10 @@ TEST_F(GrundEinstellungenDlgTest, HoursTheLocalTimeFileCannotKeepAreRefusedAndNo
         SCOPED_TRACE(typed);
         g.SettingSlots.setInt(ProjectSettings::LocalTimeMode, 0);
         g.SettingSlots.setInt(ProjectSettings::AsphaltProject, 0);
-        bool told = false;
-        bool stayed = false;
-        whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+        refusedOnOk([&](CGrundEinstellungenDlg* d) {
             d->localTimeRadio(2)->click();
             type(d->hoursEdit(), QString::fromLatin1(typed));
-            d->asphaltRadio()->click();
-            dialogtest::whenNumberMessage(&told);
-            QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            stayed = d->isVisible();
-            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         });
-        open();
-        EXPECT_TRUE(told);
-        EXPECT_TRUE(stayed) << "the dialog stays open for another value";
         EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::LocalTimeMode), 0);
         EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 0);
     }

@@ -47,17 +47,7 @@ protected:
         ASSERT_NE(view, nullptr);
         program->app.mainFrame()->resize(1024, 768);
         ASSERT_TRUE(waitUntil([] { return ::windowState(0).RasterHeight > 200; }, 2000));
-        // The frame may be laid out once more; go on when the raster has settled.
-        QSize last;
-        int still = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QSize now(::windowState(0).RasterWidth, ::windowState(0).RasterHeight);
-                still = now == last ? still + 1 : 0;
-                last = now;
-                return still >= 10;
-            },
-            3000));
+        ASSERT_TRUE(rasterSettles());
         program->stopTimers();
     }
     void TearDown() override

@@ -150,17 +150,7 @@ protected:
         program->app.mainFrame()->resize(1280, 960);
         ASSERT_TRUE(waitUntil([&] { return ::windowState(0).RasterHeight > 400; }, 2000))
             << "canvas " << ::windowState(0).RasterWidth << " x " << ::windowState(0).RasterHeight;
-        // The frame may be laid out once more; go on when the raster has settled.
-        QSize last;
-        int still = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QSize now(::windowState(0).RasterWidth, ::windowState(0).RasterHeight);
-                still = now == last ? still + 1 : 0;
-                last = now;
-                return still >= 10;
-            },
-            3000));
+        ASSERT_TRUE(rasterSettles());
         setUpProject();
     }
     void TearDown() override

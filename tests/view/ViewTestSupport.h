@@ -9,12 +9,14 @@
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
 #include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "support/TempHome.h"
 #include "tools/MeterSimulator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSize>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +39,23 @@ template <typename Pred> bool waitUntil(Pred done, int limitMs, int stepMs = 10)
         QTest::qWait(stepMs);
     }
     return true;
+}
+
+/** Waits until the left window's raster has kept its size for ten looks: the frame may be laid out once more
+ * after a resize. */
+inline bool rasterSettles()
+{
+    QSize last;
+    int still = 0;
+    return waitUntil(
+        [&] {
+            const GraphicWindowState& s = ::windowState(0);
+            const QSize now(s.RasterWidth, s.RasterHeight);
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        },
+        3000);
 }
 
 /** Makes "<home>/Sites/Site A" with its Project and Settings folders; returns it, or nothing when a folder
