@@ -21,6 +21,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int TextCaption = 126;    // [EditSchichtDlg]; 127 to 146 follow in control order
@@ -246,6 +248,8 @@ bool CEditSchichtDlg::transferFields()
     const QString degreeText = mDegree->text().trimmed();
     const int thickness = thicknessText.isEmpty() ? 0 : thicknessText.toInt(&thicknessOk);
     const double degree = degreeText.isEmpty() ? 0.0 : degreeText.toDouble(&degreeOk);
+    // "nan" and "inf" read as numbers, but no degree the compaction model could start from.
+    degreeOk = degreeOk && std::isfinite(degree);
     if (!thicknessOk || !degreeOk) {
         mHooks.showMessage(NotANumber);
         return false;

@@ -128,6 +128,29 @@ TEST_F(EditSchichtDlgTest, ANumberThatDoesNotParseKeepsTheDialogOpenWithTheFrame
     EXPECT_EQ(data->Layers[1].Thickness, 120);
 }
 
+// The degree after the paver starts the compaction model: a text that reads as no finite number is no degree.
+TEST_F(EditSchichtDlgTest, ADegreeAfterThePaverThatIsNoFiniteNumberIsRefused)
+{
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.show();
+    const double before = dlg.editor().selected()->DegreeAfterPaver;
+    for (const char* typed : {"nan", "inf", "-inf", "1e999"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        dlg.degreeEdit()->setText(QString::fromLatin1(typed));
+        Q_EMIT dlg.degreeEdit()->textEdited(dlg.degreeEdit()->text());
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(dlg.editor().selected()->DegreeAfterPaver, before);
+        dlg.okButton()->click();
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    EXPECT_EQ(saves, 0);
+    dlg.degreeEdit()->setText(QStringLiteral("97.5"));
+    dlg.okButton()->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(data->Layers[1].DegreeAfterPaver, 97.5);
+}
+
 TEST_F(EditSchichtDlgTest, WhileRecordingTheDialogClosesAtOnceAsCancelled)
 {
     runtime.Recording = 1;
