@@ -408,6 +408,11 @@ void CDorvView::SetupWindowPanels()
 {
     const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
     for (int w = 0; w < 2; ++w) {
+        // Every type starts without switches: a histogram sets up no scale and would keep a section chart's.
+        if (ColorScrollBar* scale = colourScale(w)) {
+            scale->Scale.ClassesSwitchable = 0;
+            scale->Scale.MarkedClass = -1;
+        }
         PanelInput in;
         in.window = w;
         in.split = split;

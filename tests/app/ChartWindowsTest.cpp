@@ -91,6 +91,27 @@ TEST_F(ChartWindowsTest, TheWindowTypeButtonMakesTheRightWindowASectionChartWith
     EXPECT_EQ(view()->canvas(1)->x(), view()->control(1058)->x() + view()->control(1058)->width());
 }
 
+TEST_F(ChartWindowsTest, AScaleLeftByTheSectionChartNoLongerSwitchesOrMarksItsClasses)
+{
+    frame->chooseWindowTypes(WindowTypes::SectionChart, WindowTypes::Passes);
+    ColorScrollBar* left = view()->colourScale(0);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->Scale.ClassesSwitchable, 1);
+
+    // Every panel set-up starts the scale without switches and without a marked class, whatever the type.
+    for (int type : {WindowTypes::Histogram, WindowTypes::Passes}) {
+        SCOPED_TRACE(type);
+        frame->chooseWindowTypes(WindowTypes::SectionChart, WindowTypes::Passes);
+        left->Scale.MarkedClass = 3;
+        frame->chooseWindowTypes(type, WindowTypes::Passes);
+        EXPECT_EQ(left->Scale.ClassesSwitchable, 0);
+        EXPECT_EQ(left->Scale.MarkedClass, -1);
+        ASSERT_FALSE(left->Scale.BoxRects.empty());
+        EXPECT_FALSE(left->Scale.ToggleAt(left->Scale.BoxRects[0].center()))
+            << "a double click on the scale switches nothing";
+    }
+}
+
 TEST_F(ChartWindowsTest, TheTypeDialogChecksEachWindowsKeyAndCancelChangesNothing)
 {
     ProjectSettings& slots = globalData().SettingSlots;
