@@ -596,8 +596,9 @@ QualityLineSetting ParseQualityLine(QStringView text, int32_t currentWidth)
         }
     }
     QualityLineSetting s;
-    const int64_t width = widthRead == 1 ? static_cast<int64_t>(asUnsigned(v[0])) : currentWidth;
-    s.LineWidth = static_cast<int32_t>(std::clamp<int64_t>(width, 0, 3));
+    // "%u" fills the signed member: a sign or a value beyond its range reads as below 0 there.
+    const int32_t width = widthRead == 1 ? asInt(v[0]) : currentWidth;
+    s.LineWidth = std::clamp<int32_t>(width, 0, 3);
     s.UnknownValueColour = fields >= 2 ? colour : 255;
     return s;
 }

@@ -371,11 +371,28 @@ TEST(SettingsFilesTest, QualityLineLimitsTheWidthAndDefaultsTheColour)
     EXPECT_EQ(ParseQualityLine(u"2,0x00FF00", 1), (QualityLineSetting{2, 0x00FF00}));
     EXPECT_EQ(ParseQualityLine(u"1", 1), (QualityLineSetting{1, 255}));
     EXPECT_EQ(ParseQualityLine(u"9,0x123", 1), (QualityLineSetting{3, 0x123}));
-    EXPECT_EQ(ParseQualityLine(u"-1,0x1234567", 1), (QualityLineSetting{3, 0x123456}));
+    EXPECT_EQ(ParseQualityLine(u"-1,0x1234567", 1), (QualityLineSetting{0, 0x123456}));
     EXPECT_EQ(ParseQualityLine(u"junk", 2), (QualityLineSetting{2, 255}));
     EXPECT_EQ(FormatQualityLine({2, 0x00ab12}), QStringLiteral("2,0x00AB12"));
     EXPECT_EQ(ParseMapBelowData(u"0"), 0);
     EXPECT_FALSE(ParseMapBelowData(u"no").has_value());
+}
+
+// The width is read with "%u" into the view's signed member: what reads as a negative number there (a
+// sign, or a value beyond the signed range) is limited to 0, not to 3.
+TEST(SettingsFilesTest, QualityLineWidthBelowZeroAsTheSignedMemberReadsIsLimitedToZero)
+{
+    const struct
+    {
+        const char16_t* text;
+        int32_t width;
+    } cases[] = {{u"-1,0x00FF00", 0}, {u"-3", 0},         {u"4294967295,0x00FF00", 0},
+                 {u"2147483648", 0},  {u"4", 3},          {u"2147483647", 3},
+                 {u"0,0x00FF00", 0},  {u"3,0x00FF00", 3}, {u"2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(ParseQualityLine(c.text, 1).LineWidth, c.width);
+    }
 }
 
 // --- the site network and the machine table -----------------------------------------------------------
