@@ -69,18 +69,32 @@ QString FormatDouble(double value)
     return s.toUpper(); // "E" in exponent form, "INF" and "NAN" as the C format prints them
 }
 
-std::optional<double> ParseDialogNumber(const QString& text)
+namespace {
+
+template <typename T> std::optional<T> parseDialogValue(const QString& text)
 {
     const QByteArray digits = text.trimmed().toLatin1();
     const char* first = digits.constData();
     const char* last = first + digits.size();
     if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
         ++first;
-    double v = 0.0;
+    T v = 0;
     const auto res = std::from_chars(first, last, v);
     if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+} // namespace
+
+std::optional<double> ParseDialogNumber(const QString& text)
+{
+    return parseDialogValue<double>(text);
+}
+
+std::optional<float> ParseDialogFloat(const QString& text)
+{
+    return parseDialogValue<float>(text);
 }
 
 QString FormatPackedTime(PackedTime t, bool toLocal, double localOffsetDays)

@@ -33,6 +33,9 @@ QString FormatDouble(double value);
  * Independent of the process's locale.
  */
 std::optional<double> ParseDialogNumber(const QString& text);
+/** \brief `ParseDialogNumber` read as a float itself: every text a float's shortest form gives reads back,
+ * the largest float too. */
+std::optional<float> ParseDialogFloat(const QString& text);
 
 /** \brief A packed time as "DD.MM.YY;hh:mm:ss.cc".
  *

@@ -3,6 +3,7 @@
 #include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "mapview/MapRenderer.h"
 #include "project/ProjectFile.h"
 #include "texts/TextTable.h"
@@ -41,26 +42,18 @@ QString formatFloat(float v)
     return QString::fromLatin1(buf, r.ptr - buf);
 }
 
-// The whole text (blanks around it, an optional sign, a point as decimal separator) as one finite float; an
-// empty text is 0. Read as a float itself, so every text formatFloat gives reads back, the largest float too;
-// "nan" and "inf" are no numbers the forecast could work with.
+// An empty edit counts as 0; any other text must be one finite float ("nan" and "inf" are no numbers the
+// forecast could work with).
 bool parseFloat(const QString& text, float& out)
 {
-    const QByteArray digits = text.trimmed().toLatin1();
-    if (digits.isEmpty()) {
+    if (text.trimmed().isEmpty()) {
         out = 0.0f;
         return true;
     }
-    const char* first = digits.constData();
-    const char* last = first + digits.size();
-    if (*first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    float v = 0.0f;
-    const auto r = std::from_chars(first, last, v);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    const std::optional<float> v = ParseDialogFloat(text);
+    if (v)
+        out = *v;
+    return v.has_value();
 }
 
 } // namespace
