@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 bool TextStartsWith(const QString& text, const QString& prefix)
 {
@@ -79,7 +80,18 @@ template <typename T> std::optional<T> parseDialogValue(const QString& text)
     if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     T v = 0;
-    const auto res = std::from_chars(first, last, v);
+    auto res = std::from_chars(first, last, v);
+    if constexpr (std::is_same_v<T, double>) {
+        // The 15 digits the dialogs show round the largest doubles up past the range; such a text is the
+        // largest double, so a dialog takes back what it showed.
+        long double wide = 0;
+        if (res.ec == std::errc::result_out_of_range && std::from_chars(first, last, wide).ptr == last &&
+            std::fabs(wide) >= std::numeric_limits<double>::max() &&
+            std::fabs(wide) <= 1.79769313486232e308L) {
+            v = wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+            res.ec = std::errc();
+        }
+    }
     if (digits.isEmpty() || res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
         return std::nullopt;
     return v;

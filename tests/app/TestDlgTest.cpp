@@ -1,5 +1,6 @@
 #include "app/dialogs/TestDlg.h"
 #include "core/GlobalDataBlock.h"
+#include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -80,5 +83,36 @@ TEST_F(TestDlgTest, ATextThatIsNoNumberKeepsTheDialogOpen)
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.Maximum.Values[3], 45.0); // unchanged
+    }
+}
+
+TEST_F(TestDlgTest, OkTakesBackTheNumbersShownEvenAtTheLimitsOfTheRange)
+{
+    // The largest doubles show as 15 digits that round past the range; OK must not refuse the dialog's own
+    // text.
+    const double largest = std::numeric_limits<double>::max();
+    for (const double value : {largest, -largest, std::nextafter(largest, 0.0), 1e-310}) {
+        SCOPED_TRACE(value);
+        CTestDlg dlg(nullptr, *mData);
+        dlg.Minimum.Values[11] = value;
+        dlg.Maximum.Values[0] = value;
+        dlg.show();
+        // A timer of this round only: a refusal's message box is closed, and none is left for later tests.
+        bool messageShown = false;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                messageShown = true;
+                box->close();
+            }
+        });
+        closer.start(0);
+        dlg.accept();
+        EXPECT_FALSE(messageShown) << dlg.edit(11, 0)->text().toStdString();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(ParseDialogNumber(FormatDouble(value)), dlg.Minimum.Values[11]);
+        EXPECT_NEAR(dlg.Minimum.Values[11], value, std::abs(value) * 1e-14);
+        EXPECT_EQ(dlg.Maximum.Values[0], dlg.Minimum.Values[11]);
     }
 }

@@ -117,13 +117,19 @@ TEST(TextHelpersTest, ParseDialogNumberTakesOnlyAWholeFiniteNumber)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"0.3", 0.3},          {" 12 ", 12.0},          {"+1.5", 1.5},         {"-2", -2.0},
-        {"1e3", 1000.0},       {"16.", 16.0},           {"", std::nullopt},    {"-", std::nullopt},
-        {"1,5", std::nullopt}, {"2m", std::nullopt},    {"+-1", std::nullopt}, {"inf", std::nullopt},
-        {"nan", std::nullopt}, {"1e999", std::nullopt},
+        {"0.3", 0.3},          {" 12 ", 12.0},          {"+1.5", 1.5},
+        {"-2", -2.0},          {"1e3", 1000.0},         {"16.", 16.0},
+        {"", std::nullopt},    {"-", std::nullopt},     {"1,5", std::nullopt},
+        {"2m", std::nullopt},  {"+-1", std::nullopt},   {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"1e999", std::nullopt}, {"1e-400", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseDialogNumber(QString::fromLatin1(c.text)), c.value);
     }
+    // The largest doubles as FormatDouble shows them: 15 digits that round past the range read as them.
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (const double v : {largest, -largest, std::nextafter(largest, 0.0)})
+        EXPECT_EQ(ParseDialogNumber(FormatDouble(v)), v < 0 ? -largest : largest) << v;
+    EXPECT_EQ(ParseDialogNumber(QStringLiteral("1.79769313486233E+308")), std::nullopt);
 }
