@@ -1,12 +1,14 @@
 #include "app/ViewCommands.h"
 
 #include "core/GlobalDataBlock.h"
+#include "mapview/Footprint.h"
 #include "texts/TextTable.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <mutex>
+#include <vector>
 
 int NextMouseTool(int current, int tool)
 {
@@ -29,6 +31,8 @@ int DeleteShownRecords(GlobalDataBlock& block, int window,
     std::lock_guard guard(store.Lock);
     auto& records = store.Records;
     int removed = 0;
+    // The records that followed a removed one on their machine's track: their link to it is gone.
+    std::vector<POSITION> followers;
     for (POSITION pos = records.GetHeadPosition(); pos != 0;) {
         const POSITION current = pos;
         const RecordListEntry entry = records.GetNext(pos);
@@ -36,12 +40,34 @@ int DeleteShownRecords(GlobalDataBlock& block, int window,
         if ((status & RecordStatus::Shown) == 0 || isOutside(window, entry))
             continue;
         MachineRow& row = block.MachineRows[entry.Record.Maschine];
-        if (row.PositionList.isLinked(entry.MachinePosition))
+        if (row.PositionList.isLinked(entry.MachinePosition)) {
+            POSITION next = entry.MachinePosition;
+            row.PositionList.GetNext(next);
+            if (next != 0)
+                followers.push_back(row.PositionList.GetAt(next));
             row.PositionList.RemoveAt(entry.MachinePosition);
+        }
         if (row.LastInsertedNode == current)
             row.LastInsertedNode = 0;
         records.RemoveAt(current);
         ++removed;
+    }
+    // A follower still painted as joined would join the record before the gap, across the deleted area,
+    // or with none before it would not be painted at all: it and the record after it are linked again
+    // as if the removed records had never come.
+    HeadingSteps steps;
+    for (const POSITION follower : followers) {
+        if (!records.isLinked(follower))
+            continue; // removed later in the walk; its own follower is in the list
+        SetHeadingAndLinkBits(block, follower, steps);
+        const RecordListEntry& entry = records.GetAt(follower);
+        const MyListForData<POSITION>& positions = block.MachineRows[entry.Record.Maschine].PositionList;
+        POSITION next = entry.MachinePosition;
+        if (!positions.isLinked(next))
+            continue;
+        positions.GetNext(next);
+        if (next != 0)
+            SetHeadingAndLinkBits(block, positions.GetAt(next), steps);
     }
     if (records.IsEmpty()) {
         // Every node handle is released with the last element: no row may keep one.

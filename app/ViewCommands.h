@@ -21,7 +21,9 @@ int DeleteTargetWindow(int activeWindow, bool splitScreen);
  *
  * Holds the record-list lock for the whole walk. Each removed entry leaves
  * its machine's position list too; a machine whose last-inserted node was
- * removed gets none. The machines' newest records stay, so that partners do
+ * removed gets none. The records that followed a removed one on its machine
+ * are linked again to what now lies before them, as the insert would have
+ * linked them. The machines' newest records stay, so that partners do
  * not send the deleted records again. `isOutside` decides by the window's
  * raster; without it nothing is deleted. GUI thread.
  */

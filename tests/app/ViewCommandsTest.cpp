@@ -1,5 +1,6 @@
 #include "app/ViewCommands.h"
 #include "ShellTestSupport.h"
+#include "mapview/Footprint.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -117,6 +119,70 @@ TEST_F(ViewCommandsTest, DeletingEveryRecordResetsEveryMachine)
     // New records after that get fresh, consistent positions.
     addRecord(3, true, 4.0);
     EXPECT_EQ(latitudesOf(3), (std::vector<double>{4.0}));
+}
+
+// A straight track northwards, 2.2 m between records: each record joins the one before it (up to 5 m).
+TEST_F(ViewCommandsTest, RecordsAfterADeletedStretchAreLinkedAgainWithoutIt)
+{
+    struct Case
+    {
+        const char* legend;
+        int firstDeleted;
+        int lastDeleted;
+        std::vector<int> expectedLinks; //!< of the records kept, in track order
+    };
+    const std::vector<Case> cases = {
+        // 11 m from the record before the gap: too far to join, a disc of its own.
+        {"a stretch wider than a join",
+         2,
+         5,
+         {LinkKind::Isolated, LinkKind::JoinedToIsolated, LinkKind::Isolated, LinkKind::JoinedToIsolated}},
+        {"one record of the track",
+         3,
+         3,
+         {LinkKind::Isolated, LinkKind::JoinedToIsolated, LinkKind::Joined, LinkKind::Joined,
+          LinkKind::Joined, LinkKind::Joined, LinkKind::Joined}},
+        // Nothing before it any more: joined to nothing, it would not be painted at all.
+        {"the start of the track",
+         0,
+         2,
+         {LinkKind::Isolated, LinkKind::JoinedToIsolated, LinkKind::Joined, LinkKind::Joined,
+          LinkKind::Joined}},
+    };
+    GlobalDataBlock& g = globalData();
+    const uint8_t machines = g.MachineCount.load();
+    g.MachineCount = 1;
+    constexpr double STEP = 2e-5; // degrees of latitude
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        shelltest::StateGuard::reset();
+        HeadingSteps steps;
+        for (int i = 0; i < 8; ++i)
+            SetHeadingAndLinkBits(g, addRecord(0, true, 50.0 + i * STEP), steps);
+        const auto outside = [&c](int, const RecordListEntry& e) {
+            const double latitude = e.Record.Latitude;
+            const int i = static_cast<int>(std::lround((latitude - 50.0) / STEP));
+            return i < c.firstDeleted || i > c.lastDeleted;
+        };
+        EXPECT_EQ(DeleteShownRecords(g, 0, outside), c.lastDeleted - c.firstDeleted + 1);
+
+        std::vector<int> links;
+        auto& records = g.RecordStore.Records;
+        for (POSITION p = records.GetHeadPosition(); p != 0;)
+            links.push_back(LinkBits(records.GetNext(p).Record));
+        EXPECT_EQ(links, c.expectedLinks);
+        // An isolated record that the next one joins lies across the track, as the next one's line.
+        for (POSITION p = records.GetHeadPosition(); p != 0;) {
+            const RecordListEntry& e = records.GetNext(p);
+            if (p == 0 || LinkBits(e.Record) != LinkKind::Isolated)
+                continue;
+            const RecordListEntry& next = records.GetAt(p);
+            if (LinkBits(next.Record) == LinkKind::JoinedToIsolated) {
+                EXPECT_EQ(float(e.Heading), float(next.Heading));
+            }
+        }
+    }
+    g.MachineCount = machines;
 }
 
 TEST_F(ViewCommandsTest, WithoutTheWindowTestNothingIsDeleted)
