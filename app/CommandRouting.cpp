@@ -211,7 +211,8 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.checked = in.MouseTool == 5;
         break;
     case ID_ANALYSE_REPLAY:
-        s.enabled = records && !in.Recording;
+        // The replay does nothing while Online: the live position owns the windows.
+        s.enabled = records && !in.Recording && !in.Online;
         break;
     case ID_ANALYSE_FILTER:
         s.checked = in.FilterOn;

@@ -166,6 +166,14 @@ TEST(CommandRoutingTest, NoJobSiteOrNoRecordsDisablesTheirCommands)
     EXPECT_TRUE(CommandEnabled(ID_FILE_SAVE_AS, in));
 }
 
+TEST(CommandRoutingTest, ReplayIsNotOfferedWhileOnline)
+{
+    CommandInputs in = siteWithRecords();
+    EXPECT_TRUE(CommandEnabled(ID_ANALYSE_REPLAY, in));
+    in.Online = true; // Online without recording: the command would do nothing
+    EXPECT_FALSE(CommandEnabled(ID_ANALYSE_REPLAY, in));
+}
+
 TEST(CommandRoutingTest, StartNeedsAJobSiteAndTheLayerChoiceALayerToChoose)
 {
     CommandInputs in = siteWithRecords();
