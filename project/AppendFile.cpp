@@ -1,6 +1,7 @@
 #include "project/AppendFile.h"
 
 #include "core/DiagnosticLogs.h"
+#include "core/MeasurementRecord.h"
 #include "core/SaveRecord.h"
 
 #include <QFile>
@@ -148,8 +149,16 @@ bool AppendFile::open(const QString& path, OpenMode mode)
     if (complete < st.st_size) {
         // An unfinished last record looks the same as a damaged length with whole records behind it (at
         // most one record's length of them), so the cut bytes are kept beside the file first.
-        if (!keepTail(absolute, complete, st.st_size, CutTailPath(absolute)))
+        if (!keepTail(absolute, complete, st.st_size, CutTailPath(absolute))) {
             WriteExceptLog("AppendFile: cut tail not kept\r\n");
+            // Less than one measurement record is what a cut-off write leaves; a longer tail may hold whole
+            // records behind a damaged length, and those are never cut off without their copy.
+            constexpr int64_t wholeRecord = SaveRecord::FrameHeaderSize + MeasurementRecordBytes;
+            if (st.st_size - complete >= wholeRecord) {
+                ::close(fd);
+                return false;
+            }
+        }
         if (::ftruncate(fd, complete) != 0 || ::fsync(fd) != 0) {
             ::close(fd);
             return false;

@@ -16,7 +16,9 @@ struct SaveRecord;
  * Opening first cuts a partial record off the end (left by a power loss or
  * a killed process), so every record appended after it is framed again;
  * the cut bytes are kept at the end of `CutTailPath`, since damage in the
- * middle of a file looks the same and has records behind it.
+ * middle of a file looks the same and has records behind it. When they
+ * cannot be kept, a tail of a measurement record's size or more is not cut
+ * and the open fails.
  * Each record is written whole in one call under the file's one lock and
  * reaches the system at once; a write that fails or comes short is cut off
  * again, so the file never holds a torn record. While the file is open a

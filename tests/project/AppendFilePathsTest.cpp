@@ -136,3 +136,47 @@ TEST(AppendFilePathsTest, TheBytesCutOffADamagedEndAreKeptBesideTheFile)
     EXPECT_EQ(file.tailCut(), 0);
     EXPECT_FALSE(QFileInfo::exists(CutTailPath(path)));
 }
+
+TEST(AppendFilePathsTest, ADamagedEndWhoseCopyCannotBeKeptIsNotCutAndTheOpenFails)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("Abschnitt-03.xqvx"));
+    auto project = sampleProject(3);
+    ASSERT_EQ(WriteProject(*project, path, true, true), ProjectWriteResult::Written);
+    QByteArray whole = readAll(path);
+    SaveRecord rec;
+    for (int i = 0; i < 100; ++i) {
+        ProjectFileCodec::EncodeMeasurement(numberedRecord(100 + i), rec);
+        whole += QByteArray(3 + rec.Length, '\0');
+        EncodeSaveRecordFrame(rec,
+                              reinterpret_cast<unsigned char*>(whole.data() + whole.size() - 3 - rec.Length));
+    }
+    // A folder in the copy's place: nothing can be written there.
+    ASSERT_TRUE(QDir().mkpath(CutTailPath(path)));
+
+    QByteArray damaged = whole;
+    const qsizetype at = whole.size() - 100 * 62;
+    ASSERT_EQ(damaged[at], '\x11');
+    damaged[at + 1] = '\xFF';
+    damaged[at + 2] = '\xFF';
+    const struct
+    {
+        const char* legend;
+        QByteArray bytes;
+        bool opens;
+        qsizetype appendAt;
+    } cases[] = {
+        {"a damaged length with 100 records behind it", damaged, false, 0},
+        {"a record cut off while it was written", whole + QByteArray("\x11\x3B\x00\x01\x02\x03", 6), true,
+         whole.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ASSERT_TRUE(platform::writeFileAtomically(path, c.bytes));
+        AppendFile file;
+        EXPECT_EQ(file.open(path, AppendFile::OpenMode::MustExist), c.opens);
+        EXPECT_EQ(file.size(), c.appendAt);
+        file.close();
+        EXPECT_EQ(readAll(path), c.opens ? c.bytes.first(c.appendAt) : c.bytes);
+    }
+}
