@@ -282,9 +282,14 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
         c.MeasuringPoints.append(std::move(point));
         return;
     }
-    case Settings:
-        c.SettingsRecords.emplace_back(data.begin(), data.end());
+    case Settings: {
+        // A record holding at least the bytes of one before it leaves nothing of that one: what is kept stays
+        // a few records long, however many a file holds.
+        const auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), SettingsLength));
+        std::erase_if(c.SettingsRecords, [n](const auto& kept) { return std::ssize(kept) <= n; });
+        c.SettingsRecords.emplace_back(data.begin(), data.begin() + n);
         return;
+    }
     case Measurement: // shorter than a record
         ++c.SkippedRecords;
         return;

@@ -101,7 +101,9 @@ struct Content
     std::vector<LayerEntry> Layers;
     std::array<std::optional<LegendPalette>, LegendPalette::Count> Palettes;
     QList<MeasuringPoint> MeasuringPoints;
-    std::vector<std::vector<unsigned char>> SettingsRecords; //!< data of each type-16 record, in file order
+    //! The first 56 bytes of the type-16 records that still count (none holds as many as a later one), in
+    //! file order: applied one after the other they give what every record of the file gives.
+    std::vector<std::vector<unsigned char>> SettingsRecords;
     std::vector<MeasurementRecord> Records;                  //!< when no record sink is given
     int64_t RecordCount = 0;
     int64_t SkippedRecords = 0;      //!< unknown types, short records, entries beyond the tables

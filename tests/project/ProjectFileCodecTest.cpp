@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <random>
+
 using namespace ProjectFileCodec;
 
 namespace {
@@ -493,4 +495,43 @@ TEST(ProjectFileCodecTest, AFileWithMoreMeasuringPointsThanAProjectHoldsKeepsThe
     ASSERT_TRUE(ReadProjectFile(path, c));
     EXPECT_EQ(c.MeasuringPoints.size(), MeasuringPointList::MaxPoints);
     EXPECT_EQ(c.SkippedRecords, 2) << "the two points of the file come first, the rest are skipped";
+}
+
+TEST(ProjectFileCodecTest, AFileOfCountlessSettingsRecordsKeepsFewAndGivesWhatEachOneAfterTheOtherGives)
+{
+    // Records of every length, shorter and longer than the 56 bytes of the slots, in an order of their own.
+    std::mt19937 rng(20240501);
+    std::vector<unsigned char> file;
+    SaveRecord header;
+    EncodeHeader(header);
+    file.resize(SaveRecord::FrameHeaderSize + header.Length);
+    EncodeSaveRecordFrame(header, file.data());
+    std::vector<std::vector<unsigned char>> records;
+    for (int i = 0; i < 200000; ++i) {
+        const std::size_t length = i % 1000 == 999 ? 61 : rng() % 60;
+        std::vector<unsigned char> data(length);
+        for (unsigned char& b : data)
+            b = static_cast<unsigned char>(rng());
+        file.push_back(Settings);
+        file.push_back(static_cast<unsigned char>(length));
+        file.push_back(0);
+        file.insert(file.end(), data.begin(), data.end());
+        records.push_back(std::move(data));
+    }
+
+    Content c;
+    ASSERT_EQ(DecodeBytes(file, c), file.size());
+    EXPECT_LE(c.SettingsRecords.size(), 57u) << "a record holding the bytes of one before it replaces it";
+
+    ProjectSettings expected;
+    ProjectSettings actual;
+    for (int slot = 0; slot < ProjectSettings::SlotCount; ++slot) {
+        expected.setInt(slot, 0x5A000000 + slot);
+        actual.setInt(slot, 0x5A000000 + slot);
+    }
+    for (const auto& data : records)
+        ApplySettings(data, expected);
+    c.applySettings(actual);
+    for (int slot = 0; slot < ProjectSettings::SlotCount; ++slot)
+        EXPECT_EQ(actual.raw(slot), expected.raw(slot)) << slot;
 }
