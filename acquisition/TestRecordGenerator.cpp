@@ -28,6 +28,17 @@ int16_t toChannel(double value)
                                            static_cast<double>(std::numeric_limits<int16_t>::max())));
 }
 
+/** A value drawn from the range [lo, hi] for the random number r (0 to 32767). */
+double drawIn(int r, double lo, double hi)
+{
+    const double v = r * (hi - lo) / 32767.0 + lo;
+    if (std::isfinite(v))
+        return v;
+    // Ends far apart overflow the span (no number at r = 0): a blend of the ends stays between them.
+    const double t = r / 32767.0;
+    return t * hi + (1.0 - t) * lo;
+}
+
 void setChannel(MeasurementRecord& r, int k, int16_t v)
 {
     // Through bytes: the fields of the packed record are not aligned.
@@ -89,11 +100,12 @@ TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const
     r.Schicht = static_cast<uint8_t>(data.SettingSlots.intAt(ProjectSettings::CurrentLayer));
     for (int k = 0; k < 11; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        const double draw = random() * (maximum.Values[i] - minimum.Values[i]) / 32767.0 + minimum.Values[i];
-        setChannel(r, k, toChannel(draw * kFactors[i]));
+        setChannel(r, k, toChannel(drawIn(random(), minimum.Values[i], maximum.Values[i]) * kFactors[i]));
     }
-    r.Altitude = static_cast<float>(random() * (maximum.Values[11] - minimum.Values[11]) / 32767.0 +
-                                    minimum.Values[11]);
+    // Held at the float's limits like the channels at 16 bits: beyond them the record would carry no height.
+    constexpr double kHighest = std::numeric_limits<float>::max();
+    r.Altitude = static_cast<float>(
+        std::clamp(drawIn(random(), minimum.Values[11], maximum.Values[11]), -kHighest, kHighest));
 
     // One pass: a "%1" inside the caption (a dictionary text) stays as it is.
     if (barsShown)

@@ -41,12 +41,11 @@ PackedTime PackedTimePlusCentiseconds(PackedTime time, int64_t centiseconds);
  * Values are drawn from the test ranges (speed, ZSW, RMV, frequency,
  * amplitude, temperature, drum width, X1 to X4 scaled to the record's fixed
  * point; the altitude as a float); a scaled value beyond 16 bits is held at
- * the 16-bit limit. The machine is `minimum.Machine` (a machine of the
- * table, else no record); the layer the current layer. The record must lie
- * at least the minimum path difference from its machine's newest; its time
- * is `now` to the second, moved one centisecond past the machine's newest
- * listed record when it is not later, and it is queued only when it is
- * newer than the machine's newest record. GUI thread.
+ * the 16-bit limit, an altitude beyond the float's range at its limit. The machine is `minimum.Machine` (a
+ * machine of the table, else no record); the layer the current layer. The record must lie at least the
+ * minimum path difference from its machine's newest; its time is `now` to the second, moved one centisecond
+ * past the machine's newest listed record when it is not later, and it is queued only when it is newer than
+ * the machine's newest record. GUI thread.
  */
 TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const TestValueSet& minimum,
                                 const TestValueSet& maximum, const TestRecordPlace& place,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -121,6 +122,36 @@ TEST_F(TestRecordGeneratorTest, DrawsSpanTheRangeEvenWhenTheMinimumIsAbove)
     ASSERT_TRUE(mQueue.takeHead(r));
     EXPECT_EQ(int(r.ZSW), 100);
     EXPECT_EQ(int(r.Bandagenbreite), 32767);
+}
+
+TEST_F(TestRecordGeneratorTest, RangesAtTheLimitsOfNumbersStillGiveValuesBetweenTheirEnds)
+{
+    // The test settings take any number: ends this far apart overflow their span, and a height beyond the
+    // float's range would be no height at all.
+    const struct
+    {
+        const char* legend;
+        double from, to;
+        int random;
+        int zsw;
+        float altitude;
+    } cases[] = {
+        {"span overflows, lowest draw", -1e308, 1e308, 0, -32768, -std::numeric_limits<float>::max()},
+        {"span overflows, highest draw", -1e308, 1e308, 32767, 32767, std::numeric_limits<float>::max()},
+        {"span overflows, middle draw", -1e308, 1e308, 16384, 32767, std::numeric_limits<float>::max()},
+        {"beyond the float", 1e39, 1e39, 100, 32767, std::numeric_limits<float>::max()},
+        {"below the float", -1e39, -1e39, 100, -32768, -std::numeric_limits<float>::max()},
+        {"ordinary", 10.0, 20.0, 32767, 200, 20.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        mMin.Values[1] = mMin.Values[11] = c.from;
+        mMax.Values[1] = mMax.Values[11] = c.to;
+        mRandom = c.random;
+        const TestRecordResult res = make(50.0, 11.0);
+        EXPECT_EQ(int(res.Record.ZSW), c.zsw);
+        EXPECT_EQ(float(res.Record.Altitude), c.altitude);
+    }
 }
 
 TEST_F(TestRecordGeneratorTest, ChartWindowsAndUnknownMachinesMakeNoRecord)
