@@ -46,6 +46,7 @@
 #include "platform/DorvHome.h"
 #include "platform/Profile.h"
 #include "platform/SerialPort.h"
+#include "project/AppendFile.h"
 #include "project/DataFolders.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectDefaults.h"
@@ -387,16 +388,20 @@ void CDorvView::OnInitialUpdate()
 
 POSITION CDorvView::ProcessRecord(const MeasurementRecord& record)
 {
+    // A record that goes into the recording's file is live: the period's end moves to it before it is
+    // filtered. So are the records still queued when recording stops, which are written after the recording
+    // flag is cleared and would otherwise fall behind the period's end.
+    const bool live = sharedRuntime().Recording.load() != 0 || openProjectFile().isOpen();
+    if (live && RecordInsertable(record)) {
+        std::lock_guard lock(globalData().RecordStore.Lock);
+        ExtendFilterEndTime(Filter, record.Time);
+    }
     RecordListEntry entry{};
     entry.Record = record;
     const POSITION pos = InsertRecordSorted(globalData(), InsertListe(), entry);
     if (pos == 0)
         return 0;
     OnlineRecording::SaveZeile(record);
-    if (sharedRuntime().Recording.load() != 0) {
-        std::lock_guard lock(globalData().RecordStore.Lock);
-        ExtendFilterEndTime(Filter, record.Time);
-    }
     OnlineExport::WriteRecord(OnlineExportFile, globalData(), record, CustomerTag);
     return pos;
 }
