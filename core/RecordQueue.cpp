@@ -17,14 +17,14 @@ bool RecordQueue::PutRecord(GlobalDataBlock& data, const MeasurementRecord& reco
 {
     if (!lock("PutRecord"))
         return false;
-    if (mList.GetCount() >= maxQueued) {
-        mSemaphore.unlock();
+    // Given back also when a new block of nodes cannot be had: a lock kept by a failed append would stop
+    // every later record.
+    std::lock_guard held(mSemaphore, std::adopt_lock);
+    if (mList.GetCount() >= maxQueued)
         return false;
-    }
     mList.AddTail(record);
     mCount.store(mList.GetCount(), std::memory_order_release);
     data.MachineRows[record.Maschine].NewestRecord = record;
-    mSemaphore.unlock();
     return true;
 }
 
@@ -33,6 +33,7 @@ RecordQueue::PartnerPut RecordQueue::PutPartnerRecord(GlobalDataBlock& data, con
 {
     if (!lock("PutRecord"))
         return PartnerPut::Refused;
+    std::lock_guard held(mSemaphore, std::adopt_lock); // given back also when the append throws
     // The table changes only under this lock: what it says now holds until the record is queued.
     const uint8_t m = record.Maschine;
     PartnerPut put = PartnerPut::Refused;
@@ -47,7 +48,6 @@ RecordQueue::PartnerPut RecordQueue::PutPartnerRecord(GlobalDataBlock& data, con
             put = PartnerPut::Queued;
         }
     }
-    mSemaphore.unlock();
     return put;
 }
 

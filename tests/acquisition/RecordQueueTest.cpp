@@ -4,13 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <atomic>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using acqtest::AcquisitionTest;
 using acqtest::record;
 
 namespace {
+
+// The sanitizers' allocators reserve vast address space and stop the program when memory runs out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPlainAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPlainAllocator = false;
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+#else
+constexpr bool kPlainAllocator = true;
+#endif
 
 constexpr double kMetre = 9e-6; // degrees of latitude per metre
 
@@ -121,6 +139,38 @@ TEST_F(StorageConditionsTest, AHundredKilometresPerHourMakesAnOutlier)
     // 10 m in 0.37 s is 97 km/h: stored.
     EXPECT_TRUE(store(record(1, 37, 50.0 + 10 * kMetre, 11.0)));
     EXPECT_EQ(mRejected.size(), 1u);
+}
+
+TEST_F(StorageConditionsTest, ARecordThatFindsNoMemoryLeavesTheQueueToTheNextRecord)
+{
+    if (!kPlainAllocator)
+        GTEST_SKIP() << "the sanitizer's allocator does not report a failed allocation";
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process whose address space can be limited
+    EXPECT_EXIT(
+        {
+            // The empty queue takes a new block of nodes for its next record; with the address space used up
+            // to its limit that allocation fails.
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                std::_Exit(10);
+            const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() *
+                                static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+            rlimit old{};
+            ::getrlimit(RLIMIT_AS, &old);
+            rlimit tight = old;
+            tight.rlim_cur = used + 64 * 1024;
+            if (used == 0 || ::setrlimit(RLIMIT_AS, &tight) != 0)
+                std::_Exit(11);
+            const bool stored = store(record(1, 0, 50.0, 11.0));
+            ::setrlimit(RLIMIT_AS, &old);
+            if (stored)
+                std::_Exit(12); // memory was not short: nothing shown
+            // With memory back, the next record is queued as the machine's first.
+            if (!store(record(1, 100, 50.0 + kMetre, 11.0)))
+                std::_Exit(13);
+            std::_Exit(drain().size() == 1 ? 0 : 14);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StorageConditionsTest, DistanceScalesLongitudeByTheCosineOfTheLatitude)
