@@ -157,15 +157,14 @@ void DrawPageFrame(QPainter& painter, const PrintPageEntry& page, const PrintFra
     const int g = static_cast<int>(RoundHalfAway(u / 1000.0));
     const PaperRect row{f.Left - 1 + g, y2 + 1, f.Right + 1 - g, y1 - 1};
     const int third = row.width() / 3;
+    // The words come from the dictionary: one pass, so a "%1" a translation holds stays as it is.
+    const auto number = [](int32_t n) { return QString::number(static_cast<uint32_t>(n)); };
     text(painter, {row.Left, row.Top, row.Left + third, row.Bottom}, kLeft,
-         QStringLiteral("%1 1:%2").arg(in.ScaleWord).arg(static_cast<uint32_t>(page.Scale)));
+         QStringLiteral("%1 1:%2").arg(in.ScaleWord, number(page.Scale)));
     text(painter, {row.Left + third, row.Top, row.Left + 2 * third, row.Bottom}, kCentred, in.Title);
     text(painter, {row.Left + 2 * third, row.Top, row.Right, row.Bottom}, kRight,
          QStringLiteral("%1 %2 %3 %4")
-             .arg(in.PageWord)
-             .arg(static_cast<uint32_t>(page.PageNumber))
-             .arg(in.OfWord)
-             .arg(static_cast<uint32_t>(page.PageCount)));
+             .arg(in.PageWord, number(page.PageNumber), in.OfWord, number(page.PageCount)));
     painter.restore();
 }
 

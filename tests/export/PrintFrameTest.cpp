@@ -4,7 +4,10 @@
 #include "export/PrintWindowImage.h"
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QPainter>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,60 @@ namespace {
 
 constexpr double kUnitsPerMetre = 4000.0;
 const PaperRect kPrintable{0, 0, 800, 1160}; // 20 cm x 29 cm
+
+/** A page that keeps the texts drawn on it, as the printer receives them. */
+class TextRecorder final : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &mEngine; }
+    QStringList texts() const { return mEngine.Texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return kPrintable.Right;
+        case PdmHeight:
+            return kPrintable.Bottom;
+        case PdmWidthMM:
+            return 200;
+        case PdmHeightMM:
+            return 290;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 102; // 4000 units per metre
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0xFFFFFF;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { Texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList Texts;
+    };
+    mutable Engine mEngine;
+};
 
 class PrintFrameTest : public ::testing::Test
 {
@@ -45,6 +102,17 @@ protected:
     {
         QPainter p(&sheet);
         DrawPageFrame(p, page, in);
+    }
+
+    //! The texts the frame draws, in drawing order.
+    QStringList drawnTexts()
+    {
+        TextRecorder recorder;
+        {
+            QPainter p(&recorder);
+            DrawPageFrame(p, page, in);
+        }
+        return recorder.texts();
     }
 
     //! The cells of the strip: frame 0.5 cm above the bottom, strip 0.8 cm high, gaps of 1 mm (4 px).
@@ -129,6 +197,31 @@ TEST_F(PrintFrameTest, TheMarginsAroundTheContentAreCleared)
     EXPECT_EQ(sheet.pixelColor(c.Right, c.Bottom - 1), QColor(Qt::white));
     EXPECT_EQ(sheet.pixelColor(c.Left + 5, c.Bottom), QColor(Qt::white));
     EXPECT_EQ(sheet.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST_F(PrintFrameTest, TheInformationRowTakesItsWordsAsTheyAre)
+{
+    // Words of a translated dictionary; a '%' and a digit in them are text, not places for numbers.
+    const struct
+    {
+        const char* legend;
+        QString scaleWord, pageWord, ofWord, scaleLine, pageLine;
+    } cases[] = {
+        {"German words", "Maßstab", "Seite", "von", "Maßstab 1:250", "Seite 3 von 7"},
+        {"a word holding %1", "Scale %1", "Page", "of", "Scale %1 1:250", "Page 3 of 7"},
+        {"words holding later numbers", "%2", "%4 page", "%3 of", "%2 1:250", "%4 page 3 %3 of 7"},
+        {"an empty word", "", "", "/", " 1:250", " 3 / 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        in.ScaleWord = c.scaleWord;
+        in.PageWord = c.pageWord;
+        in.OfWord = c.ofWord;
+        // One line may reach the printer in several runs (a fallback font for a letter): joined in order.
+        const QString drawn = drawnTexts().join(QString());
+        EXPECT_TRUE(drawn.contains(c.scaleLine)) << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains(c.pageLine)) << drawn.toStdString();
+    }
 }
 
 TEST(PrintWindowImageTest, ThePictureHoldsAtMostTenMillionPixels)
