@@ -291,8 +291,8 @@ void CGeolinienImportDlg::updateControls()
     const std::array<QString, 4> columns = mWork.PreviewColumns();
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        mColumnHeaders[i]->setText(
-            QStringLiteral("%1 %2").arg(mColumnWord).arg(static_cast<uint32_t>(mWork.ColumnStart() + k + 1)));
+        mColumnHeaders[i]->setText(QStringLiteral("%1 %2").arg(
+            mColumnWord, QString::number(static_cast<uint32_t>(mWork.ColumnStart() + k + 1))));
         mColumnTexts[i]->SetText(columns[i], true);
         mContents[i]->setCurrentIndex(mWork.ContentOf(k));
     }

@@ -174,8 +174,8 @@ void CPositionsImportDlg::ShowColumns()
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
         const int column = m_firstColumn + k;
-        mNumbers[i]->setText(
-            QStringLiteral("%1 %2").arg(geolineText(u"SPALTE:")).arg(static_cast<uint32_t>(column + 1)));
+        mNumbers[i]->setText(QStringLiteral("%1 %2").arg(geolineText(u"SPALTE:"),
+                                                         QString::number(static_cast<uint32_t>(column + 1))));
         mTexts[i]->setText(FieldAt(line, column));
         int item = 0;
         for (int f = 1; f <= FieldCount && item == 0; ++f)

@@ -241,3 +241,48 @@ TEST(DialogLabelTextsTest, ThePointImportShowsTheFilesFieldsAndPathAsWritten)
     EXPECT_EQ(dlg.columnText(0)->text(), QStringLiteral("<b>P1</b><img src=\"/tmp/x.png\">"));
     EXPECT_GE(withMarkup, 2) << "the path and the first field";
 }
+
+TEST(DialogLabelTextsTest, TheImportDialogsNumberTheirColumnsAfterTheDictionarysWordAsWritten)
+{
+    TempHome home;
+    const QString folder = home.file(QStringLiteral("Lines/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    constexpr int kColumnWord = 212; // [GeolinienImportDlg] SPALTE:
+    const QString old = appTexts().current(kColumnWord);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Case cases[] = {
+        {"geoline import", [&] { return std::make_unique<CGeolinienImportDlg>(folder); }},
+        {"point import", [] { return std::make_unique<CPositionsImportDlg>(); }},
+    };
+    // A translation's '%' and digit are text: the number follows the word, nothing is put into it.
+    for (const QString& word :
+         {QStringLiteral("Spalte"), QStringLiteral("Col %1"), QStringLiteral("%2 col")}) {
+        {
+            std::lock_guard lock(appTexts().lock);
+            appTexts().CurrentTexts[kColumnWord] = word;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / " + word.toStdString());
+            const std::unique_ptr<QDialog> dialog = c.make();
+            dialog->show();
+            QApplication::processEvents();
+            QStringList headers;
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text().contains(u"spalte", Qt::CaseInsensitive) ||
+                    label->text().contains(u"col", Qt::CaseInsensitive))
+                    headers << label->text();
+            headers.sort();
+            EXPECT_EQ(headers.join(u'/').toStdString(),
+                      QStringList({word + QStringLiteral(" 1"), word + QStringLiteral(" 2"),
+                                   word + QStringLiteral(" 3"), word + QStringLiteral(" 4")})
+                          .join(u'/')
+                          .toStdString());
+        }
+    }
+    std::lock_guard lock(appTexts().lock);
+    appTexts().CurrentTexts[kColumnWord] = old;
+}
