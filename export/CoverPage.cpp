@@ -24,11 +24,11 @@ bool DrawPdfPage(QPainter& painter, const QString& pdf, int page, const QRectF& 
     if (!document || document->isLocked())
         return fail(error, QStringLiteral("cannot read %1").arg(pdf));
     if (page < 0 || page >= document->numPages())
-        return fail(error, QStringLiteral("%1 has no page %2").arg(pdf).arg(page + 1));
+        return fail(error, QStringLiteral("%1 has no page %2").arg(pdf, QString::number(page + 1)));
     const std::unique_ptr<Poppler::Page> p = document->page(page);
     const QSizeF points = p ? p->pageSizeF() : QSizeF();
     if (!p || points.width() <= 0.0 || points.height() <= 0.0 || sheet.isEmpty() || unitsPerInch <= 0.0)
-        return fail(error, QStringLiteral("%1: page %2 is empty").arg(pdf).arg(page + 1));
+        return fail(error, QStringLiteral("%1: page %2 is empty").arg(pdf, QString::number(page + 1)));
 
     // The page at the painter's resolution, shrunk or grown to fit the sheet.
     const double natural = unitsPerInch / 72.0;
@@ -56,5 +56,6 @@ bool DrawPdfPage(QPainter& painter, const QString& pdf, int page, const QRectF& 
             painter.drawImage(QRectF(QPointF(0, 0), size), picture);
     }
     painter.restore();
-    return drawn || fail(error, QStringLiteral("%1: page %2 could not be drawn").arg(pdf).arg(page + 1));
+    return drawn ||
+           fail(error, QStringLiteral("%1: page %2 could not be drawn").arg(pdf, QString::number(page + 1)));
 }

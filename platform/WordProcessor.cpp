@@ -118,7 +118,8 @@ QString WordProcessor::convertToPdf(const QString& document, const QString& outp
         return {};
     }
     if (!mProcess->waitForFinished(timeoutMs)) {
-        setError(error, QStringLiteral("%1 did not finish in %2 ms").arg(mProgram).arg(timeoutMs));
+        setError(error,
+                 QStringLiteral("%1 did not finish in %2 ms").arg(mProgram, QString::number(timeoutMs)));
         quit();
         return {};
     }

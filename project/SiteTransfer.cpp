@@ -154,7 +154,7 @@ QString ImportTarget(const QString& targetRoot, const QString& siteName)
     const QString root = withSlash(targetRoot);
     QString target = root + siteName;
     for (unsigned n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = root + QStringLiteral("%1_%2").arg(siteName).arg(n);
+        target = root + QStringLiteral("%1_%2").arg(siteName, QString::number(n));
     return target;
 }
 

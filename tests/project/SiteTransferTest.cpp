@@ -99,6 +99,9 @@ TEST(SiteTransferTest, NamesOfImportAndBackupTargets)
     QDir().mkpath(root + QStringLiteral("A_1"));
     EXPECT_EQ(ImportTarget(home.file(QStringLiteral("Work")), QStringLiteral("A")),
               root + QStringLiteral("A_2"));
+    // A site name that holds a placeholder of the name pattern keeps it.
+    QDir().mkpath(root + QStringLiteral("B%2"));
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("B%2")), root + QStringLiteral("B%2_1"));
 
     EXPECT_EQ(BackupTarget(QStringLiteral("/media/stick"), QStringLiteral("A"),
                            QDateTime(QDate(2026, 2, 3), QTime(9, 5, 7))),
