@@ -42,14 +42,24 @@ CellEvaluationInput EvaluationInputFrom(const GlobalDataBlock& data, const Recor
     in.MinLongitude = store.MinLongitude;
     in.MaxLongitude = store.MaxLongitude;
     if (!store.ExtentValid && !records.isEmpty()) {
-        // No extent was kept (a project still loading): the copied records give it.
-        in.MinLatitude = in.MaxLatitude = records.record(0).Latitude;
-        in.MinLongitude = in.MaxLongitude = records.record(0).Longitude;
+        // No extent was kept (a project still loading, every record hidden by the display filter): the
+        // copied records give it. As when the filter keeps it, a position that is no number or lies off the
+        // globe (a damaged file) is left out: it would make the whole area no number or too large to cut.
+        bool first = true;
         for (const RecordSnapshot::Item& item : records.items()) {
-            in.MinLatitude = std::min(in.MinLatitude, item.Entry.Record.Latitude);
-            in.MaxLatitude = std::max(in.MaxLatitude, item.Entry.Record.Latitude);
-            in.MinLongitude = std::min(in.MinLongitude, item.Entry.Record.Longitude);
-            in.MaxLongitude = std::max(in.MaxLongitude, item.Entry.Record.Longitude);
+            const double latitude = item.Entry.Record.Latitude;
+            const double longitude = item.Entry.Record.Longitude;
+            if (!(std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0))
+                continue;
+            if (first) {
+                in.MinLatitude = in.MaxLatitude = latitude;
+                in.MinLongitude = in.MaxLongitude = longitude;
+                first = false;
+            }
+            in.MinLatitude = std::min(in.MinLatitude, latitude);
+            in.MaxLatitude = std::max(in.MaxLatitude, latitude);
+            in.MinLongitude = std::min(in.MinLongitude, longitude);
+            in.MaxLongitude = std::max(in.MaxLongitude, longitude);
         }
     }
     in.TileSizeMm = IcTileSizeMm(data);

@@ -546,6 +546,54 @@ TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACa
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
+TEST(IcExportRunTest, WithNoExtentKeptADamagedPositionDoesNotEmptyOrFailTheSets)
+{
+    // The display filter hides every record, so no extent is kept and the records give the area; one
+    // record of a damaged file has a position that is no number or lies off the globe.
+    const struct
+    {
+        const char* legend;
+        double latitude;
+        double longitude;
+    } damaged[] = {{"latitude no number", std::nan(""), kBaseLongitude},
+                   {"longitude no number", kBaseLatitude, std::nan("")},
+                   {"longitude far off the globe", kBaseLatitude, 1e15},
+                   {"latitude beyond the pole", 1e300, kBaseLongitude}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.legend);
+        IcRunSite site(QStringLiteral("S"));
+        GlobalDataBlock& g = *site.data;
+        g.MachineCount = 2;
+        g.Machines[1].DrumName = QStringLiteral("H2208F");
+        g.LayerCount = 2;
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+        RecordListEntry bad = entryAt(1, 1, 0, 0, 0);
+        bad.Record.Latitude = d.latitude;
+        bad.Record.Longitude = d.longitude;
+        for (const RecordListEntry& e : {bad, entryAt(1, 1, 0, 0, 1), entryAt(1, 1, 0, 0, 2)}) {
+            RecordListEntry hidden = e;
+            hidden.Record.DatenStatus &= static_cast<uint16_t>(~RecordStatus::Shown);
+            g.RecordStore.Records.AddTail(hidden);
+        }
+        ASSERT_EQ(g.RecordStore.ExtentValid, 0);
+        const QString folder = site.exportFolder();
+        const auto pointCount = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? textAfterMark(f.readAll()) : QString();
+        };
+        RecordingProgress progress;
+        const auto all = IcExportRun::RunAll(g, progress, {});
+        EXPECT_TRUE(all.Failed.isEmpty());
+        EXPECT_TRUE(pointCount(folder + QStringLiteral("S_IC_H2208F(1)_1_amd.vexp"))
+                        .contains(QStringLiteral("16\tNumber of IC data points\t2\r\n")))
+            << "the two good passes over their cell";
+        const auto proof = IcExportRun::RunProof(g, progress, {});
+        EXPECT_TRUE(proof.Failed.isEmpty());
+        EXPECT_TRUE(pointCount(folder + QStringLiteral("S_IC_H2208F_1_pmd.vexp"))
+                        .contains(QStringLiteral("16\tNumber of IC data points\t1\r\n")));
+    }
+}
+
 TEST(IcExportRunTest, MachinesWhoseNamesCleanToOneFileNameEachGetAFileSetOfTheirOwn)
 {
     IcRunSite site(QStringLiteral("S"));
