@@ -336,6 +336,8 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
                     }
                 }
             }
+            if (!kml)
+                progress.setValue(ExportProgress::Evaluation, walk); // the bar shows the walk ended
 
             if (kind == CellListKind::Proof || kml) {
                 for (int y = 0; y < H; ++y) {
@@ -357,5 +359,8 @@ bool EvaluateCells(const CellEvaluationInput& in, CellListKind kind, int machine
             }
         }
     }
+    // Blocks without records only move the bar now and then: at the end it shows every block done.
+    if (!kml)
+        progress.setValue(ExportProgress::Area, static_cast<int>(std::min<int64_t>(blocks, INT32_MAX)));
     return true;
 }

@@ -379,6 +379,26 @@ TEST(CellEvaluationTest, AnAreaWiderThanOneBlockContinuesInTheNextBlock)
     EXPECT_EQ(smallCount, 21 + 1);
 }
 
+TEST(CellEvaluationTest, AFinishedEvaluationShowsBothBarsAtTheirEnd)
+{
+    // Blocks of 10 x 8 cells; the last blocks of the area (its margin) hold no record, the last one with
+    // records holds two.
+    const std::vector<RecordListEntry> entries = {entryAt(1, 1, 0, 0, 0, 6000), entryAt(1, 1, 20, 20, 1),
+                                                  entryAt(1, 1, 20, 20, 2)};
+    const RecordSnapshot records = RecordSnapshot::fromEntries(entries);
+    for (const CellListKind kind : {CellListKind::AllPasses, CellListKind::Proof}) {
+        SCOPED_TRACE(kind == CellListKind::Proof ? "proof" : "all data");
+        RecordingProgress progress;
+        CellPointList list;
+        list.startRun();
+        ASSERT_TRUE(EvaluateCells(inputFor(records, 10, 8), kind, 1, 1, list, progress));
+        EXPECT_GT(progress.ranges[ExportProgress::Area], 20);
+        EXPECT_EQ(progress.values[ExportProgress::Area], progress.ranges[ExportProgress::Area]);
+        EXPECT_EQ(progress.ranges[ExportProgress::Evaluation], 2);
+        EXPECT_EQ(progress.values[ExportProgress::Evaluation], 2);
+    }
+}
+
 TEST(CellEvaluationTest, ATileSizeOfZeroMeansTheDefault)
 {
     GlobalDataBlock data;
