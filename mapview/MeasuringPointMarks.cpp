@@ -65,7 +65,9 @@ void DrawMeasuringPointMarks(QPainter& painter, const GraphicWindowState& s,
         const int tw = metrics.boundingRect(p.Name).width();
         const int th = metrics.height();
         QRect label;
-        int align = Qt::AlignVCenter | Qt::TextSingleLine;
+        // The outline measured above can be narrower than the text runs (at printer scale by several
+        // pixels): the name is placed by the rectangle but never cut at it.
+        int align = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
         switch (MeasuringPointLabelSide(p.TextAlignment, s.View.Rotation)) {
         case 1: // left
             label = QRect(at.x() - r - 4 * b - tw, at.y() - th / 2, tw, th);

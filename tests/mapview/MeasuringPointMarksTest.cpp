@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -161,6 +163,97 @@ TEST(MeasuringPointMarksTest, TheNameLandsOnTheStoredSideAsTheViewTurnsIt)
             EXPECT_NEAR(centre.y(), at.y(), 3) << "top " << name.top() << " bottom " << name.bottom();
         else
             EXPECT_NEAR(centre.x(), at.x(), 3) << "left " << name.left() << " right " << name.right();
+    }
+}
+
+TEST(MeasuringPointMarksTest, AtPrinterScaleTheWholeNameIsPainted)
+{
+    // At a 1200 dpi printer's scale the name's outline is measured narrower than its text runs: the name
+    // must still be painted whole, anchored as on screen, as the plain text at the same anchor shows it.
+    constexpr int kScale = 12;
+    constexpr int kSize = 1400;
+    const QString name = QStringLiteral("MP1");
+    const QRgb text = 0x0000FFu;
+    GraphicWindowState window;
+    maptest::setupWindow(window, kSize, kSize, WindowTypes::Passes);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(9 * kScale);
+    font.setWeight(QFont::ExtraLight);
+    const int lineHeight = QFontMetrics(font).height();
+    const int r = 7 * kScale;
+    const int gap = 4 * kScale;
+    constexpr int kWide = 1000;
+    // The text pixels (pure enough red) of an image beyond the ring, towards the label's side.
+    const auto textPixels = [](const QImage& image, const QRect& region) {
+        QRect box;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) > 200 && qGreen(c) < 100 && qBlue(c) < 100)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(side);
+        MeasuringPoint p;
+        p.Name = name;
+        p.Latitude = maptest::kLat0;
+        p.Longitude = maptest::kLon0;
+        p.DisplayMode = 2;
+        p.TextAlignment = static_cast<int16_t>(side);
+        p.BackColour = 0x0000FF00;
+        p.TextColour = static_cast<uint32_t>(text);
+        const QPoint at = LatLonToPixel(window, p.Longitude, p.Latitude);
+        QImage marks(kSize, kSize, QImage::Format_RGB32);
+        marks.fill(Qt::white);
+        {
+            QPainter painter(&marks);
+            DrawMeasuringPointMarks(painter, window, {p}, 1, kScale);
+        }
+        // The same name as plain text, in a rectangle wide enough for any name, at the label's anchor.
+        QRect plain;
+        int align = Qt::AlignVCenter | Qt::TextSingleLine;
+        QRect region;
+        const int reach = r + 3 * kScale; // beyond the ring
+        switch (side) {
+        case 1:
+            plain = QRect(at.x() - r - gap - kWide, at.y() - lineHeight / 2, kWide, lineHeight);
+            align |= Qt::AlignRight;
+            region = QRect(0, 0, at.x() - reach, kSize);
+            break;
+        case 2:
+            plain = QRect(at.x() - kWide / 2, at.y() - r - gap - lineHeight, kWide, lineHeight);
+            align |= Qt::AlignHCenter;
+            region = QRect(0, 0, kSize, at.y() - reach);
+            break;
+        case 3:
+            plain = QRect(at.x() - kWide / 2, at.y() + r + gap, kWide, lineHeight);
+            align |= Qt::AlignHCenter;
+            region = QRect(0, at.y() + reach, kSize, kSize - at.y() - reach);
+            break;
+        default:
+            plain = QRect(at.x() + r + gap, at.y() - lineHeight / 2, kWide, lineHeight);
+            align |= Qt::AlignLeft;
+            region = QRect(at.x() + reach, 0, kSize - at.x() - reach, kSize);
+            break;
+        }
+        QImage reference(kSize, kSize, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setFont(font);
+            painter.setPen(QColor(255, 0, 0));
+            painter.drawText(plain, align, name);
+        }
+        const QRect got = textPixels(marks, region);
+        const QRect want = textPixels(reference, region);
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_NEAR(got.left(), want.left(), 1);
+        EXPECT_NEAR(got.right(), want.right(), 1);
+        EXPECT_NEAR(got.top(), want.top(), 1);
+        EXPECT_NEAR(got.bottom(), want.bottom(), 1);
     }
 }
 
