@@ -200,8 +200,10 @@ void DrawStationNames(const GraphicWindowState& window, QPainter& painter, const
             const bool visible = box.Top < hw && box.Bottom > 0 && box.Left < w && box.Right > 0;
             if (!visible || overlaps(box, last))
                 continue;
+            // The box is the screen measure times the scale; the larger font can run wider than that (at
+            // printer scale by several pixels), so the name is placed by the box but never cut at it.
             DrawTextGlb(painter, s.Name, QRect(box.Left, box.Top, width, height),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip);
             last = box; // also when the text lock was busy and nothing was drawn
         }
     }

@@ -220,6 +220,70 @@ TEST(GeolineDrawingTest, LabelsAreThinnedAlongALineAndLeftOutOutsideTheWindow)
     }
 }
 
+TEST(GeolineDrawingTest, AtPrinterScaleTheWholeStationNameIsPainted)
+{
+    // The label box is the screen measure times the scale; at a 1200 dpi printer's scale the text runs
+    // wider than that. The name must still be painted whole, as plain text at the box's corner shows it.
+    constexpr int kScale = 12;
+    constexpr int kSize = 1400;
+    GraphicWindowState state;
+    state.WindowType = WindowTypes::Passes;
+    state.RasterWidth = kSize;
+    state.RasterHeight = kSize;
+    WindowView v;
+    v.ZoomValue = 250;
+    v.CentreLongitude = kLon0;
+    v.CentreLatitude = kLat0;
+    v.Rotation = NorthUpRotation;
+    DeriveWindowView(state, v, 2500.0);
+    for (const char* name : {"W", "MP1", "12+500"}) {
+        SCOPED_TRACE(name);
+        const QString text = QStringLiteral("%1 %2 %3 100.000\r\n")
+                                 .arg(QLatin1String(name))
+                                 .arg(lonAt(0.0), 0, 'f', 12)
+                                 .arg(latAt(0.0), 0, 'f', 12);
+        GeolineSnapshot g;
+        GeolineDescription d;
+        ReadGeolineStations(text, d, GeolineLabelMetrics::labelFont());
+        UpdateGeolinePositions(d, identityTransform());
+        ASSERT_EQ(d.Stations.size(), 1u);
+        g.Lines.push_back(d);
+        const QPoint at = LatLonToPixel(state, lonAt(0.0), latAt(0.0));
+
+        QImage image(kSize, kSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            DrawStationNames(state, p, g, kScale);
+        }
+        const int height = d.LabelHeight * kScale;
+        QImage reference(kSize, kSize, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.setFont(ControlFont(9 * kScale));
+            p.setPen(Qt::black);
+            p.drawText(QRect(at.x() + 4 * kScale, at.y() - height / 2, 1000, height),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.Stations[0].Name);
+        }
+        const auto textPixels = [](const QImage& img) {
+            QRect box;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 100)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect got = textPixels(image);
+        const QRect want = textPixels(reference);
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_NEAR(got.left(), want.left(), 1);
+        EXPECT_NEAR(got.right(), want.right(), 1);
+        EXPECT_NEAR(got.top(), want.top(), 1);
+        EXPECT_NEAR(got.bottom(), want.bottom(), 1);
+    }
+}
+
 TEST(GeolineDrawingTest, InAnEditModeTheReferenceStationIsInverted)
 {
     const Window w;
