@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -384,6 +385,31 @@ void PrintController::drawOverlay(QPainter& painter, const GraphicWindowState& p
                             scale);
 }
 
+namespace {
+
+// While pages render, a window rebuild leaves out its labels: both draw their texts through one busy flag,
+// and a text that finds it taken is left out, on the page or on the screen. Afterwards both windows are
+// drawn again in full.
+class PrintingFlag
+{
+public:
+    explicit PrintingFlag(MapRenderer* renderer) : mRenderer(renderer) { sharedRuntime().Printing.store(1); }
+    ~PrintingFlag()
+    {
+        sharedRuntime().Printing.store(0);
+        if (mRenderer)
+            for (int window = 0; window < 2; ++window)
+                mRenderer->RequestRedraw(window);
+    }
+    PrintingFlag(const PrintingFlag&) = delete;
+    PrintingFlag& operator=(const PrintingFlag&) = delete;
+
+private:
+    MapRenderer* mRenderer;
+};
+
+} // namespace
+
 int PrintController::PrintOn(QPrinter& printer, bool preview)
 {
     WaitCursor wait;
@@ -468,6 +494,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         WatchdogBudget(0);
         return 0;
     }
+    std::optional<PrintingFlag> printing(std::in_place, mView.Renderer.get());
     bool started = false;
     int drawn = 0;
     if (printCoverDocument(printer, painter, frontPdf, QStringLiteral("frontcover.doc"), started,
@@ -484,6 +511,7 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     if (printCoverDocument(printer, painter, backPdf, QStringLiteral("backcover.doc"), started, backProblem))
         ++drawn;
     const bool ended = painter.end();
+    printing.reset();
     if (!preview && printer.outputFormat() == QPrinter::PdfFormat &&
         !(ended && pdfComplete(printer.outputFileName()))) {
         WriteExceptLog("OnPrint: the PDF file could not be written\r\n");

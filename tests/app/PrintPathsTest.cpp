@@ -33,6 +33,10 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
@@ -210,6 +214,46 @@ TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarningAndTheNextPrint
     program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(pdftools::pageCount(pdf), 1);
+}
+
+TEST_F(PrintPathsTest, WhilePagesRenderTheRenderThreadKnowsAndAfterwardsBothWindowsAreDrawnAgain)
+{
+    print().Options.PrinterName = pdf;
+    program.app->Printer().setOutputFileName(pdf);
+    SharedRuntimeState& rt = sharedRuntime();
+    auto idle = [&rt] {
+        return rt.RedrawRequest[0].load() == 0 && rt.RedrawRequest[1].load() == 0 &&
+               rt.PaintedCount[0].load() >= 0 && rt.PaintedCount[1].load() >= 0;
+    };
+    auto within = [](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    ASSERT_TRUE(within(idle)) << "the windows settle before the printout";
+
+    // A watch on its own thread, as the render thread sees the flags.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> sawPrinting{false};
+    std::atomic<bool> sawRebuild{false};
+    std::thread watch([&] {
+        while (!stop.load()) {
+            if (rt.Printing.load() != 0)
+                sawPrinting = true;
+            else if (sawPrinting && (rt.RedrawRequest[0].load() != 0 || rt.PaintedCount[0].load() < 0))
+                sawRebuild = true;
+        }
+    });
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    const bool rebuilt = within([&] { return sawRebuild.load(); });
+    stop = true;
+    watch.join();
+
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
+    EXPECT_TRUE(sawPrinting) << "the render thread leaves out its labels while pages render";
+    EXPECT_EQ(rt.Printing.load(), 0);
+    EXPECT_TRUE(rebuilt) << "afterwards the windows are drawn again with their labels";
 }
 
 TEST_F(PrintPathsTest, APdfPrinterWithoutAFileWritesIntoTheSitesExportFolderUnderTheOpenSection)
