@@ -5,7 +5,10 @@
 // (200 is the program's, with its 100 ms timer tick; 1 shows what the codec,
 // the answer collection and the sockets allow when the interval does not
 // limit) and the record count. Budget: the catch-up is linear, so 1,000,000
-// records at 1 ms run at least as fast per record as 100,000.
+// records at 1 ms run at least as fast per record as 100,000. B takes the
+// records off its queue on a thread of its own, as its render thread does
+// (the queue holds only a bounded backlog of a partner's records); taking
+// them is all that thread does here, so the time is the network's.
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/RecordListInsert.h"
 #include "core/GlobalDataBlock.h"
@@ -18,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -97,11 +102,24 @@ void BM_PeerCatchUp_Loopback(benchmark::State& state)
             state.SkipWithError("PC B could not listen on 127.0.0.3");
             break;
         }
+        std::atomic<bool> draining{true};
+        std::atomic<int> taken{0};
+        std::thread drain([&] {
+            MeasurementRecord r{};
+            while (draining.load() || !b->Queue.isEmpty()) {
+                if (b->Queue.takeHead(r))
+                    taken.fetch_add(1, std::memory_order_relaxed);
+                else
+                    QThread::usleep(100);
+            }
+        });
         QElapsedTimer t;
         t.start();
         while (b->Queue.newestRecord(b->Data, 1).Time != newest && t.elapsed() < 600000)
             QThread::msleep(1);
-        if (b->Queue.count() != records) {
+        draining = false;
+        drain.join();
+        if (taken.load() != records) {
             state.SkipWithError("PC B did not receive every record");
             break;
         }
