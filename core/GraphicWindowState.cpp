@@ -116,9 +116,11 @@ bool growCells(GraphicWindowState& s)
     const std::size_t rows = RequiredRows(s);
     try {
         if (s.DibPixels.size() < n) {
-            s.DibPixels.resize(n);
+            // The DIB grows last: its size says the others are large enough, so a failure part way
+            // is tried again by the next allocation instead of leaving a black DIB over short layers.
             s.CellMask.resize(std::max(s.CellMask.size(), n));
             s.Cells.resize(std::max(s.Cells.size(), n));
+            s.DibPixels.resize(n);
             s.CellCount = static_cast<int32_t>(std::min<std::size_t>(n, INT32_MAX));
             std::fill_n(s.DibPixels.begin(), n, WhitePixel);
             s.PendingTop = s.PendingBottom = 0;

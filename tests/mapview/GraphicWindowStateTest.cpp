@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 class GraphicWindowStateTest : public testing::Test
@@ -17,6 +22,41 @@ protected:
     }
     GraphicWindowState left;
     GraphicWindowState right;
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // their shadow memory lives in the address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Holds the process's address space to what it maps now plus `headroom` bytes while it lives.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(std::size_t headroom)
+    {
+        if (kSanitized)
+            return;
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        getrlimit(RLIMIT_AS, &mOld);
+        rlimit limited = mOld;
+        limited.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+        mSet = pages > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mOld); }
+    bool set() const { return mSet; }
+
+private:
+    rlimit mOld{};
+    bool mSet = false;
 };
 
 } // namespace
@@ -61,6 +101,34 @@ TEST_F(GraphicWindowStateTest, AllocationGrowsArraysOnlyAndWhitensAFreshDib)
     ASSERT_TRUE(AllocateWindowBuffers(left, right).Done);
     EXPECT_EQ(left.CellCount, 80000);
     EXPECT_EQ(left.DibPixels[5], WhitePixel);
+}
+
+TEST_F(GraphicWindowStateTest, AllocationThatRanOutOfMemoryIsTriedAgainByTheNext)
+{
+    // 2000 x 2000 cells: a 16 MB bitmap and DIB, a 4 MB mask, 64 MB of layers. The room runs out
+    // at the layers.
+    left.RasterWidth = 2000;
+    left.RasterHeight = 2000;
+    {
+        const AddressSpaceLimit limit(48u << 20);
+        if (!limit.set())
+            GTEST_SKIP() << "the address space cannot be limited here";
+        const WindowAllocation a = AllocateWindowBuffers(left, right);
+        ASSERT_TRUE(a.Done);
+        ASSERT_TRUE(a.CellsFailed[0]);
+    }
+    EXPECT_FALSE(CellsUsable(left));
+    EXPECT_FALSE(!left.DibPixels.empty() && DibPixel(left, 0, 0) != WhitePixel)
+        << "no unwhitened DIB is left for the screen";
+
+    // With memory back, the next allocation completes the window.
+    const WindowAllocation b = AllocateWindowBuffers(left, right);
+    ASSERT_TRUE(b.Done);
+    EXPECT_FALSE(b.CellsFailed[0]);
+    EXPECT_TRUE(CellsUsable(left));
+    EXPECT_EQ(left.CellCount, 4000000);
+    EXPECT_EQ(DibPixel(left, 0, 0), WhitePixel);
+    EXPECT_EQ(DibPixel(left, 1999, 1999), WhitePixel);
 }
 
 TEST_F(GraphicWindowStateTest, HistogramCellsAreAtLeast2000SquareAndNeverSmallerThanTheWindow)
