@@ -40,9 +40,9 @@ int ValueToClassIndex(double min, double max, int n, double value)
 {
     if (max == min)
         return 0;
-    const double f = n / (max - min);
-    const double offset = 1.0 - min * f;
-    const double g = std::trunc(f * value + offset);
+    // Measured from the minimum, so that a value on a class edge (the maximum among them) is not rounded
+    // into the class below.
+    const double g = std::floor(n * (value - min) / (max - min)) + 1.0;
     if (!(g >= 1.0)) // also NaN
         return 0;
     if (g > n)
