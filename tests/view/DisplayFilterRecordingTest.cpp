@@ -22,17 +22,6 @@
 
 using namespace viewtest;
 
-namespace {
-
-int recordCount()
-{
-    const GlobalDataBlock& g = globalData();
-    std::lock_guard lock(g.RecordStore.Lock);
-    return g.RecordStore.Records.GetCount();
-}
-
-} // namespace
-
 TEST(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter)
 {
     TempHome home;

@@ -29,17 +29,6 @@
 using namespace viewtest;
 using namespace sweep;
 
-namespace {
-
-int recordCount()
-{
-    const GlobalDataBlock& g = globalData();
-    std::lock_guard lock(g.RecordStore.Lock);
-    return g.RecordStore.Records.GetCount();
-}
-
-} // namespace
-
 class RecordingSweepTest : public ::testing::TestWithParam<bool>
 {
 };

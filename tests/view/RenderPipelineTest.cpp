@@ -49,13 +49,6 @@ int inkedPixels(const QImage& image)
     return n;
 }
 
-int recordCount()
-{
-    const GlobalDataBlock& g = globalData();
-    std::lock_guard lock(g.RecordStore.Lock);
-    return g.RecordStore.Records.GetCount();
-}
-
 /** Every sentence of the online-export files in a folder, checked frame by frame. */
 QStringList exportedSentences(const QString& folder)
 {

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -79,6 +80,14 @@ inline void openSection(GlobalDataBlock& g, const QString& site)
     g.LayerCount = 2;
     g.Layers[1].Name = QStringLiteral("Deckschicht");
     g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 1);
+}
+
+/** The records in the program's record list, counted under its lock. */
+inline int recordCount()
+{
+    const GlobalDataBlock& g = globalData();
+    std::lock_guard lock(g.RecordStore.Lock);
+    return g.RecordStore.Records.GetCount();
 }
 
 /** Writes a simulated roller's sentences to a serial device until stopped or destroyed. */
