@@ -214,7 +214,9 @@ void previewText(const QString& path, ProjectPreview& out)
 
     QString machines = GetSection(text, u"Maschinen");
     const QString tag = QStringLiteral("<Maschine>");
-    while (machines.contains(tag)) {
+    // A project holds at most the machine table's entries; each look shortens the whole rest, so a damaged
+    // file with countless entries would hold the dialog up for good.
+    for (int listed = 0; listed < GlobalDataBlock::MaxMachines && machines.contains(tag); ++listed) {
         const QString entry = GetTagValue(machines, u"Maschine");
         const QString chassis = GetKeyValue(entry, u"Fahrgestell-Nr.:");
         if (!out.Machines.isEmpty())

@@ -1,5 +1,7 @@
 #include "project/ProjectOpening.h"
 
+#include "core/GlobalDataBlock.h"
+
 #include "ProjectCommandFixtures.h"
 
 #include "platform/TextFiles.h"
@@ -151,6 +153,23 @@ TEST_F(ProjectOpeningTest, ASectionFileInTheEarlierTextFormIsPreviewedFromItsSec
     EXPECT_EQ(p.Count, QStringLiteral("2"));
     EXPECT_EQ(p.First, QStringLiteral("01.05.24     08:00:01"));
     EXPECT_EQ(p.Last, QStringLiteral("02.05.24     17:30:59"));
+}
+
+TEST_F(ProjectOpeningTest, ATextFormFileWithCountlessMachinesNamesAsManyAsAProjectHolds)
+{
+    const QString site = makeSite(QStringLiteral("T"));
+    QString text = QStringLiteral("[Project]\r\nName: Viele\r\n[Maschinen]\r\n");
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<Maschine> Fahrgestell-Nr.: %1\r\n").arg(i);
+    text += QStringLiteral("[Daten]\r\n01.05.24;08:00:01;50.1;8.2;1\r\n");
+    writeAll(site + QStringLiteral("/Project/Viele.xqvx"),
+             QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
+    const ProjectPreview p = PreviewSection(projectFolder, QStringLiteral("T"), QStringLiteral("Viele"));
+    const QStringList machines = p.Machines.split(QLatin1Char(';'));
+    ASSERT_EQ(machines.size(), GlobalDataBlock::MaxMachines);
+    EXPECT_EQ(machines.front(), QStringLiteral("0"));
+    EXPECT_EQ(machines.back(), QString::number(GlobalDataBlock::MaxMachines - 1));
+    EXPECT_EQ(p.Count, QStringLiteral("1")) << "the rest of the file is read as before";
 }
 
 TEST_F(ProjectOpeningTest, TheDialogStartsAtTheRememberedSiteAndLoadsByItselfOnlyAfterARecordingRestart)
