@@ -182,7 +182,9 @@ void CDateienListe::spanColumns()
 {
     // Each list has one column spanning the width of its heading.
     for (CMyCheckListBox* list : {mAvailableList, mInsertedList}) {
-        list->SetColumnCount(1);
+        // Setting the count empties every row's texts: only a list without its column gets it.
+        if (list->m_columns.size() != 1)
+            list->SetColumnCount(1);
         const int h = list->itemHeight();
         list->SetColumnRange(0, h + 2, std::max(h + 2, list->viewport()->width() - 2));
         list->viewport()->update();

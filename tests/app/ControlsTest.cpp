@@ -5,13 +5,18 @@
 #include "app/controls/MyComboBox.h"
 #include "app/controls/MyEdit.h"
 #include "app/controls/Rahmen.h"
+#include "app/dialogs/DateienListe.h"
 #include "core/DrawTextFormat.h"
+#include "planning/PlanningFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -282,4 +287,42 @@ TEST(MyEditTest, RedAndWhiteStatesKeepTheText)
     combo.SetRed();
     EXPECT_EQ(combo.palette().color(QPalette::Button), QColor(255, 0, 0));
     EXPECT_EQ(StateBackground(2), QColor(255, 255, 255));
+}
+
+TEST(CheckListOwnerTest, TheFileChooserKeepsItsNamesWhenTheDialogIsResized)
+{
+    QTemporaryDir library;
+    QTemporaryDir site;
+    ASSERT_TRUE(library.isValid() && site.isValid());
+    for (const char* name : {"Achse.txt", "Zufahrt.txt"}) {
+        QFile f(library.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString siteFolder = site.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(PlanningFiles::SiteMapsFolder(siteFolder)));
+    QFile inserted(PlanningFiles::SiteMapsFolder(siteFolder) + QStringLiteral("Achse.txt"));
+    ASSERT_TRUE(inserted.open(QIODevice::WriteOnly));
+    inserted.close();
+
+    CDateienListe dlg(QStringLiteral(".txt"), library.path() + QLatin1Char('/'), siteFolder);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto names = [&] {
+        QStringList shown;
+        for (const CMyCheckListBox* list : {dlg.availableList(), dlg.insertedList()})
+            for (const CheckListRow& row : list->m_rows)
+                shown << row.texts.value(0);
+        return shown.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(names(), QStringLiteral("Achse,Zufahrt,Achse"));
+    for (const QSize size : {QSize(700, 450), QSize(400, 300)}) {
+        dlg.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names(), QStringLiteral("Achse,Zufahrt,Achse")) << size.width();
+        const int h = dlg.insertedList()->itemHeight();
+        ASSERT_EQ(dlg.insertedList()->m_columns.size(), 1u);
+        EXPECT_EQ(dlg.insertedList()->m_columns[0].right,
+                  std::max(h + 2, dlg.insertedList()->viewport()->width() - 2));
+    }
+    dlg.hide();
 }
