@@ -53,7 +53,12 @@ void CMyButton::paintEvent(QPaintEvent*)
     p.setFont(m_font);
     p.setPen(isEnabled() ? m_textColor : m_grayTextColor);
     // A caption too wide for the button is left-aligned so that its beginning stays visible.
-    const int captionWidth = QFontMetrics(m_font).horizontalAdvance(m_caption);
+    // Measured as drawn: a marking '&' takes no room, "&&" shows one '&'.
+    QString shown = m_caption;
+    if (m_format & DrawFormat::NoPrefix)
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const int captionWidth =
+        QFontMetrics(m_font).boundingRect(QRect(), QtTextFlags(m_format) | Qt::TextSingleLine, shown).width();
     const uint32_t format = captionWidth < textRect.width() ? m_format : (m_format & ~DrawFormat::Center);
     DrawFormattedText(p, textRect, m_caption, format);
 }

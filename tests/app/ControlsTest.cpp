@@ -145,6 +145,38 @@ TEST(MyButtonTest, FrameFlipsWhenPressedAndCaptionComesOnlyFromSetText)
     EXPECT_EQ(button.caption(), QStringLiteral("OK"));
 }
 
+TEST(MyButtonTest, AMarkedLetterTakesNoRoomWhenTheCaptionIsFitted)
+{
+    // The '&' is not drawn, so a caption that fits without it stays centred.
+    const QFont font = ControlFont(11);
+    const QFontMetrics fm(font);
+    struct Case
+    {
+        const char* marked;
+        const char* plain;
+    };
+    for (const Case& c : {Case{"Abb&rechen", "Abbrechen"}, Case{"Weit&er", "Weiter"}}) {
+        SCOPED_TRACE(c.marked);
+        // The text room is the width less 10 pixels of frame and margin: 3 pixels to spare.
+        const int width = fm.horizontalAdvance(QString::fromLatin1(c.plain)) + 3 + 10;
+        auto leftmostInk = [&](const char* caption) {
+            CMyButton button;
+            button.SetText(QString::fromLatin1(caption));
+            button.resize(width, 24);
+            const QImage img = render(button);
+            // The first column with a dark pixel of the caption inside the frame.
+            for (int x = 3; x < width - 3; ++x)
+                for (int y = 4; y < 20; ++y)
+                    if (qGray(img.pixel(x, y)) < 100)
+                        return x;
+            return -1;
+        };
+        const int plain = leftmostInk(c.plain);
+        ASSERT_GT(plain, 5); // centred, not at the left edge of the text room
+        EXPECT_EQ(leftmostInk(c.marked), plain);
+    }
+}
+
 TEST(RahmenTest, CaptionIsSetWithBlanksAround)
 {
     CRahmen frame;
