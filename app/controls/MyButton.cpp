@@ -18,31 +18,38 @@ void CMyButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), m_face);
-    // Inner rectangle l..r, t..b in pixel coordinates (one pixel in from the edge).
+    // The item rectangle shrunk by 1: l, t inclusive, r, b exclusive, so the outer frame lines lie on the
+    // last column and row. Each line leaves out its end point.
     const int l = 1;
     const int t = 1;
-    const int r = width() - 2;
-    const int b = height() - 2;
+    const int r = width() - 1;
+    const int b = height() - 1;
+    auto line = [&p](int x1, int y1, int x2, int y2) {
+        if (x1 == x2 && y1 != y2)
+            p.drawLine(x1, y1, x2, y2 > y1 ? y2 - 1 : y2 + 1);
+        else if (y1 == y2 && x1 != x2)
+            p.drawLine(x1, y1, x2 > x1 ? x2 - 1 : x2 + 1, y2);
+    };
     QRect textRect;
     if (isDown()) {
         p.setPen(m_shadow);
-        p.drawLine(l, b, l, t);
-        p.drawLine(l, t, r, t);
+        line(l, b, l, t);
+        line(l, t, r, t);
         p.setPen(m_highlight);
-        p.drawLine(r, t, r, b);
-        p.drawLine(r, b, l, b);
-        textRect = QRect(QPoint(l + 3, t + 3), QPoint(r - 2, b - 2));
+        line(r, t, r, b);
+        line(r, b, l - 1, b);
+        textRect = QRect(QPoint(l + 3, t + 3), QPoint(r - 3, b - 3));
     } else {
         p.setPen(m_highlight);
-        p.drawLine(l, b, l, t);
-        p.drawLine(l, t, r, t);
+        line(l, b, l, t);
+        line(l, t, r, t);
         p.setPen(m_darkShadow);
-        p.drawLine(r, t, r, b);
-        p.drawLine(r, b, l, b);
+        line(r, t, r, b);
+        line(r, b, l - 1, b);
         p.setPen(m_shadow);
-        p.drawLine(r - 1, t + 1, r - 1, b - 1);
-        p.drawLine(r - 1, b - 1, l + 1, b - 1);
-        textRect = QRect(QPoint(l + 3, t + 3), QPoint(r - 3, b - 3));
+        line(r - 1, t + 1, r - 1, b - 1);
+        line(r - 1, b - 1, l, b - 1);
+        textRect = QRect(QPoint(l + 3, t + 3), QPoint(r - 4, b - 4));
     }
     if (hasFocus()) {
         QPen focus(m_darkShadow, 1, Qt::DotLine);

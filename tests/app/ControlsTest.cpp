@@ -145,6 +145,40 @@ TEST(MyButtonTest, FrameFlipsWhenPressedAndCaptionComesOnlyFromSetText)
     EXPECT_EQ(button.caption(), QStringLiteral("OK"));
 }
 
+TEST(MyButtonTest, TheOuterFrameLinesLieOnTheLastColumnAndRow)
+{
+    CMyButton button;
+    button.resize(80, 24);
+    const QPalette& pal = button.palette();
+    const QRgb face = pal.color(QPalette::Button).rgb();
+    const QRgb light = pal.color(QPalette::Light).rgb();
+    const QRgb dark = pal.color(QPalette::Dark).rgb();
+    const QRgb darkShadow = pal.color(QPalette::Shadow).rgb();
+    struct Case
+    {
+        bool down;
+        QPoint at;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {false, {0, 10}, face},  {false, {40, 0}, face},        {false, {1, 10}, light},
+        {false, {40, 1}, light}, {false, {79, 10}, darkShadow}, {false, {40, 23}, darkShadow},
+        {false, {78, 10}, dark}, {false, {40, 22}, dark},       {false, {79, 0}, face},
+        {false, {0, 23}, face},  {true, {1, 10}, dark},         {true, {40, 1}, dark},
+        {true, {79, 10}, light}, {true, {40, 23}, light},       {true, {78, 10}, face},
+        {true, {40, 22}, face},
+    };
+    for (bool down : {false, true}) {
+        button.setDown(down);
+        const QImage img = render(button);
+        for (const Case& c : cases) {
+            if (c.down == down) {
+                EXPECT_EQ(img.pixel(c.at), c.colour) << down << " at " << c.at.x() << "," << c.at.y();
+            }
+        }
+    }
+}
+
 TEST(MyButtonTest, AMarkedLetterTakesNoRoomWhenTheCaptionIsFitted)
 {
     // The '&' is not drawn, so a caption that fits without it stays centred.
