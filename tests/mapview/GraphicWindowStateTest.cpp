@@ -51,7 +51,11 @@ public:
         limited.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
         mSet = pages > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
     }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mOld); }
+    ~AddressSpaceLimit()
+    {
+        if (mSet)
+            setrlimit(RLIMIT_AS, &mOld);
+    }
     bool set() const { return mSet; }
 
 private:
