@@ -170,6 +170,11 @@ void CEditSchichtDlg::build()
             OnChangeField();
     });
     connect(mSlider, &QSlider::sliderReleased, this, &CEditSchichtDlg::OnReleasedSlider);
+    // A click on the groove, the keys or the wheel move the slider without a press and release.
+    connect(mSlider, &QSlider::valueChanged, this, [this] {
+        if (!mRefreshing && !mSlider->isSliderDown())
+            OnReleasedSlider();
+    });
     connect(mCalibration, &QComboBox::activated, this, [this](int) { OnSelchangeCalibration(); });
     connect(mInsert, &QPushButton::clicked, this, &CEditSchichtDlg::OnInsert);
     connect(mRename, &QPushButton::clicked, this, &CEditSchichtDlg::OnRename);

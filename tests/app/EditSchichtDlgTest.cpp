@@ -354,6 +354,39 @@ TEST_F(EditSchichtDlgTest, AnAsphaltProjectShowsResistanceAndDegreeInsteadOfTheC
     EXPECT_EQ(data->Layers[2].CalibrationTitle, QStringLiteral("Deckschicht_a"));
 }
 
+TEST_F(EditSchichtDlgTest, TheResistanceMovedWithoutADragIsKeptWhenAnotherLayerIsChosen)
+{
+    data->SettingSlots.setInt(ProjectSettings::AsphaltProject, 1);
+    data->Layers[1].CompactionResistance = 50;
+    data->Layers[2].CompactionResistance = 20;
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.show();
+    QSlider* slider = dlg.resistanceSlider();
+    slider->setPageStep(10);
+    slider->setSingleStep(1);
+    struct Move
+    {
+        const char* how;
+        QAbstractSlider::SliderAction action;
+        int expected;
+    };
+    for (const Move& m : {Move{"groove click", QAbstractSlider::SliderPageStepAdd, 60},
+                          Move{"arrow key", QAbstractSlider::SliderSingleStepSub, 49},
+                          Move{"end key", QAbstractSlider::SliderToMaximum, 100}}) {
+        SCOPED_TRACE(m.how);
+        dlg.layerList()->setCurrentRow(0);
+        slider->setValue(50);
+        slider->triggerAction(m.action);
+        dlg.layerList()->setCurrentRow(1);
+        EXPECT_EQ(slider->value(), 20);
+        dlg.layerList()->setCurrentRow(0);
+        EXPECT_EQ(slider->value(), m.expected);
+    }
+    dlg.okButton()->click();
+    EXPECT_EQ(data->Layers[1].CompactionResistance, 100);
+    EXPECT_EQ(data->Layers[2].CompactionResistance, 20);
+}
+
 TEST(LayerTableEditorTest, InsertStopsAtAFullTableAndApplyKeepsTheCurrentLayerInside)
 {
     auto data = sampleProject(0);
