@@ -706,8 +706,16 @@ void CDorvView::OnVorgabenBtn()
 
 void CDorvView::OnProjektSchichtbearbeiten()
 {
-    if (Hooks.RunEditSchichtDialog && Hooks.RunEditSchichtDialog())
+    const ProjectSettings& slots = globalData().SettingSlots;
+    const int32_t layer = slots.intAt(ProjectSettings::CurrentLayer);
+    if (!Hooks.RunEditSchichtDialog || !Hooks.RunEditSchichtDialog())
+        return;
+    // Deleting the current layer makes the table's last one current: its records are shown from now on.
+    if (slots.intAt(ProjectSettings::CurrentLayer) != layer)
+        refilterAndRedraw();
+    else
         ReapplyBothViews();
+    UpdateTitle(); // the current layer may have been renamed
 }
 
 void CDorvView::OnProjektGrundeinstellungen()

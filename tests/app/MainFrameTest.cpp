@@ -406,6 +406,42 @@ TEST_F(MainFrameTest, TitleFollowsJobSiteSectionAndLayer)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("  XQV       Site1 - A-01 - Base"));
 }
 
+TEST_F(MainFrameTest, AfterTheLayerDialogTheWindowsAndTitleFollowTheCurrentLayer)
+{
+    create();
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = QStringLiteral("/data/Site1");
+    g.SectionName = QStringLiteral("A-01");
+    struct Case
+    {
+        const char* what;
+        int currentAfter;
+        int refilters;
+        const char16_t* title;
+    };
+    for (const Case& c : {Case{"current layer renamed", 2, 0, u"  XQV       Site1 - A-01 - Binder"},
+                          Case{"current layer deleted", 1, 1, u"  XQV       Site1 - A-01 - Base"}}) {
+        SCOPED_TRACE(c.what);
+        g.LayerCount = 3;
+        g.Layers[1].Name = QStringLiteral("Base");
+        g.Layers[2].Name = QStringLiteral("Top");
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 2);
+        view()->UpdateTitle();
+        int refilters = 0;
+        view()->Hooks.ApplyFilterToAll = [&] { ++refilters; };
+        view()->Hooks.RunEditSchichtDialog = [&] {
+            g.Layers[2].Name = QStringLiteral("Binder");
+            g.LayerCount = static_cast<uint8_t>(c.currentAfter + 1);
+            g.SettingSlots.setInt(ProjectSettings::CurrentLayer, c.currentAfter);
+            return true;
+        };
+        view()->UpdateCommandStates();
+        frame->menuAction(ID_PROJEKT_SCHICHTBEARBEITEN)->trigger();
+        EXPECT_EQ(refilters, c.refilters);
+        EXPECT_EQ(frame->windowTitle(), QString::fromUtf16(c.title));
+    }
+}
+
 TEST_F(MainFrameTest, MenuButtonHidesAndShowsMenuAndBars)
 {
     create();
