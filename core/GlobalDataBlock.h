@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -43,6 +44,13 @@ struct RecordStore
      * take it again.
      */
     mutable std::recursive_mutex Lock;
+
+    /** \brief True for a position that can widen the extent: one that is no number or lies off the globe (a
+     * damaged file) would make the whole extent no number or too large to show or count. */
+    static bool onGlobe(double latitude, double longitude)
+    {
+        return std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0;
+    }
 
     /** \brief Widens the extent by one position (the first position sets all four bounds). */
     void widenExtent(double latitude, double longitude)

@@ -43,13 +43,12 @@ CellEvaluationInput EvaluationInputFrom(const GlobalDataBlock& data, const Recor
     in.MaxLongitude = store.MaxLongitude;
     if (!store.ExtentValid && !records.isEmpty()) {
         // No extent was kept (a project still loading, every record hidden by the display filter): the
-        // copied records give it. As when the filter keeps it, a position that is no number or lies off the
-        // globe (a damaged file) is left out: it would make the whole area no number or too large to cut.
+        // copied records give it, leaving out positions off the globe as the filter does.
         bool first = true;
         for (const RecordSnapshot::Item& item : records.items()) {
             const double latitude = item.Entry.Record.Latitude;
             const double longitude = item.Entry.Record.Longitude;
-            if (!(std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0))
+            if (!RecordStore::onGlobe(latitude, longitude))
                 continue;
             if (first) {
                 in.MinLatitude = in.MaxLatitude = latitude;

@@ -75,11 +75,9 @@ void filterOne(GlobalDataBlock& data, const FilterSettings& filter, const Filter
 {
     if (RecordPassesFilter(filter, e.Record, context)) {
         e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus | RecordStatus::Shown);
-        // A position that is no number or lies off the globe (a damaged file) would make the whole extent no
-        // number or too large to show or count.
         const double latitude = e.Record.Latitude;
         const double longitude = e.Record.Longitude;
-        if (std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0)
+        if (RecordStore::onGlobe(latitude, longitude))
             data.RecordStore.widenExtent(latitude, longitude);
     } else {
         e.Record.DatenStatus = static_cast<uint16_t>(e.Record.DatenStatus & ~RecordStatus::Shown);
