@@ -1,6 +1,7 @@
 #include "AcquisitionTestSupport.h"
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/StorageConditions.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,7 @@ using acqtest::record;
 namespace {
 
 // The sanitizers' allocators reserve vast address space and stop the program when memory runs out.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPlainAllocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kPlainAllocator = false;
-#else
-constexpr bool kPlainAllocator = true;
-#endif
-#else
-constexpr bool kPlainAllocator = true;
-#endif
+constexpr bool kPlainAllocator = !sanitized::kAddress && !sanitized::kThread;
 
 constexpr double kMetre = 9e-6; // degrees of latitude per metre
 

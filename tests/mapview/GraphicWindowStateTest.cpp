@@ -2,6 +2,7 @@
 
 #include "MapTestSupport.h"
 #include "core/SharedRuntimeState.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,7 @@ protected:
     GraphicWindowState right;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true; // their shadow memory lives in the address space
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = sanitized::kAny; // their shadow memory lives in the address space
 
 // Holds the process's address space to what it maps now plus `headroom` bytes while it lives.
 class AddressSpaceLimit

@@ -1,4 +1,5 @@
 #include "platform/LargeBlocks.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,7 @@ TEST(LargeBlocksTest, BlocksAreAlignedWritableWholeAndGivenBack)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFromHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFromHeap = true;
-#else
-constexpr bool kFromHeap = false;
-#endif
-#else
-constexpr bool kFromHeap = false;
-#endif
+constexpr bool kFromHeap = sanitized::kAddress;
 
 // Pages of a mapped block that are in memory.
 std::size_t residentPages(const void* block, std::size_t bytes)

@@ -7,6 +7,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/ProcessEnded.h"
+#include "support/SanitizedBuild.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -190,13 +191,8 @@ TEST_F(PlatformPathsTest, AFileReaderTakenForAnotherFileLetsTheFirstGoAndAnEmpty
 
 TEST(PlatformBlocksTest, ASizeNoMemoryCanHoldIsRefusedAndNoBlockComesBack)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "blocks come from the heap in this build, whose sanitizer ends the program instead";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "blocks come from the heap in this build, whose sanitizer ends the program instead";
-#endif
-#endif
+    if (sanitized::kAddress)
+        GTEST_SKIP() << "blocks come from the heap in this build, whose sanitizer ends the program instead";
     constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
     for (const std::size_t bytes :
          {std::size_t{1} << 60, most - platform::LargePageBytes, most - platform::LargePageBytes / 2, most}) {
