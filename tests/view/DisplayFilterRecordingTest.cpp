@@ -7,10 +7,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
-#include "platform/SerialPort.h"
 #include "project/ProjectFile.h"
-#include "support/PtyPair.h"
-#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +19,12 @@
 
 using namespace viewtest;
 
-TEST(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter)
-{
-    TempHome home;
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    const QString site = makeSiteFolders(home);
-    ASSERT_FALSE(site.isEmpty());
+using DisplayFilterRecordingTest = MeterSectionTest;
 
-    StartedProgram program;
-    ASSERT_TRUE(program.started);
-    CDorvView* view = program.view();
-    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
+TEST_F(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter)
+{
+    CDorvView* view = program->view();
     GlobalDataBlock& g = globalData();
-    openSection(g, site);
     ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
 
     // The filter shows everything but a period that ended long before the roller's records: only the
@@ -57,7 +43,7 @@ TEST(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter)
         f.TimeTo = platform::OleDateTime(1900, 1, 2, 0, 0, 0);
     }
 
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     view->OnCommand(Cmd::ID_ONLINE);
     ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
         << "no sentence arrived";

@@ -556,18 +556,17 @@ protected:
 
 TEST_F(MachineFollowTest, TheWindowFollowsTheSimulatedRollerWhenItDrivesOut)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     start();
 
     // A new job site: the windows show the origin, 100 km from the roller, at 1:25 (5 m across).
     setSplitAndSynchron(true, false);
     showOrigin(0, WindowTypes::Passes, 25);
     showOrigin(1, WindowTypes::Zsw, 250);
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     view->OnCommand(ID_ONLINE);
     ASSERT_EQ(sharedRuntime().Online.load(), 1);
 

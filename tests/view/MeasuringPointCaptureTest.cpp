@@ -7,10 +7,7 @@
 #include "app/dialogs/PositionserfassungDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
-#include "platform/SerialPort.h"
 #include "project/ProjectFile.h"
-#include "support/PtyPair.h"
-#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -59,23 +56,12 @@ int pointsInFile()
 
 } // namespace
 
-TEST(MeasuringPointCaptureTest, F1TakesTheDrumsPlaceFromTheMeterIntoTheProjectAndItsFile)
-{
-    TempHome home;
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    const QString site = makeSiteFolders(home);
-    ASSERT_FALSE(site.isEmpty());
+using MeasuringPointCaptureTest = MeterSectionTest;
 
-    StartedProgram program;
-    ASSERT_TRUE(program.started);
-    CDorvView* view = program.view();
-    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
+TEST_F(MeasuringPointCaptureTest, F1TakesTheDrumsPlaceFromTheMeterIntoTheProjectAndItsFile)
+{
+    CDorvView* view = program->view();
     GlobalDataBlock& g = globalData();
-    openSection(g, site);
     // The simulated roller's drums are known from an earlier recording.
     g.MachineCount = 3;
     g.Machines[1].DrumName = QStringLiteral("4711F");
@@ -85,12 +71,12 @@ TEST(MeasuringPointCaptureTest, F1TakesTheDrumsPlaceFromTheMeterIntoTheProjectAn
     g.MeasuringPoints.replace(QList<MeasuringPoint>(2));
     ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
 
-    QAction* f1 = program.app.mainFrame()->accelerator(Cmd::IDC_MESSPUNKT_BTN);
+    QAction* f1 = program->app.mainFrame()->accelerator(Cmd::IDC_MESSPUNKT_BTN);
     ASSERT_NE(f1, nullptr);
     view->UpdateCommandStates();
     EXPECT_FALSE(f1->isEnabled()) << "no capture while Online is off";
 
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     view->OnCommand(Cmd::ID_ONLINE);
     ASSERT_EQ(sharedRuntime().Online.load(), 1);
     ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
@@ -130,5 +116,5 @@ TEST(MeasuringPointCaptureTest, F1TakesTheDrumsPlaceFromTheMeterIntoTheProjectAn
     feed.stop();
     EXPECT_EQ(pointsInFile(), 4) << "appended to the file that was open for recording";
     EXPECT_EQ(sharedRuntime().CaptureRequest.load(), 0) << "no request outlives the command";
-    program.app.mainFrame()->close();
+    program->app.mainFrame()->close();
 }

@@ -40,12 +40,11 @@ int64_t storedRecords(const QString& path)
 
 TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
     TempHome home;
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // The job site and section of the earlier run, and a profile that says it was recording.
     SetupDataFolders({});
@@ -64,7 +63,7 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
     g.SiteFolder.clear();
     g.SectionName.clear();
 
-    MeterFeed meter(pty.meterSide());
+    MeterFeed meter(pty->meterSide());
 
     {
         CDorvApp app(QStringList{QStringLiteral("Dorv"), QStringLiteral("-Watchdog=ON0")});

@@ -10,12 +10,9 @@
 #include "app/MainFrm.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
-#include "platform/SerialPort.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
 #include "support/CommandSweep.h"
-#include "support/PtyPair.h"
-#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -29,32 +26,19 @@
 using namespace viewtest;
 using namespace sweep;
 
-class RecordingSweepTest : public ::testing::TestWithParam<bool>
+class RecordingSweepTest : public MeterSectionTest, public ::testing::WithParamInterface<bool>
 {
 };
 
 // Parameter: the dialogs answered by their default buttons (settings changed while recording) or cancelled.
 TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
 {
-    TempHome home;
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    const QString site = makeSiteFolders(home);
-    ASSERT_FALSE(site.isEmpty());
-
-    StartedProgram program;
-    ASSERT_TRUE(program.started);
-    CDorvView* view = program.view();
-    CMainFrame* frame = program.app.mainFrame();
-    ASSERT_TRUE(waitUntil([&] { return program.opens == 1; }, 5000));
+    CDorvView* view = program->view();
+    CMainFrame* frame = program->app.mainFrame();
     GlobalDataBlock& g = globalData();
-    openSection(g, site);
     ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
 
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     view->OnCommand(Cmd::ID_ONLINE);
     ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
         << "no sentence arrived";

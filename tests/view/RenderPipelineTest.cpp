@@ -87,11 +87,10 @@ protected:
 
 TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExportAndBothWindows)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // The job site: Project folder with the online-export marker, Settings folder, an export folder.
     const QString site = makeSiteFolders(home);
@@ -129,7 +128,7 @@ TEST_F(RenderPipelineTest, RecordsFromTheMeterReachTheProjectFileTheOnlineExport
     ASSERT_TRUE(view->OnlineExportFile.isOpen());
 
     // Both windows over the simulator's lanes: passes on the left, ZSW on the right.
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     for (int w = 0; w < 2; ++w) {
         ::windowState(w).WindowType = w == 0 ? WindowTypes::Passes : WindowTypes::Zsw;
         WindowView v = ::windowState(w).View;

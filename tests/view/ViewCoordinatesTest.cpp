@@ -224,11 +224,10 @@ TEST_F(ViewCoordinatesTest, TheCommandChoosesTheSystemAndTheNextStartKeepsIt)
 
 TEST_F(ViewCoordinatesTest, TheStatusStripShowsTheMetersPositionInProjectCoordinates)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     StartedProgram program;
     ASSERT_TRUE(program.started);
@@ -237,7 +236,7 @@ TEST_F(ViewCoordinatesTest, TheStatusStripShowsTheMetersPositionInProjectCoordin
     GlobalDataBlock& g = globalData();
     g.Machines[0].DrumName = QString::fromLatin1(MeterSimulatorOptions{}.Chassis) + QLatin1Char('F');
     g.MachineCount = 1;
-    MeterFeed feed(pty.meterSide());
+    MeterFeed feed(pty->meterSide());
     openSite();
     projectCommandHooks().ReadCoordinateSystem();
     bool seen = false;

@@ -45,12 +45,11 @@ protected:
 
 TEST_F(ViewStartupTest, StartsWithAMeterReachesTheOpenCommandAndShutsDownWithOnlineOffFirst)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
-    MeterFeed feed(pty.meterSide());
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    MeterFeed feed(pty->meterSide());
 
     StartedProgram program;
     ASSERT_TRUE(program.started);
@@ -114,14 +113,13 @@ TEST_F(ViewStartupTest, CommandsStillQueuedWhenTheWindowClosesAreNotRunAfterTheS
 
 TEST_F(ViewStartupTest, TheMetersVehicleTypeIsShownAsSentNeverAsMarkup)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     MeterSimulatorOptions meter;
     meter.VehicleType = "<b>HD</b><img src=\"walze.png\">";
-    MeterFeed feed(pty.meterSide(), meter);
+    MeterFeed feed(pty->meterSide(), meter);
 
     StartedProgram program;
     ASSERT_TRUE(program.started);

@@ -2,14 +2,16 @@
 
 // What the view tests that start the whole program share: a bounded wait
 // that keeps the event loop turning, a simulated meter writing to a
-// pseudo-terminal, a job site's folders and open section, and a started
-// program.
+// pseudo-terminal, a job site's folders and open section, a started
+// program, and a fixture with all of them.
 #include "app/CommandIds.h"
 #include "app/DorvApp.h"
 #include "app/DorvView.h"
 #include "app/MainFrm.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
+#include "platform/SerialPort.h"
+#include "support/PtyPair.h"
 #include "support/TempHome.h"
 #include "tools/MeterSimulator.h"
 
@@ -21,9 +23,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -57,6 +62,17 @@ inline bool rasterSettles()
             return still >= 10;
         },
         3000);
+}
+
+/** Makes a pseudo-terminal pair in `home` whose program side is serial device 1, the meter's port. Call it
+ * from a test or its SetUp: the test skips when socat is missing. */
+inline void openMeterPort(std::optional<PtyPair>& pty, const TempHome& home)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    pty.emplace(home.path());
+    ASSERT_TRUE(pty->isReady()) << pty->error().toStdString();
+    ASSERT_TRUE(platform::RegisterSerialDevice(pty->programSide(), 1));
 }
 
 /** Makes "<home>/Sites/Site A" with its Project and Settings folders; returns it, or nothing when a folder
@@ -146,6 +162,31 @@ public:
     CDorvApp app;
     bool started = false;
     int opens = 0;
+};
+
+/** A started program with the meter's port ready (`openMeterPort`) and section "Abschnitt-01" of a new job
+ * site open in memory (`openSection`), its start-up's open-project request counted. Skips without socat.
+ * The program ends first, then the port, then the home. */
+class MeterSectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        openMeterPort(pty, home);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        site = makeSiteFolders(home);
+        ASSERT_FALSE(site.isEmpty());
+        program.emplace();
+        ASSERT_TRUE(program->started);
+        ASSERT_TRUE(waitUntil([this] { return program->opens == 1; }, 5000));
+        openSection(globalData(), site);
+    }
+
+    TempHome home;
+    std::optional<PtyPair> pty;
+    QString site;
+    std::optional<StartedProgram> program;
 };
 
 } // namespace viewtest
