@@ -43,13 +43,7 @@ TEST_F(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter
         f.TimeTo = platform::OleDateTime(1900, 1, 2, 0, 0, 0);
     }
 
-    MeterFeed feed(pty->meterSide());
-    view->OnCommand(Cmd::ID_ONLINE);
-    ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
-        << "no sentence arrived";
-    view->OnCommand(Cmd::ID_RECORDING);
-    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
-    ASSERT_TRUE(waitUntil([] { return recordCount() >= 3; }, 20000)) << "no records came";
+    ASSERT_NO_FATAL_FAILURE(startRecording(3));
 
     // The render thread is kept from the list while records queue up, so the switch meets them queued and,
     // after its wait, writes them itself. Ten records are five sentences, 0.3 s of meter time apart: some
@@ -67,7 +61,7 @@ TEST_F(DisplayFilterRecordingTest, TheLastRecordsOfARecordingStayInsideTheFilter
         EXPECT_EQ(sharedRuntime().Recording.load(), 0);
     }
     view->OnCommand(Cmd::ID_ONLINE);
-    feed.stop();
+    feed->stop();
     ASSERT_TRUE(waitUntil([] { return InsertListe().pending() == 0; }, 10000));
 
     std::lock_guard lock(g.RecordStore.Lock);

@@ -38,13 +38,7 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     GlobalDataBlock& g = globalData();
     ASSERT_EQ(WriteProject(g, ProjectFilePath(g), true, true), ProjectWriteResult::Written);
 
-    MeterFeed feed(pty->meterSide());
-    view->OnCommand(Cmd::ID_ONLINE);
-    ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
-        << "no sentence arrived";
-    view->OnCommand(Cmd::ID_RECORDING);
-    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
-    ASSERT_TRUE(waitUntil([] { return recordCount() >= 10; }, 20000)) << "no records came";
+    ASSERT_NO_FATAL_FAILURE(startRecording(10));
 
     // Commands that end the program or leave it running on its own, and the expert's waste bin.
     const std::set<int> leftOut = {Cmd::ID_APP_EXIT,   Cmd::ID_ENDLOSSCHLEIFE, Cmd::ID_PUNKTE_LOESCHEN,
@@ -101,7 +95,7 @@ TEST_P(RecordingSweepTest, EveryCommandAndMouseToolWhileRecordingLosesNoRecord)
     view->OnCommand(Cmd::ID_RECORDING);
     EXPECT_EQ(sharedRuntime().Recording.load(), 0);
     view->OnCommand(Cmd::ID_ONLINE);
-    feed.stop();
+    feed->stop();
     const int records = recordCount();
     // F1 took a point wherever its dialog was answered.
     EXPECT_EQ(g.MeasuringPoints.size() > 0, GetParam());

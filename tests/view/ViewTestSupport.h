@@ -10,6 +10,7 @@
 #include "app/MainFrm.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
+#include "core/SharedRuntimeState.h"
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
@@ -183,10 +184,23 @@ protected:
         openSection(globalData(), site);
     }
 
+    //! Starts the meter's feed, goes Online and starts recording; returns once `records` records are listed.
+    void startRecording(int records)
+    {
+        feed.emplace(pty->meterSide());
+        program->view()->OnCommand(Cmd::ID_ONLINE);
+        ASSERT_TRUE(waitUntil([] { return sharedRuntime().TelegramSeen.load() != 0; }, 10000))
+            << "no sentence arrived";
+        program->view()->OnCommand(Cmd::ID_RECORDING);
+        ASSERT_EQ(sharedRuntime().Recording.load(), 1);
+        ASSERT_TRUE(waitUntil([records] { return recordCount() >= records; }, 20000)) << "no records came";
+    }
+
     TempHome home;
     std::optional<PtyPair> pty;
     QString site;
     std::optional<StartedProgram> program;
+    std::optional<MeterFeed> feed; //!< ends before the program
 };
 
 } // namespace viewtest
