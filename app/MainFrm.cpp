@@ -320,3 +320,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         mView->OnDestroy();
     QMainWindow::closeEvent(event);
 }
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    // The window's own menu would offer one nameless item that hides the toolbar alone, out of step with
+    // the menu button and the state the update rules read.
+    return nullptr;
+}

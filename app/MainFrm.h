@@ -84,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     //! Closing the main window shuts the program down (the view stops its threads first).
     void closeEvent(QCloseEvent* event) override;
+    //! No menu on a right click on the bars: the toolbar comes and goes with the status bar and the menu.
+    QMenu* createPopupMenu() override;
 
 private:
     void createToolBar();

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -715,4 +716,20 @@ TEST_F(MainFrameTest, AcceleratorsSendTheirCommands)
     view()->OnCommand(IDC_MENU_AUS_BTN);
     QTest::keyClick(frame.get(), Qt::Key_F2);
     EXPECT_EQ(seen.size(), 5);
+}
+
+TEST_F(MainFrameTest, ARightClickOnTheBarsOffersNoMenuThatHidesTheToolbarAlone)
+{
+    create();
+    for (QWidget* bar : {static_cast<QWidget*>(frame->toolBar()), static_cast<QWidget*>(frame->keptMenu())}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(bar, &click);
+        QTest::qWait(20);
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr);
+        if (popup)
+            popup->close();
+    }
+    EXPECT_TRUE(frame->toolBar()->isVisible());
 }
