@@ -121,8 +121,6 @@ void CMainFrame::createMenu()
             });
         }
         connect(menu, &QMenu::aboutToShow, this, qOverload<>(&CMainFrame::UpdateCommandStates));
-        connect(menu, &QMenu::hovered, this,
-                [this](QAction* a) { SetStatusPrompt(GetMessageString(commandOf(a))); });
         connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ShowIdlePrompt);
     }
     setMenuBar(mMenuBar);
@@ -223,6 +221,9 @@ void CMainFrame::TranslateMenuItem(int command)
     if (k < 0)
         return;
     a->setText(SplitCommandText(k, CommandTextPart::Tip));
+    // The menu sends the item's status tip to the window after every hover, so the prompt goes there: a
+    // prompt put into the status bar on the hover itself would be overwritten at once.
+    a->setStatusTip(SplitCommandText(k, CommandTextPart::Prompt));
 }
 
 QString CMainFrame::GetMessageString(int command) const

@@ -733,3 +733,22 @@ TEST_F(MainFrameTest, ARightClickOnTheBarsOffersNoMenuThatHidesTheToolbarAlone)
     }
     EXPECT_TRUE(frame->toolBar()->isVisible());
 }
+
+TEST_F(MainFrameTest, AMenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses)
+{
+    create();
+    // Opened from the menu bar, as the user opens it.
+    QMenuBar* bar = frame->keptMenu();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
+    QMenu* menu = frame->popup(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (int command : {ID_FILE_OPEN, ID_APP_EXIT}) {
+        SCOPED_TRACE(command);
+        QTest::mouseMove(menu, menu->actionGeometry(frame->menuAction(command)).center());
+        EXPECT_EQ(menu->activeAction(), frame->menuAction(command));
+        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                  frame->GetMessageString(command).toStdString());
+    }
+    menu->close();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Bereit"));
+}
