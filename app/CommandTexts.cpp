@@ -91,7 +91,14 @@ QString SplitCommandText(int k, CommandTextPart which)
         return bar < 0 ? text : text.left(bar);
     if (bar < 0)
         return {};
-    return text.mid(bar + 1).left(kTipLength);
+    QString tip = text.mid(bar + 1);
+    if (tip.size() > kTipLength) {
+        qsizetype keep = kTipLength;
+        if (tip[keep - 1].isHighSurrogate() && tip[keep].isLowSurrogate())
+            --keep; // never half a character
+        tip.truncate(keep);
+    }
+    return tip;
 }
 
 ResourceCommandText ResourceTextOf(int command)

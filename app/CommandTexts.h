@@ -30,8 +30,8 @@ int CommandTextIndex(int command);
 
 /** \brief One part of command text k of the current language (entry 441 + k); empty for a bad index.
  *
- * The tip keeps further "|" characters and is cut to 79 characters. Any
- * thread: the entry is copied under the text lock.
+ * The tip keeps further "|" characters and is cut to 79 characters (78 where the cut would split a
+ * character of two UTF-16 units). Any thread: the entry is copied under the text lock.
  */
 QString SplitCommandText(int k, CommandTextPart which);
 

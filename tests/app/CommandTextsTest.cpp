@@ -41,6 +41,7 @@ TEST_F(CommandTextsTest, IndexFollowsTheBlockOrderAndKnowsNoOtherCommand)
 
 TEST_F(CommandTextsTest, SplitGivesPromptBeforeAndTipAfterTheFirstBar)
 {
+    const QString kClef = QString::fromUcs4(U"\U0001D11E");
     const struct
     {
         const char* legend;
@@ -59,6 +60,12 @@ TEST_F(CommandTextsTest, SplitGivesPromptBeforeAndTipAfterTheFirstBar)
          QStringLiteral("p"), QString(79, QLatin1Char('y'))},
         {"78 characters stay whole", QStringLiteral("p|") + QString(78, QLatin1Char('z')),
          QStringLiteral("p"), QString(78, QLatin1Char('z'))},
+        // A character outside the basic plane takes two units: a cut through it would leave half of it.
+        {"no half character at the cut", QStringLiteral("p|") + QString(78, QLatin1Char('w')) + kClef + kClef,
+         QStringLiteral("p"), QString(78, QLatin1Char('w'))},
+        {"a whole pair before the cut stays",
+         QStringLiteral("p|") + QString(77, QLatin1Char('v')) + kClef + kClef, QStringLiteral("p"),
+         QString(77, QLatin1Char('v')) + kClef},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
