@@ -38,8 +38,9 @@ void CDateiExportDlg::OnStart()
         problems.append(
             QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(Result.FailedPath));
     if (Result.FeedTried && !Result.FeedOk)
+        // One pass: a target or reason holding "%1" must not take the count.
         problems.append(QStringLiteral("Senden an %1 fehlgeschlagen (%2); %3 Sätze gesendet.")
-                            .arg(ExportFeed::TargetText(data.ExportHost, data.ExportPort), Result.FeedError)
-                            .arg(Result.SentencesSent));
+                            .arg(ExportFeed::TargetText(data.ExportHost, data.ExportPort), Result.FeedError,
+                                 QString::number(Result.SentencesSent)));
     finish(problems.join(QLatin1Char('\n')));
 }

@@ -390,3 +390,35 @@ TEST_F(ExportCommandsTest, AReceiverThatHangsUpMidwayIsNamedWithItsReasonInTheEn
     const QString text = textAfterMark(f.readAll());
     EXPECT_EQ(text.mid(text.indexOf(QStringLiteral("[Daten]"))).count(QStringLiteral("\r\n")), 1 + 6);
 }
+
+TEST_F(ExportCommandsTest, AFailedFeedsMessageNamesATargetThatHoldsAPercentSignAsWritten)
+{
+    // A link-local or loopback target with its interface number ("::1%1") holds what looks like a
+    // placeholder; the end message must name it as the user typed it and still count the sentences.
+    const int listen = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    socklen_t len = sizeof a;
+    if (listen < 0 || ::bind(listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (listen >= 0)
+            ::close(listen);
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    }
+    ASSERT_EQ(::getsockname(listen, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const uint16_t port = ntohs(a.sin6_port);
+    ::close(listen); // nobody listens there: the connection is refused at once
+    globalData().ExportHost = QStringLiteral("::1%1");
+    globalData().ExportPort = port;
+    CDorvView view(nullptr, nullptr);
+    ModalAnswerer answers;
+    view.OnCommand(Cmd::ID_DATEI_EXPORT);
+
+    EXPECT_FALSE(answers.timedOut);
+    ASSERT_EQ(answers.messages.size(), 1);
+    const QString message = answers.messages[0];
+    const QString head = QStringLiteral("Export beendet.\n\nSenden an ::1%1:") + QString::number(port) +
+                         QStringLiteral(" fehlgeschlagen (");
+    const QString tail = QStringLiteral("); 0 Sätze gesendet.");
+    EXPECT_TRUE(message.startsWith(head) && message.endsWith(tail)) << message.toStdString();
+}
