@@ -113,8 +113,7 @@ int CDorvView::ParseGeoline(const QString& text, const QString& path)
         WriteExceptLog(
             QStringLiteral("ParseGeoline: %1: more than %2 interpolated points wanted, gaps spaced "
                            "wider\r\n")
-                .arg(path)
-                .arg(GeolineFiles::MaxInterpolatedPoints)
+                .arg(path, QString::number(GeolineFiles::MaxInterpolatedPoints))
                 .toUtf8());
     return result.Added;
 }

@@ -33,8 +33,7 @@ QString refusal(SourceStatus status, const QString& path)
     switch (status) {
     case SourceStatus::TooLarge:
         return QStringLiteral("Die Datei \"%1\" ist zu groß für eine Messpunkttabelle (höchstens %2 MB).")
-            .arg(path)
-            .arg(MaxSourceBytes / (1024 * 1024));
+            .arg(path, QString::number(MaxSourceBytes / (1024 * 1024)));
     case SourceStatus::Binary:
         return QStringLiteral("Die Datei \"%1\" ist keine Textdatei.").arg(path);
     case SourceStatus::WrongEncoding:

@@ -302,7 +302,8 @@ TEST_F(MeasuringPointWorkflowsTest, AnImportSourceThatIsNoReadableTableIsRefused
     ASSERT_TRUE(platform::writeFileAtomically(binary, QByteArray("MP\0\1\2;11\r\n", 11)));
     const QString bigEndian = folder + QStringLiteral("utf16be.csv");
     ASSERT_TRUE(platform::writeFileAtomically(bigEndian, QByteArray("\xFE\xFF\0M\0P", 6)));
-    const QString huge = folder + QStringLiteral("riesig.csv");
+    // A "%2" in the name stays as written, though the message has a number to fill in after the name.
+    const QString huge = folder + QStringLiteral("riesig %2.csv");
     {
         QFile f(huge);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
