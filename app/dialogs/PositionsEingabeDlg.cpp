@@ -48,6 +48,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace MeasuringPointTable;
 
@@ -247,10 +248,11 @@ void CPositionsEingabeDlg::build()
     auto* m = new QGridLayout(measured);
     mType = lineEdit(1124, true);
     mChassis = lineEdit(1126, true);
+    // Two groups of label, value and unit side by side.
     m->addWidget(new QLabel(manualText(u"TYP_LABEL:"), measured), 0, 0);
     m->addWidget(mType, 0, 1);
-    m->addWidget(new QLabel(manualText(u"WERKSNUMMER_LABEL:"), measured), 0, 2);
-    m->addWidget(mChassis, 0, 3);
+    m->addWidget(new QLabel(manualText(u"WERKSNUMMER_LABEL:"), measured), 0, 3);
+    m->addWidget(mChassis, 0, 4);
     const int ids[6] = {1127, 1128, 1129, 1130, 1131, 1132};
     const QString labels[6] = {manualText(u"IDC_TXT_ZSW:"),
                                manualText(u"IDC_TXT_RMV:"),
@@ -258,10 +260,24 @@ void CPositionsEingabeDlg::build()
                                DictionaryText(sections::Fahrtrichtung, u"RICHTUNG_LABEL:"),
                                DictionaryText(sections::MesswerteQlm, u"QLM_MESSWERT_AMPLITUDE:"),
                                DictionaryText(sections::MesswerteQlm, u"QLM_MESSWERT_FREQUENZ:")};
+    // The direction has no unit.
+    const std::pair<int, std::u16string_view> units[6] = {{1452, u"QLM_MESSWERT_ZSW:"},
+                                                          {1454, u"QLM_MESSWERT_RMV:"},
+                                                          {1455, u"QLM_MESSWERT_GESCHWINDIGKEIT:"},
+                                                          {0, {}},
+                                                          {1456, u"QLM_MESSWERT_AMPLITUDE:"},
+                                                          {1457, u"QLM_MESSWERT_FREQUENZ:"}};
     for (int i = 0; i < 6; ++i) {
+        const int row = 1 + i / 2;
+        const int column = (i % 2) * 3;
         mValues[static_cast<std::size_t>(i)] = lineEdit(ids[i], true);
-        m->addWidget(new QLabel(labels[i], measured), 1 + i / 2, (i % 2) * 2);
-        m->addWidget(mValues[static_cast<std::size_t>(i)], 1 + i / 2, (i % 2) * 2 + 1);
+        m->addWidget(new QLabel(labels[i], measured), row, column);
+        m->addWidget(mValues[static_cast<std::size_t>(i)], row, column + 1);
+        if (const auto& [id, key] = units[i]; id != 0) {
+            auto* unit = new QLabel(DictionaryText(sections::EinheitenMesswerteQlm, key), measured);
+            unit->setObjectName(QStringLiteral("l%1").arg(id));
+            m->addWidget(unit, row, column + 2);
+        }
     }
     mDate = new QDateEdit(measured);
     mDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -271,8 +287,8 @@ void CPositionsEingabeDlg::build()
     mTime->setEnabled(false);
     m->addWidget(new QLabel(manualText(u"DATUM_LABEL:"), measured), 4, 0);
     m->addWidget(mDate, 4, 1);
-    m->addWidget(new QLabel(manualText(u"ZEIT_LABEL:"), measured), 4, 2);
-    m->addWidget(mTime, 4, 3);
+    m->addWidget(new QLabel(manualText(u"ZEIT_LABEL:"), measured), 4, 3);
+    m->addWidget(mTime, 4, 4);
     right->addWidget(measured, 5, 0, 1, 4);
 
     right->addWidget(new QLabel(DictionaryText(sections::KalibrierungDlg, u"KOMMENTAR_LABEL:"), this), 6, 0);

@@ -28,6 +28,7 @@
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"
 #include "support/FileSizeLimit.h"
+#include "texts/Dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -376,6 +379,56 @@ TEST_F(MeasuringPointEditorTest, InTheExpertModeTheTypedCoordinatesAndAltitudeMo
     ASSERT_EQ(content->MeasuringPoints.size(), 2);
     ASSERT_EQ(atOk.size(), 2);
     EXPECT_EQ(describe(content->MeasuringPoints[1]), describe(atOk[1]));
+}
+
+TEST_F(MeasuringPointEditorTest, TheMeasuredValuesShowTheUnitsOfTheDictionaryBesideThem)
+{
+    // A dictionary that names the units of the five values with a unit; the direction has none.
+    const QString dictionary = program.home.file(QStringLiteral("Units.txt"));
+    const QString body = QStringLiteral("[Einheiten der Messwerte QLM]\r\n"
+                                        "\tQLM_MESSWERT_GESCHWINDIGKEIT:\tmph\r\n"
+                                        "\tQLM_MESSWERT_ZSW:\tMN/m2\r\n"
+                                        "\tQLM_MESSWERT_RMV:\trmv\r\n"
+                                        "\tQLM_MESSWERT_FREQUENZ:\t1/s\r\n"
+                                        "\tQLM_MESSWERT_AMPLITUDE:\tinch\r\n");
+    ASSERT_TRUE(
+        platform::writeFileAtomically(dictionary, QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(body)));
+    LoadDictionary(dictionary);
+    const struct GermanAgain
+    {
+        ~GermanAgain() { LoadDictionary(QString()); }
+    } germanAgain;
+    const struct
+    {
+        int edit;
+        int unit;
+        const char* text;
+    } rows[] = {{1127, 1452, "MN/m2"},
+                {1128, 1454, "rmv"},
+                {1129, 1455, "mph"},
+                {1131, 1456, "inch"},
+                {1132, 1457, "1/s"}};
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.edit);
+            QLineEdit* edit = dlg->edit(r.edit);
+            auto* unit = dlg->findChild<QLabel*>(QStringLiteral("l%1").arg(r.unit));
+            auto* grid = edit ? qobject_cast<QGridLayout*>(edit->parentWidget()->layout()) : nullptr;
+            // No assertion here: the editor must still be closed below.
+            if (!edit || !unit || !grid) {
+                ADD_FAILURE() << "no unit beside the value";
+                continue;
+            }
+            EXPECT_EQ(unit->text(), QString::fromUtf8(r.text));
+            // Right of its value, in the value's row.
+            int editRow = 0, editColumn = 0, unitRow = 0, unitColumn = 0, span = 0;
+            grid->getItemPosition(grid->indexOf(edit), &editRow, &editColumn, &span, &span);
+            grid->getItemPosition(grid->indexOf(unit), &unitRow, &unitColumn, &span, &span);
+            EXPECT_EQ(unitRow, editRow);
+            EXPECT_EQ(unitColumn, editColumn + 1);
+        }
+        dlg->button(1559)->click();
+    }));
 }
 
 TEST_F(MeasuringPointEditorTest, EveryCancelAndEveryRefusedAnswerLeavesTheListAsItWas)
