@@ -1,6 +1,7 @@
 #include "app/dialogs/EditSchichtDlg.h"
 
 #include "app/PlainTexts.h"
+#include "app/dialogs/TextEingabeDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,10 +43,14 @@ CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, SharedR
     : QDialog(parent), mData(data), mRuntime(runtime), mHooks(std::move(hooks)), mEditor(data)
 {
     if (!mHooks.askText)
+        // The program's own prompt, whose buttons carry the dictionary's texts.
         mHooks.askText = [this](const QString& title, const QString& start) -> std::optional<QString> {
-            bool ok = false;
-            const QString name = QInputDialog::getText(this, title, QString(), QLineEdit::Normal, start, &ok);
-            return ok ? std::optional<QString>(name) : std::nullopt;
+            CTextEingabeDlg dlg(this);
+            dlg.m_title = title;
+            dlg.m_value = start;
+            if (dlg.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.m_value;
         };
     if (!mHooks.showMessage)
         mHooks.showMessage = [this](const QString& message) {

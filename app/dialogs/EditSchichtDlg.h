@@ -31,7 +31,7 @@ public:
     /** \brief What the dialog needs of other parts; each has a working default. */
     struct Hooks
     {
-        //! The text input dialog: title, start text; nullopt when cancelled. Default: QInputDialog.
+        //! The text input dialog: title, start text; nullopt when cancelled. Default: CTextEingabeDlg.
         std::function<std::optional<QString>(const QString& title, const QString& text)> askText;
         //! Shows a message. Default: a message box.
         std::function<void(const QString& text)> showMessage;

@@ -1,9 +1,15 @@
 #include "app/dialogs/EditSchichtDlg.h"
 
+#include "DialogTestSupport.h"
+
+#include "app/dialogs/TextEingabeDlg.h"
+
 #include "core/CalibrationRecord.h"
 #include "core/SharedRuntimeState.h"
 #include "project/ProjectFixtures.h"
 #include "support/TempHome.h"
+#include "texts/Dictionary.h"
+#include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +196,52 @@ TEST_F(EditSchichtDlgTest, RenameAsksWithTheOldNameAndEmptyAnswersChangeNothing)
     dlg.renameButton()->click();
     EXPECT_EQ(dlg.layerList()->item(1)->text(), QStringLiteral("Binder"));
     EXPECT_EQ(dlg.layerList()->currentRow(), 1);
+}
+
+TEST_F(EditSchichtDlgTest, RenameAndInsertAskInTheProgramsTextInputWithTheDictionarysTexts)
+{
+    LoadDictionary(QString());
+    hooks.askText = nullptr;
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.layerList()->setCurrentRow(1);
+    const struct
+    {
+        QPushButton* button;
+        int title;
+        const char* proposal;
+        const char* answer;
+    } rows[] = {
+        {dlg.renameButton(), 75, "Deckschicht", "Binder"},
+        {dlg.insertButton(), 76, "", "Tragschicht"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.title);
+        bool asked = false;
+        dialogtest::whenModal<QDialog>(
+            [&](QDialog* shown) {
+                auto* prompt = qobject_cast<CTextEingabeDlg*>(shown);
+                if (!prompt) {
+                    ADD_FAILURE() << "another prompt: " << shown->metaObject()->className();
+                    shown->reject();
+                    return;
+                }
+                EXPECT_EQ(prompt->windowTitle(), appTexts().current(r.title));
+                EXPECT_EQ(prompt->okButton()->text(), QStringLiteral("OK"));
+                EXPECT_EQ(prompt->cancelButton()->text(), QStringLiteral("Abbrechen"));
+                EXPECT_EQ(prompt->edit()->text(), QString::fromUtf8(r.proposal));
+                prompt->edit()->setText(QString::fromUtf8(r.answer));
+                prompt->okButton()->click();
+            },
+            &asked);
+        r.button->click();
+        EXPECT_TRUE(asked);
+    }
+    QStringList names;
+    for (int i = 0; i < dlg.layerList()->count(); ++i)
+        names << dlg.layerList()->item(i)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("Binder"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Tragschicht"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("Deckschicht")));
 }
 
 TEST_F(EditSchichtDlgTest, DeleteIsOfferedOnlyWhileNoRecordLiesOnTheLayerOrALaterOne)
