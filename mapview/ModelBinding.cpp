@@ -124,8 +124,7 @@ ModelBinding::LoadResult ModelBinding::LoadModelLibrary(const QString& programFo
     }
 
     ModelRecord test = TestRecord();
-    CallModel(&test);
-    if (test[ModelRecord::Fehlernr] == 0) {
+    if (CallModel(&test) == 0) {
         ModelVersion = test[ModelRecord::Version];
         result.TestCallOk = true;
         result.Version = ModelVersion;
@@ -147,7 +146,13 @@ int32_t ModelBinding::CallModel(int32_t* record)
         return -1;
     // A recall computes nothing: it hands back the last call's fields as they were.
     const bool recall = record[ModelRecord::VerdIn] == RecallInput;
-    ModelEntry(record);
+    try {
+        ModelEntry(record);
+    } catch (...) {
+        // The library is foreign code: what it throws fails this call here instead of ending the calling
+        // thread (at the program's start, the program).
+        return -1;
+    }
     const int32_t count = record[ModelRecord::Fehlernr];
     if (recall)
         return count;

@@ -66,9 +66,9 @@ public:
 
     /** \brief Calls the model with `record` (at least 23 fields) under the model lock.
      *
-     * Returns -1 without touching the record when the library is not bound;
-     * 0 when this call computed field 20; else the record's error number
-     * after the call. The library's failure count (field 21) is never reset,
+     * Returns -1 without touching the record when the library is not bound
+     * and when the library throws; 0 when this call computed field 20; else
+     * the record's error number after the call. The library's failure count (field 21) is never reset,
      * so a call failed only when it grew that count: the binding keeps the
      * count it last saw, under the same lock, so that another caller's
      * failure between two calls counts for neither. Field 21 keeps the

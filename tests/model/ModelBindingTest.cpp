@@ -157,6 +157,27 @@ TEST_F(ModelBindingTest, FailedTestCallLeavesTheVersionAtZeroButKeepsTheBinding)
     EXPECT_EQ(record[ModelRecord::VerdOut], 840);
 }
 
+TEST_F(ModelBindingTest, ALibraryThatThrowsFailsEveryCallWithoutEndingTheProgram)
+{
+    // Its entry writes the version and then throws: the test call failed, whatever the record holds.
+    ModelBinding binding(recordingHook());
+    const auto result = binding.LoadModelLibrary(modeltest::binFolder() + QStringLiteral("/kvmod_throws"));
+    EXPECT_EQ(result.State, ModelBinding::Status::Loaded);
+    EXPECT_FALSE(result.TestCallOk);
+    EXPECT_EQ(result.Version, 0);
+    EXPECT_EQ(binding.modelVersion(), 0);
+    EXPECT_EQ(binding.modelLoaded(), 1);
+    EXPECT_TRUE(mMessages.isEmpty());
+
+    // Every later call fails too, on any thread, and leaves the model lock free for the next one.
+    for (int i = 0; i < 2; ++i) {
+        ModelRecord record = ModelBinding::TestRecord();
+        EXPECT_EQ(std::async(std::launch::async, [&] { return binding.CallModel(&record); }).get(), -1);
+    }
+    ModelRecord record = ModelBinding::TestRecord();
+    EXPECT_EQ(binding.CallModel(&record), -1);
+}
+
 TEST_F(ModelBindingTest, CallsFromSeveralThreadsNeverOverlap)
 {
     ModelBinding binding(recordingHook());

@@ -2,10 +2,12 @@
 // many calls were inside it at the same time; a record with field 0 = -2
 // reads that maximum back in field 20. Other calls write field 0 + 1 into
 // field 20, 0 into field 21 and 201 into field 22. Built without the entry
-// (KVMOD_PROBE_WITHOUT_ENTRY) it exports only "DLLModell".
+// (KVMOD_PROBE_WITHOUT_ENTRY) it exports only "DLLModell"; built to throw
+// (KVMOD_PROBE_THROWS) every call throws out of the entry instead.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
 
@@ -16,6 +18,10 @@ std::atomic<int32_t> maxInside{0};
 
 int32_t call(int32_t* record)
 {
+#if defined(KVMOD_PROBE_THROWS)
+    record[22] = 201; // written before it fails, as a library may
+    throw std::runtime_error("model failed");
+#endif
     if (record[0] == -2) {
         record[20] = maxInside.load();
         record[21] = 0;
