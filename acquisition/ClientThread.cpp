@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -118,6 +119,9 @@ private:
             return;
         mOwner.mConnectAttempts.fetch_add(1);
         auto* socket = new QTcpSocket(this);
+        // Partners are on the site's own network: a proxy named by the system would carry the connection
+        // elsewhere (the partner then sees the proxy's address and refuses it), or nowhere.
+        socket->setProxy(QNetworkProxy::NoProxy);
         if (!socket->bind(QHostAddress(mOwner.mOwnIp), 0)) {
             status(QStringLiteral("m_pSocket->Create(%1,%2,%3) fehlgeschlagen (%4)")
                        .arg(0)

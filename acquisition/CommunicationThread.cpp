@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -269,6 +270,7 @@ private:
                            .arg(mOptions.Port)
                            .arg(address);
             auto server = std::make_unique<QTcpServer>();
+            server->setProxy(QNetworkProxy::NoProxy); // listens on this PC's own address, never at a proxy
             server->setListenBacklogSize(5);
             details += QStringLiteral(" Listen : ");
             if (server->listen(QHostAddress(address), mOptions.Port)) {

@@ -3,7 +3,10 @@
 // receiver's index of the same drum name.
 #include "NetworkTestSupport.h"
 
+#include <QByteArray>
+
 #include <cstring>
+#include <optional>
 
 using namespace nettest;
 
@@ -40,6 +43,31 @@ MeasurementRecord unusualRecord(uint8_t machine, int k)
     return r;
 }
 
+/** Sets an environment variable for its lifetime and puts back what was there. */
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : mName(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            mOld = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (mOld)
+            qputenv(mName, *mOld);
+        else
+            qunsetenv(mName);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* mName;
+    std::optional<QByteArray> mOld;
+};
+
 } // namespace
 
 TEST_F(RecordTripTest, EveryFieldArrivesAsSentUnderTheReceiversIndexOfTheDrum)
@@ -74,5 +102,45 @@ TEST_F(RecordTripTest, EveryFieldArrivesAsSentUnderTheReceiversIndexOfTheDrum)
         for (const MeasurementRecord& r : got)
             matches += std::memcmp(&r, &expected, sizeof r) == 0 ? 1 : 0;
         EXPECT_EQ(matches, 1);
+    }
+}
+
+TEST_F(RecordTripTest, RecordsTravelDirectlyWhateverProxyTheEnvironmentNames)
+{
+    // PCs whose environment names a web or SOCKS proxy (managed office PCs often do) still reach their
+    // partners on the site's own network; nothing listens at the proxies named here.
+    const struct
+    {
+        const char* variable;
+        const char* value;
+    } cases[] = {
+        {"http_proxy", "http://127.0.0.9:3128"},
+        {"http_proxy", "socks5://127.0.0.9:1080"},
+        {"HTTP_PROXY", "http://127.0.0.9:3128"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        const ScopedEnv proxy(c.variable, c.value);
+        PeerNetworkOptions options = fastOptions();
+        options.Port = freePort();
+        ASSERT_NE(options.Port, 0);
+        SitePc a({QStringLiteral("unbekannt"), QStringLiteral("123F")}, options);
+        SitePc b({QStringLiteral("unbekannt"), QStringLiteral("123F")}, options);
+        const MeasurementRecord sent = recordAt(1, 7);
+        a.insert(sent);
+        const QStringList site = {kPcA, kPcB};
+        a.startWith(site);
+        b.startWith(site);
+        ASSERT_EQ(a.thread().ownIp(), kPcA);
+        ASSERT_EQ(b.thread().ownIp(), kPcB);
+
+        std::vector<MeasurementRecord> got;
+        EXPECT_TRUE(waitFor([&] {
+            for (const MeasurementRecord& r : b.drain())
+                got.push_back(r);
+            return !got.empty();
+        }));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(std::memcmp(&got[0], &sent, sizeof sent), 0);
     }
 }
