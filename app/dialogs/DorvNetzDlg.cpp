@@ -73,7 +73,11 @@ void CDorvNetzDlg::OnInitDialog()
 
 void CDorvNetzDlg::fillLists()
 {
-    MachineText = DorvNetListText(SiteMachineNames(mData));
+    // A site list read while the table could not be changed is still to be applied: it, not the stale
+    // table, is what the file holds, and OK writes back what is shown.
+    const bool pending =
+        !mData.PendingMachinesSite.isEmpty() && mData.PendingMachinesSite == mData.SiteFolder;
+    MachineText = DorvNetListText(pending ? mData.PendingMachineNames : SiteMachineNames(mData));
     AddressText = DorvNetListText(mData.PartnerAddresses);
     mMachines->setPlainText(toEdit(MachineText));
     mAddresses->setPlainText(toEdit(AddressText));

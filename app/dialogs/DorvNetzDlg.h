@@ -13,8 +13,9 @@ class QPushButton;
 
 /** \brief The site-network dialog: the drums and the PC addresses of the job site.
  *
- * Shows one drum name per line (machine entries 1 onward) and one address
- * per line (the site's IP list). OK writes both texts as the user left them
+ * Shows one drum name per line (machine entries 1 onward, or the site's list
+ * when one read while the table was busy still waits to be applied) and one
+ * address per line (the site's IP list). OK writes both texts as the user left them
  * into the job site's "Settings/DORV-Net.txt", reloads the settings (which
  * read the file back into the machine table and the IP list) and shows the
  * lists as they then stand; without an open job site it writes and reloads

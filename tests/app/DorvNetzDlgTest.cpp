@@ -87,6 +87,29 @@ TEST_F(DorvNetzDlgTest, TypedEntriesAreWrittenAsTypedAndReadBackTrimmedOnce)
     EXPECT_EQ(dlg.AddressText, QStringLiteral("10.0.0.5\r\n10.0.0.9\r\n"));
 }
 
+TEST_F(DorvNetzDlgTest, AListStillToBeAppliedIsShownAndKeptInsteadOfTheStaleTable)
+{
+    // The last reading of the site's list found the table busy: the table still holds 123F and 123R, the
+    // list to apply names 123F and 456F.
+    mData->SiteFolder = mSite;
+    mData->PendingMachinesSite = mSite;
+    mData->PendingMachineNames = {QStringLiteral("123F"), QStringLiteral("456F")};
+    CDorvNetzDlg dlg(nullptr, *mData);
+    dlg.ReloadSettings = [] {};
+    dlg.show();
+    EXPECT_EQ(dlg.machineEdit()->toPlainText(), QStringLiteral("123F\n456F\n"));
+    dlg.accept();
+    const auto lists = ReadDorvNetFile(DorvNetPath(mSite));
+    ASSERT_TRUE(lists.has_value());
+    EXPECT_EQ(lists->Machines, (QStringList{QStringLiteral("123F"), QStringLiteral("456F")}));
+
+    // A list pending for another job site is not this one's.
+    mData->PendingMachinesSite = mHome.file(QStringLiteral("AndereBaustelle"));
+    CDorvNetzDlg other(nullptr, *mData);
+    other.show();
+    EXPECT_EQ(other.machineEdit()->toPlainText(), QStringLiteral("123F\n123R\n"));
+}
+
 TEST_F(DorvNetzDlgTest, WithoutAJobSiteOrOnCancelNothingIsWritten)
 {
     int reloads = 0;
