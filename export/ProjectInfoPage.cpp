@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -114,11 +115,13 @@ QString ProjectInformationText(const GlobalDataBlock& data, const FilterSettings
         if (filter.LayerShown[i] != 0)
             t += nl + QLatin1Char('\t') + shown + QStringLiteral(" : ") + data.Layers[i].Name;
     t += nl + QStringLiteral("  ") + filterText(u"RAHMEN_MASCHINEN:") + QLatin1Char(':');
-    const std::size_t machines = std::min<std::size_t>(filter.MachineShown.size(), data.MachineCount.load());
+    // A copy under the table's lock: the serial receiver may be completing or adding a drum meanwhile.
+    const std::vector<MachineEntry> table = MachineTableCopy(data);
+    const std::size_t machines = std::min(filter.MachineShown.size(), table.size());
     for (std::size_t i = 0; i < machines; ++i)
         if (filter.MachineShown[i] != 0)
-            t += nl + QLatin1Char('\t') + shown + QStringLiteral(" : ") + data.Machines[i].DrumName +
-                 QStringLiteral(" - ") + data.Machines[i].VehicleType;
+            t += nl + QLatin1Char('\t') + shown + QStringLiteral(" : ") + table[i].DrumName +
+                 QStringLiteral(" - ") + table[i].VehicleType;
     t += nl + QStringLiteral("  ") + filterText(u"VERDICHTUNGSMODUS:") + QLatin1Char(':');
     const std::array<std::pair<bool, std::u16string_view>, 5> modes = {{
         {filter.VibrationShown[0] != 0, u"IDC_VM_VIBRATION:"},

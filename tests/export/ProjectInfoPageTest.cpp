@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -117,6 +121,28 @@ TEST_F(ProjectInfoPageTest, TheFilterIsListedOnlyWhileItIsInEffect)
                              "  Höhe:\r\n\t101.2 .. 120.0\r\n"
                              "  Zeitraum:\r\n\t02.05.2024 06:30:00 .. 03.05.2024 18:05:09")
                   .toStdString());
+}
+
+TEST_F(ProjectInfoPageTest, TheFilterNamesADrumAsTheReceiverLeavesIt)
+{
+    // The serial receiver completes a drum's entry under the record list's lock; the page must not read the
+    // name half way through that.
+    filter.FilterActive = 1;
+    filter.MachineShown = {0, 1};
+    GlobalDataBlock& g = *data;
+    std::atomic<bool> locked{false};
+    std::thread receiver([&g, &locked] {
+        std::lock_guard lock(g.RecordStore.Lock);
+        g.Machines[1].DrumName = QStringLiteral("(being written)");
+        locked.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g.Machines[1].DrumName = QStringLiteral("4712F");
+    });
+    while (!locked.load())
+        std::this_thread::yield();
+    const QString t = text();
+    receiver.join();
+    EXPECT_TRUE(t.contains(QStringLiteral("\tEinblenden : 4712F - Walze 12 t"))) << t.toStdString();
 }
 
 } // namespace
