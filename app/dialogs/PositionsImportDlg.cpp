@@ -28,6 +28,17 @@ QString geolineText(std::u16string_view key)
     return DictionaryText(sections::GeolinienImportDlg, key);
 }
 
+//! The most characters of a field the preview shows: a line of megabytes would hold the dialog up for as long
+//! as its label lays the text out.
+constexpr qsizetype kShownCharacters = 400;
+
+//! A label that keeps the width the dialog gives it, whatever the length of its text (the text is clipped).
+void keepWidth(QLabel* label, int minimumWidth)
+{
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(minimumWidth);
+}
+
 QString refusal(SourceStatus status, const QString& path)
 {
     switch (status) {
@@ -58,7 +69,7 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     grid->addWidget(new QLabel(geolineText(u"TXT_SOURCE:"), this), 0, 0);
     mPath = new QLabel(this);
     mPath->setObjectName(QStringLiteral("path"));
-    mPath->setMinimumWidth(420);
+    keepWidth(mPath, 420);
     grid->addWidget(mPath, 0, 1, 1, 3);
     mBrowse = new QPushButton(QStringLiteral("..."), this);
     mBrowse->setObjectName(QStringLiteral("browse"));
@@ -95,6 +106,7 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
         mTexts[i] = new QLabel(this);
         mTexts[i]->setObjectName(QStringLiteral("columnText%1").arg(k));
         mTexts[i]->setFrameShape(QFrame::StyledPanel);
+        keepWidth(mTexts[i], 120);
         mFields[i] = new QComboBox(this);
         mFields[i]->setObjectName(QStringLiteral("columnField%1").arg(k));
         for (int item = 0; item <= FieldCount; ++item)
@@ -175,7 +187,7 @@ void CPositionsImportDlg::ShowColumns()
         const int column = m_firstColumn + k;
         mNumbers[i]->setText(QStringLiteral("%1 %2").arg(geolineText(u"SPALTE:"),
                                                          QString::number(static_cast<uint32_t>(column + 1))));
-        mTexts[i]->setText(FieldAt(line, column));
+        mTexts[i]->setText(FieldAt(line, column).left(kShownCharacters));
         int item = 0;
         for (int f = 1; f <= FieldCount && item == 0; ++f)
             if (m_mapping[static_cast<std::size_t>(f - 1)] == column)
