@@ -31,7 +31,7 @@ int firstRecord(const RecordSnapshot& records, int machine, int layer)
 
 void showMachine(const GlobalDataBlock& data, int m, ExportProgress& progress)
 {
-    const MachineEntry& e = data.Machines[static_cast<std::size_t>(m)];
+    const MachineEntry e = MachineEntryAt(data, m); // the serial receiver may be completing it meanwhile
     progress.setValue(ExportProgress::Machine, m + 1);
     progress.setText(ExportProgress::Machine, appTexts().current(kMachineText) + QLatin1Char(' ') +
                                                   e.DrumName + QStringLiteral(" - ") + e.VehicleType);
@@ -46,7 +46,7 @@ void zeroBars(ExportProgress& progress, std::initializer_list<ExportProgress::Ba
 IcExport::HeaderFields header(const GlobalDataBlock& data, const RecordSnapshot& records, int machine,
                               int layer, int first)
 {
-    const MachineEntry& e = data.Machines[static_cast<std::size_t>(machine)];
+    const MachineEntry e = MachineEntryAt(data, machine);
     IcExport::HeaderFields h;
     h.ProjectName = OnlineExport::SiteFolderName(data.SiteFolder);
     h.SectionName = data.SectionName;
@@ -84,7 +84,7 @@ namespace {
 
 QString cleanDrumName(const GlobalDataBlock& data, int machine, const Options& options)
 {
-    const QString name = data.Machines[static_cast<std::size_t>(machine)].DrumName;
+    const QString name = MachineEntryAt(data, machine).DrumName;
     return options.CleanFileName ? options.CleanFileName(name) : name;
 }
 

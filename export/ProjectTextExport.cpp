@@ -249,7 +249,8 @@ public:
         tableStep(kStepLayers, LayersHeading(), mData.LayerCount,
                   [this](int i) { return LayerLines(mData.Layers[static_cast<std::size_t>(i)]); });
         tableStep(kStepMachines, MachinesHeading(), mData.MachineCount.load(),
-                  [this](int i) { return MachineLines(mData.Machines[static_cast<std::size_t>(i)]); });
+                  // A copy under the table's lock: the serial receiver may be completing a drum meanwhile.
+                  [this](int i) { return MachineLines(MachineEntryAt(mData, i)); });
         records();
         finish();
     }

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace exporttest;
 
@@ -538,6 +542,45 @@ TEST(IcExportRunTest, AllDataWritesOneFileSetPerMachineAndLayerWithRecords)
     EXPECT_TRUE(text.contains(QStringLiteral("3\tLayer name\tL3\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("16\tNumber of IC data points\t0\r\n")))
         << "machine 2 made the last pass in layer 3";
+}
+
+TEST(IcExportRunTest, AMachineIsNamedAsTheReceiverLeavesIt)
+{
+    // The serial receiver completes a drum's entry under the record list's lock while the export runs: the
+    // export never reads the name half way through that.
+    IcRunSite site(QStringLiteral("Abschnitt-01"));
+    GlobalDataBlock& g = *site.data;
+    g.MachineCount = 2;
+    g.Machines[1].DrumName = QStringLiteral("H2208F");
+    g.LayerCount = 2;
+    site.add(entryAt(1, 1, 0, 0, 0));
+    std::thread receiver;
+    std::atomic<bool> locked{false};
+    RecordingProgress progress;
+    progress.cancelWhen = [&](const RecordingProgress&) {
+        if (!receiver.joinable()) {
+            receiver = std::thread([&g, &locked] {
+                std::lock_guard lock(g.RecordStore.Lock);
+                const QString name = g.Machines[1].DrumName;
+                g.Machines[1].DrumName = QStringLiteral("(being written)");
+                locked.store(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                g.Machines[1].DrumName = name;
+            });
+            while (!locked.load())
+                std::this_thread::yield();
+        }
+        return false;
+    };
+    const auto all = IcExportRun::RunAll(g, progress, {});
+    receiver.join();
+    EXPECT_TRUE(all.Failed.isEmpty()) << all.Failed.join(u' ').toStdString();
+    ASSERT_EQ(all.Written,
+              QStringList{site.exportFolder() + QStringLiteral("Abschnitt-01_IC_H2208F(1)_1_amd.vexp")});
+    QFile f(all.Written[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = textAfterMark(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("6\tMachine model\tH2208F\r\n"))) << text.toStdString();
 }
 
 TEST(IcExportRunTest, ARecordFarOutsideTheWorldFailsTheSetsInsteadOfReportingACancel)

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace exporttest;
 
@@ -309,4 +313,29 @@ TEST_F(ProjectTextExportTest, AFileThatCannotBeCreatedIsReported)
     const auto result = run(progress);
     EXPECT_FALSE(result.FileOk);
     EXPECT_EQ(result.FailedPath, file);
+}
+
+TEST_F(ProjectTextExportTest, AMachineIsWrittenAsTheReceiverLeavesIt)
+{
+    // The serial receiver completes a drum's entry under the record list's lock while the export runs on the
+    // GUI thread: the export never reads the name half way through that.
+    GlobalDataBlock& g = *data;
+    g.MachineCount = 2;
+    g.Machines[1].VehicleType = QStringLiteral("HD+ 110");
+    std::atomic<bool> locked{false};
+    std::thread receiver([&g, &locked] {
+        std::lock_guard lock(g.RecordStore.Lock);
+        g.Machines[1].DrumName = QStringLiteral("(being written)");
+        locked.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g.Machines[1].DrumName = QStringLiteral("H2208F");
+    });
+    while (!locked.load())
+        std::this_thread::yield();
+    RecordingProgress progress;
+    const auto result = run(progress);
+    receiver.join();
+    ASSERT_TRUE(result.FileOk);
+    const QString text = readFile();
+    EXPECT_TRUE(text.contains(QStringLiteral("\t\tFahrgestell-Nr.:\tH2208F\r\n"))) << text.toStdString();
 }
