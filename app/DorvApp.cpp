@@ -8,8 +8,10 @@
 #include "texts/Dictionary.h"
 #include "texts/SectionedText.h"
 
-#include <QScreen>
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QScreen>
+#include <QTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -72,7 +74,25 @@ bool CDorvApp::InitInstance()
     if (const QScreen* screen = mMainFrame->screen())
         mMainFrame->setGeometry(screen->availableGeometry());
     mMainFrame->showMaximized();
+    mStarted = true;
+    if (mEndRequested)
+        QTimer::singleShot(0, mMainFrame.get(), [this] { EndSession(); });
     return true;
+}
+
+void CDorvApp::EndSession()
+{
+    // Asked while the start-up waits in a message box: answered once the start-up is through.
+    if (!mStarted) {
+        mEndRequested = true;
+        return;
+    }
+    if (mMainFrame && !mMainFrame->close()) {
+        QTimer::singleShot(EndSessionRetryMs, mMainFrame.get(), [this] { EndSession(); });
+        return;
+    }
+    // The window's shutdown has run; the loops of dialogs still open end with the main loop.
+    QCoreApplication::exit(0);
 }
 
 void CDorvApp::loadRecentFiles()

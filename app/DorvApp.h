@@ -39,6 +39,15 @@ public:
     /** \brief Starts the program: false ends it at once (another instance runs, or the window failed). */
     bool InitInstance();
 
+    /** \brief Ends the program on the system's request (PC shut down, session ended) as closing the main
+     * window does, whatever dialog is open; GUI thread.
+     *
+     * While a job-site copy keeps the window open, the request is tried again
+     * every `EndSessionRetryMs`.
+     */
+    void EndSession();
+    static constexpr int EndSessionRetryMs = 200;
+
     /** \brief Shows the about dialog. */
     void OnAppAbout();
 
@@ -96,4 +105,6 @@ private:
     std::unique_ptr<platform::SingleInstance> mInstanceLock;
     std::unique_ptr<CMainFrame> mMainFrame;
     std::unique_ptr<QPrinter> mPrinter;
+    bool mStarted = false;      //!< InitInstance has shown the main window
+    bool mEndRequested = false; //!< the system asked to end before that
 };
