@@ -54,6 +54,17 @@ bool SingleInstance::tryAcquire()
         mLock->removeStaleLockFile();
         mHeld = mLock->tryLock(0);
     }
+    if (!mHeld && mLock->error() != QLockFile::LockFailedError) {
+        // No file can be made in the runtime folder (another user's, or read-only): the program would never
+        // start. The home folder, which every start uses the same way, holds the lock instead.
+        const QString fallback = homeFolder() + QLatin1Char('/') + QFileInfo(mPath).fileName();
+        if (fallback != mPath) {
+            mPath = fallback;
+            mLock = std::make_unique<QLockFile>(mPath);
+            mLock->setStaleLockTime(0);
+            return tryAcquire();
+        }
+    }
     return mHeld;
 }
 

@@ -11,7 +11,8 @@ namespace platform {
 /** \brief A program-wide lock held for the life of the process, standing in for a named mutex.
  *
  * The lock is a file in the runtime folder (`XDG_RUNTIME_DIR`, else the
- * program's home folder) with a plain name made from the mutex's name. A lock left by a process
+ * program's home folder; the home folder also when no file can be made in
+ * the runtime folder) with a plain name made from the mutex's name. A lock left by a process
  * that died is taken over, and so is one that names no owner (empty or damaged) once it is older
  * than `DamagedLockGraceMs`.
  */
@@ -23,7 +24,8 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    /** \brief Takes the lock; false when another live process holds it (or the file cannot be made). */
+    /** \brief Takes the lock; false when another live process holds it (or the file cannot be made in either
+     * folder). */
     bool tryAcquire();
     //! Age after which a lock file naming no owner counts as left behind.
     static constexpr qint64 DamagedLockGraceMs = 5000;

@@ -67,3 +67,18 @@ TEST(SingleInstanceTest, ALockFileLeftEmptyOrDamagedDoesNotKeepTheProgramFromSta
         EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
     }
 }
+
+TEST(SingleInstanceTest, ARuntimeFolderThatTakesNoFileLeavesTheLockToTheHomeFolder)
+{
+    TempHome home;
+    // It exists, but no file can be made in it (for any user): started there, the program never came up.
+    qputenv("XDG_RUNTIME_DIR", "/proc");
+    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
+    auto first = std::make_unique<platform::SingleInstance>(name);
+    ASSERT_TRUE(first->tryAcquire());
+    EXPECT_EQ(QFileInfo(first->lockFilePath()).absolutePath(), QFileInfo(home.path()).absoluteFilePath());
+    // Still one instance: a second start with the same folders is refused until the first goes.
+    EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
+    first.reset();
+    EXPECT_TRUE(platform::SingleInstance(name).tryAcquire());
+}
