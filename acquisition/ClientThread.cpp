@@ -298,6 +298,12 @@ private:
             log += "ERROR;"; // nothing taken: the next request asks for the same records
             return;
         }
+        // The answer to a request of a recording run that has ended is not taken: its records would reach the
+        // list but not the closed section file and, as the drums' newest, would never be asked for again.
+        // The next run asks for them. Read under the hand-over lock, which the switch waits for.
+        const SharedRuntimeState& rt = sharedRuntime();
+        if (rt.Recording.load() == 0 && rt.ExpertMode.load() == 0)
+            return;
         for (const AntwortBlock& item : answer.Items) {
             log += "23";
             int j = 0;
@@ -384,6 +390,13 @@ private:
     std::condition_variable mReadyCv;
     bool mReady = false;
 };
+
+void AwaitPartnerHandOvers()
+{
+    std::unique_lock handOver(handOverLock(), std::defer_lock);
+    if (!handOver.try_lock_for(RecordQueue::LockWait))
+        WriteExceptLog("AwaitPartnerHandOvers: a client still hands records over\r\n");
+}
 
 CClientThread::CClientThread(QString ownIp, QString partnerIp, PeerNetworkOptions options,
                              GlobalDataBlock& data, RecordQueue& queue, const PeerNetworkHookSet* hooks)

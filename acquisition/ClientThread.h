@@ -79,3 +79,12 @@ private:
     std::atomic<int> mConnectAttempts{0};
     std::atomic<int32_t> mConnected{0};
 };
+
+/** \brief Returns once no client thread is handing an answer's records to the record queue (waits at most
+ *  the queue's lock wait). Any thread; the recording switch calls it after clearing `Recording`.
+ *
+ * A client reads the recording and expert-mode flags as its hand-over
+ * begins, so one that begins after this call sees them as the caller left
+ * them, and the records of one that had begun are queued when it returns.
+ */
+void AwaitPartnerHandOvers();

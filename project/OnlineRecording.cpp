@@ -1,5 +1,6 @@
 #include "project/OnlineRecording.h"
 
+#include "acquisition/ClientThread.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
@@ -139,8 +140,10 @@ void OnlineRecording::ToggleRecording()
         return;
     const bool wasRecording = recording();
     bool wanted = !wasRecording;
-    // Cleared first, so the serial receiver stops storing while the files change.
+    // Cleared first, so the serial receiver stops storing while the files change; a partner's answer being
+    // queued now is waited for, so that the drain below takes its records into the file.
     mRuntime.Recording.store(0);
+    AwaitPartnerHandOvers();
     if (mData.SiteFolder.isEmpty())
         wanted = false;
     if (wanted && !online())

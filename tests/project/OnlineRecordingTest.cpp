@@ -1,5 +1,8 @@
 #include "project/OnlineRecording.h"
 
+#include "acquisition/ArchiveCodec.h"
+#include "acquisition/ClientThread.h"
+#include "acquisition/RecordListInsert.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
@@ -18,10 +21,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -413,4 +421,127 @@ TEST_F(OnlineRecordingTest, RecordsWhoseAppendFailedReachTheFileWhenRecordingSto
 
     appendFailures().reset();
     RemoveAllRecords(*data);
+}
+
+TEST_F(OnlineRecordingTest, APartnersAnswerThatArrivesAfterTheStopReachesTheFileWithTheNextRecording)
+{
+    // The program's switches and files, a render thread that inserts and appends as the view's does, a
+    // client on loopback and a partner played by the test that answers the last request of a run late.
+    SharedRuntimeState& rt = sharedRuntime();
+    RecordQueue queue;
+    OnlineRecording recording(*data, rt, openProjectFile(), rejectedRecordsFile());
+    OnlineRecording::Hooks hooks;
+    hooks.queuedRecords = [&queue] { return queue.pending(); };
+    recording.setHooks(hooks);
+    std::atomic<bool> stopRender{false};
+    std::thread render([&] {
+        while (!stopRender.load())
+            if (queue.TakeRecord([&](const MeasurementRecord& r) {
+                    const POSITION pos = InsertRecordSorted(*data, queue, RecordListEntry{r, 0.0f, 0});
+                    if (pos != 0)
+                        OnlineRecording::SaveZeile(r);
+                    return pos;
+                }) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // Also after a failed assertion: the threads end, the program-wide switches and files are left off.
+    const auto cleanup = qScopeGuard([&] {
+        stopRender = true;
+        render.join();
+        rt.Recording = 0;
+        rt.Online = 0;
+        openProjectFile().close();
+        rejectedRecordsFile().close();
+        RemoveAllRecords(*data);
+    });
+
+    QTcpServer partner;
+    ASSERT_TRUE(partner.listen(QHostAddress::LocalHost, 0));
+    PeerNetworkOptions options;
+    options.Port = partner.serverPort();
+    options.TickMs = 10;
+    options.AnswerTimeoutMs = 5000;
+    options.RequestIntervalMs = 20;
+    options.ConnectRetryMs = 50;
+    CClientThread client(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), options, *data, queue);
+    ASSERT_TRUE(client.start());
+    ASSERT_TRUE(partner.waitForNewConnection(5000));
+    QTcpSocket* link = partner.nextPendingConnection();
+    ASSERT_NE(link, nullptr);
+    QByteArray received;
+    const auto nextRequest = [&]() -> std::optional<Abfrage> {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            link->waitForReadyRead(10);
+            received += link->readAll();
+            Abfrage request;
+            const DecodeResult r = DecodeAbfrage(received, &request);
+            if (r.Status == DecodeStatus::Complete) {
+                received.remove(0, r.Consumed);
+                return request;
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<MeasurementRecord> records;
+    for (int second = 1; second <= 3; ++second) {
+        MeasurementRecord r{};
+        r.Time = EncodeRecordTime(1, 5, 2024, 12, 0, second, 0);
+        r.Latitude = 50.0 + second * 1e-4;
+        r.Longitude = 8.0;
+        records.push_back(r);
+    }
+    const auto answer = [&](const Abfrage& request) {
+        Antwort a;
+        a.RequestNumber = request.RequestNumber;
+        for (const AbfrageEintrag& item : request.Items)
+            a.Items.push_back({item.DrumName, item.DrumName == QStringLiteral("H1F")
+                                                  ? records
+                                                  : std::vector<MeasurementRecord>{}});
+        QByteArray bytes;
+        ASSERT_TRUE(EncodeAntwort(a, bytes));
+        link->write(bytes);
+        ASSERT_TRUE(link->waitForBytesWritten(5000));
+    };
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    const auto listed = [this] {
+        std::lock_guard lock(data->RecordStore.Lock);
+        return data->RecordStore.Records.GetCount();
+    };
+
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+    const std::optional<Abfrage> late = nextRequest();
+    ASSERT_TRUE(late);
+    recording.ToggleRecording(); // stopped while the request is out
+    ASSERT_FALSE(recording.recording());
+    answer(*late);
+    ASSERT_TRUE(waitUntil([&] { return client.answersRead() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return queue.settled(); }));
+
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+    const std::optional<Abfrage> again = nextRequest();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->Items.size(), 2u);
+    EXPECT_LT(again->Items[1].Time, records.front().Time) << "the late records are asked for again";
+    answer(*again);
+    ASSERT_TRUE(waitUntil([&] { return client.answersRead() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return queue.settled(); }));
+    recording.ToggleRecording();
+    ASSERT_FALSE(recording.recording());
+
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), content));
+    EXPECT_EQ(content.Records.size(), 3u) << "every partner record shown is in the section's file";
+    EXPECT_EQ(listed(), 3);
+
+    EXPECT_TRUE(client.stopAndWait());
 }
