@@ -65,6 +65,13 @@ std::mutex& receiverMachineLock()
     return lock;
 }
 
+// Held from the recording test of a drum set-up to its append to the section's file.
+std::timed_mutex& drumSetUpLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+
 int16_t low16(int32_t v)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
@@ -182,6 +189,13 @@ bool IsPlausibleMdat(const SentenceBuffer& s)
             return false;
     }
     return true;
+}
+
+void AwaitReceiverDrumSetUp()
+{
+    std::unique_lock setUp(drumSetUpLock(), std::defer_lock);
+    if (!setUp.try_lock_for(RecordQueue::LockWait))
+        WriteExceptLog("AwaitReceiverDrumSetUp: the receiver still sets a drum up\r\n");
 }
 
 void ForgetReceiverMachine(GlobalDataBlock& data)
@@ -370,8 +384,13 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
     mChassisBytes = QByteArray(chassisField);
     const bool drumsKnown = !claimChassisNumber(chassis) || lookUpDrums();
 
-    if (drumsKnown && rt.Recording.load() != 0 && ensureDrum(true))
-        ensureDrum(false);
+    if (drumsKnown) {
+        // The recording switch waits for this before it closes the file: an entry added to the table while
+        // recording is in the file too, or its drum's records of a later run would belong to another entry.
+        std::unique_lock setUp(drumSetUpLock(), std::defer_lock);
+        if (setUp.try_lock_for(RecordQueue::LockWait) && rt.Recording.load() != 0 && ensureDrum(true))
+            ensureDrum(false);
+    }
 
     if (rt.CaptureRequest.load() == 0 && !refreshPending()) {
         const QString text = mIdentity.VehicleType + QStringLiteral(" - ") + mIdentity.ChassisNumber;

@@ -27,6 +27,14 @@ class StatusBlock;
  */
 bool IsPlausibleMdat(const SentenceBuffer& sentence);
 
+/** \brief Returns once the serial receiver is not adding or completing a drum (waits at most the queue's
+ *  lock wait). Any thread; the recording switch calls it after clearing `Recording`.
+ *
+ * A set-up that had begun has then appended its entry to the open section
+ * file; one that begins later finds recording off and changes nothing.
+ */
+void AwaitReceiverDrumSetUp();
+
 /** \brief Empties the chassis number the receiver last heard, so that its next machine sentence looks the
  *  drums up in the machine table again (after a project was loaded or the defaults were set). Any thread. */
 void ForgetReceiverMachine(GlobalDataBlock& data);

@@ -1,6 +1,7 @@
 #include "project/OnlineRecording.h"
 
 #include "acquisition/ClientThread.h"
+#include "acquisition/SerialReceiver.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
@@ -141,9 +142,11 @@ void OnlineRecording::ToggleRecording()
     const bool wasRecording = recording();
     bool wanted = !wasRecording;
     // Cleared first, so the serial receiver stops storing while the files change; a partner's answer being
-    // queued now is waited for, so that the drain below takes its records into the file.
+    // queued now is waited for, so that the drain below takes its records into the file, and so is a drum
+    // the receiver is adding, so that its entry reaches the file.
     mRuntime.Recording.store(0);
     AwaitPartnerHandOvers();
+    AwaitReceiverDrumSetUp();
     if (mData.SiteFolder.isEmpty())
         wanted = false;
     if (wanted && !online())

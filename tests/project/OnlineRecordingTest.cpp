@@ -1,8 +1,12 @@
 #include "project/OnlineRecording.h"
 
+#include "MeterSimulator.h"
+#include "acquisition/AcquisitionHooks.h"
 #include "acquisition/ArchiveCodec.h"
 #include "acquisition/ClientThread.h"
 #include "acquisition/RecordListInsert.h"
+#include "acquisition/ReceiverStatus.h"
+#include "acquisition/SerialReceiver.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/RecordQueue.h"
@@ -544,4 +548,62 @@ TEST_F(OnlineRecordingTest, APartnersAnswerThatArrivesAfterTheStopReachesTheFile
     EXPECT_EQ(listed(), 3);
 
     EXPECT_TRUE(client.stopAndWait());
+}
+
+TEST_F(OnlineRecordingTest, ADrumTheReceiverAddsAsRecordingStopsIsInTheSectionsFile)
+{
+    // The receiver adds the drums of a new machine and appends them to the section's file; recording stops
+    // between the two. Without its entry in the file, the drum's records of a later run would belong to
+    // another drum, or to none, once the section is loaded again.
+    SharedRuntimeState& rt = sharedRuntime();
+    RecordQueue queue;
+    OnlineRecording recording(*data, rt, openProjectFile(), rejectedRecordsFile());
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+    std::atomic<int> appends{0};
+    acquisitionHooks().setAppendMachineEntry([&](const MachineEntry& entry) {
+        if (appends.fetch_add(1) == 0) {
+            // Until the switch has closed the file, or for as long as it waits for this append.
+            QElapsedTimer t;
+            t.start();
+            while (openProjectFile().isOpen() && t.elapsed() < 500)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        AppendMachineEntryToProjectFile(entry);
+    });
+    SerialReceiver receiver(*data, queue, receiverStatus());
+    std::thread meter([&] {
+        const QByteArray body = "MASCH,HD+ 90 VV,456,2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
+        const QByteArray bytes = MeterSimulator::framed(body);
+        int pos = 0;
+        SentenceBuffer b;
+        if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
+            receiver.handleSentence(b);
+    });
+    const auto cleanup = qScopeGuard([&] {
+        if (meter.joinable())
+            meter.join();
+        acquisitionHooks().reset();
+        rt.Recording = 0;
+        rt.Online = 0;
+        openProjectFile().close();
+        rejectedRecordsFile().close();
+    });
+    QElapsedTimer t;
+    t.start();
+    while (appends.load() == 0 && t.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(appends.load(), 1);
+    recording.ToggleRecording();
+    meter.join();
+    ASSERT_FALSE(recording.recording());
+    ASSERT_EQ(data->MachineCount.load(), 4);
+
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), content));
+    QStringList names;
+    for (const MachineEntry& e : content.Machines)
+        names << e.DrumName;
+    EXPECT_TRUE(names.contains(QStringLiteral("456F"))) << names.join(',').toStdString();
 }
