@@ -47,6 +47,8 @@ const LegendPalette& histogramLegend(const GraphicWindowState& ws)
     return globalData().LegendPalettes[static_cast<std::size_t>(WindowTypes::FirstEndValue + kind)];
 }
 
+constexpr int kThumbPosition = 4; //!< the thumb set to a position by other means than dragging
+
 // Scroll bar actions as the codes of a horizontal scroll message; 5 for a thumb drag, 6 and 7 for the ends.
 int scrollCode(int action)
 {
@@ -130,6 +132,9 @@ void CDorvView::wireCharts()
         bar->setPageStep(2);
         connect(bar, &QScrollBar::actionTriggered, this,
                 [this, id](int action) { OnHScroll(scrollCode(action), id); });
+        // "Scroll here" of the bar's own menu sets the value without an action: as a thumb position it
+        // leaves the reference value, and the thumb goes back to it.
+        connect(bar, &QScrollBar::valueChanged, this, [this, id] { OnHScroll(kThumbPosition, id); });
         if (ColorScrollBar* scale = colourScale(w)) {
             scale->OwnerView = this;
             scale->Scale.WindowIndex = w;

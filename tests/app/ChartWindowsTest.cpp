@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
 
@@ -238,6 +239,46 @@ TEST_F(ChartWindowsTest, TheReferenceScrollBarStepsTheBellCurveAndRecountsTheHis
 
     // The left histogram's bar stays where it was.
     EXPECT_EQ(static_cast<QScrollBar*>(view()->control(1140))->value(), 0);
+}
+
+TEST_F(ChartWindowsTest, ScrollHereOfTheReferenceBarsMenuLeavesTheReferenceAndPutsTheThumbBack)
+{
+    frame->openRecordedSection(home);
+    LegendPalette& legend = globalData().LegendPalettes[10];
+    legend.MinValue = 0.0f;
+    legend.MaxValue = 16.0f;
+    windowState(1).HistogramKind = 0;
+    frame->chooseWindowTypes(WindowTypes::Zsw, WindowTypes::Histogram);
+    HistogramBlock& block = view()->Histograms[1];
+    auto* bar = static_cast<QScrollBar*>(view()->control(1143));
+    auto* text = static_cast<QLabel*>(view()->control(1142));
+    ASSERT_TRUE(bar->isVisible());
+    block.ReferenceValue = 7.5;
+    bar->triggerAction(QAbstractSlider::SliderToMinimum); // no step: the thumb goes to the reference
+    ASSERT_EQ(bar->value(), 15);
+
+    // The bar's own menu, opened near its right end: "Scroll here".
+    bool picked = false;
+    QTimer::singleShot(50, [&picked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QScrollBar::tr("Scroll here")) {
+                menu->setActiveAction(a);
+                picked = true;
+            }
+        QTest::keyClick(menu, picked ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    const QPoint at(bar->width() - bar->height() - 4, bar->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    ASSERT_TRUE(picked) << "the scroll bar's menu with its \"Scroll here\"";
+
+    EXPECT_DOUBLE_EQ(block.ReferenceValue, 7.5);
+    EXPECT_EQ(text->text(), QStringLiteral("7.5"));
+    EXPECT_EQ(bar->value(), 15) << "the thumb shows the reference value again";
+    EXPECT_EQ(bar->sliderPosition(), 15);
 }
 
 TEST_F(ChartWindowsTest, TheZoomBoxSwitchesTheHistogramToAllRecords)
