@@ -29,9 +29,10 @@ bool key(ScanText& scan, const char* name)
     return scan.literal(name);
 }
 
+//! The line's 15 digits round the largest doubles past the range: those read back as written.
 bool finiteNumber(ScanText& scan, const char* name, double& out)
 {
-    return key(scan, name) && scan.scanDouble(out) && std::isfinite(out);
+    return key(scan, name) && scan.scanWrittenDouble(out) && std::isfinite(out);
 }
 
 bool unsignedNumber(ScanText& scan, const char* name, uint32_t& out)
@@ -77,7 +78,7 @@ bool ParseLine(QStringView text, MeasuringPoint& point)
     uint32_t zsw = 0, rmv = 0, direction = 0, speed = 0, amplitude = 0, frequency = 0;
     std::array<double, 10> references{};
     // The first key is matched where the text starts, as the reader's pattern begins with it.
-    if (!(scan.literal("Lat:") && scan.scanDouble(lat) && std::isfinite(lat)))
+    if (!(scan.literal("Lat:") && scan.scanWrittenDouble(lat) && std::isfinite(lat)))
         return false;
     if (!finiteNumber(scan, "Lon:", lon) || !finiteNumber(scan, "Alt:", alt) ||
         !unsignedNumber(scan, "Schicht:", layer))

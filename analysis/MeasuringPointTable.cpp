@@ -61,7 +61,8 @@ bool takeField(int field, const QString& text, MeasuringPoint& p)
     double d = 0.0;
     int32_t i = 0;
     uint32_t u = 0;
-    const auto real = [&] { return scan.scanDouble(d) && std::isfinite(d); };
+    // The table's own numbers come back, the largest doubles too, which its 15 digits round past the range.
+    const auto real = [&] { return scan.scanWrittenDouble(d) && std::isfinite(d); };
     switch (field) {
     case 2:
         return real() && (p.Longitude = d, true);

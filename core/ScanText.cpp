@@ -65,6 +65,16 @@ bool ScanText::scanInt(int32_t& out)
 
 bool ScanText::scanDouble(double& out)
 {
+    return scanDouble(out, false);
+}
+
+bool ScanText::scanWrittenDouble(double& out)
+{
+    return scanDouble(out, true);
+}
+
+bool ScanText::scanDouble(double& out, bool keepLargest)
+{
     skipSpace();
     const char* begin = mText.constData() + mPos;
     const char* end = mText.constData() + mText.size();
@@ -101,6 +111,13 @@ bool ScanText::scanDouble(double& out)
             power += below ? -e : e;
         }
         v = power < 0 ? 0.0 : std::numeric_limits<double>::infinity();
+        // What we wrote of the largest double reads back as it: our 15 digits round it up past the range.
+        long double wide = 0;
+        if (keepLargest && power >= 0) {
+            const auto longRes = std::from_chars(p, res.ptr, wide);
+            if (longRes.ec == std::errc() && longRes.ptr == res.ptr && wide <= 1.79769313486232e308L)
+                v = std::numeric_limits<double>::max();
+        }
     }
     out = negative ? -v : v;
     mPos += res.ptr - begin;

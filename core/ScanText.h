@@ -26,6 +26,10 @@ public:
     bool scanInt(int32_t& out);
     /** \brief "%lf": optional sign, decimal or exponent form, "inf" and "nan"; too large gives infinity. */
     bool scanDouble(double& out);
+    /** \brief "%lf" as above, except that a number up to 1.79769313486232E+308 (the largest double in the 15
+     * digits of `FormatDouble`, rounded up past the range) reads as the largest double: what we wrote reads
+     * back. */
+    bool scanWrittenDouble(double& out);
     /** \brief "%0Nx": at most `maxDigits` hexadecimal digits (after white space); false without one. */
     bool scanHex(uint32_t& out, int maxDigits);
     /** \brief A white-space character of a scanf pattern: steps over any run of white space, also none. */
@@ -38,6 +42,7 @@ public:
 private:
     void skipSpace();
     bool scanMagnitude(bool& negative, uint64_t& magnitude);
+    bool scanDouble(double& out, bool keepLargest);
 
     QByteArray mText;
     qsizetype mPos = 0;

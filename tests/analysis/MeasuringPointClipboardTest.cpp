@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace MeasuringPointClipboard;
 
 namespace {
@@ -72,6 +74,26 @@ TEST(MeasuringPointClipboardTest, APastedLineReproducesTheCarriedValuesAndKeepsT
                   source.RollerValues[static_cast<std::size_t>(k)])
             << "roller value " << k;
     EXPECT_EQ(target.RollerValues[3], -12) << "the low 16 bits restore a negative speed";
+}
+
+TEST(MeasuringPointClipboardTest, TheLargestDoublesArePastedBackAsCopied)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (const double value : {largest, -largest, 1.7976931348623155e308}) {
+        SCOPED_TRACE(value);
+        MeasuringPoint source = samplePoint();
+        source.Latitude = source.Longitude = source.Altitude = source.Time = value;
+        source.ReferenceValues.fill(value);
+        MeasuringPoint target;
+        ASSERT_TRUE(ParseLine(FormatLine(source), target));
+        const double back = value < 0 ? -largest : largest;
+        EXPECT_EQ(target.Latitude, back);
+        EXPECT_EQ(target.Longitude, back);
+        EXPECT_EQ(target.Altitude, back);
+        EXPECT_EQ(target.Time, back);
+        EXPECT_EQ(target.ReferenceValues[0], back);
+        EXPECT_EQ(target.ReferenceValues[9], back);
+    }
 }
 
 TEST(MeasuringPointClipboardTest, WhiteSpaceBetweenItemsIsAnyRunAlsoNone)

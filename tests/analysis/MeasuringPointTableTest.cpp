@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace MeasuringPointTable;
 
 namespace {
@@ -108,6 +110,46 @@ TEST(MeasuringPointTableTest, AnExportedTableImportsBackWithTheIdentityAssignmen
                 points[i].RollerValues[static_cast<std::size_t>(k)];
         expected.RollerValues[12] = 2;
         EXPECT_EQ(back[i], expected);
+    }
+}
+
+TEST(MeasuringPointTableTest, NumbersAtTheLimitsOfADoubleImportBackAsExported)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char* legend;
+        double value;
+        double back; //!< the nearest the 15 digits carry
+    };
+    const Case cases[] = {
+        {"the largest double", largest, largest},
+        {"the most negative double", -largest, -largest},
+        {"just below the largest, rounded up by the 15 digits", 1.7976931348623155e308, largest},
+        {"the smallest subnormal", std::numeric_limits<double>::denorm_min(),
+         std::numeric_limits<double>::denorm_min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MeasuringPoint p = point(QStringLiteral("MP1"), 1);
+        p.Longitude = p.Altitude = p.Time = p.ReferenceValues[9] = c.value;
+        const QList<MeasuringPoint> back =
+            ImportPoints(Table({p}, germanTexts()), identityAfterHeader(1, 1), 100);
+        ASSERT_EQ(back.size(), 1) << "the point is not lost";
+        EXPECT_EQ(back[0].Longitude, c.back);
+        EXPECT_EQ(back[0].Altitude, c.back);
+        EXPECT_EQ(back[0].Time, c.back);
+        EXPECT_EQ(back[0].ReferenceValues[9], c.back);
+    }
+    // Beyond what the 15 digits of the largest double show, a number stays too large.
+    ImportChoice longitudeOnly;
+    longitudeOnly.Columns.fill(-1);
+    longitudeOnly.Columns[0] = 0;
+    longitudeOnly.Columns[1] = 1;
+    for (const char* tooLarge : {"1.79769313486233E+308", "1E+309", "1E+99999", "2E+4933"}) {
+        SCOPED_TRACE(tooLarge);
+        EXPECT_TRUE(
+            ImportPoints(QStringLiteral("P\t") + QLatin1String(tooLarge), longitudeOnly, 100).isEmpty());
     }
 }
 
