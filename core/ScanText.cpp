@@ -115,7 +115,7 @@ bool ScanText::scanDouble(double& out, bool keepLargest)
         long double wide = 0;
         if (keepLargest && power >= 0) {
             const auto longRes = std::from_chars(p, res.ptr, wide);
-            if (longRes.ec == std::errc() && longRes.ptr == res.ptr && wide <= 1.79769313486232e308L)
+            if (longRes.ec == std::errc() && longRes.ptr == res.ptr && wide <= LargestWrittenDouble)
                 v = std::numeric_limits<double>::max();
         }
     }

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+/** \brief The largest double as the 15 digits of `FormatDouble` write it ("1.79769313486232E+308"): rounded
+ * up just past the double range. A text from the largest double up to this reads back as the largest double.
+ */
+inline constexpr long double LargestWrittenDouble = 1.79769313486232e308L;
+
 /** \brief Reads a text the way the C library's scanf reads it, in the C locale.
  *
  * Each `scan...` skips white space, converts one number and moves on; a

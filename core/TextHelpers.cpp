@@ -1,6 +1,7 @@
 #include "core/TextHelpers.h"
 
 #include "core/GlobalDataBlock.h"
+#include "core/ScanText.h"
 
 #include <QFile>
 
@@ -87,7 +88,7 @@ template <typename T> std::optional<T> parseDialogValue(const QString& text)
         long double wide = 0;
         if (res.ec == std::errc::result_out_of_range && std::from_chars(first, last, wide).ptr == last &&
             std::fabs(wide) >= std::numeric_limits<double>::max() &&
-            std::fabs(wide) <= 1.79769313486232e308L) {
+            std::fabs(wide) <= LargestWrittenDouble) {
             v = wide < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
             res.ec = std::errc();
         }
