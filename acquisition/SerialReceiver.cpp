@@ -65,13 +65,6 @@ std::mutex& receiverMachineLock()
     return lock;
 }
 
-// Held from the recording test of a drum set-up to its append to the section's file.
-std::timed_mutex& drumSetUpLock()
-{
-    static std::timed_mutex lock;
-    return lock;
-}
-
 int16_t low16(int32_t v)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
@@ -193,9 +186,15 @@ bool IsPlausibleMdat(const SentenceBuffer& s)
 
 void AwaitReceiverDrumSetUp()
 {
-    std::unique_lock setUp(drumSetUpLock(), std::defer_lock);
+    std::unique_lock setUp(DrumSetUpLock(), std::defer_lock);
     if (!setUp.try_lock_for(RecordQueue::LockWait))
         WriteExceptLog("AwaitReceiverDrumSetUp: the receiver still sets a drum up\r\n");
+}
+
+std::timed_mutex& DrumSetUpLock()
+{
+    static std::timed_mutex lock;
+    return lock;
 }
 
 void ForgetReceiverMachine(GlobalDataBlock& data)
@@ -387,7 +386,7 @@ void SerialReceiver::handleMachineSentence(const SentenceBuffer& s)
     if (drumsKnown) {
         // The recording switch waits for this before it closes the file: an entry added to the table while
         // recording is in the file too, or its drum's records of a later run would belong to another entry.
-        std::unique_lock setUp(drumSetUpLock(), std::defer_lock);
+        std::unique_lock setUp(DrumSetUpLock(), std::defer_lock);
         if (setUp.try_lock_for(RecordQueue::LockWait) && rt.Recording.load() != 0 && ensureDrum(true))
             ensureDrum(false);
     }

@@ -35,6 +35,16 @@ bool IsPlausibleMdat(const SentenceBuffer& sentence);
  */
 void AwaitReceiverDrumSetUp();
 
+/** \brief The lock held from the recording test of an entry added to the machine table to its append to the
+ *  open section's file. Any thread.
+ *
+ * Whoever adds entries while recording (the serial receiver, the site
+ * list's synchronisation) takes it before the record-list lock and keeps it
+ * until the entry is in the file, so that the file takes the entries in the
+ * table's order and the recording switch closes the file only after them.
+ */
+std::timed_mutex& DrumSetUpLock();
+
 /** \brief Empties the chassis number the receiver last heard, so that its next machine sentence looks the
  *  drums up in the machine table again (after a project was loaded or the defaults were set). Any thread. */
 void ForgetReceiverMachine(GlobalDataBlock& data);

@@ -400,6 +400,16 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
     for (int o = 0; o < kSlots; ++o)
         target[static_cast<std::size_t>(o)] = o;
     bool renumbered = false;
+    // Entries added while recording go to the open section's file as the serial receiver's do, under the
+    // same lock and in the table's order: without them there, their drums' records would belong to another
+    // entry, or to none, once the section is loaded again.
+    std::unique_lock setUp(DrumSetUpLock(), std::defer_lock);
+    if (!setUp.try_lock_for(RecordQueue::LockWait)) {
+        WriteExceptLog("SynchroniseMachineTable-DrumSetUpTimeout\r\n");
+        change.LockTimedOut = true;
+        return change;
+    }
+    std::vector<MachineEntry> toFile;
     {
         std::lock_guard guard(data.RecordStore.Lock);
         // The site network's client threads read the drum names with the newest records under the queue's
@@ -415,7 +425,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
         // While records are recorded, queued or on their way from the queue into the list, the serial
         // receiver and those records hold machine indices: entries are then only appended, never removed or
         // merged.
-        const bool mayRenumber = sharedRuntime().Recording.load() == 0 && InsertListe().settled();
+        const bool recording = sharedRuntime().Recording.load() != 0;
+        const bool mayRenumber = !recording && InsertListe().settled();
         auto& records = data.RecordStore.Records;
         const int count = data.MachineCount.load();
         std::vector<MachineEntry> entries(data.Machines.begin(), data.Machines.begin() + count);
@@ -475,6 +486,8 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             e.Reserved2 = 0;
             e.DrumName = name;
             entries.push_back(e);
+            if (recording)
+                toFile.push_back(e);
             ++change.Added;
         }
         for (int i = 1; mayRenumber && i < static_cast<int>(entries.size()); ++i)
@@ -531,6 +544,10 @@ MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringL
             }
         }
     }
+    for (const MachineEntry& e : toFile)
+        if (!AppendMachineEntryToProjectFile(e))
+            WriteExceptLog("SynchroniseMachineTable: machine entry not appended to the section's file\r\n");
+    setUp.unlock();
     if (renumbered)
         ForgetReceiverMachine(data); // the receiver looks its drums up again by name
     return change;

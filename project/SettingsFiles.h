@@ -152,7 +152,7 @@ struct MachineTableChange
     int Added = 0;   //!< listed names the table lacked
     int Merged = 0;  //!< entries that repeated an earlier name
     int Refused = 0; //!< listed names not added: the table was full or the name over 255 characters
-    bool LockTimedOut = false; //!< the queue's lock was not had in time: nothing was changed
+    bool LockTimedOut = false; //!< a lock was not had in time: nothing was changed
 };
 
 /** \brief Brings the machine table in line with the site's list of drum names.
@@ -165,10 +165,12 @@ struct MachineTableChange
  * indices, the machines' position lists and newest records follow, and the
  * serial receiver looks its drums up again. While recording, or while
  * records wait in the queue or are being stored from it, entries are only
- * appended: the receiver's and those records' indices stay valid. A name
- * over 255 characters is refused. Takes the record-list lock, then inside
- * it the queue's lock, before anything changes; when the queue's lock is
- * not had in time, nothing changes and `LockTimedOut` says so. GUI thread.
+ * appended: the receiver's and those records' indices stay valid, and each
+ * entry added goes to the open section's file as well. A name over 255
+ * characters is refused. Takes the drum set-up lock (`DrumSetUpLock`),
+ * inside it the record-list lock and inside that the queue's lock, before
+ * anything changes; when the first or the last is not had in time, nothing
+ * changes and `LockTimedOut` says so. GUI thread.
  */
 MachineTableChange SynchroniseMachineTable(GlobalDataBlock& data, const QStringList& names);
 

@@ -7,8 +7,10 @@
 #include "acquisition/RecordListInsert.h"
 #include "acquisition/ReceiverStatus.h"
 #include "acquisition/SerialReceiver.h"
+#include "acquisition/SiteNetworkSettings.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "core/RecordQueue.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
@@ -17,6 +19,7 @@
 #include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
+#include "project/SettingsFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
@@ -606,4 +609,124 @@ TEST_F(OnlineRecordingTest, ADrumTheReceiverAddsAsRecordingStopsIsInTheSectionsF
     for (const MachineEntry& e : content.Machines)
         names << e.DrumName;
     EXPECT_TRUE(names.contains(QStringLiteral("456F"))) << names.join(',').toStdString();
+}
+
+namespace {
+
+/** Names of the section file's machine entries, entry 1 onward, as a reader numbers them. */
+QStringList fileMachineNames(const QString& path)
+{
+    ProjectFileCodec::Content content;
+    EXPECT_TRUE(ReadProjectFile(path, content));
+    QStringList names;
+    for (const MachineEntry& e : content.Machines)
+        names << e.DrumName;
+    return names;
+}
+
+QStringList tableMachineNames(const GlobalDataBlock& data)
+{
+    QStringList names;
+    for (int i = 1; i < data.MachineCount.load(); ++i)
+        names << data.Machines[static_cast<std::size_t>(i)].DrumName;
+    return names;
+}
+
+} // namespace
+
+// The user lists a partner's drums in "DORV-Net.txt" while recording; the partner's records of them reach the
+// section's file. Once the section is loaded again they must belong to those drums, so their entries are in
+// the file too, under the indices the records carry.
+TEST_F(OnlineRecordingTest, DrumsTheSiteListAddsWhileRecordingAreInTheSectionsFile)
+{
+    SharedRuntimeState& rt = sharedRuntime();
+    OnlineRecording recording(*data, rt, openProjectFile(), rejectedRecordsFile());
+    const auto cleanup = qScopeGuard([&] {
+        rt.Recording = 0;
+        rt.Online = 0;
+        openProjectFile().close();
+        rejectedRecordsFile().close();
+    });
+    ASSERT_TRUE(QDir().mkpath(data->SiteFolder + QStringLiteral("/Settings")));
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+
+    const QStringList listed{QStringLiteral("H1F"), QStringLiteral("P7F"), QStringLiteral("P7R")};
+    ASSERT_TRUE(SettingsFiles::WriteSettingsText(
+        SettingsFiles::SettingsFilePath(data->SiteFolder, SettingsFiles::SiteNetworkFile),
+        DorvNetSettingsText(listed, {QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")})));
+    GraphicWindowState left;
+    GraphicWindowState right;
+    ViewSettingValues view;
+    LoadSettings(*data, left, right, view);
+    ASSERT_EQ(tableMachineNames(*data), listed);
+
+    MeasurementRecord partner{};
+    partner.Time = EncodeRecordTime(1, 3, 2024, 10, 0, 1, 0);
+    partner.Latitude = 50.0;
+    partner.Longitude = 11.0;
+    partner.Maschine = 3; // P7R
+    recording.SaveZeile(partner);
+    recording.ToggleRecording();
+    ASSERT_FALSE(recording.recording());
+
+    const QStringList inFile = fileMachineNames(ProjectFilePath(*data));
+    EXPECT_EQ(inFile, listed);
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), content));
+    ASSERT_EQ(content.Records.size(), 1u);
+    const int index = content.Records[0].Maschine;
+    ASSERT_TRUE(index >= 1 && index <= static_cast<int>(content.Machines.size()));
+    EXPECT_EQ(content.Machines[static_cast<std::size_t>(index - 1)].DrumName, QStringLiteral("P7R"));
+}
+
+// The serial receiver adds the drums of the machines it hears while the user's list adds others: the file
+// takes every entry in the table's order, so each index means the same drum in the file as in the table.
+TEST_F(OnlineRecordingTest, EntriesTheReceiverAndTheSiteListAddWhileRecordingReachTheFileInTheTablesOrder)
+{
+    constexpr int kEach = 40;
+    SharedRuntimeState& rt = sharedRuntime();
+    OnlineRecording recording(*data, rt, openProjectFile(), rejectedRecordsFile());
+    acquisitionHooks().setAppendMachineEntry(
+        [](const MachineEntry& e) { AppendMachineEntryToProjectFile(e); });
+    const auto cleanup = qScopeGuard([&] {
+        acquisitionHooks().reset();
+        rt.Recording = 0;
+        rt.Online = 0;
+        openProjectFile().close();
+        rejectedRecordsFile().close();
+    });
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+
+    RecordQueue queue;
+    SerialReceiver receiver(*data, queue, receiverStatus());
+    std::atomic<bool> go{false};
+    std::thread meter([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < kEach; ++i) {
+            const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
+                                    ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
+            const QByteArray bytes = MeterSimulator::framed(body);
+            int pos = 0;
+            SentenceBuffer b;
+            if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                       static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
+                receiver.handleSentence(b);
+        }
+    });
+    QStringList listed{QStringLiteral("H1F")};
+    go.store(true);
+    for (int i = 0; i < kEach; ++i) {
+        listed << QStringLiteral("N%1").arg(i);
+        SettingsFiles::SynchroniseMachineTable(*data, listed);
+    }
+    meter.join();
+    recording.ToggleRecording();
+    ASSERT_FALSE(recording.recording());
+
+    const QStringList table = tableMachineNames(*data);
+    ASSERT_EQ(table.size(), 1 + 3 * kEach);
+    EXPECT_EQ(fileMachineNames(ProjectFilePath(*data)), table);
 }
