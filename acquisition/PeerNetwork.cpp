@@ -1,6 +1,7 @@
 #include "acquisition/PeerNetwork.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -30,10 +31,14 @@ std::optional<QString> NormalisePartnerAddress(const QString& entry)
 QStringList PartnerAddressesFrom(const QStringList& ipList)
 {
     QStringList partners;
-    for (const QString& entry : ipList)
-        if (const std::optional<QString> address = NormalisePartnerAddress(entry))
-            if (!partners.contains(*address))
-                partners.append(*address);
+    QSet<QString> seen; // a long list must not cost a scan of the partners per entry
+    for (const QString& entry : ipList) {
+        const std::optional<QString> address = NormalisePartnerAddress(entry);
+        if (!address || seen.contains(*address))
+            continue;
+        seen.insert(*address);
+        partners.append(*address);
+    }
     return partners;
 }
 

@@ -4,6 +4,9 @@
 #include "platform/TextFiles.h"
 #include "texts/SectionedText.h"
 
+#include <QSet>
+
+#include <utility>
 #include <vector>
 
 namespace {
@@ -11,11 +14,14 @@ namespace {
 QStringList sectionLines(QStringView text, QStringView name)
 {
     QStringList out;
+    QSet<QString> seen; // a hostile file of many lines must not cost a scan of the list per line
     const QString body = GetSection(text, name);
     for (QStringView line : QStringView(body).split(QLatin1Char('\n'))) {
-        const QString entry = line.trimmed().toString();
-        if (!entry.isEmpty() && !out.contains(entry))
-            out.append(entry);
+        QString entry = line.trimmed().toString();
+        if (entry.isEmpty() || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        out.append(std::move(entry));
     }
     return out;
 }

@@ -45,6 +45,27 @@ TEST(PeerNetworkTest, PartnerAddressesAreFourDottedNumbersUpTo255)
               (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
 }
 
+// A long list with every address many times over, in several spellings: each partner once, in the order of
+// its first entry.
+TEST(PeerNetworkTest, ALongListWithManyRepeatsGivesEachPartnerOnceInFirstOrder)
+{
+    constexpr int kDistinct = 20000;
+    const auto address = [](int i) {
+        return QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256);
+    };
+    QStringList list;
+    QStringList expected;
+    for (int i = 0; i < kDistinct; ++i) {
+        list << address(i) << QStringLiteral("not an address");
+        expected << address(i);
+    }
+    for (int i = kDistinct - 1; i >= 0; --i)
+        list << QStringLiteral(" 0") + address(i) + QLatin1Char('\t') << address(i);
+    for (int i = 0; i < kDistinct; ++i)
+        list << address(i % 7);
+    EXPECT_EQ(PartnerAddressesFrom(list), expected);
+}
+
 TEST(PeerNetworkTest, PartnerRecordsNeedAValidTimeAndAPositionInRange)
 {
     MeasurementRecord good{};

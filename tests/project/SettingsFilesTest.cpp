@@ -417,6 +417,43 @@ TEST(SettingsFilesTest, SiteNetworkReadsBothFormsAlike)
                        "[Liste der im Projekt beteiligten Rechner-IP]\r\n\t10.0.0.5\r\n\t10.0.0.7\r\n"));
 }
 
+// A hostile "DORV-Net.txt" near the size limit: thousands of entries, each repeated in both line forms and
+// with blanks. Each list holds every entry once, trimmed, in the order of its first line.
+TEST_F(SettingsSiteTest, ASiteFileOfManyRepeatedLinesGivesEachEntryOnceInFirstOrder)
+{
+    constexpr int kDistinct = 5000;
+    QStringList machines;
+    QStringList addresses;
+    for (int i = 0; i < kDistinct; ++i) {
+        machines << QStringLiteral("M%1F").arg(i, 4, 10, QLatin1Char('0'));
+        addresses << QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+    }
+    const auto body = [](const QStringList& entries) {
+        QString text;
+        for (const QString& e : entries)
+            text += e + QStringLiteral("\r\n");
+        for (auto e = entries.crbegin(); e != entries.crend(); ++e)
+            text += QStringLiteral(" \t") + *e + QStringLiteral("  \n\r\n");
+        for (qsizetype k = 0; k < entries.size(); ++k)
+            text += QLatin1Char('\t') + entries[k % 3] + QStringLiteral("\r\n");
+        return text;
+    };
+    const QString text = QStringLiteral("[Liste der im Projekt beteiligten Maschinen]\r\n") + body(machines) +
+                         QStringLiteral("[Liste der im Projekt beteiligten Rechner-IP]\r\n") +
+                         body(addresses);
+    ASSERT_LE(2 + 2 * text.size(), MaxFileBytes);
+    ASSERT_TRUE(WriteSettingsText(path(SiteNetworkFile), text));
+
+    const std::optional<DorvNetLists> read = ReadDorvNetFile(path(SiteNetworkFile));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Machines, machines);
+    EXPECT_EQ(read->Addresses, addresses);
+
+    LoadSettings(*data, left, right, view);
+    EXPECT_EQ(data->PartnerAddresses, addresses);
+    EXPECT_EQ(machineNames(), machines.mid(0, 254)) << "the table holds 255 entries";
+}
+
 TEST_F(SettingsSiteTest, UnlistedMachinesWithoutRecordsGoAndLaterRecordsMoveDown)
 {
     setMachines({QStringLiteral("AF"), QStringLiteral("BF"), QStringLiteral("CF"), QStringLiteral("DF")});
