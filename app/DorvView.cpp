@@ -2,6 +2,7 @@
 
 #include "acquisition/CommunicationThread.h"
 #include "acquisition/SerialReceiver.h"
+#include "acquisition/SiteNetworkSettings.h"
 #include "app/CommandIcons.h"
 #include "app/CommandIds.h"
 #include "app/CommandTexts.h"
@@ -31,10 +32,12 @@
 #include "planning/BackgroundMaps.h"
 #include "planning/GeoLibrary.h"
 #include "planning/GeolineSet.h"
+#include "project/ProjectFile.h"
 #include "texts/TextTable.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
@@ -756,12 +759,19 @@ void CDorvView::OnAnalyseFilter()
 
 void CDorvView::OnKommunikationDorv()
 {
+    GlobalDataBlock& g = globalData();
+    const QStringList drumsBefore = SiteMachineNames(g);
     if (!Hooks.RunDorvNetzDialog || !Hooks.RunDorvNetzDialog())
         return;
     for (const auto* step :
          {&Hooks.CloseDiagnosticLogs, &Hooks.SaveSettings, &Hooks.LoadSettings, &Hooks.OpenDiagnosticLogs})
         if (*step)
             (*step)();
+    // Recording appends to the section's file as it stands: a machine table the list changed is written
+    // there first, or later records would carry indices that name other drums, or none, in the file.
+    if (sharedRuntime().Recording.load() == 0 && SiteMachineNames(g) != drumsBefore &&
+        QFileInfo(ProjectFilePath(g)).isFile())
+        SaveProject(g);
     sharedRuntime().RenderPause = 0;
 }
 

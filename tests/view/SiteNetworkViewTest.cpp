@@ -10,15 +10,20 @@
 #include "app/dialogs/DorvNetzDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectFileCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <optional>
 
 using namespace Cmd;
 using namespace viewtest;
@@ -44,7 +49,11 @@ protected:
     }
 
     //! The site-network dialog from its menu command, answered with `addresses`.
-    void enterPartners(const QString& addresses)
+    void enterPartners(const QString& addresses) { enterLists(std::nullopt, addresses); }
+
+    //! The site-network dialog from its menu command, answered with `machines` (unless none are given) and
+    //! `addresses`.
+    void enterLists(const std::optional<QString>& machines, const QString& addresses)
     {
         bool seen = false;
         QString other;
@@ -63,6 +72,8 @@ protected:
             }
             poll.stop();
             seen = true;
+            if (machines)
+                dlg->machineEdit()->setPlainText(*machines);
             dlg->addressEdit()->setPlainText(addresses);
             dlg->accept();
         });
@@ -137,4 +148,50 @@ TEST_F(SiteNetworkViewTest, APeerThatConnectsWhileTheBarsAreShownIsNamedInTheSta
         GTEST_SKIP() << "port 60000 is taken on this machine: " << boxText.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\" Accepted (PartnerIndex 0)"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::number(peer.localPort()))) << shown.toStdString();
+}
+
+// The user lists a partner's drum and drops an idle one while not recording, then records. Recording appends
+// to the section's file as it stands, so the file must number the drums as the table does by then: a record
+// of the new drum then belongs to it once the section is loaded again.
+TEST_F(SiteNetworkViewTest, DrumsTheListChangesWhileNotRecordingAreNumberedInTheSectionsFileAsInTheTable)
+{
+    GlobalDataBlock& g = globalData();
+    openSection(g, site);
+    const auto cleanup = qScopeGuard([&g] {
+        if (sharedRuntime().Recording.load() != 0)
+            ADD_FAILURE() << "still recording";
+        g.MachineCount = 1;
+        g.SectionName.clear();
+    });
+    g.MachineCount = 3;
+    g.Machines[1].DrumName = QStringLiteral("AF");
+    g.Machines[2].DrumName = QStringLiteral("BF");
+    ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
+
+    enterLists(QStringLiteral("BF\r\nP7F\r\n"), QString());
+    ASSERT_EQ(g.MachineCount.load(), 3);
+    ASSERT_EQ(g.Machines[1].DrumName, QStringLiteral("BF"));
+    ASSERT_EQ(g.Machines[2].DrumName, QStringLiteral("P7F"));
+
+    program.view()->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 1);
+    MeasurementRecord partner{};
+    partner.Time = EncodeRecordTime(1, 3, 2024, 10, 0, 1, 0);
+    partner.Latitude = 50.0;
+    partner.Longitude = 11.0;
+    partner.Maschine = 2; // P7F, as the render thread appends a partner's record
+    EXPECT_TRUE(AppendMeasurementToProjectFile(partner));
+    program.view()->OnCommand(ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 0);
+
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(g), content));
+    QStringList names;
+    for (const MachineEntry& e : content.Machines)
+        names << e.DrumName;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("BF"), QStringLiteral("P7F")}));
+    ASSERT_EQ(content.Records.size(), 1u);
+    const int index = content.Records[0].Maschine;
+    ASSERT_TRUE(index >= 1 && index <= names.size()) << index;
+    EXPECT_EQ(names[index - 1], QStringLiteral("P7F"));
 }
