@@ -73,7 +73,12 @@ CalibrationSession::CalibrationSession(GlobalDataBlock& data, bool expertMode,
 {
     for (int i = 1; i < data.LayerCount; ++i) {
         const QString& title = data.Layers[static_cast<std::size_t>(i)].CalibrationTitle;
-        mRecords.push_back(WorkingRecord{ReadLayerCalibration(data.SiteFolder, title, defaults)});
+        std::optional<CalibrationRecord> file;
+        if (!data.SiteFolder.isEmpty() && IsUsableCalibrationTitle(title))
+            file = ReadCalibrationFile(CalibrationFilePath(data.SiteFolder, title));
+        mRecords.push_back(WorkingRecord{file ? *file : DefaultCalibrationRecord(defaults)});
+        mOpened.push_back(file ? std::optional<OpenedFile>(OpenedFile{title, EncodeCalibrationRecord(*file)})
+                               : std::nullopt);
         mNames.push_back(SanitizeFileName(title));
     }
     for (int k = 0; k < 10; ++k)
@@ -413,7 +418,12 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
             continue;
         CalibrationRecord& copy = copies[static_cast<std::size_t>(i - 1)].Record;
         const QString path = pathOf(n);
-        if (const auto onDisk = ReadCalibrationFile(path)) {
+        const std::optional<OpenedFile>& opened = mOpened[static_cast<std::size_t>(i - 1)];
+        const auto onDisk = ReadCalibrationFile(path);
+        // Unchanged since the dialog opened, the file holds nothing newer than the copy, whatever its dates.
+        const bool unchanged =
+            onDisk && opened && opened->Name == n && EncodeCalibrationRecord(*onDisk) == opened->Bytes;
+        if (onDisk && !unchanged) {
             for (int k = 0; k < 10; ++k)
                 if (onDisk->ChangeDate[k] > copy.ChangeDate[k]) {
                     copy = *onDisk;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct GlobalDataBlock;
@@ -177,7 +178,9 @@ public:
      * The overwrite question comes first, so a No leaves every file and
      * layer as it was. Each named layer's file is then written whole; when
      * the file on disk carries a later date for any line, its record
-     * replaces the working one (another PC wrote it in the meantime). A
+     * replaces the working one (another PC wrote it in the meantime),
+     * unless it is still the file the dialog opened with: a date that lies
+     * ahead of the clock there would otherwise undo every edit of it. A
      * file that cannot be written is reported and keeps its old content;
      * its layer still takes the working line, but not the new title. When
      * the chosen layer's file was written under a name other than its
@@ -201,6 +204,13 @@ private:
         CalibrationRecord Record;
     };
     std::vector<WorkingRecord> mRecords;
+    //! Each layer's file as the dialog read it when it opened: its name and bytes (none when not read).
+    struct OpenedFile
+    {
+        QString Name;
+        QByteArray Bytes;
+    };
+    std::vector<std::optional<OpenedFile>> mOpened;
     std::vector<QString> mNames;
     std::vector<int> mMethods;
     int mLayerChoice = 0;

@@ -356,6 +356,39 @@ TEST_F(CalibrationSessionTest, AFileWrittenElsewhereWithALaterDateSurvivesAndGoe
     EXPECT_EQ(data->Layers[1].CalibrationTitle, QStringLiteral("Sand")) << "No to the assign question";
 }
 
+// A file dated ahead of this PC's clock (another PC's clock runs fast, or the date is damaged) that nobody
+// wrote since the dialog opened holds nothing newer than what was typed: OK writes the typed line.
+TEST_F(CalibrationSessionTest, AnEditOfAFileDatedAheadOfTheClockIsWrittenWhenNobodyChangedTheFile)
+{
+    const struct
+    {
+        const char* legend;
+        double date;
+    } cases[] = {
+        {"an hour ahead", kNow + 1.0 / 24.0},
+        {"a year ahead", kNow + 365.0},
+        {"far beyond every date", 1e300},
+        {"infinity", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        CalibrationRecord ahead = DefaultCalibrationRecord({});
+        ahead.Slope[0] = 9.0;
+        ahead.ChangeDate[0] = c.date;
+        data->Layers[1].CalibrationTitle = QStringLiteral("L1_Sand");
+        ASSERT_TRUE(WriteCalibrationFile(path(QStringLiteral("L1_Sand")), ahead));
+        auto s = open();
+        ASSERT_EQ(s->record().Slope[0], 9.0);
+        s->typeLine(3.0, 1.0); // dated kNow, before the file's date
+        ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+        const auto file = ReadCalibrationFile(path(QStringLiteral("L1_Sand")));
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(file->Slope[0], 3.0);
+        EXPECT_EQ(file->ChangeDate[0], kNow);
+        EXPECT_EQ(data->Layers[1].Slope[0], 3.0);
+    }
+}
+
 TEST_F(CalibrationSessionTest, AFileThatCannotBeWrittenIsReportedAndTheOthersFollow)
 {
     auto s = open();
