@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -363,8 +364,10 @@ void CKalibrierungDlg::build()
     connect(mFrequencyTolerance, &QLineEdit::textEdited, this,
             [this] { onChangeCondition(mFrequencyTolerance, &CalibrationSession::setFrequencyTolerance); });
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mRefreshing)
-            mSession->setComment(mComment->toPlainText());
+        if (mRefreshing)
+            return;
+        limitComment();
+        mSession->setComment(mComment->toPlainText());
     });
     connect(mSlope, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
     connect(mOffset, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
@@ -565,6 +568,28 @@ void CKalibrierungDlg::onChangeCondition(QLineEdit* edit, void (CalibrationSessi
         return;
     (mSession.get()->*store)(*v);
     refresh();
+}
+
+void CKalibrierungDlg::limitComment()
+{
+    // The record keeps 3998 characters: what is typed or pasted beyond them is refused where it went in,
+    // so the comment shown is the one stored.
+    const qsizetype excess = mComment->toPlainText().size() - CalibrationRecord::MaxCommentLength;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = mComment->textCursor();
+    const int end = cursor.position();
+    mRefreshing = true;
+    if (end >= excess) {
+        cursor.setPosition(end - static_cast<int>(excess));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(CalibrationRecord::MaxCommentLength);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+    mRefreshing = false;
+    mComment->setTextCursor(cursor);
 }
 
 void CKalibrierungDlg::onChangeLine()

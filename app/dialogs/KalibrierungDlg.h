@@ -98,6 +98,7 @@ private:
     void drawChart();
     void setCaption();
     void onChangeCondition(QLineEdit* edit, void (CalibrationSession::*store)(double));
+    void limitComment();
     void onChangeLine();
 
     GlobalDataBlock& mData;

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include <functional>
 #include <limits>
@@ -449,6 +450,35 @@ TEST_F(CalibrationDialogPathsTest, ALineThatIsNoNumberIsRefusedAndOkSavesOnlyANu
     EXPECT_EQ(file->Computed[0], 0);
     EXPECT_EQ(g.Layers[1].Slope[0], 2.5);
     EXPECT_EQ(g.Layers[1].Thickness, before.Thickness);
+}
+
+// The record holds 3998 characters of comment: the edit takes no more, so what OK stores is what was shown.
+TEST_F(CalibrationDialogPathsTest, TheCommentTakesAtMostTheCharactersTheFileKeeps)
+{
+    const int limit = CalibrationRecord::MaxCommentLength;
+    QString shown;
+    MessageBoxes boxes({QMessageBox::Yes});
+    const std::optional<int> ended = run([&shown, limit](CKalibrierungDlg* d) {
+        QPlainTextEdit* comment = d->commentEdit();
+        comment->setFocus();
+        comment->insertPlainText(QString(limit + 100, QLatin1Char('a'))); // a paste too long
+        EXPECT_EQ(comment->toPlainText(), QString(limit, QLatin1Char('a')));
+        // A paste into the middle of a full comment is refused where it goes in; the end stays.
+        comment->setPlainText(QString(limit - 10, QLatin1Char('a')) + QStringLiteral("Ende"));
+        QTextCursor at = comment->textCursor();
+        at.setPosition(5);
+        comment->setTextCursor(at);
+        comment->insertPlainText(QString(20, QLatin1Char('b')));
+        EXPECT_EQ(comment->toPlainText(), QString(5, QLatin1Char('a')) + QString(6, QLatin1Char('b')) +
+                                              QString(limit - 15, QLatin1Char('a')) + QStringLiteral("Ende"));
+        shown = comment->toPlainText();
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ended, QDialog::Accepted);
+    const auto file = ReadCalibrationFile(clb(QStringLiteral("L1_Sand")));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(CalibrationComment(*file), shown);
+    EXPECT_EQ(shown.size(), limit);
 }
 
 TEST_F(CalibrationDialogPathsTest, ADamagedCalibrationFileShowsTheDefaultsOrIsRefusedAtOkAndStaysAsItWas)
