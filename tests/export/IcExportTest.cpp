@@ -13,12 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 using namespace exporttest;
 
@@ -554,26 +551,16 @@ TEST(IcExportRunTest, AMachineIsNamedAsTheReceiverLeavesIt)
     g.Machines[1].DrumName = QStringLiteral("H2208F");
     g.LayerCount = 2;
     site.add(entryAt(1, 1, 0, 0, 0));
-    std::thread receiver;
-    std::atomic<bool> locked{false};
+    std::optional<DrumBeingWritten> receiver;
     RecordingProgress progress;
+    // The export reads its records first: the receiver starts on the first progress it shows.
     progress.cancelWhen = [&](const RecordingProgress&) {
-        if (!receiver.joinable()) {
-            receiver = std::thread([&g, &locked] {
-                std::lock_guard lock(g.RecordStore.Lock);
-                const QString name = g.Machines[1].DrumName;
-                g.Machines[1].DrumName = QStringLiteral("(being written)");
-                locked.store(true);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                g.Machines[1].DrumName = name;
-            });
-            while (!locked.load())
-                std::this_thread::yield();
-        }
+        if (!receiver)
+            receiver.emplace(g, 1, QStringLiteral("H2208F"));
         return false;
     };
     const auto all = IcExportRun::RunAll(g, progress, {});
-    receiver.join();
+    receiver.reset();
     EXPECT_TRUE(all.Failed.isEmpty()) << all.Failed.join(u' ').toStdString();
     ASSERT_EQ(all.Written,
               QStringList{site.exportFolder() + QStringLiteral("Abschnitt-01_IC_H2208F(1)_1_amd.vexp")});

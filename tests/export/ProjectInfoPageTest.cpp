@@ -1,5 +1,6 @@
 #include "export/ProjectInfoPage.h"
 
+#include "ExportTestSupport.h"
 #include "support/TempHome.h"
 
 #include "core/FilterSettings.h"
@@ -8,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
+
+using exporttest::DrumBeingWritten;
 
 namespace {
 
@@ -129,17 +128,7 @@ TEST_F(ProjectInfoPageTest, TheFilterNamesADrumAsTheReceiverLeavesIt)
     // name half way through that.
     filter.FilterActive = 1;
     filter.MachineShown = {0, 1};
-    GlobalDataBlock& g = *data;
-    std::atomic<bool> locked{false};
-    std::thread receiver([&g, &locked] {
-        std::lock_guard lock(g.RecordStore.Lock);
-        g.Machines[1].DrumName = QStringLiteral("(being written)");
-        locked.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        g.Machines[1].DrumName = QStringLiteral("4712F");
-    });
-    while (!locked.load())
-        std::this_thread::yield();
+    DrumBeingWritten receiver(*data, 1, QStringLiteral("4712F"));
     const QString t = text();
     receiver.join();
     EXPECT_TRUE(t.contains(QStringLiteral("\tEinblenden : 4712F - Walze 12 t"))) << t.toStdString();

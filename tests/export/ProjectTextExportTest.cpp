@@ -15,11 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace exporttest;
 
@@ -322,16 +318,7 @@ TEST_F(ProjectTextExportTest, AMachineIsWrittenAsTheReceiverLeavesIt)
     GlobalDataBlock& g = *data;
     g.MachineCount = 2;
     g.Machines[1].VehicleType = QStringLiteral("HD+ 110");
-    std::atomic<bool> locked{false};
-    std::thread receiver([&g, &locked] {
-        std::lock_guard lock(g.RecordStore.Lock);
-        g.Machines[1].DrumName = QStringLiteral("(being written)");
-        locked.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        g.Machines[1].DrumName = QStringLiteral("H2208F");
-    });
-    while (!locked.load())
-        std::this_thread::yield();
+    DrumBeingWritten receiver(g, 1, QStringLiteral("H2208F"));
     RecordingProgress progress;
     const auto result = run(progress);
     receiver.join();
