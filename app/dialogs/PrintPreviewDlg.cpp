@@ -1,11 +1,18 @@
 #include "app/dialogs/PrintPreviewDlg.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+//! Room kept for the window manager's title bar and borders, which the dialog's own size leaves out.
+const QSize kFrameAllowance(16, 40);
+} // namespace
 
 PrintPreviewDlg::PrintPreviewDlg(QPrinter& printer, std::function<void(QPrinter&)> paintPages,
                                  QWidget* parent)
@@ -61,7 +68,11 @@ PrintPreviewDlg::PrintPreviewDlg(QPrinter& printer, std::function<void(QPrinter&
     connect(zoomOut, &QPushButton::clicked, mPreview, [this] { mPreview->zoomOut(); });
     connect(mPreview, &QPrintPreviewWidget::previewChanged, this, &PrintPreviewDlg::showPage);
     mPreview->fitInView();
-    resize(900, 1000);
+    // As tall as a page where the screen has room; on a 1024 x 768 or a laptop screen the preview
+    // would reach past the bottom edge, with the page cut and the window too tall to move.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - kFrameAllowance : QSize(900, 1000);
+    resize(QSize(900, 1000).boundedTo(room));
 }
 
 int PrintPreviewDlg::pageCount() const

@@ -33,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 using dialogtest::keepScreenshot;
 using dialogtest::whenModal;
@@ -101,6 +102,9 @@ protected:
         program.view()->UpdateCommandStates();
     }
 
+    QRect previewFrame; //!< where the last preview showed its page and buttons on its screen
+    QRect previewRoom;  //!< the room of that screen
+
     /** Runs command 32799 through the view and answers its dialogs; the preview's print button prints. */
     void printThroughTheCommand(const Selection& s, int* previewPages = nullptr,
                                 const QString& screenshot = {})
@@ -121,8 +125,10 @@ protected:
                 keepScreenshot(*d, screenshot);
             d->previewButton()->click();
         });
-        when<PrintPreviewDlg>([previewPages, screenshot](PrintPreviewDlg* d) {
+        when<PrintPreviewDlg>([this, previewPages, screenshot](PrintPreviewDlg* d) {
             QTest::qWait(50);
+            previewFrame = d->geometry();
+            previewRoom = d->screen()->availableGeometry();
             if (previewPages)
                 *previewPages = d->pageCount();
             if (!screenshot.isEmpty())
@@ -144,6 +150,10 @@ TEST_F(PrintCommandsTest, TheCurrentWindowIsPrintedThroughSelectionPreviewAndPri
     int previewPages = 0;
     printThroughTheCommand(Selection{}, &previewPages, QStringLiteral("print-selection"));
     EXPECT_EQ(previewPages, 1);
+    // The preview fits the screen (the offscreen one is 800 x 800), its page and buttons within reach.
+    EXPECT_TRUE(previewRoom.contains(previewFrame))
+        << previewFrame.x() << "," << previewFrame.y() << " " << previewFrame.width() << "x"
+        << previewFrame.height() << " on " << previewRoom.width() << "x" << previewRoom.height();
     EXPECT_EQ(pdftools::pageCount(pdf), 1);
     QString error;
     const QString text = pdftools::text(pdf, 1, &error);
