@@ -70,10 +70,10 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     mPath = new QLabel(this);
     mPath->setObjectName(QStringLiteral("path"));
     keepWidth(mPath, 420);
-    grid->addWidget(mPath, 0, 1, 1, 3);
+    grid->addWidget(mPath, 0, 1, 1, 4);
     mBrowse = new QPushButton(QStringLiteral("..."), this);
     mBrowse->setObjectName(QStringLiteral("browse"));
-    grid->addWidget(mBrowse, 0, 4);
+    grid->addWidget(mBrowse, 0, 5);
     connect(mBrowse, &QPushButton::clicked, this, &CPositionsImportDlg::OnBrowse);
 
     grid->addWidget(new QLabel(geolineText(u"ERSTE_ZEILE:"), this), 1, 0);
@@ -88,7 +88,8 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     lineRow->addWidget(lineDown);
     lineRow->addWidget(mFirstLine);
     lineRow->addWidget(lineUp);
-    grid->addLayout(lineRow, 1, 1);
+    lineRow->addStretch();
+    grid->addLayout(lineRow, 1, 1, 1, 2);
     connect(lineDown, &QPushButton::clicked, this, [this] { stepFirstLine(-1); });
     connect(lineUp, &QPushButton::clicked, this, [this] { stepFirstLine(1); });
 
@@ -99,7 +100,7 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     connect(columnDown, &QPushButton::clicked, this, [this] { stepFirstColumn(-1); });
     connect(columnUp, &QPushButton::clicked, this, [this] { stepFirstColumn(1); });
     grid->addWidget(columnDown, 2, 0, Qt::AlignLeft);
-    grid->addWidget(columnUp, 2, 4, Qt::AlignRight);
+    grid->addWidget(columnUp, 2, 5, Qt::AlignRight);
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<std::size_t>(k);
         mNumbers[i] = new QLabel(this);
@@ -111,9 +112,11 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
         mFields[i]->setObjectName(QStringLiteral("columnField%1").arg(k));
         for (int item = 0; item <= FieldCount; ++item)
             mFields[i]->addItem(appTexts().current(sections::MesspunkteImportDlg.first + item));
-        grid->addWidget(mNumbers[i], 3, k + (k > 1 ? 1 : 0) + 0);
-        grid->addWidget(mTexts[i], 4, k + (k > 1 ? 1 : 0));
-        grid->addWidget(mFields[i], 5, k + (k > 1 ? 1 : 0));
+        // The four columns side by side in grid columns 1 to 4, between the two column buttons.
+        grid->addWidget(mNumbers[i], 3, k + 1);
+        grid->addWidget(mTexts[i], 4, k + 1);
+        grid->addWidget(mFields[i], 5, k + 1);
+        grid->setColumnStretch(k + 1, 1);
         connect(mFields[i], &QComboBox::activated, this,
                 [this, k](int item) { OnSelectColumnField(k, item); });
     }
@@ -140,7 +143,7 @@ CPositionsImportDlg::CPositionsImportDlg(QWidget* parent) : CDorvDialog(parent)
     buttons->addStretch();
     buttons->addWidget(mImport);
     buttons->addWidget(cancel);
-    grid->addLayout(buttons, 8, 0, 1, 5);
+    grid->addLayout(buttons, 8, 0, 1, 6);
     setWindowTitle(text(u"FENSTER_NAME:"));
     ShowLabelsAsWritten(*this); // dictionary texts, names and file contents: never markup
 }

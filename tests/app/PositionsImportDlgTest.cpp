@@ -3,6 +3,8 @@
 
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -36,5 +38,30 @@ TEST(PositionsImportDlgTest, ALongFieldOrPathIsClippedInItsLabelAndKeepsTheDialo
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(QString::fromLatin1(field).startsWith(shown));
     EXPECT_EQ(dlg.columnText(2)->text(), QStringLiteral("Ende"));
+    dlg.reject();
+}
+
+TEST(PositionsImportDlgTest, TheFourColumnsStandSideBySideAtEvenStepsBetweenTheColumnButtons)
+{
+    CPositionsImportDlg dlg;
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QWidget* down = dlg.findChild<QWidget*>(QStringLiteral("columnDown"));
+    const QWidget* up = dlg.findChild<QWidget*>(QStringLiteral("columnUp"));
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    // No empty grid column between two of them: each column's text and list start where the step
+    // from the one before puts them.
+    const int step = dlg.columnList(1)->x() - dlg.columnList(0)->x();
+    EXPECT_GE(step, dlg.columnList(0)->width());
+    for (int k = 1; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(dlg.columnList(k)->x() - dlg.columnList(k - 1)->x(), step, 1);
+        EXPECT_EQ(dlg.columnText(k)->x(), dlg.columnList(k)->x());
+        EXPECT_LE(dlg.columnList(k)->x() - dlg.columnList(k - 1)->geometry().right(), step / 4)
+            << "a gap as wide as a column between two columns";
+    }
+    EXPECT_GE(dlg.columnList(0)->x(), down->geometry().right()) << "column 1 starts right of \"<\"";
+    EXPECT_LE(dlg.columnList(3)->geometry().right(), up->x()) << "column 4 ends left of \">\"";
     dlg.reject();
 }
