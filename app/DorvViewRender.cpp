@@ -46,9 +46,13 @@ void CDorvView::installCanvases()
     for (int w = 0; w < 2; ++w) {
         auto* canvas = new DorvGrafik(w, this);
         DorvGrafik::Handlers h;
-        h.Bitmap = [](int window) {
+        // Drawn under the lock, not from a shared copy: the render thread writes the bitmap in place, and a
+        // copy held across the paint would be read while it writes.
+        h.Bitmap = [](int window, const std::function<void(const QImage&)>& draw) {
             DrawingLockGuard lock(sharedRuntime(), 10);
-            return lock.owns() ? ::windowState(window).MemoryBitmap : QImage();
+            if (lock.owns())
+                draw(::windowState(window).MemoryBitmap);
+            return lock.owns();
         };
         h.DrawOverlay = [this](int window, QPainter& painter) { DrawPositionMarker(window, painter, 1); };
         h.RedrawView = [this] { repaint(); };

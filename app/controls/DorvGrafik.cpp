@@ -118,8 +118,19 @@ void DorvGrafik::repaintNow()
 void DorvGrafik::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage bitmap = mHandlers.Bitmap ? mHandlers.Bitmap(mWindow) : QImage();
-    if (bitmap.isNull()) {
+    bool shown = false; // a null bitmap (no size yet) counts as not had
+    if (mHandlers.Bitmap)
+        mHandlers.Bitmap(mWindow, [&](const QImage& bitmap) {
+            if (bitmap.isNull())
+                return;
+            painter.drawImage(QPoint(0, 0), bitmap);
+            if (bitmap.width() < width() || bitmap.height() < height()) {
+                painter.fillRect(QRect(bitmap.width(), 0, width() - bitmap.width(), height()), Qt::white);
+                painter.fillRect(QRect(0, bitmap.height(), width(), height() - bitmap.height()), Qt::white);
+            }
+            shown = true;
+        });
+    if (!shown) {
         painter.fillRect(rect(), Qt::white);
         if (mHandlers.Bitmap && !mRetryPending) {
             // The drawing lock was busy: look again shortly.
@@ -128,12 +139,6 @@ void DorvGrafik::paintEvent(QPaintEvent*)
                 mRetryPending = false;
                 update();
             });
-        }
-    } else {
-        painter.drawImage(QPoint(0, 0), bitmap);
-        if (bitmap.width() < width() || bitmap.height() < height()) {
-            painter.fillRect(QRect(bitmap.width(), 0, width() - bitmap.width(), height()), Qt::white);
-            painter.fillRect(QRect(0, bitmap.height(), width(), height() - bitmap.height()), Qt::white);
         }
     }
     if (mHandlers.DrawOverlay)

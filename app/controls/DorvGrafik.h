@@ -12,9 +12,9 @@
 /** \brief The canvas of one map window: shows the window's memory bitmap and hands the mouse to the view.
  *
  * A plain child of the main view (window index 0 left, 1 right). Painting
- * copies a snapshot of the memory bitmap, taken by `Handlers::Bitmap` under
- * the drawing lock, then draws the overlay; when the lock is busy the paint
- * is tried again shortly. Mouse presses, moves and releases go to the
+ * copies the memory bitmap while `Handlers::Bitmap` holds the drawing lock,
+ * then draws the overlay; when the lock is busy the paint is tried again
+ * shortly. Mouse presses, moves and releases go to the
  * view's mouse tools; a drag that loses its left button (or gets Shift or
  * Control added) is dropped and the view redrawn. The cursor tells the
  * mouse tool and the drag. `requestRepaint` may be called from any thread;
@@ -27,8 +27,9 @@ public:
     /** \brief What the canvas asks of the main view; each may stay empty. */
     struct Handlers
     {
-        //! A copy of the window's memory bitmap; a null image when it could not be taken now.
-        std::function<QImage(int window)> Bitmap;
+        /** Calls `draw` with the window's memory bitmap while no blit may write it (blits write in place);
+         * false, without calling it, when the bitmap cannot be had now. */
+        std::function<bool(int window, const std::function<void(const QImage& bitmap)>& draw)> Bitmap;
         //! Draws the window's overlay on top of the copied bitmap.
         std::function<void(int window, QPainter& painter)> DrawOverlay;
         std::function<void(int window, QPoint point)> LButtonDown;

@@ -1,16 +1,22 @@
 // What the map windows and the compass show after a turn of the map and
 // after a resize that meets a busy drawing lock, on a started program.
 #include "ViewTestSupport.h"
+#include "app/controls/DorvGrafik.h"
 #include "app/controls/Kompass.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
+#include "mapview/MapRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <numbers>
+#include <thread>
 
 using namespace Cmd;
 using namespace viewtest;
@@ -114,4 +120,51 @@ TEST_F(CanvasRefreshTest, AResizeThatMeetsABusyDrawingLockStillGivesBothWindowsB
             << ::windowState(0).RasterHeight;
         EXPECT_TRUE(waitUntil([&] { return rt.RenderPause.load() == 0; }, 3000)) << "rendering goes on";
     }
+}
+
+// Meant for the ThreadSanitizer build: the canvas must read the bitmap only while the blits of the render
+// thread (in place, under the drawing lock) cannot run; a copy read after the lock went is a race. Elsewhere
+// it checks that paints and blits both get through.
+TEST_F(CanvasRefreshTest, TheCanvasReadsTheWindowBitmapOnlyWhileNoBlitWritesIt)
+{
+    auto* canvas = qobject_cast<DorvGrafik*>(view->LeftCanvas);
+    ASSERT_NE(canvas, nullptr);
+    canvas->show();
+    ASSERT_TRUE(waitUntil([&] { return canvas->isVisible(); }, 1000));
+    SharedRuntimeState& rt = sharedRuntime();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blits{0};
+    std::thread blitter([&] {
+        uint32_t colour = 0x00102030u;
+        while (!stop.load()) {
+            {
+                DrawingLockGuard lock(rt, 10);
+                GraphicWindowState& s = ::windowState(0);
+                if (lock.owns() && CellsUsable(s)) {
+                    std::fill_n(s.DibPixels.begin(),
+                                static_cast<std::size_t>(s.RasterWidth) *
+                                    static_cast<std::size_t>(s.RasterHeight),
+                                colour);
+                    view->Renderer->BlitWindowLocked(0, QRect(0, 0, s.RasterWidth, s.RasterHeight));
+                    blits.fetch_add(1);
+                    colour ^= 0x00FF00FFu;
+                }
+            }
+            std::this_thread::yield();
+        }
+    });
+    // Blits come between the paints as well as during them, as they do while the screen shows a drive.
+    int paints = 0;
+    for (int i = 0; i < 50 || blits.load() < 20; ++i) {
+        // The machine's cross moving over the window repaints the canvas at once, as during a drive.
+        canvas->setMachineCross(QPoint(20 + i % 40, 30));
+        ++paints;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (i > 2000)
+            break;
+    }
+    stop.store(true);
+    blitter.join();
+    EXPECT_GE(blits.load(), 20);
+    EXPECT_GE(paints, 50);
 }

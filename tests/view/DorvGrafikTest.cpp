@@ -24,9 +24,11 @@ protected:
         bitmap.fill(Qt::white);
         bitmap.setPixel(10, 20, qRgb(255, 0, 0));
         DorvGrafik::Handlers h;
-        h.Bitmap = [this](int) {
+        h.Bitmap = [this](int, const std::function<void(const QImage&)>& draw) {
             ++bitmapCalls;
-            return lockBusy ? QImage() : bitmap;
+            if (!lockBusy)
+                draw(bitmap);
+            return !lockBusy;
         };
         h.DrawOverlay = [this](int, QPainter& p) { p.fillRect(QRect(100, 60, 2, 2), Qt::black); };
         h.LButtonDown = [this](int w, QPoint p) {
