@@ -292,10 +292,12 @@ void ComputeHistogram(CellModel& model, const GlobalDataBlock& data, GraphicWind
     if (!g.valid())
         return;
     RasterRestore restore(s);
-    CountsRedirect counts(model, block.ClassCounts);
-    FixedNow now(model);
     try {
+        // The render thread paints with this model under the record-list lock: it must not see the counts
+        // redirected or the clock held.
         std::lock_guard lock(data.RecordStore.Lock);
+        CountsRedirect counts(model, block.ClassCounts);
+        FixedNow now(model);
         if (tiling == HistogramTiling::Indexed) {
             for (const auto& [key, positions] : recordsByTile(data, g, area))
                 countTile(model, data, s, g, area, key.second, key.first, displayPixelsPerMetre, &positions);

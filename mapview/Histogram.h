@@ -56,7 +56,8 @@ enum class HistogramTiling
  * class of its last record. Uses the window's cell layers and row bounds as
  * scratch; its raster size and view are restored at the end. The caller
  * holds the drawing lock (or has rendering paused) and the window's arrays
- * cover its raster. Takes the record-list lock.
+ * cover its raster. Takes the record-list lock, and points the model's
+ * class counts and clock at this count only while it holds it.
  */
 void ComputeHistogram(CellModel& model, const GlobalDataBlock& data, GraphicWindowState& s,
                       const HistogramArea& area, double displayPixelsPerMetre, HistogramBlock& block,

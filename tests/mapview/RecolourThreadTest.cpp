@@ -3,6 +3,7 @@
 #include "RenderTestSupport.h"
 
 #include "acquisition/RecordChannels.h"
+#include "mapview/Histogram.h"
 
 using namespace rendertest;
 
@@ -200,4 +201,42 @@ TEST_F(RecolourThreadTest, AForecastSwitchedOnAfterTheViewWasSetIsRecolouredOnTh
     }
     recolourOnce();
     EXPECT_EQ(stalePixels(), 1) << "only the masked cell keeps its pixel";
+}
+
+// Meant for the ThreadSanitizer build: the view counts a histogram with the renderer's cell model, which the
+// render thread paints with under the record-list lock; the count must hold the model's clock and class
+// counts only under that lock too. Elsewhere it checks that both get through and the model's clock runs
+// again.
+TEST_F(RecolourThreadTest, AHistogramCountedWhileRecordsArePaintedLeavesTheModelAsItWas)
+{
+    GraphicWindowState hist;
+    hist.WindowType = WindowTypes::Histogram;
+    hist.HistogramKind = 4;
+    hist.RasterWidth = 100;
+    hist.RasterHeight = 60;
+    GraphicWindowState spare;
+    ASSERT_TRUE(AllocateWindowBuffers(hist, spare).Done);
+    sharedRuntime().RenderPause = 0;
+    WindowView v;
+    v.HistogramRange = {0.0, 1.0, 0.0, 50.0, 0, 0};
+    v.Rotation = NorthUpRotation;
+    DeriveWindowView(hist, v, maptest::kDisplayPixelsPerMetre);
+    const HistogramArea area = HistogramAreaOf(*data, left, false);
+
+    start();
+    ASSERT_TRUE(waitFor([&] { return caughtUp(); }));
+    for (int i = 0; i < 300; ++i) {
+        MeasurementRecord r = driveRecord(100 + i, -2.0 + 0.01 * i);
+        r.Temperatur = static_cast<int16_t>(5 * i);
+        put(r);
+    }
+    // As the view counts while a drive comes in: rendering paused, the count made at once.
+    ASSERT_TRUE(waitFor([&] { return renderer->stats().LivePainted[0].load() >= 20; }));
+    sharedRuntime().RenderPause = 1;
+    HistogramBlock block;
+    ComputeHistogram(renderer->model(), *data, hist, area, maptest::kDisplayPixelsPerMetre, block);
+    sharedRuntime().RenderPause = 0;
+    EXPECT_GT(block.TotalCount, 0);
+    EXPECT_TRUE(waitFor([&] { return caughtUp(); }));
+    EXPECT_EQ(renderer->model().FixedNowDays, 0.0) << "the painting reads the clock again";
 }
