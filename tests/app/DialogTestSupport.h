@@ -91,7 +91,7 @@ inline QPointer<QTimer> whenFileDialog(const QString& path, std::function<void()
 inline QImage keepScreenshot(QWidget& widget, const QString& name)
 {
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString folder = QStringLiteral(DORV_TEST_BIN_DIR "/../screenshots");
+    const QString folder = qEnvironmentVariable("DORV_TEST_BIN") + QStringLiteral("/../screenshots");
     if (QDir().mkpath(folder))
         image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG");
     return image;
