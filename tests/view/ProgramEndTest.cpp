@@ -1,6 +1,7 @@
 // The system ending the program (the PC shut down, the session ended) while
 // it records: the program started as its own process stops as its window's
 // close button stops it, instead of dying where it stood.
+#include "ResumedSection.h"
 #include "ViewTestSupport.h"
 
 #include "core/GlobalDataBlock.h"
@@ -27,14 +28,6 @@ using namespace viewtest;
 
 namespace {
 
-const QString kSettings = QStringLiteral("Settings");
-
-int64_t storedRecords(const QString& path)
-{
-    ProjectFileCodec::Content content;
-    return ReadProjectFile(path, content) ? content.RecordCount : -1;
-}
-
 //! The record count the project information file gives, or -1 without one.
 int64_t informationRecords(const QString& path)
 {
@@ -51,30 +44,19 @@ int64_t informationRecords(const QString& path)
 
 TEST(ProgramEndTest, TheSystemEndingTheProgramWhileRecordingStopsItAsClosingTheWindowDoes)
 {
-    if (!PtyPair::socatAvailable())
-        GTEST_SKIP() << "socat is not installed";
     TempHome home;
-    PtyPair pty(home.path());
-    ASSERT_TRUE(pty.isReady()) << pty.error().toStdString();
-    ASSERT_TRUE(platform::RegisterSerialDevice(pty.programSide(), 1));
+    std::optional<PtyPair> pty;
+    openMeterPort(pty, home);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // A section the program reopens by itself and records into: a restart by the watchdog while recording.
-    SetupDataFolders({});
-    const QString site = ReadProjectFolder() + QStringLiteral("Baustelle");
-    GlobalDataBlock& g = globalData();
-    ResetProjectDefaults(g, projectCommandHooks());
-    g.SiteFolder = site;
-    g.SectionName = QStringLiteral("Abschnitt-01");
-    EnsureDataTree(site);
-    ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
-    const QString file = ProjectFilePath(g);
-    const QString information = ProjectInfoPath(g);
-    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("Baustelle"));
-    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
-    platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1"));
-    ResetProjectDefaults(g, projectCommandHooks());
+    const ResumedSection section = makeSectionToResume();
+    ASSERT_FALSE(section.File.isEmpty());
+    const QString& file = section.File;
+    ResetProjectDefaults(globalData(), projectCommandHooks());
 
-    MeterFeed meter(pty.meterSide());
+    MeterFeed meter(pty->meterSide());
     QProcess dorv;
     dorv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     dorv.start(qEnvironmentVariable("DORV_TEST_BIN") + QStringLiteral("/Dorv"),
@@ -95,5 +77,5 @@ TEST(ProgramEndTest, TheSystemEndingTheProgramWhileRecordingStopsItAsClosingTheW
     // counts every stored record (the load wrote it with none).
     const int64_t records = storedRecords(file);
     EXPECT_GE(records, 10);
-    EXPECT_GE(informationRecords(information), records);
+    EXPECT_GE(informationRecords(section.Information), records);
 }

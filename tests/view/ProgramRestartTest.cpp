@@ -1,6 +1,7 @@
 // A restart by the watchdog while the last run was recording: the program
 // reloads the last section by itself, resumes recording, and the records of a
 // meter on a pseudo-terminal land in that section's file.
+#include "ResumedSection.h"
 #include "ViewTestSupport.h"
 
 #include "acquisition/SerialReceiver.h"
@@ -30,12 +31,6 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-int64_t storedRecords(const QString& path)
-{
-    ProjectFileCodec::Content content;
-    return ReadProjectFile(path, content) ? content.RecordCount : -1;
-}
-
 } // namespace
 
 TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection)
@@ -47,19 +42,11 @@ TEST(ProgramRestartTest, AWatchdogRestartWhileRecordingResumesIntoTheLastSection
         return;
 
     // The job site and section of the earlier run, and a profile that says it was recording.
-    SetupDataFolders({});
-    const QString site = ReadProjectFolder() + QStringLiteral("Baustelle");
-    GlobalDataBlock& g = globalData();
-    ResetProjectDefaults(g, projectCommandHooks());
-    g.SiteFolder = site;
-    g.SectionName = QStringLiteral("Abschnitt-01");
-    EnsureDataTree(site);
-    ASSERT_EQ(SaveProject(g), ProjectWriteResult::Written);
-    const QString file = ProjectFilePath(g);
+    const QString file = makeSectionToResume().File;
+    ASSERT_FALSE(file.isEmpty());
     ASSERT_EQ(storedRecords(file), 0);
-    platform::Profile::writeString(kSettings, QStringLiteral("Last project"), QStringLiteral("Baustelle"));
-    platform::Profile::writeString(kSettings, QStringLiteral("Last region"), QStringLiteral("Abschnitt-01"));
-    platform::Profile::writeString(kSettings, QStringLiteral("Last save mode"), QStringLiteral("1"));
+    GlobalDataBlock& g = globalData();
+    const QString site = g.SiteFolder;
     g.SiteFolder.clear();
     g.SectionName.clear();
 
