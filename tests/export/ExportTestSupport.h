@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -192,41 +191,6 @@ private:
     std::atomic<bool> mConnected{false};
     mutable std::mutex mLock;
     QStringList mSentences;
-    std::thread mThread;
-};
-
-/** Stands for the serial receiver completing drum `machine`'s entry: from construction on, holds the record
- * list's lock for 300 ms with the name "(being written)" in the table, then leaves `name` there. A reader
- * that takes the name under the lock sees `name`. */
-class DrumBeingWritten
-{
-public:
-    DrumBeingWritten(GlobalDataBlock& data, int machine, QString name)
-        : mThread([this, &data, machine, name = std::move(name)] {
-              std::lock_guard lock(data.RecordStore.Lock);
-              QString& drum = data.Machines[static_cast<std::size_t>(machine)].DrumName;
-              drum = QStringLiteral("(being written)");
-              mLocked.store(true);
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
-              drum = name;
-          })
-    {
-        while (!mLocked.load())
-            std::this_thread::yield();
-    }
-    ~DrumBeingWritten() { join(); }
-    DrumBeingWritten(const DrumBeingWritten&) = delete;
-    DrumBeingWritten& operator=(const DrumBeingWritten&) = delete;
-
-    //! Waits until the entry is complete and the lock given back.
-    void join()
-    {
-        if (mThread.joinable())
-            mThread.join();
-    }
-
-private:
-    std::atomic<bool> mLocked{false};
     std::thread mThread;
 };
 

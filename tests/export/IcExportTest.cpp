@@ -1,6 +1,7 @@
 #include "export/IcExportFile.h"
 
 #include "ExportTestSupport.h"
+#include "support/ReceiverWriting.h"
 #include "support/TempHome.h"
 
 #include "export/CellEvaluation.h"
@@ -551,12 +552,12 @@ TEST(IcExportRunTest, AMachineIsNamedAsTheReceiverLeavesIt)
     g.Machines[1].DrumName = QStringLiteral("H2208F");
     g.LayerCount = 2;
     site.add(entryAt(1, 1, 0, 0, 0));
-    std::optional<DrumBeingWritten> receiver;
+    std::optional<testsupport::ReceiverWriting> receiver;
     RecordingProgress progress;
     // The export reads its records first: the receiver starts on the first progress it shows.
     progress.cancelWhen = [&](const RecordingProgress&) {
         if (!receiver)
-            receiver.emplace(g, 1, QStringLiteral("H2208F"));
+            receiver.emplace(g, &MachineEntry::DrumName, QStringLiteral("H2208F"));
         return false;
     };
     const auto all = IcExportRun::RunAll(g, progress, {});

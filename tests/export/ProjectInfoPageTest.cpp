@@ -1,6 +1,7 @@
 #include "export/ProjectInfoPage.h"
 
 #include "ExportTestSupport.h"
+#include "support/ReceiverWriting.h"
 #include "support/TempHome.h"
 
 #include "core/FilterSettings.h"
@@ -10,8 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-using exporttest::DrumBeingWritten;
+#include <optional>
 
 namespace {
 
@@ -128,9 +128,10 @@ TEST_F(ProjectInfoPageTest, TheFilterNamesADrumAsTheReceiverLeavesIt)
     // name half way through that.
     filter.FilterActive = 1;
     filter.MachineShown = {0, 1};
-    DrumBeingWritten receiver(*data, 1, QStringLiteral("4712F"));
+    std::optional<testsupport::ReceiverWriting> receiver;
+    receiver.emplace(*data, &MachineEntry::DrumName, QStringLiteral("4712F"));
     const QString t = text();
-    receiver.join();
+    receiver.reset();
     EXPECT_TRUE(t.contains(QStringLiteral("\tEinblenden : 4712F - Walze 12 t"))) << t.toStdString();
 }
 

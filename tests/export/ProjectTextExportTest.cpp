@@ -1,6 +1,7 @@
 #include "export/ProjectTextExport.h"
 
 #include "ExportTestSupport.h"
+#include "support/ReceiverWriting.h"
 #include "support/TempHome.h"
 
 #include "core/LegendPalette.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace exporttest;
 
@@ -318,10 +320,11 @@ TEST_F(ProjectTextExportTest, AMachineIsWrittenAsTheReceiverLeavesIt)
     GlobalDataBlock& g = *data;
     g.MachineCount = 2;
     g.Machines[1].VehicleType = QStringLiteral("HD+ 110");
-    DrumBeingWritten receiver(g, 1, QStringLiteral("H2208F"));
+    std::optional<testsupport::ReceiverWriting> receiver;
+    receiver.emplace(g, &MachineEntry::DrumName, QStringLiteral("H2208F"));
     RecordingProgress progress;
     const auto result = run(progress);
-    receiver.join();
+    receiver.reset();
     ASSERT_TRUE(result.FileOk);
     const QString text = readFile();
     EXPECT_TRUE(text.contains(QStringLiteral("\t\tFahrgestell-Nr.:\tH2208F\r\n"))) << text.toStdString();

@@ -21,6 +21,7 @@
 #include "project/ProjectFileCodec.h"
 #include "project/SettingsFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/MeterSentences.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -577,12 +578,7 @@ TEST_F(OnlineRecordingTest, ADrumTheReceiverAddsAsRecordingStopsIsInTheSectionsF
     SerialReceiver receiver(*data, queue, receiverStatus());
     std::thread meter([&] {
         const QByteArray body = "MASCH,HD+ 90 VV,456,2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
-        const QByteArray bytes = MeterSimulator::framed(body);
-        int pos = 0;
-        SentenceBuffer b;
-        if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                   static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
-            receiver.handleSentence(b);
+        testsupport::handToReceiver(receiver, body);
     });
     const auto cleanup = qScopeGuard([&] {
         if (meter.joinable())
@@ -708,12 +704,7 @@ TEST_F(OnlineRecordingTest, EntriesTheReceiverAndTheSiteListAddWhileRecordingRea
         for (int i = 0; i < kEach; ++i) {
             const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
                                     ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
-            const QByteArray bytes = MeterSimulator::framed(body);
-            int pos = 0;
-            SentenceBuffer b;
-            if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                       static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
-                receiver.handleSentence(b);
+            testsupport::handToReceiver(receiver, body);
         }
     });
     QStringList listed{QStringLiteral("H1F")};

@@ -15,6 +15,7 @@
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
 #include "platform/TextFiles.h"
+#include "support/MeterSentences.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -620,12 +621,7 @@ TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileReco
         for (int i = 0; i < kEach; ++i) {
             const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
                                     ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
-            const QByteArray bytes = MeterSimulator::framed(body);
-            int pos = 0;
-            SentenceBuffer b;
-            if (ReadSentenceFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                       static_cast<int>(bytes.size()), pos, b) == FrameResult::Ok)
-                receiver.handleSentence(b);
+            testsupport::handToReceiver(receiver, body);
         }
     });
     QStringList listed;
