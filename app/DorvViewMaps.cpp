@@ -245,12 +245,11 @@ void CDorvView::SaveMapAs()
         QString name;
         QString proposal = QFileInfo(MapImport::NameBase(base)).fileName();
         for (;;) {
-            CTextEingabeDlg dlg(this);
-            dlg.m_title = appTexts().current(TextSaveMapAs);
-            dlg.m_value = proposal;
-            if (dlg.exec() != QDialog::Accepted)
+            const std::optional<QString> asked =
+                CTextEingabeDlg::Ask(this, appTexts().current(TextSaveMapAs), proposal);
+            if (!asked)
                 break;
-            const QString typed = dlg.m_value.trimmed();
+            const QString typed = asked->trimmed();
             name = SanitizeFileName(typed);
             if (!name.isEmpty() || typed.isEmpty())
                 break;        // a usable name, or none: discard

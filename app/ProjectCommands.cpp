@@ -155,13 +155,8 @@ void InstallProjectCommands(CDorvView& view)
         dlg.TemplateFlag = hasTemplate;
         return dlg.exec() == QDialog::Accepted;
     };
-    h.AskText = [v](const QString& title, const QString& proposal) -> std::optional<QString> {
-        CTextEingabeDlg dlg(v);
-        dlg.m_title = title;
-        dlg.m_value = proposal;
-        if (dlg.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dlg.m_value;
+    h.AskText = [v](const QString& title, const QString& proposal) {
+        return CTextEingabeDlg::Ask(v, title, proposal);
     };
     h.AskYesNo = [v](const QString& text, const QString& title) {
         return PlainYesNo(v, caption(title), text);

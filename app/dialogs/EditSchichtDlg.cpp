@@ -44,13 +44,8 @@ CEditSchichtDlg::CEditSchichtDlg(QWidget* parent, GlobalDataBlock& data, SharedR
 {
     if (!mHooks.askText)
         // The program's own prompt, whose buttons carry the dictionary's texts.
-        mHooks.askText = [this](const QString& title, const QString& start) -> std::optional<QString> {
-            CTextEingabeDlg dlg(this);
-            dlg.m_title = title;
-            dlg.m_value = start;
-            if (dlg.exec() != QDialog::Accepted)
-                return std::nullopt;
-            return dlg.m_value;
+        mHooks.askText = [this](const QString& title, const QString& start) {
+            return CTextEingabeDlg::Ask(this, title, start);
         };
     if (!mHooks.showMessage)
         mHooks.showMessage = [this](const QString& message) {

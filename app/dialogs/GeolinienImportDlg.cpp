@@ -248,16 +248,9 @@ void CGeolinienImportDlg::OnCoordinateSystem()
 
 void CGeolinienImportDlg::OnTarget()
 {
-    std::optional<QString> typed;
-    if (AskTargetName) {
-        typed = AskTargetName(mPromptTitle, mWork.TargetName());
-    } else {
-        CTextEingabeDlg dlg(this);
-        dlg.m_title = mPromptTitle;
-        dlg.m_value = mWork.TargetName();
-        if (dlg.exec() == QDialog::Accepted)
-            typed = dlg.m_value;
-    }
+    const std::optional<QString> typed = AskTargetName
+                                             ? AskTargetName(mPromptTitle, mWork.TargetName())
+                                             : CTextEingabeDlg::Ask(this, mPromptTitle, mWork.TargetName());
     if (!typed)
         return;
     // The name becomes a file name in the library: no separators, no control characters, no "." or "..".

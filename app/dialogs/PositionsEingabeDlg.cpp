@@ -616,12 +616,11 @@ void CPositionsEingabeDlg::OnRename()
     MeasuringPoint* p = current();
     if (!p)
         return;
-    CTextEingabeDlg dlg(this);
-    dlg.m_title = DictionaryText(sections::Begriffe, u"NEUE_BEZEICHNUNG:");
-    dlg.m_value = p->Name;
-    if (dlg.exec() != QDialog::Accepted || dlg.m_value.isEmpty())
+    const std::optional<QString> name =
+        CTextEingabeDlg::Ask(this, DictionaryText(sections::Begriffe, u"NEUE_BEZEICHNUNG:"), p->Name);
+    if (!name || name->isEmpty())
         return;
-    p->Name = dlg.m_value;
+    p->Name = *name;
     FormatPointRow(mSelected, false);
     ShowPointDetails();
 }

@@ -43,6 +43,16 @@ void CTextEingabeDlg::OnInitDialog()
     mOk->setFocus();
 }
 
+std::optional<QString> CTextEingabeDlg::Ask(QWidget* parent, const QString& title, const QString& start)
+{
+    CTextEingabeDlg dlg(parent);
+    dlg.m_title = title;
+    dlg.m_value = start;
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_value;
+}
+
 void CTextEingabeDlg::accept()
 {
     m_value = mEdit->text();

@@ -2,6 +2,8 @@
 
 #include "app/dialogs/DorvDialog.h"
 
+#include <optional>
+
 #include <QString>
 
 class QLineEdit;
@@ -18,6 +20,9 @@ class CTextEingabeDlg : public CDorvDialog
     Q_OBJECT
 public:
     explicit CTextEingabeDlg(QWidget* parent = nullptr);
+
+    /** \brief Asks for a text under `title`, starting with `start`: the text on OK, nothing on cancel. */
+    static std::optional<QString> Ask(QWidget* parent, const QString& title, const QString& start);
 
     QString m_title;
     QString m_value;
