@@ -9,21 +9,13 @@
 #include "app/dialogs/DorvNetzDlg.h"
 #include "app/dialogs/TestDlg.h"
 #include "core/GlobalDataBlock.h"
+#include "core/SharedRuntimeState.h"
+#include "mapview/MapRenderer.h"
+#include "project/SettingsFiles.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
-
-namespace {
-
-/** Without the settings reader: the partner list is taken back from the file, the machine table stays. */
-void reloadAddressesOnly(GlobalDataBlock& data)
-{
-    if (const std::optional<DorvNetLists> lists = ReadDorvNetFile(DorvNetPath(data.SiteFolder)))
-        data.PartnerAddresses = lists->Addresses;
-}
-
-} // namespace
 
 void InstallNetworkCommands(CDorvView& view)
 {
@@ -32,11 +24,11 @@ void InstallNetworkCommands(CDorvView& view)
 
     view.Hooks.RunDorvNetzDialog = [&view] {
         CDorvNetzDlg dlg(&view);
-        dlg.ReloadSettings = [&view] {
-            if (view.Hooks.LoadSettings)
-                view.Hooks.LoadSettings();
-            else
-                reloadAddressesOnly(globalData());
+        // Only the site's lists are read back here: the view saves and reloads every settings file after
+        // OK, and a whole reading now would undo what was changed since the last save (the current layer).
+        dlg.ReloadSettings = [] {
+            PausedDrawing paused(sharedRuntime());
+            LoadSiteNetworkSettings(globalData());
         };
         return dlg.exec() == QDialog::Accepted;
     };

@@ -8,9 +8,8 @@ class CCommunicationThread;
  * Command 32836 (`OnKommunikationDorv`) and 32781 (`OnTestModus`) run the
  * view's entries; the hooks `RunDorvNetzDialog` and `RunTestDialog` open
  * `CDorvNetzDlg` and `CTestDlg` over the view. The site-network dialog
- * reloads the settings through `view.Hooks.LoadSettings`; while that hook
- * is not installed it takes only the address list back from the file. GUI
- * thread, once after the view is built.
+ * reads back only "DORV-Net.txt" (`LoadSiteNetworkSettings`). GUI thread,
+ * once after the view is built.
  */
 void InstallNetworkCommands(CDorvView& view);
 

@@ -683,6 +683,29 @@ QString fileText(const GlobalDataBlock& data, QStringView name)
 
 } // namespace
 
+void LoadSiteNetworkSettings(GlobalDataBlock& data)
+{
+    if (data.SiteFolder.isEmpty())
+        return;
+    ProjectSettings& slots = data.SettingSlots;
+    const std::optional<QString> net = ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
+    const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
+    data.PartnerAddresses = lists.Addresses;
+    if (SynchroniseMachineTable(data, lists.Machines).LockTimedOut) {
+        // The table stays as it was for now; the list is kept, so that a save does not write the old
+        // table over it and the next reading applies it.
+        data.PendingMachinesSite = data.SiteFolder;
+        data.PendingMachineNames = lists.Machines;
+    } else {
+        data.PendingMachinesSite.clear();
+        data.PendingMachineNames.clear();
+    }
+    // Entries the site no longer lists may have gone: the current machine stays inside the table.
+    const int remaining = data.MachineCount.load();
+    if (slots.intAt(ProjectSettings::CurrentMachine) >= remaining)
+        slots.setInt(ProjectSettings::CurrentMachine, std::max(remaining - 1, 0));
+}
+
 void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindowState& right,
                   ViewSettingValues& view)
 {
@@ -730,24 +753,7 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
     storeWindow(right, r.Window);
 
     if (siteOpen) {
-        const std::optional<QString> net =
-            ReadSettingsText(SettingsFilePath(data.SiteFolder, SiteNetworkFile));
-        const DorvNetLists lists = net ? ParseDorvNetText(*net) : DorvNetLists{};
-        data.PartnerAddresses = lists.Addresses;
-        if (SynchroniseMachineTable(data, lists.Machines).LockTimedOut) {
-            // The table stays as it was for now; the list is kept, so that a save does not write the old
-            // table over it and the next reading applies it.
-            data.PendingMachinesSite = data.SiteFolder;
-            data.PendingMachineNames = lists.Machines;
-        } else {
-            data.PendingMachinesSite.clear();
-            data.PendingMachineNames.clear();
-        }
-        // Entries the site no longer lists may have gone: the current machine stays inside the table.
-        const int remaining = data.MachineCount.load();
-        if (slots.intAt(ProjectSettings::CurrentMachine) >= remaining)
-            slots.setInt(ProjectSettings::CurrentMachine, std::max(remaining - 1, 0));
-
+        LoadSiteNetworkSettings(data);
         const ExportTarget target = ParseExportTarget(fileText(data, ExportTargetFile));
         data.ExportHost = target.Host;
         data.ExportPort = static_cast<int32_t>(target.Port);

@@ -222,6 +222,15 @@ struct ViewSettingValues
     int32_t MapBelowData = 1;     //!< 1: background maps below the records
 };
 
+/** \brief Reads "DORV-Net.txt" of the open job site (none without one) into the partner list and the table.
+ *
+ * The current machine is kept inside the machine table; when the table's lock stays busy the site's list is
+ * kept for the saves, as `LoadSettings` does. The other settings stay as they are in memory, so that
+ * choices not saved yet (the current layer) are not undone. GUI thread; the caller pauses rendering around
+ * it.
+ */
+void LoadSiteNetworkSettings(GlobalDataBlock& data);
+
 /** \brief Reads every settings file of the open job site and the profile values into the program's state.
  *
  * Order: local time (slots 16 to 20), the left window (its view fields and

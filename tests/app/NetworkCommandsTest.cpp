@@ -100,7 +100,9 @@ TEST_F(NetworkCommandsTest, SiteNetworkOkWritesTheFileReloadsAndRestartsTheNetwo
     view.Hooks.SaveSettings = [&] { calls << QStringLiteral("save"); };
     view.Hooks.OpenDiagnosticLogs = [&] { calls << QStringLiteral("open"); };
 
-    // Without the settings reader the dialog takes the address list back from the file.
+    // The dialog reads only the site's lists back from the file; every settings file is saved and read after
+    // it.
+    view.Hooks.LoadSettings = [&] { calls << QStringLiteral("load"); };
     whenShown<CDorvNetzDlg>([](CDorvNetzDlg& dlg) {
         dlg.addressEdit()->setPlainText(QStringLiteral("10.0.0.5\n 10.0.0.7\n10.0.0.5\n"));
         dlg.accept();
@@ -108,15 +110,8 @@ TEST_F(NetworkCommandsTest, SiteNetworkOkWritesTheFileReloadsAndRestartsTheNetwo
     view.OnCommand(Cmd::ID_KOMMUNIKATION_DORV);
     EXPECT_EQ(globalData().PartnerAddresses,
               (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("close"), QStringLiteral("save"), QStringLiteral("open")}));
-
-    // With it, the reader runs in the dialog and again after it.
-    calls.clear();
-    view.Hooks.LoadSettings = [&] { calls << QStringLiteral("load"); };
-    whenShown<CDorvNetzDlg>([](CDorvNetzDlg& dlg) { dlg.accept(); });
-    view.OnCommand(Cmd::ID_KOMMUNIKATION_DORV);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("load"), QStringLiteral("close"), QStringLiteral("save"),
-                                  QStringLiteral("load"), QStringLiteral("open")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("close"), QStringLiteral("save"), QStringLiteral("load"),
+                                  QStringLiteral("open")}));
 
     calls.clear();
     whenShown<CDorvNetzDlg>([](CDorvNetzDlg& dlg) { dlg.reject(); });

@@ -23,6 +23,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 using namespace Cmd;
@@ -75,6 +76,8 @@ protected:
             if (machines)
                 dlg->machineEdit()->setPlainText(*machines);
             dlg->addressEdit()->setPlainText(addresses);
+            if (beforeOk)
+                beforeOk();
             dlg->accept();
         });
         poll.start(10);
@@ -98,6 +101,7 @@ protected:
         boxPoll.start(10);
     }
 
+    std::function<void()> beforeOk; //!< run in the open dialog, just before its OK
     TempHome home;
     StartedProgram program;
     QTimer boxPoll;
@@ -194,4 +198,28 @@ TEST_F(SiteNetworkViewTest, DrumsTheListChangesWhileNotRecordingAreNumberedInThe
     const int index = content.Records[0].Maschine;
     ASSERT_TRUE(index >= 1 && index <= names.size()) << index;
     EXPECT_EQ(names[index - 1], QStringLiteral("P7F"));
+}
+
+// The dialog's OK reads the site's lists back; the driver's layer choice since the last save stays, or the
+// next records would go to the layer saved before.
+TEST_F(SiteNetworkViewTest, TheDialogsOkKeepsTheLayerChosenSinceTheLastSave)
+{
+    GlobalDataBlock& g = globalData();
+    openSection(g, site);
+    const auto cleanup = qScopeGuard([&g] {
+        g.MachineCount = 1;
+        g.SectionName.clear();
+    });
+    g.LayerCount = 3;
+    g.Layers[2].Name = QStringLiteral("Binder");
+    // Saved with the first layer, then the second chosen, with no event between that could save again.
+    beforeOk = [&] {
+        program.view()->Hooks.SaveSettings();
+        g.SettingSlots.setInt(ProjectSettings::CurrentLayer, 2);
+    };
+    enterLists(QStringLiteral("P7F\r\n"), QStringLiteral("192.0.2.7\r\n"));
+    EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::CurrentLayer), 2);
+    ASSERT_EQ(g.MachineCount.load(), 2);
+    EXPECT_EQ(g.Machines[1].DrumName, QStringLiteral("P7F"));
+    EXPECT_EQ(g.PartnerAddresses, QStringList{QStringLiteral("192.0.2.7")});
 }
