@@ -9,7 +9,7 @@ packages=(
   libproj-dev proj-bin proj-data
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation socat xvfb xauth locales iproute2
-  libxml2-utils gdal-bin
+  libxml2-utils gdal-bin gdb
   clang libclang-rt-14-dev llvm-14 libtsan2
   libpoppler-qt6-dev poppler-utils libreoffice-writer-nogui
 )

@@ -23,6 +23,10 @@ using TestApplication = QGuiApplication;
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern "C" {
 // Defaults of the sanitizers for every test program.
 const char* __asan_default_options()
@@ -79,6 +83,26 @@ public:
     }
 
 private:
+    //! Every thread's stack, from a debugger when the machine has one, so that the log shows where it hangs.
+    static void printStacks()
+    {
+        const std::string pid = std::to_string(::getpid());
+        const char* args[] = {
+            "timeout", "60", "gdb", "-batch", "-nx", "-p", pid.c_str(), "-ex", "thread apply all bt 30",
+            nullptr};
+        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            ::execvp(args[0], const_cast<char* const*>(args));
+            ::_exit(127);
+        }
+        if (child > 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    }
+
     void watch()
     {
         std::unique_lock lock(mutex);
@@ -93,6 +117,7 @@ private:
             std::fprintf(stderr, "\n%s has run for more than %lld s: stopping the test program.\n",
                          running.c_str(), static_cast<long long>(limit.count()));
             std::fflush(stderr);
+            printStacks();
             std::_Exit(124);
         }
     }
