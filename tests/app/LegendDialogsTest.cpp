@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using dialogtest::keepScreenshot;
 using dialogtest::whenModal;
@@ -315,6 +316,54 @@ TEST_F(LegendDialogsTest, ALimitBeyondWhatThePaletteHoldsIsRefusedLikeANonNumber
                     std::isfinite(g.LegendPalettes[10].MaxValue));
         EXPECT_EQ(std::memcmp(&g.LegendPalettes[10], &before, sizeof before), 0);
         EXPECT_FALSE(projectSaved());
+    }
+}
+
+TEST_F(LegendDialogsTest, ALimitThatRoundsToTheLargestSinglePrecisionValueIsTakenAsThatValue)
+{
+    windowState(0).WindowType = 10;
+    GlobalDataBlock& g = globalData();
+    constexpr float largest = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* legend;
+        bool min;
+        QString typed; //!< empty: the edit is left as the dialog shows it
+        float expected;
+    };
+    const Case cases[] = {
+        {"the largest value shown in 15 digits, untouched", false, QString(), largest},
+        {"the largest value as usually written", false, QStringLiteral("3.4028235e38"), largest},
+        {"its negative in nine digits", true, QStringLiteral("-3.40282347E+38"), -largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        g.LegendPalettes[10] = DefaultLegendPalettes()[10];
+        g.LegendPalettes[10].MaxValue = largest; // as a project file may hold it
+        bool accepted = false;
+        whenModal<ZswLegendeDlg>([&accepted, &c](ZswLegendeDlg* d) {
+            EXPECT_EQ(d->maxEdit()->text(), QStringLiteral("3.40282346638529E+38"));
+            if (!c.typed.isEmpty()) {
+                CMyEdit* edit = c.min ? d->minEdit() : d->maxEdit();
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, c.typed);
+            }
+            // A refusal would leave the dialog open behind its number message.
+            bool told = false;
+            const QPointer<QTimer> message = dialogtest::whenNumberMessage(&told);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            delete message;
+            EXPECT_FALSE(told);
+            accepted = d->result() == QDialog::Accepted;
+            if (!accepted)
+                QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        change(0);
+        EXPECT_TRUE(accepted);
+        const LegendPalette& p = g.LegendPalettes[10];
+        EXPECT_EQ(c.min ? p.MinValue : p.MaxValue, c.expected);
+        EXPECT_EQ(p.MaxValue, c.min ? largest : c.expected);
     }
 }
 
