@@ -168,8 +168,8 @@ public:
     void MakeTestRecord(int window, int x0, int y0, int x1, int y1);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
-    /** \brief Writes the job site's settings files and the profile values. */
-    void SaveSettings();
+    /** \brief Writes the job site's settings files and the profile values; false when one was not written. */
+    bool SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
     /** \brief The legend dialog of a window's type; after OK the palette is stored, the project saved and the

@@ -262,10 +262,10 @@ void CDorvView::LoadSettings()
     Renderer->setMapBelowData(MapBelowData);
 }
 
-void CDorvView::SaveSettings()
+bool CDorvView::SaveSettings()
 {
-    ::SaveSettings(globalData(), ::windowState(0), ::windowState(1),
-                   ViewSettingValues{QualityLineWidth, MapBelowData});
+    return ::SaveSettings(globalData(), ::windowState(0), ::windowState(1),
+                          ViewSettingValues{QualityLineWidth, MapBelowData});
 }
 
 void CDorvView::LoadPixelsPerMetre()

@@ -4,6 +4,8 @@
 #include "core/TextHelpers.h"
 #include "project/SettingsFiles.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <climits>
 
@@ -59,4 +61,8 @@ void StoreBasicSettings(GlobalDataBlock& data, const BasicSettingsFields& f)
     s.setInt(ProjectSettings::JumpModeColourOn, f.JumpModeColourOn ? 1 : 0);
     s.setInt(ProjectSettings::LocalTimeMode, f.LocalTimeMode);
     s.setDouble(ProjectSettings::LocalTimeHours, f.LocalTimeHours);
+    // The offset follows at once, also when the settings cannot be written and read back.
+    const SettingsFiles::LocalTimeSettings local{static_cast<uint32_t>(f.LocalTimeMode), f.LocalTimeHours};
+    s.setDouble(ProjectSettings::LocalTimeOffset,
+                SettingsFiles::LocalTimeOffsetDays(local, QDateTime::currentDateTime().offsetFromUtc()));
 }

@@ -37,6 +37,7 @@ bool LocalTimeHoursStorable(double hours);
 BasicSettingsFields ReadBasicSettings(const GlobalDataBlock& data);
 
 /** \brief Stores the fields in the project: the minimum path difference in millimetres, the IC tile size in
- * whole millimetres (rounded half away from zero, at least 1), the switches as 0 or 1.
+ * whole millimetres (rounded half away from zero, at least 1), the switches as 0 or 1, and the local-time
+ * offset of the new mode.
  */
 void StoreBasicSettings(GlobalDataBlock& data, const BasicSettingsFields& fields);

@@ -768,16 +768,17 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
         view.MapBelowData = *below;
 }
 
-void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
+bool SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
                   const GraphicWindowState& right, const ViewSettingValues& view)
 {
     const ProjectSettings& slots = data.SettingSlots;
+    bool written = true;
     if (!data.SiteFolder.isEmpty()) {
         const QString& site = data.SiteFolder;
         LocalTimeSettings local;
         local.Mode = slots.raw(ProjectSettings::LocalTimeMode);
         local.Hours = slots.doubleAt(ProjectSettings::LocalTimeHours);
-        WriteSettingsText(SettingsFilePath(site, LocalTimeFile), FormatLocalTime(local));
+        written &= WriteSettingsText(SettingsFilePath(site, LocalTimeFile), FormatLocalTime(local));
 
         LeftWindowSettings l;
         l.Window = fieldsOf(left);
@@ -796,29 +797,31 @@ void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
         l.JumpModeColourOn = slots.raw(ProjectSettings::JumpModeColourOn);
         l.JumpModeColour = slots.raw(ProjectSettings::JumpModeColour);
         l.MarshallEnabled = slots.raw(ProjectSettings::MarshallEnabled);
-        WriteSettingsText(SettingsFilePath(site, WindowLeftFile), FormatWindowLeft(l));
+        written &= WriteSettingsText(SettingsFilePath(site, WindowLeftFile), FormatWindowLeft(l));
 
         RightWindowSettings r;
         r.Window = fieldsOf(right);
         r.ShowOutlierMessage = slots.intAt(ProjectSettings::ShowOutlierMessage) != 0 ? 1 : 0;
-        WriteSettingsText(SettingsFilePath(site, WindowRightFile), FormatWindowRight(r));
+        written &= WriteSettingsText(SettingsFilePath(site, WindowRightFile), FormatWindowRight(r));
 
         const bool pending = !data.PendingMachinesSite.isEmpty() && data.PendingMachinesSite == site;
-        WriteSettingsText(SettingsFilePath(site, SiteNetworkFile),
-                          DorvNetSettingsText(pending ? data.PendingMachineNames : SiteMachineNames(data),
-                                              data.PartnerAddresses));
+        written &=
+            WriteSettingsText(SettingsFilePath(site, SiteNetworkFile),
+                              DorvNetSettingsText(pending ? data.PendingMachineNames : SiteMachineNames(data),
+                                                  data.PartnerAddresses));
 
         ExportTarget target;
         target.Host = data.ExportHost;
         target.Port = static_cast<uint32_t>(data.ExportPort);
-        WriteSettingsText(SettingsFilePath(site, ExportTargetFile), FormatExportTarget(target));
+        written &= WriteSettingsText(SettingsFilePath(site, ExportTargetFile), FormatExportTarget(target));
     }
     QualityLineSetting quality;
     quality.LineWidth = view.QualityLineWidth;
     quality.UnknownValueColour = data.UnknownValueColour;
-    platform::Profile::writeString(kSettings, kQualityLine, FormatQualityLine(quality));
-    platform::Profile::writeString(kSettings, kMapBelowData,
-                                   QString::number(static_cast<uint32_t>(view.MapBelowData)));
+    written &= platform::Profile::writeString(kSettings, kQualityLine, FormatQualityLine(quality));
+    written &= platform::Profile::writeString(kSettings, kMapBelowData,
+                                              QString::number(static_cast<uint32_t>(view.MapBelowData)));
+    return written;
 }
 
 namespace SettingsFiles {

@@ -250,7 +250,9 @@ void LoadSettings(GlobalDataBlock& data, GraphicWindowState& left, GraphicWindow
 /** \brief Writes every settings file of the open job site (none without one) and, always, the profile values.
  *
  * "DORV-Net.txt" lists the machine table, or the site's list kept by a
- * reading that could not apply it. GUI thread.
+ * reading that could not apply it. False when any of them could not be
+ * written (the others are written all the same): reading the settings back
+ * then gives what the job site held before. GUI thread.
  */
-void SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
+bool SaveSettings(const GlobalDataBlock& data, const GraphicWindowState& left,
                   const GraphicWindowState& right, const ViewSettingValues& view);

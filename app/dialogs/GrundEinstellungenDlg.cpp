@@ -2,13 +2,16 @@
 
 #include "app/DorvView.h"
 #include "app/PlainTexts.h"
+#include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
 #include "texts/TextTable.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +46,11 @@ constexpr int kLocalTime = 272; // + 1 to 3: none, the system's, user-defined
 constexpr int kJumpFrame = 276;
 constexpr int kJumpColour = 277;
 constexpr int kMarshall = 278;
+
+// No dictionary text says this.
+const QString kSettingsNotWritten =
+    QStringLiteral("\"%1\"\r\nDie Einstellungen der Baustelle konnten nicht geschrieben werden.\r\n"
+                   "Die Änderungen gelten nur, bis ein Projekt geladen wird.");
 
 QString text(int entry)
 {
@@ -237,10 +245,16 @@ void CGrundEinstellungenDlg::accept()
     if (View) {
         if (View->Hooks.SaveProject)
             View->Hooks.SaveProject(g, true, true);
-        if (View->Hooks.SaveSettings)
-            View->Hooks.SaveSettings();
-        if (View->Hooks.LoadSettings)
-            View->Hooks.LoadSettings();
+        // Read back only what was written: the files as they were would undo the choices just made.
+        if (View->SaveSettings()) {
+            if (View->Hooks.LoadSettings)
+                View->Hooks.LoadSettings();
+        } else {
+            WriteExceptLog("GrundEinstellungen-SettingsNotWritten\r\n");
+            PlainWarning(this, QApplication::applicationName(),
+                         kSettingsNotWritten.arg(
+                             QDir::toNativeSeparators(g.SiteFolder + QStringLiteral("/Settings"))));
+        }
     }
     QDialog::accept();
 }

@@ -19,9 +19,10 @@ class QRadioButton;
  *
  * OK stores the fields in the project, saves the project file (refused and
  * reported while the section is being recorded; the change then stays in
- * memory), writes the job site's settings files and reads them back. The
- * values of hidden controls are stored too. Cancel changes nothing. GUI
- * thread.
+ * memory), writes the job site's settings files and reads them back. When
+ * a settings file cannot be written, nothing is read back (it would undo
+ * the change) and the user is told. The values of hidden controls are
+ * stored too. Cancel changes nothing. GUI thread.
  */
 class CGrundEinstellungenDlg : public CDorvDialog
 {
@@ -29,7 +30,7 @@ class CGrundEinstellungenDlg : public CDorvDialog
 public:
     explicit CGrundEinstellungenDlg(QWidget* parent = nullptr);
 
-    CDorvView* View = nullptr; //!< saves and reloads through its hooks; not owned
+    CDorvView* View = nullptr; //!< saves and reloads the project and its settings; not owned
 
     /** \brief Radio buttons 1564, 1565, 1566: local-time mode 0, 1 or 2; the hours edit only for 2. */
     void OnLocalTimeNone() { setLocalTimeMode(0); }

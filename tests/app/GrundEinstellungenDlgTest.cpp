@@ -14,6 +14,8 @@
 #include <functional>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +196,40 @@ TEST_F(GrundEinstellungenDlgTest, ASectionOpenForRecordingIsNotRewrittenAndTheUs
     EXPECT_TRUE(told.contains(ProjectFilePath(g)));
     EXPECT_EQ(g.SettingSlots.intAt(ProjectSettings::AsphaltProject), 1) << "the change stays in memory";
     EXPECT_EQ(readAll(ProjectFilePath(g)), before);
+}
+
+TEST_F(GrundEinstellungenDlgTest, ChoicesTheJobSitesSettingsCannotTakeStayInMemoryAndTheUserIsTold)
+{
+    // A folder where the left window's file belongs: that file cannot be written, and reading the settings
+    // back would give the project type and switches of the files as they were.
+    GlobalDataBlock& g = globalData();
+    const QString blocked = g.SiteFolder + QStringLiteral("/Settings/WindowLeft.txt");
+    QFile::remove(blocked);
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    QString told;
+    whenModal<CGrundEinstellungenDlg>([&told](CGrundEinstellungenDlg* d) {
+        d->asphaltRadio()->click();
+        d->vibrationCheck()->click();
+        d->halveCheck()->click();
+        d->localTimeRadio(2)->click();
+        type(d->hoursEdit(), QStringLiteral("3"));
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    QDir(blocked).removeRecursively();
+    EXPECT_TRUE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    const ProjectSettings& s = g.SettingSlots;
+    EXPECT_EQ(s.intAt(ProjectSettings::AsphaltProject), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::VibrationOnly), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::HalvePassCount), 1);
+    EXPECT_EQ(s.intAt(ProjectSettings::LocalTimeMode), 2);
+    EXPECT_DOUBLE_EQ(s.doubleAt(ProjectSettings::LocalTimeOffset), 3.0 / 24.0);
+    EXPECT_TRUE(readAll(g.SiteFolder + QStringLiteral("/Settings/LocalTime.txt")).contains('3'))
+        << "the files that can be written are";
 }
 
 TEST_F(GrundEinstellungenDlgTest, APathDifferenceBeyondWhatTheProjectHoldsIsRefusedAndNothingChanges)

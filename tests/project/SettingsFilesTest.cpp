@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -770,7 +771,7 @@ TEST_F(SettingsSiteTest, SavedSettingsLoadBackIntoTheSameState)
     data->UnknownValueColour = 0x00ABCDEF;
     view.QualityLineWidth = 2;
     view.MapBelowData = 0;
-    SaveSettings(*data, left, right, view);
+    EXPECT_TRUE(SaveSettings(*data, left, right, view));
 
     for (QStringView f :
          {LocalTimeFile, WindowLeftFile, WindowRightFile, SiteNetworkFile, ExportTargetFile}) {
@@ -809,6 +810,22 @@ TEST_F(SettingsSiteTest, SavedSettingsLoadBackIntoTheSameState)
     EXPECT_EQ(fresh->UnknownValueColour, 0x00ABCDEFu);
     EXPECT_EQ(v2.QualityLineWidth, 2);
     EXPECT_EQ(v2.MapBelowData, 0);
+}
+
+TEST_F(SettingsSiteTest, ASaveThatCannotWriteAFileSaysSoAndStillWritesTheOthers)
+{
+    data->SettingSlots.setInt(ProjectSettings::LocalTimeMode, 2);
+    data->SettingSlots.setDouble(ProjectSettings::LocalTimeHours, 1.5);
+    ASSERT_TRUE(QDir().mkpath(path(WindowRightFile))); // a folder where the file belongs
+    EXPECT_FALSE(SaveSettings(*data, left, right, view));
+    EXPECT_EQ(ReadSettingsText(path(LocalTimeFile)).value_or(QString()), QStringLiteral("2,1.5"));
+    EXPECT_TRUE(QFileInfo(path(WindowLeftFile)).isFile());
+
+    // A job site without its folder "Settings" takes none.
+    QDir(site + QStringLiteral("/Settings")).removeRecursively();
+    EXPECT_FALSE(SaveSettings(*data, left, right, view));
+    data->SiteFolder.clear();
+    EXPECT_TRUE(SaveSettings(*data, left, right, view)) << "without a job site only the profile is written";
 }
 
 TEST_F(SettingsSiteTest, MissingOrUnusableFilesGiveTheDefaults)
