@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,6 +70,15 @@ QString FormatDouble(double value)
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     QString s = QString::fromLatin1(buf, res.ptr - buf);
     return s.toUpper(); // "E" in exponent form, "INF" and "NAN" as the C format prints them
+}
+
+std::optional<double> FitsSinglePrecision(double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    constexpr double roundsToLargest = largest + 0x1p103; // half a unit in the last place above it
+    if (std::fabs(value) >= roundsToLargest)
+        return std::nullopt;
+    return std::isnan(value) ? value : std::clamp(value, -largest, largest);
 }
 
 namespace {

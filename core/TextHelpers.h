@@ -28,6 +28,13 @@ int64_t RoundHalfAway(double value);
 /** \brief The value as "%.15G" in the C locale: 15 significant digits, shorter of fixed and exponent form. */
 QString FormatDouble(double value);
 
+/** \brief The value as a single-precision field holds it, or none when it would be infinite there.
+ *
+ * A value that rounds to the largest single-precision value (as its 15 digits of `FormatDouble` do) is that
+ * value, with its sign; NaN stays NaN.
+ */
+std::optional<double> FitsSinglePrecision(double value);
+
 /** \brief The number an edit holds, as the dialogs' data exchange takes it: the whole text (blanks around it
  * allowed, an optional sign, a point as decimal separator) must be one finite number; empty otherwise.
  * Independent of the process's locale.

@@ -50,7 +50,9 @@ void StoreBasicSettings(GlobalDataBlock& data, const BasicSettingsFields& f)
     ProjectSettings& s = data.SettingSlots;
     const double factor = BasicSettingsLengthFactor(data);
     s.setInt(ProjectSettings::AsphaltProject, f.Asphalt ? 1 : 0);
-    s.setFloat(ProjectSettings::MinPathDifference, static_cast<float>(f.MinPathDifference * factor));
+    const double pathDifference = f.MinPathDifference * factor;
+    s.setFloat(ProjectSettings::MinPathDifference,
+               static_cast<float>(FitsSinglePrecision(pathDifference).value_or(pathDifference)));
     const int64_t tile = std::clamp<int64_t>(RoundHalfAway(f.IcTileSize * factor), 1, INT32_MAX);
     s.setInt(ProjectSettings::IcTileSize, static_cast<int32_t>(tile));
     s.setInt(ProjectSettings::VibrationOnly, f.VibrationOnly ? 1 : 0);

@@ -223,8 +223,7 @@ void CGrundEinstellungenDlg::accept()
         !takeNumber(mHours, f.LocalTimeHours))
         return;
     // The project holds the distance in millimetres as a float: a length beyond that would be infinite.
-    if (std::fabs(f.MinPathDifference * BasicSettingsLengthFactor(globalData())) >
-        std::numeric_limits<float>::max()) {
+    if (!FitsSinglePrecision(f.MinPathDifference * BasicSettingsLengthFactor(globalData()))) {
         refuseNumber(mPathDifference);
         return;
     }

@@ -257,13 +257,11 @@ bool ZswLegendeDlg::takeLimit(CMyEdit* edit, double& value)
 {
     if (!takeNumber(edit, value))
         return false;
-    // The palette holds its limits in single precision. A number that rounds to its largest value (as the
-    // 15 digits the edit shows of that value do) is that value; a larger one would be stored as infinite.
-    constexpr double largest = std::numeric_limits<float>::max();
-    constexpr double roundsToLargest = largest + 0x1p103; // half a unit in the last place above it
-    if (std::fabs(value) >= roundsToLargest)
+    // The palette holds its limits in single precision; a larger number would be stored as infinite.
+    const std::optional<double> stored = FitsSinglePrecision(value);
+    if (!stored)
         return refuseNumber(edit);
-    value = std::clamp(value, -largest, largest);
+    value = *stored;
     return true;
 }
 

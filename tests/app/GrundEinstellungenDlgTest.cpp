@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include <QCheckBox>
 #include <QDir>
@@ -262,6 +263,23 @@ TEST_F(GrundEinstellungenDlgTest, APathDifferenceBeyondWhatTheProjectHoldsIsRefu
     open();
     EXPECT_FLOAT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), 3.048e37f);
     g.UnitFlags.Length = 0;
+
+    // The largest value the project holds, shown in 15 digits (a little above it), is taken unchanged.
+    g.SettingSlots.setFloat(ProjectSettings::MinPathDifference, std::numeric_limits<float>::max());
+    QString shown;
+    bool told = false;
+    whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+        shown = d->pathDifferenceEdit()->text();
+        const QPointer<QTimer> message = dialogtest::whenNumberMessage(&told);
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        delete message.data(); // no message came: it must not answer a later one
+        if (d->isVisible())
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_FALSE(told) << "refused as no number";
+    EXPECT_EQ(shown, QStringLiteral("3.40282346638529E+35")); // in metres
+    EXPECT_EQ(g.SettingSlots.floatAt(ProjectSettings::MinPathDifference), std::numeric_limits<float>::max());
 }
 
 TEST_F(GrundEinstellungenDlgTest, HoursTheLocalTimeFileCannotKeepAreRefusedAndNothingChanges)
