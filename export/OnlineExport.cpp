@@ -161,15 +161,20 @@ bool WriteRecord(OnlineExportFile& file, const GlobalDataBlock& data, const Meas
     std::lock_guard g(file.mutex());
     if (!file.isOpen())
         return false;
-    bool ok = true;
+    // A file's header and its first record go in one write, and only a record that reached the file is
+    // counted: after a write the disk refused, the next record brings the header again, so a file never
+    // begins without it nor holds it twice.
+    QString text;
     if (file.rows() == 0)
         for (const QString& header : HeaderSentences(data, customerTag))
-            ok = WriteSentence(file, header) && ok;
-    const bool written = WriteSentence(file, sentence);
-    if (!ok || !written)
+            text += WithChecksum(header);
+    text += WithChecksum(sentence);
+    if (!file.write(text)) {
         WriteExceptLog("WriteSentence-Exception\r\n");
-    file.countRow(); // counted even when the write failed, so a failing file still rolls
-    return written;
+        return false;
+    }
+    file.countRow();
+    return true;
 }
 
 } // namespace OnlineExport

@@ -70,9 +70,9 @@ bool WriteSentence(OnlineExportFile& file, QStringView sentence);
  * record, the record's sentence, then the row count (which rolls the file after its 101st record).
  *
  * Holds the file's lock for the whole step, so a record lands whole in one
- * file. A failed write is logged ("WriteSentence-Exception") and changes
- * nothing else; the record stays stored. Returns true when the record's
- * sentence was written. Render thread.
+ * file. A failed write is logged ("WriteSentence-Exception"), leaves the
+ * file as it was and is not counted; the record stays stored. Returns true
+ * when the record's sentence was written. Render thread.
  */
 bool WriteRecord(OnlineExportFile& file, const GlobalDataBlock& data, const MeasurementRecord& record,
                  const QString& customerTag);

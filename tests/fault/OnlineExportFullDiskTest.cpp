@@ -2,13 +2,18 @@
 // them sentence by sentence, so a file keeps only whole sentences, also when it is closed while still full.
 #include "SmallDisk.h"
 
+#include "core/GlobalDataBlock.h"
+#include "core/MeasurementRecord.h"
 #include "core/OnlineExportFile.h"
+#include "export/OnlineExport.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -71,4 +76,41 @@ TEST(OnlineExportFullDiskTest, AFileFilledUpMidSentenceKeepsOnlyItsWholeSentence
     file.close();
     disk.free();
     expectWholeSentences(path, sentence, whole, "closed while the disk was full");
+}
+
+TEST(OnlineExportFullDiskTest, ARecordTheFullDiskRefusedLeavesTheNextOneToBringTheHeader)
+{
+    TempHome home;
+    SmallDisk disk(home.file(QStringLiteral("disk")));
+    auto data = std::make_unique<GlobalDataBlock>();
+    data->SiteFolder = QStringLiteral("/data/Sites/B 27");
+    data->SectionName = QStringLiteral("A");
+    data->ProjectKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    data->MachineCount = 1;
+    data->LayerCount = 1;
+    MeasurementRecord record{};
+    record.Time = EncodeRecordTime(20, 12, 2026, 10, 0, 1, 0);
+    const QString tag = QStringLiteral("T");
+
+    OnlineExportFile file;
+    ASSERT_TRUE(file.open(disk.folder(), data->SiteFolder, data->SectionName,
+                          QDateTime(QDate(2026, 12, 20), QTime(10, 0, 0))));
+    const QString path = file.path();
+    // Room for less than the header, in the middle of one of its sentences.
+    disk.leaveRoom(path, 700);
+    EXPECT_FALSE(OnlineExport::WriteRecord(file, *data, record, tag));
+    EXPECT_EQ(file.rows(), 0) << "a record that did not reach the file is not counted";
+    EXPECT_EQ(readUtf16(path), QString()) << "nothing of the header stays without its record";
+
+    // Space comes back: the next record is the file's first and brings the header once.
+    disk.free();
+    ASSERT_TRUE(OnlineExport::WriteRecord(file, *data, record, tag));
+    ASSERT_TRUE(OnlineExport::WriteRecord(file, *data, record, tag));
+    EXPECT_EQ(file.rows(), 2);
+    QString expected;
+    for (const QString& header : OnlineExport::HeaderSentences(*data, tag))
+        expected += OnlineExport::WithChecksum(header);
+    expected += OnlineExport::WithChecksum(OnlineExport::RecordSentence(*data, record)).repeated(2);
+    EXPECT_TRUE(readUtf16(path) == expected) << readUtf16(path).left(200).toStdString();
+    file.close();
 }
