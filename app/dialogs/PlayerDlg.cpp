@@ -61,17 +61,17 @@ CPlayerDlg::CPlayerDlg(GlobalDataBlock& data, ReplayController::Hooks hooks, QWi
 void CPlayerDlg::OnInitDialog()
 {
     setWindowTitle(appTexts().current(kCaption));
-    const int machines = mData.MachineCount.load();
+    // A copy under the table's lock: the serial receiver may be completing a drum meanwhile.
+    const std::vector<MachineEntry> table = MachineTableCopy(mData);
+    const int machines = static_cast<int>(table.size());
     int filter = mData.SettingSlots.intAt(ProjectSettings::CurrentMachine);
     if (filter < 0 || filter >= std::max(machines, 1))
         filter = 0;
     {
         const QSignalBlocker block(mMachines);
         mMachines->clear();
-        for (int m = 0; m < machines; ++m) {
-            const MachineEntry& e = mData.Machines[static_cast<std::size_t>(m)];
+        for (const MachineEntry& e : table)
             mMachines->addItem(e.DrumName + QStringLiteral(" - ") + e.VehicleType);
-        }
         mMachines->setCurrentIndex(filter < mMachines->count() ? filter : -1);
     }
     connect(mMachines, &QComboBox::currentIndexChanged, this, [this](int i) { OnSelectMachine(i); });

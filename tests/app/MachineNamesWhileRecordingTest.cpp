@@ -1,9 +1,10 @@
-// The site-network dialog, the settings save behind it and the test dialog list the drums of the machine
-// table while recording goes on, so the serial receiver may be completing or adding an entry on its own
+// The site-network dialog, the settings save behind it, the test dialog and the replay's machine list show
+// the drums of the machine table while the serial receiver may be completing or adding an entry on its own
 // thread (it holds the record list's lock while it writes). They copy the table under that lock, so they
 // list each entry as it was before the write or after it, never half assigned.
 #include "acquisition/SiteNetworkSettings.h"
 #include "app/dialogs/DorvNetzDlg.h"
+#include "app/dialogs/PlayerDlg.h"
 #include "app/dialogs/TestDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -69,6 +71,17 @@ TEST(MachineNamesWhileRecordingTest, EveryListOfDrumsShowsTheEntryAsTheReceiverL
              for (int i = 1; i < dlg.machineList()->count(); ++i)
                  names << dlg.machineList()->itemText(i);
              dlg.reject();
+             return names;
+         }},
+        {"replay dialog",
+         [](GlobalDataBlock& g) {
+             CPlayerDlg dlg(g, ReplayController::Hooks{});
+             dlg.show();
+             const auto* list = dlg.findChild<QComboBox*>(QStringLiteral("machines"));
+             QStringList names;
+             for (int i = 1; list && i < list->count(); ++i)
+                 names << list->itemText(i).section(QStringLiteral(" - "), 0, 0);
+             dlg.endButton()->click();
              return names;
          }},
     };
