@@ -221,10 +221,12 @@ void CDorvView::zoomStep(bool inwards, bool cursorFollow)
 
 void CDorvView::SyncPartnerWindow(int window)
 {
-    const int partner = window == 1 ? 0 : 1;
+    const int changed = window == 1 ? 1 : 0;
+    const int partner = 1 - changed;
     const ProjectSettings& slots = globalData().SettingSlots;
     const GraphicWindowState& p = ::windowState(partner);
-    switch (MapNavigation::PartnerFollowRule(p.WindowType, slots.intAt(ProjectSettings::ZoomSynchron) != 0,
+    switch (MapNavigation::PartnerFollowRule(::windowState(changed).WindowType, p.WindowType,
+                                             slots.intAt(ProjectSettings::ZoomSynchron) != 0,
                                              slots.intAt(ProjectSettings::SplitScreen) != 0)) {
     case MapNavigation::PartnerFollow::Nothing:
         return;
@@ -234,7 +236,7 @@ void CDorvView::SyncPartnerWindow(int window)
             Hooks.DrawHistogramAxes(partner);
         return;
     case MapNavigation::PartnerFollow::TakeZoomAndCentre:
-        SetWindowView(partner, MapNavigation::FollowedView(p.View, ::windowState(window).View), 1);
+        SetWindowView(partner, MapNavigation::FollowedView(p.View, ::windowState(changed).View), 1);
         return;
     }
 }

@@ -120,13 +120,18 @@ double NextRotation(double rotation)
     return r;
 }
 
-PartnerFollow PartnerFollowRule(int partnerType, bool zoomSynchron, bool splitScreen)
+PartnerFollow PartnerFollowRule(int changedType, int partnerType, bool zoomSynchron, bool splitScreen)
 {
     if (partnerType == WindowTypes::SectionChart)
         return PartnerFollow::Nothing;
     if (partnerType == WindowTypes::Histogram)
         return PartnerFollow::RecomputeView;
-    return zoomSynchron && splitScreen ? PartnerFollow::TakeZoomAndCentre : PartnerFollow::Nothing;
+    // A chart keeps the zoom value and centre of the map it was made from (or none at all): taken over,
+    // they would move the map to a stale place.
+    const bool changedIsMap =
+        changedType != WindowTypes::SectionChart && changedType != WindowTypes::Histogram;
+    return changedIsMap && zoomSynchron && splitScreen ? PartnerFollow::TakeZoomAndCentre
+                                                       : PartnerFollow::Nothing;
 }
 
 WindowView FollowedView(const WindowView& partner, const WindowView& changed)

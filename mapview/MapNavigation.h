@@ -85,8 +85,9 @@ enum class PartnerFollow
     TakeZoomAndCentre
 };
 
-/** \brief The partner's rule: histograms always recompute; maps follow while synchronised and split. */
-PartnerFollow PartnerFollowRule(int partnerType, bool zoomSynchron, bool splitScreen);
+/** \brief The partner's rule: histograms always recompute; maps follow while synchronised and split, and
+ * only a changed map window, since a chart's zoom value and centre show no place on the ground. */
+PartnerFollow PartnerFollowRule(int changedType, int partnerType, bool zoomSynchron, bool splitScreen);
 
 /** \brief The partner's view with the changed window's zoom value and centre (rotation, type and ranges
  * stay). */

@@ -174,18 +174,24 @@ TEST(MapNavigationTest, PartnersFollowByTheirTypeAndTheSwitches)
 {
     const struct
     {
-        int type;
+        int changed, type;
         bool synchron, split;
         PartnerFollow rule;
     } cases[] = {
-        {WindowTypes::SectionChart, true, true, PartnerFollow::Nothing},
-        {WindowTypes::Histogram, false, false, PartnerFollow::RecomputeView},
-        {WindowTypes::Passes, true, true, PartnerFollow::TakeZoomAndCentre},
-        {WindowTypes::Zsw, true, false, PartnerFollow::Nothing},
-        {WindowTypes::FirstEndValue, false, true, PartnerFollow::Nothing},
+        {WindowTypes::Passes, WindowTypes::SectionChart, true, true, PartnerFollow::Nothing},
+        {WindowTypes::Passes, WindowTypes::Histogram, false, false, PartnerFollow::RecomputeView},
+        {WindowTypes::Passes, WindowTypes::Passes, true, true, PartnerFollow::TakeZoomAndCentre},
+        {WindowTypes::Passes, WindowTypes::Zsw, true, false, PartnerFollow::Nothing},
+        {WindowTypes::Passes, WindowTypes::FirstEndValue, false, true, PartnerFollow::Nothing},
+        {WindowTypes::FirstEndValue + 9, WindowTypes::Zsw, true, true, PartnerFollow::TakeZoomAndCentre},
+        // A chart's zoom value and centre are no place on the ground: a map partner stays where it is.
+        {WindowTypes::Histogram, WindowTypes::Passes, true, true, PartnerFollow::Nothing},
+        {WindowTypes::SectionChart, WindowTypes::Zsw, true, true, PartnerFollow::Nothing},
+        {WindowTypes::SectionChart, WindowTypes::Histogram, true, true, PartnerFollow::RecomputeView},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PartnerFollowRule(c.type, c.synchron, c.split), c.rule) << c.type;
+        EXPECT_EQ(PartnerFollowRule(c.changed, c.type, c.synchron, c.split), c.rule)
+            << c.changed << " -> " << c.type;
 
     WindowView partner;
     partner.Rotation = 1.0;

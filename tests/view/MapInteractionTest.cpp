@@ -277,6 +277,37 @@ TEST_F(MapInteractionTest, ZoomCommandsActOnTheTargetWindowAndTheSynchronisedPar
     EXPECT_EQ(QCursor::pos(), before);
 }
 
+TEST_F(MapInteractionTest, SwitchingSynchronOnWithAChartActiveLeavesThePartnerMapWhereItIs)
+{
+    setSplitAndSynchron(true, false);
+    for (const int chart : {WindowTypes::Histogram, WindowTypes::SectionChart}) {
+        SCOPED_TRACE(chart);
+        globalData().SettingSlots.setInt(ProjectSettings::ZoomSynchron, 0);
+        // The chart keeps the zoom value and centre of a map it once was, far from the site.
+        ::windowState(0).WindowType = chart;
+        WindowView stale = ::windowState(0).View;
+        stale.ZoomValue = 50000;
+        stale.CentreLatitude = kLat0 + 1.0;
+        stale.CentreLongitude = kLon0 - 2.0;
+        view->SetWindowView(0, stale, 1);
+        showOrigin(1, WindowTypes::Passes, 1000);
+        sharedRuntime().ActiveWindow = 0;
+
+        view->OnCommand(ID_SYNCHRONISIEREN);
+        ASSERT_EQ(globalData().SettingSlots.intAt(ProjectSettings::ZoomSynchron), 1);
+        EXPECT_EQ(::windowState(1).View.ZoomValue, 1000);
+        EXPECT_EQ(::windowState(1).View.CentreLatitude, kLat0);
+        EXPECT_EQ(::windowState(1).View.CentreLongitude, kLon0);
+    }
+
+    // From the map the switch still brings the partner map along.
+    globalData().SettingSlots.setInt(ProjectSettings::ZoomSynchron, 0);
+    showOrigin(0, WindowTypes::Zsw, 250);
+    sharedRuntime().ActiveWindow = 0;
+    view->OnCommand(ID_SYNCHRONISIEREN);
+    EXPECT_EQ(::windowState(1).View.ZoomValue, 250);
+}
+
 TEST_F(MapInteractionTest, TheWholeViewShowsTheDataAndTheSplitScreenSwitchLaysTheFormOut)
 {
     int t = 0;
