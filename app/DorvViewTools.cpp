@@ -282,8 +282,11 @@ void CDorvView::OnDrawKreuz()
     try {
         const double longitude = rt.MachineLongitude.load();
         const double latitude = rt.MachineLatitude.load();
+        // A meter without a fix sends latitude and longitude 0, which the storage refuses as no position:
+        // the windows must not jump to it and back when the fix returns.
         const bool known = std::isfinite(longitude) && std::isfinite(latitude) &&
-                           std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0;
+                           std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0 &&
+                           !(latitude == 0.0 && longitude == 0.0);
         const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
         for (int w = 0; w < 2; ++w) {
             DorvGrafik* canvas = Grafik[static_cast<std::size_t>(w)];

@@ -308,6 +308,41 @@ TEST_F(MapInteractionTest, SwitchingSynchronOnWithAChartActiveLeavesThePartnerMa
     EXPECT_EQ(::windowState(1).View.ZoomValue, 250);
 }
 
+TEST_F(MapInteractionTest, AMachinePositionOfZeroAndZeroNeitherMovesTheWindowsNorShowsTheCross)
+{
+    setSplitAndSynchron(true, false);
+    showOrigin(0, WindowTypes::Passes, 250);
+    showOrigin(1, WindowTypes::Zsw, 1000);
+    SharedRuntimeState& rt = sharedRuntime();
+    const struct
+    {
+        const char* legend;
+        double latitude, longitude;
+        bool follows;
+    } cases[] = {
+        {"on the site", latAt(3.0), lonAt(4.0), false},
+        {"no fix: both 0", 0.0, 0.0, false},
+        {"far away on the equator", 0.0, kLon0, true},
+        {"far away on the prime meridian", kLat0, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        showOrigin(0, WindowTypes::Passes, 250);
+        showOrigin(1, WindowTypes::Zsw, 1000);
+        rt.MachineLatitude = c.latitude;
+        rt.MachineLongitude = c.longitude;
+        rt.PositionRedrawPending = 1;
+        view->OnCommand(IDC_DRAW_KREUZ);
+        EXPECT_EQ(rt.PositionRedrawPending.load(), 0);
+        for (int w = 0; w < 2; ++w) {
+            const WindowView& v = ::windowState(w).View;
+            EXPECT_EQ(v.CentreLatitude, c.follows ? c.latitude : kLat0) << w;
+            EXPECT_EQ(v.CentreLongitude, c.follows ? c.longitude : kLon0) << w;
+            EXPECT_EQ(canvas(w)->machineCross().has_value(), c.follows || c.latitude != 0.0) << w;
+        }
+    }
+}
+
 TEST_F(MapInteractionTest, TheWholeViewShowsTheDataAndTheSplitScreenSwitchLaysTheFormOut)
 {
     int t = 0;
