@@ -116,6 +116,10 @@ TestRecordResult MakeTestRecord(GlobalDataBlock& data, RecordQueue& queue, const
     // A machine the table does not hold would leave a record that belongs to nothing.
     if (minimum.Machine < 0 || minimum.Machine >= data.MachineCount.load())
         return result;
+    // A window zoomed far out reaches past the poles and the date line; the meter never sends such a
+    // position, and a record there would be a damaged one in the project file.
+    if (!(std::abs(place.Latitude) <= 90.0 && std::abs(place.Longitude) <= 180.0))
+        return result;
     const int machine = minimum.Machine;
 
     if (!(DistanceToLastRecord(data, queue, r) >=

@@ -42,7 +42,8 @@ PackedTime PackedTimePlusCentiseconds(PackedTime time, int64_t centiseconds);
  * amplitude, temperature, drum width, X1 to X4 scaled to the record's fixed
  * point; the altitude as a float); a scaled value beyond 16 bits is held at
  * the 16-bit limit, an altitude beyond the float's range at its limit. The machine is `minimum.Machine` (a
- * machine of the table, else no record); the layer the current layer. The record must lie at least the
+ * machine of the table, else no record); the layer the current layer. A place off the globe (latitude beyond
+ * +-90, longitude beyond +-180, no number) makes no record. The record must lie at least the
  * minimum path difference from its machine's newest; its time is `now` to the second, moved one centisecond
  * past the machine's newest listed record when it is not later, and it is queued only when it is newer than
  * the machine's newest record. GUI thread.

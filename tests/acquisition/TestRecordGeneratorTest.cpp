@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -169,6 +170,40 @@ TEST_F(TestRecordGeneratorTest, ChartWindowsAndUnknownMachinesMakeNoRecord)
         EXPECT_FALSE(make(50.0, 11.0).Queued);
     }
     EXPECT_TRUE(mQueue.isEmpty());
+}
+
+TEST_F(TestRecordGeneratorTest, APlaceOffTheGlobeMakesNoRecordButShowsItsPosition)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* legend;
+        double latitude, longitude;
+        bool queued;
+    } cases[] = {
+        {"beyond the north pole", 90.5, 11.0, false},
+        {"far beyond the south pole", -714.0, 11.0, false},
+        {"beyond the date line eastwards", 50.0, 180.25, false},
+        {"beyond the date line westwards", 50.0, -400.0, false},
+        {"no number", nan, 11.0, false},
+        {"on the north pole", 90.0, 11.0, true},
+        {"on the date line", -10.0, -180.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        mNow = mNow.addSecs(1);
+        const TestRecordResult res = make(c.latitude, c.longitude);
+        EXPECT_EQ(res.Queued, c.queued);
+        EXPECT_TRUE(res.StatusText.value_or(QString()).startsWith(QStringLiteral("TESTVORGANG!")));
+    }
+    MeasurementRecord r{};
+    int queued = 0;
+    while (mQueue.takeHead(r)) {
+        EXPECT_LE(std::abs(r.Latitude), 90.0);
+        EXPECT_LE(std::abs(r.Longitude), 180.0);
+        ++queued;
+    }
+    EXPECT_EQ(queued, 2);
 }
 
 TEST_F(TestRecordGeneratorTest, HiddenBarsMakeRecordsWithoutStatusText)

@@ -511,6 +511,43 @@ TEST_F(MapInteractionTest, TestModeAndAClickMakeARecordThatIsPainted)
     EXPECT_EQ(sharedRuntime().TestMode.load(), 0);
 }
 
+TEST_F(MapInteractionTest, TestModeInAWindowZoomedOutPastThePolesMakesRecordsOnlyOnTheGlobe)
+{
+    showOrigin(0, WindowTypes::Passes, 1000000000);
+    showOrigin(1, WindowTypes::Passes, 250);
+    globalData().SettingSlots.setFloat(ProjectSettings::MinPathDifference, 0.0f);
+    view->TestMinimum.Machine = 1;
+    sharedRuntime().ExpertMode = 1;
+    acceptNextDialog();
+    view->OnCommand(ID_TEST_MODUS);
+    ASSERT_EQ(sharedRuntime().TestMode.load(), 1);
+
+    // At 1:1,000,000,000 the window's corner lies hundreds of degrees north of the centre. Queued, its record
+    // would be the machine's newest, and the record list would refuse it: the centre's record of the same
+    // second would be dropped as not newer.
+    const auto [cornerLatitude, cornerLongitude] = PixelToWorld(::windowState(0), 2, 2);
+    ASSERT_GT(cornerLatitude, 90.0);
+    QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    const QPoint centre(::windowState(0).View.CentrePixelX, ::windowState(0).View.CentrePixelY);
+    QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
+    auto recordCount = [] {
+        const GlobalDataBlock& g = globalData();
+        std::lock_guard lock(g.RecordStore.Lock);
+        return g.RecordStore.Records.GetCount();
+    };
+    ASSERT_TRUE(waitUntil([&] { return recordCount() >= 1; }, 5000));
+    {
+        const GlobalDataBlock& g = globalData();
+        std::lock_guard lock(g.RecordStore.Lock);
+        ASSERT_EQ(g.RecordStore.Records.GetCount(), 1);
+        const MeasurementRecord& r =
+            g.RecordStore.Records.GetAt(g.RecordStore.Records.GetHeadPosition()).Record;
+        EXPECT_NEAR(r.Latitude, kLat0, 1e-6);
+        EXPECT_NEAR(r.Longitude, kLon0, 1e-6);
+    }
+    view->OnCommand(ID_TEST_MODUS);
+}
+
 TEST_F(MapInteractionTest, TheSearchToolTellsWhatLiesUnderTheClickAndPointAnalysisCollectsThePasses)
 {
     int t = 0;
