@@ -443,6 +443,8 @@ protected:
 private:
     void wireMapTools();
     void zoomStep(bool inwards, bool cursorFollow);
+    //! Puts a shown machine cross where the machine's last position lies in the window's new view.
+    void followMachineCross(int window);
     void setStatusText(const QString& text);
     //! A view the renderer could not take yet, given again from the event loop.
     struct PendingWindowView

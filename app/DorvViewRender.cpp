@@ -112,6 +112,7 @@ void CDorvView::SetWindowView(int window, const WindowView& view, int drawScale,
     PendingWindowView& pending = mPendingViews[window == 1 ? 1 : 0];
     if (Renderer->SetWindowView(window, view, drawScale, printFlag)) {
         pending.Wanted = false;
+        followMachineCross(window == 1 ? 1 : 0);
         return;
     }
     // The drawing lock stayed busy, or another change was under way: the window must not stay on its old

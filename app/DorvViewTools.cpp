@@ -42,6 +42,15 @@ bool chartWindow(int type)
     return type == WindowTypes::SectionChart || type == WindowTypes::Histogram;
 }
 
+/** Whether the meter's last position is one on the globe. */
+bool machinePositionKnown(double latitude, double longitude)
+{
+    // A meter without a fix sends latitude and longitude 0, which the storage refuses as no position: the
+    // windows must not jump to it and back when the fix returns.
+    return std::isfinite(longitude) && std::isfinite(latitude) && std::abs(latitude) <= 90.0 &&
+           std::abs(longitude) <= 180.0 && !(latitude == 0.0 && longitude == 0.0);
+}
+
 QPoint pixelOf(int x, int y)
 {
     return {x, y};
@@ -282,11 +291,7 @@ void CDorvView::OnDrawKreuz()
     try {
         const double longitude = rt.MachineLongitude.load();
         const double latitude = rt.MachineLatitude.load();
-        // A meter without a fix sends latitude and longitude 0, which the storage refuses as no position:
-        // the windows must not jump to it and back when the fix returns.
-        const bool known = std::isfinite(longitude) && std::isfinite(latitude) &&
-                           std::abs(latitude) <= 90.0 && std::abs(longitude) <= 180.0 &&
-                           !(latitude == 0.0 && longitude == 0.0);
+        const bool known = machinePositionKnown(latitude, longitude);
         const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
         for (int w = 0; w < 2; ++w) {
             DorvGrafik* canvas = Grafik[static_cast<std::size_t>(w)];
@@ -308,6 +313,23 @@ void CDorvView::OnDrawKreuz()
         WriteExceptLog("OnDrawKreuz-Exception\r\n");
     }
     rt.PositionRedrawPending = 0;
+}
+
+void CDorvView::followMachineCross(int window)
+{
+    DorvGrafik* canvas = Grafik[static_cast<std::size_t>(window)];
+    if (!canvas || !canvas->machineCross())
+        return;
+    // The cross stays between two positions of the meter: held at its pixel, a new zoom, centre, rotation
+    // or window size would show it where the machine is not.
+    const GraphicWindowState& s = ::windowState(window);
+    const SharedRuntimeState& rt = sharedRuntime();
+    const double longitude = rt.MachineLongitude.load();
+    const double latitude = rt.MachineLatitude.load();
+    if (chartWindow(s.WindowType) || !machinePositionKnown(latitude, longitude))
+        canvas->setMachineCross(std::nullopt);
+    else
+        canvas->setMachineCross(LatLonToPixel(s, longitude, latitude));
 }
 
 // --- Records at a point --------------------------------------------------------------------------

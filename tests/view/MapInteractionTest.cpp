@@ -343,6 +343,53 @@ TEST_F(MapInteractionTest, AMachinePositionOfZeroAndZeroNeitherMovesTheWindowsNo
     }
 }
 
+TEST_F(MapInteractionTest, TheMachineCrossStaysOnTheMachineWhenTheViewChangesBetweenTwoPositions)
+{
+    program->stopTimers();
+    setSplitAndSynchron(true, false);
+    showOrigin(0, WindowTypes::Passes, 250);
+    showOrigin(1, WindowTypes::Zsw, 250);
+    SharedRuntimeState& rt = sharedRuntime();
+    rt.MachineLatitude = latAt(4.0);
+    rt.MachineLongitude = lonAt(6.0);
+    view->OnCommand(IDC_DRAW_KREUZ);
+    auto onTheMachine = [&](int w) {
+        const std::optional<QPoint> cross = canvas(w)->machineCross();
+        ASSERT_TRUE(cross.has_value()) << w;
+        EXPECT_EQ(*cross, LatLonToPixel(::windowState(w), lonAt(6.0), latAt(4.0))) << w;
+    };
+    onTheMachine(0);
+    onTheMachine(1);
+    const QPoint before = *canvas(0)->machineCross();
+
+    // No new position from the meter in between: the cross moves with the map.
+    {
+        SCOPED_TRACE("zoom in");
+        view->OnCommand(ID_ANSICHT_ZOOM_PLUS);
+        EXPECT_NE(*canvas(0)->machineCross(), before);
+        onTheMachine(0);
+        onTheMachine(1);
+    }
+    {
+        SCOPED_TRACE("the hand");
+        drag(canvas(0), QPoint(200, 200), QPoint(260, 230));
+        onTheMachine(0);
+    }
+    {
+        SCOPED_TRACE("a turn of the compass");
+        view->OnCommand(IDC_BILDROTATION);
+        onTheMachine(0);
+        onTheMachine(1);
+    }
+    {
+        SCOPED_TRACE("a chart has no place for it");
+        ::windowState(1).WindowType = WindowTypes::Histogram;
+        view->SetWindowView(1, ::windowState(1).View, 1);
+        EXPECT_FALSE(canvas(1)->machineCross().has_value());
+        onTheMachine(0);
+    }
+}
+
 TEST_F(MapInteractionTest, TheWholeViewShowsTheDataAndTheSplitScreenSwitchLaysTheFormOut)
 {
     int t = 0;
