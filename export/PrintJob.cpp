@@ -131,6 +131,11 @@ void PrintWindowBitmap(QPainter& painter, const PrintPageEntry& page, const Prin
 void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& printable, bool tilePage,
                const PrintSources& s)
 {
+    // The content stays in its rectangle: clearing the margins reaches only just past the printable area,
+    // and on a PDF the sheet beyond it is paper as well, where a geoline or label leaving the picture
+    // would remain.
+    painter.save();
+    painter.setClipRect(page.Content.toQRect(), Qt::IntersectClip);
     switch (page.Kind) {
     case PrintKind::ProjectInformation:
         PrintSettingsBlock(painter, page, s.InformationText);
@@ -144,6 +149,7 @@ void PrintPage(QPainter& painter, const PrintPageEntry& page, const PaperRect& p
         PrintWindowBitmap(painter, page, s, tilePage);
         break;
     }
+    painter.restore();
     ClearPageMargins(painter, printable, page.Content);
     if (tilePage)
         DrawNeighbourNumbers(painter, page, printable);

@@ -50,4 +50,44 @@ TEST(PrintGeolinesTest, AWindowPagePrintedByTheCommandCarriesStationNamesAndTrac
     EXPECT_GT(magenta, 500) << "the track and its station squares";
 }
 
+TEST(PrintGeolinesTest, TracksRunningOffThePageStayOnThePictureAlsoWithWideSheetMargins)
+{
+    TempHome home;
+    charttest::ChartFrame f;
+    ASSERT_TRUE(f.created && f.exposed);
+    ASSERT_TRUE(f.view()->GeoLib->available()) << "the geodetic library is not bound";
+    ASSERT_FALSE(geolinetest::openSiteWithGeolines(f, home).isEmpty());
+
+    // The tracks run 50 m from south to north: at 1:200 they leave the page at its top and bottom.
+    // Margins of 30 mm are wider than the cleared border around the printable area.
+    const QString pdf = home.file(QStringLiteral("Geolinien.pdf"));
+    QPrinter& printer = f.app->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(150);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Millimeter);
+    f.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 60000)) << "no PDF printed";
+
+    QString error;
+    const int dpi = 100;
+    const QImage page = pdftools::render(pdf, 1, dpi, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    const auto px = [dpi](double mm) { return static_cast<int>(mm / 25.4 * dpi); };
+    // The picture: the printable area inset 2.5 cm left, 0.5 cm right and top and 4.5 cm bottom.
+    const QRect picture(QPoint(px(30 + 25) - 1, px(30 + 5) - 1),
+                        QPoint(px(210 - 30 - 5) + 1, px(297 - 30 - 45) + 1));
+    int onPicture = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() > 200)
+                ++(picture.contains(x, y) ? onPicture : elsewhere);
+        }
+    EXPECT_GT(onPicture, 100) << "the axis's magenta track";
+    EXPECT_EQ(elsewhere, 0) << "track pieces in the margins or at the sheet's edge";
+}
+
 } // namespace
