@@ -115,6 +115,10 @@ int CDorvView::ParseGeoline(const QString& text, const QString& path)
                            "wider\r\n")
                 .arg(path, QString::number(GeolineFiles::MaxInterpolatedPoints))
                 .toUtf8());
+    if (result.TooManyPoints)
+        WriteExceptLog(QStringLiteral("ParseGeoline: %1: more than %2 points, not loaded\r\n")
+                           .arg(path, QString::number(GeolineFiles::MaxFilePoints))
+                           .toUtf8());
     return result.Added;
 }
 

@@ -258,9 +258,12 @@ QString GetSpalte(QStringView line, int column)
     return {};
 }
 
-std::vector<GeolineTextLine> GeolineTextLines(QStringView text)
+namespace {
+
+// Hands each line of a column text to `visit` (its count and text) until `visit` answers false, so a caller
+// that needs some lines of a large text never holds all of them.
+template <typename Visit> void visitGeolineTextLines(QStringView text, Visit visit)
 {
-    std::vector<GeolineTextLine> lines;
     const qsizetype n = text.size();
     auto code = [&text](qsizetype i) {
         const char16_t c = text[i].unicode();
@@ -282,8 +285,20 @@ std::vector<GeolineTextLine> GeolineTextLines(QStringView text)
         while (end > 0 && line[end - 1] == QLatin1Char(' '))
             --end;
         line.truncate(end);
-        lines.push_back({++count, std::move(line)});
+        if (!visit(GeolineTextLine{++count, std::move(line)}))
+            return;
     }
+}
+
+} // namespace
+
+std::vector<GeolineTextLine> GeolineTextLines(QStringView text)
+{
+    std::vector<GeolineTextLine> lines;
+    visitGeolineTextLines(text, [&lines](GeolineTextLine&& line) {
+        lines.push_back(std::move(line));
+        return true;
+    });
     return lines;
 }
 
@@ -446,7 +461,8 @@ GeolineLabelMetrics GeolineLabelMetrics::labelFont()
     return m;
 }
 
-bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineLabelMetrics& metrics)
+bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineLabelMetrics& metrics,
+                         bool* tooManyPoints)
 {
     d.Stations.clear();
     d.SourceKsnValid = false;
@@ -454,12 +470,18 @@ bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineL
     d.LabelHeight = (metrics.LineHeight / 2) * 2 + 3;
     const int pointsPerStation = d.PointsPerStation;
     int inStation = 0;
-    for (const GeolineTextLine& line : GeolineTextLines(text)) {
+    int points = 0;
+    bool tooMany = false;
+    visitGeolineTextLines(text, [&](const GeolineTextLine& line) {
         if (line.Count <= d.FirstDataLine)
-            continue;
+            return true;
         const GeolineDataLine data = ReadGeolineDataLine(line, d);
         if (!data.Valid)
-            continue;
+            return true;
+        if (++points > GeolineFiles::MaxFilePoints) {
+            tooMany = true;
+            return false;
+        }
         if (++inStation > pointsPerStation)
             inStation = 1;
         if (inStation == 1) {
@@ -475,6 +497,14 @@ bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineL
         point.North = data.North;
         point.Height = data.Height;
         d.Stations.back().Points.push_back(point);
+        return true;
+    });
+    if (tooManyPoints)
+        *tooManyPoints = tooMany;
+    if (tooMany) {
+        // Not a geoline but a mass of points (a point cloud, a log), which would not fit in memory.
+        d.Stations.clear();
+        return false;
     }
     if (!d.Stations.empty() &&
         d.Stations.back().Points.size() < static_cast<std::size_t>(std::max(pointsPerStation, 1)))

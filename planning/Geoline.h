@@ -90,6 +90,10 @@ constexpr double SidePointDistance = 15.0;
 //! Most interpolated points one geoline gets (100 km of one track at 2 m, beyond any job site); a longer
 //! line gets fewer, wider spaced stations, so a hostile file with far apart stations stays cheap.
 constexpr int MaxInterpolatedPoints = 50000;
+//! Most data lines (points of all tracks) one geoline file gives: 1,000 km of one track at 1 m, beyond any
+//! job site. Some 500 bytes each in memory, so a file of millions of points (a point cloud picked by
+//! mistake) would not fit; such a file gives no geoline.
+constexpr int MaxFilePoints = 1000000;
 //! Characters of "MAXTRACK=" and its number that are scanned.
 constexpr int MaxTrackScanLength = 20;
 } // namespace GeolineFiles
@@ -189,20 +193,16 @@ struct GeolineLabelMetrics
     static GeolineLabelMetrics labelFont();
 };
 
-/** \brief Outcome of reading stations from a column text. */
-struct GeolineStationsResult
-{
-    bool Enough = false;        //!< at least two complete stations
-    bool DensifyCapped = false; //!< a gap got fewer interpolated stations than 2 m spacing asks
-};
-
 /** \brief Reads the stations of a column text into `d` (replacing them) with its columns and first line.
  *
  * Every `PointsPerStation` consecutive data lines make one station named by
  * the first; an incomplete last station is dropped. Label widths and the
- * label height are measured with `metrics`. Positions are not computed.
+ * label height are measured with `metrics`. Positions are not computed. A
+ * text of more than `GeolineFiles::MaxFilePoints` data lines gives no
+ * stations (false, and `*tooManyPoints` set when given).
  */
-bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineLabelMetrics& metrics);
+bool ReadGeolineStations(QStringView text, GeolineDescription& d, const GeolineLabelMetrics& metrics,
+                         bool* tooManyPoints = nullptr);
 
 /** \brief Inserts interpolated stations so that consecutive stations are at most about 2 m apart.
  *

@@ -36,7 +36,7 @@ GeolineSet::ParseResult GeolineSet::ParseGeoline(const QString& text, const QStr
     d.Path = path;
     ReadGeolineHeader(d); // the first data line and the columns
     const GeolineLabelMetrics metrics = mEnv.Metrics ? mEnv.Metrics() : GeolineLabelMetrics::labelFont();
-    if (!ReadGeolineStations(text, d, metrics))
+    if (!ReadGeolineStations(text, d, metrics, &result.TooManyPoints))
         return result;
 
     const bool complete = ReadGeolineHeader(d);

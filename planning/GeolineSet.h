@@ -46,6 +46,7 @@ public:
     {
         int Added = 0;              //!< 1: added or already loaded; 0: fewer than two stations
         bool DensifyCapped = false; //!< the interpolated stations were capped (the line has long gaps)
+        bool TooManyPoints = false; //!< the text held more points than a geoline may have: nothing added
     };
 
     explicit GeolineSet(Environment environment = {});

@@ -401,6 +401,42 @@ TEST(GeolineFilesTest, AnIncompleteDescriptionIsRewrittenCompleteAtTheNextParse)
     EXPECT_TRUE(back.Ksn.samePersistentPart(KSN::GeolineDefault()));
 }
 
+TEST(GeolineFilesTest, AFileOfMorePointsThanAGeolineMayHaveGivesNoGeoline)
+{
+    // Two stations of half the bound each (few stations, so the test stays small), then one line more.
+    const int perStation = GeolineFiles::MaxFilePoints / 2;
+    QByteArray atBound = "MAXTRACK=" + QByteArray::number(perStation) + "\r\n";
+    atBound.reserve(atBound.size() + 9 * (GeolineFiles::MaxFilePoints + 1));
+    for (int i = 0; i < GeolineFiles::MaxFilePoints; ++i)
+        atBound += "S 11 50 1\n";
+    const struct
+    {
+        const char* legend;
+        QByteArray bytes;
+        int added;
+    } cases[] = {
+        {"exactly the most points", atBound, 1},
+        {"one point more", atBound + "S 11 50 1\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TempHome home;
+        const QString path = home.file(QStringLiteral("Wolke.hgl"));
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        GeolineSet set(identityEnvironment());
+        const GeolineSet::ParseResult result = set.ParseGeoline(ReadGeolineText(path), path);
+        EXPECT_EQ(result.Added, c.added);
+        EXPECT_EQ(result.TooManyPoints, c.added == 0);
+        ASSERT_EQ(set.count(), c.added);
+        if (c.added) {
+            EXPECT_EQ(set.at(0).fileStationCount(), 2);
+            EXPECT_EQ(set.at(0).Stations.front().Points.size(), static_cast<std::size_t>(perStation));
+        } else {
+            EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Wolke.hdr")))) << "nothing written for it";
+        }
+    }
+}
+
 TEST(GeolineFilesTest, HostileBytesNeverCrashTheReaders)
 {
     const QByteArray valid =
