@@ -239,6 +239,8 @@ void CDorvView::OnProjektGeolinien()
                       platform::Profile::getString(kSettings, QStringLiteral("Lines")),
                       globalData().SiteFolder, this);
     dlg.exec();
+    // A station-name switch the disk did not take is told, as a kept geoline edit is.
+    WarnDescriptionsNotWritten(dlg.NotWritten);
     LoadPlanningData(globalData());
     ReapplyBothViews();
 }

@@ -311,9 +311,11 @@ void CDateienListe::OnInsertedDown()
 
 void CDateienListe::OnOkButton()
 {
+    NotWritten.clear();
     if (mLists.geolines()) {
         takeChecks();
-        mLists.AcceptChecks();
+        for (const QString& name : mLists.AcceptChecks())
+            NotWritten << mLists.sitePath(name) + QString::fromUtf16(PlanningFiles::DescriptionExtension);
     }
     accept();
 }

@@ -4,6 +4,7 @@
 #include "planning/PlanningFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,8 @@ public:
                   QWidget* parent = nullptr);
 
     AskYesNo Ask; //!< a message box when not set
+    //! After OK: the descriptions whose station-name check could not be written (full paths).
+    QStringList NotWritten;
 
     PlanningFileLists& lists() { return mLists; }
 

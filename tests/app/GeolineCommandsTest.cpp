@@ -317,6 +317,36 @@ TEST_F(GeolineCommandsTest, TheChooserInsertsMarksCopiesBackAndDeletesJobSiteCop
     command(Cmd::ID_PROJEKT_LANDKARTEN);
 }
 
+TEST_F(GeolineCommandsTest, AStationNameSwitchTheDiskCannotTakeIsToldAndTheDescriptionStaysWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(openSiteWithGeolines());
+    const QString hdr = site + QStringLiteral("/PlaningData/Lines/Achse.hdr");
+    const QByteArray before = readFile(hdr);
+    ASSERT_TRUE(before.contains("Stationsname einblenden:\t1\r\n"));
+
+    // "Achse" (the first inserted row) switched off and OK, with a disk that takes no description.
+    QString warning;
+    answer<CDateienListe>([&warning](CDateienListe& dlg) {
+        ASSERT_EQ(dlg.insertedList()->count(), 2);
+        dlg.insertedList()->setCurrentRow(0);
+        dlg.button(1522)->click();
+        EXPECT_EQ(dlg.insertedList()->GetCheck(0), 0);
+        whenModal<QMessageBox>([&warning](QMessageBox& box) {
+            warning = box.text();
+            box.accept();
+        });
+        dlg.button(1142)->click();
+    });
+    {
+        FileSizeLimit full(8);
+        command(Cmd::ID_PROJEKT_GEOLINIEN);
+    }
+    EXPECT_EQ(warning, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(hdr));
+    EXPECT_EQ(readFile(hdr), before) << "the old description stays whole";
+    ASSERT_EQ(geolines().count(), 2);
+    EXPECT_EQ(geolines().at(0).ShowStationNames, 1) << "what the file still says";
+}
+
 TEST_F(GeolineCommandsTest, DraggingInTheMoveModeShiftsTheGeolineAndLeavingWithNoRestoresIt)
 {
     openSiteWithGeolines();
