@@ -476,7 +476,9 @@ private:
     void wireBackgroundMaps();
     void toggleMapMode(int32_t CDorvView::*mode);
     void unwireCoordinateSystems();
-    void applyProjectKsn(KSN ksn);
+    //! Stores the block in the job site's file and makes it the project's; false when the file was not
+    //! written.
+    bool applyProjectKsn(KSN ksn);
     void installCanvases();
     void refilterAndRedraw();
     void showMessage(const QString& text);

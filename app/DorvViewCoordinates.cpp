@@ -84,14 +84,14 @@ void CDorvView::CalcCoordArea(KSN& ksn)
     ::CalcCoordArea(ksn, GeoLib.get(), list);
 }
 
-void CDorvView::applyProjectKsn(KSN ksn)
+bool CDorvView::applyProjectKsn(KSN ksn)
 {
     const QString& site = globalData().SiteFolder;
-    if (!site.isEmpty())
-        CoordinateSystemFile::Write(site, ksn); // a file that cannot be written is not reported
+    const bool written = site.isEmpty() || CoordinateSystemFile::Write(site, ksn);
     CalcCoordArea(ksn);
     // The serial receiver reads the block; it gets the new one whole, areas included.
     projectCoordinates().SetProjectKSN(ksn);
+    return written;
 }
 
 void CDorvView::ReadCoordinateSystem()
@@ -118,5 +118,8 @@ void CDorvView::OnProjektKoordinatensystem()
         return;
     KSN chosen = projectCoordinates().ProjectKSN();
     chosen.setPersistentPart(dlg.Block);
-    applyProjectKsn(chosen);
+    // The choice holds for this run either way; a file the disk did not take would lose it at the next
+    // opening of the job site, so the user is told.
+    if (!applyProjectKsn(chosen))
+        WarnDescriptionsNotWritten({CoordinateSystemFile::Path(globalData().SiteFolder)});
 }

@@ -16,6 +16,7 @@
 #include "platform/TextFiles.h"
 #include "project/CoordinateSystemFile.h"
 #include "project/ProjectCommandHooks.h"
+#include "support/FileSizeLimit.h"
 #include "support/PtyPair.h"
 #include "support/TempHome.h"
 
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -220,6 +222,38 @@ TEST_F(ViewCoordinatesTest, TheCommandChoosesTheSystemAndTheNextStartKeepsIt)
     projectCommandHooks().ReadCoordinateSystem(); // what opening a project of the site does
     EXPECT_EQ(projectCoordinates().ProjectKSN().SystemNumber, 2004);
     EXPECT_EQ(projectCoordinates().ProjectKSN().Decimals, 3);
+}
+
+TEST_F(ViewCoordinatesTest, AChoiceTheDiskCannotTakeIsToldAndTheFileStaysWhole)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    CDorvView* view = program.view();
+    const QString site = openSite();
+    projectCommandHooks().ReadCoordinateSystem();
+    const QString path = CoordinateSystemFile::Path(site);
+    ASSERT_EQ(fileBytes(path), utf16File(kDefaultLine));
+
+    bool seen = false;
+    chooseGaussKruegerZone4(&seen);
+    QString warning;
+    bool warned = false;
+    QPointer<QTimer> watch = dialogtest::whenModal<QMessageBox>(
+        [&warning](QMessageBox* box) {
+            warning = box->text();
+            box->accept();
+        },
+        &warned);
+    {
+        FileSizeLimit full(8);
+        view->OnCommand(Cmd::ID_PROJEKT_KOORDINATENSYSTEM);
+    }
+    delete watch.data();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(warning, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path));
+    EXPECT_EQ(fileBytes(path), utf16File(kDefaultLine)) << "the old file stays whole";
+    EXPECT_EQ(projectCoordinates().ProjectKSN().SystemNumber, 2004) << "the choice holds for this run";
 }
 
 TEST_F(ViewCoordinatesTest, TheStatusStripShowsTheMetersPositionInProjectCoordinates)
