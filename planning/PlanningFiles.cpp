@@ -2,6 +2,7 @@
 
 #include "core/DiagnosticLogs.h"
 #include "planning/Geoline.h"
+#include "platform/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,8 +184,24 @@ bool PlanningFileLists::ReturnCurrent()
         FillLists();
         return false;
     }
-    const bool ok = mCopy(sitePath(name) + description, libraryPath(name) + description) &&
-                    mCopy(sitePath(name) + mExtension, libraryPath(name) + mExtension);
+    // The library's description comes back when the data cannot follow it: a new description over the old
+    // data would place the library's geoline or map wrongly in every job site that takes it.
+    const QString libraryDescription = libraryPath(name) + description;
+    const bool hadDescription = QFileInfo(libraryDescription).isFile();
+    QByteArray oldDescription;
+    if (hadDescription &&
+        !platform::readWholeFile(libraryDescription, oldDescription, platform::MaxSettingsFileBytes)) {
+        FillLists();
+        return false;
+    }
+    bool ok = mCopy(sitePath(name) + description, libraryDescription);
+    if (ok && !mCopy(sitePath(name) + mExtension, libraryPath(name) + mExtension)) {
+        ok = false;
+        if (hadDescription)
+            platform::writeFileAtomically(libraryDescription, oldDescription);
+        else
+            QFile::remove(libraryDescription);
+    }
     FillLists();
     return ok;
 }

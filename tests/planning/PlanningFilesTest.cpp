@@ -185,6 +185,50 @@ TEST_F(PlanningFilesTest, MapsListTheirTitlesWithoutChecks)
               QStringList{site + QStringLiteral("/PlaningData/Maps/Luftbild")});
 }
 
+TEST_F(PlanningFilesTest, CopyingBackWhenTheDataCannotFollowLeavesTheLibrarysDescription)
+{
+    PlanningFileLists inserting = lists();
+    inserting.setCurrentAvailable(2); // Rand
+    ASSERT_TRUE(inserting.InsertCurrent());
+    const QString siteRand = site + QStringLiteral("/PlaningData/Lines/Rand");
+    // Moved on site: its description differs from the library's.
+    GeolineDescription moved;
+    moved.Path = siteRand;
+    moved.EastShift = 12.5;
+    ASSERT_TRUE(WriteGeolineHeaderFile(moved));
+    ASSERT_TRUE(writeFile(siteRand + QStringLiteral(".hgl"), "changed on site"));
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/PlaningData/Lines/Neu.hgl"), "only on site"));
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/PlaningData/Lines/Neu.hdr"), "site description"));
+    const QByteArray libraryData = readFile(library + QStringLiteral("Rand.hgl"));
+    const QByteArray libraryDescription = readFile(library + QStringLiteral("Rand.hdr"));
+
+    // The library takes descriptions but no data file (its disk fills up between the two).
+    PlanningFileLists l(QStringLiteral(".hgl"), library, site, [](const QString& from, const QString& to) {
+        return to.endsWith(QStringLiteral(".hdr")) && plainCopy(from, to);
+    });
+    l.FillLists();
+    ASSERT_EQ(l.inserted().size(), 2u);
+    const struct
+    {
+        const char* legend;
+        int row;
+        QString name;
+        QByteArray description; //!< what the library's description holds afterwards; empty: none
+    } cases[] = {
+        {"a library geoline", 1, QStringLiteral("Rand"), libraryDescription},
+        {"a job site's own geoline", 0, QStringLiteral("Neu"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        l.setCurrentInserted(c.row);
+        ASSERT_EQ(l.currentInsertedName(), c.name);
+        EXPECT_FALSE(l.ReturnCurrent());
+        EXPECT_EQ(readFile(library + c.name + QStringLiteral(".hdr")), c.description);
+        EXPECT_EQ(QFile::exists(library + c.name + QStringLiteral(".hdr")), !c.description.isEmpty());
+    }
+    EXPECT_EQ(readFile(library + QStringLiteral("Rand.hgl")), libraryData);
+}
+
 TEST_F(PlanningFilesTest, AFailedCopyCopiesNothingAndTheListsStay)
 {
     PlanningFileLists l(QStringLiteral(".hgl"), library, site,
