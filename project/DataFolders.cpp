@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -348,4 +349,13 @@ QString SanitizeFileName(const QString& text)
 bool IsPlainFileName(const QString& text)
 {
     return !text.isEmpty() && SanitizeFileName(text) == text;
+}
+
+qsizetype NameLimitIn(const QString& folder)
+{
+    QString probe = folder.isEmpty() ? QStringLiteral(".") : folder;
+    while (!QFileInfo(probe).isDir() && QFileInfo(probe).path() != probe)
+        probe = QFileInfo(probe).path();
+    const long limit = ::pathconf(QFile::encodeName(probe).constData(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<qsizetype>(limit) : 255;
 }

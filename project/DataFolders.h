@@ -102,6 +102,10 @@ void EnsureDataTree(const QString& siteFolder);
  */
 QString SanitizeFileName(const QString& text);
 
+/** \brief The longest file or folder name, in bytes, that the file system of `folder` (or of its nearest
+ * existing parent) takes; 255 when it does not say. */
+qsizetype NameLimitIn(const QString& folder);
+
 /** \brief True when the text is a usable file name as it stands (not empty, unchanged by
  * `SanitizeFileName`). */
 bool IsPlainFileName(const QString& text);

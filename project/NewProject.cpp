@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
@@ -47,17 +45,6 @@ QString sectionPath(const QString& siteFolder, const QString& section)
 bool recording()
 {
     return sharedRuntime().Recording.load() != 0;
-}
-
-/** The longest folder name, in bytes, the file system of `folder` (or of its nearest existing parent)
- * takes. */
-qsizetype folderNameLimit(const QString& folder)
-{
-    QString probe = folder.isEmpty() ? QStringLiteral(".") : folder;
-    while (!QFileInfo(probe).isDir() && QFileInfo(probe).path() != probe)
-        probe = QFileInfo(probe).path();
-    const long limit = ::pathconf(QFile::encodeName(probe).constData(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<qsizetype>(limit) : 255;
 }
 
 } // namespace
@@ -107,7 +94,7 @@ NewProjectCheck CheckNewProjectName(const QString& projectFolder, const QString&
     const QString templateName = QString::fromUtf16(DataFolders::TemplateSite);
     // A folder the system cannot make would leave the new job site without any file; one named like the
     // template in another case would hold its sections where the open dialog never lists them.
-    if (QFile::encodeName(check.SiteName).size() > folderNameLimit(projectFolder))
+    if (QFile::encodeName(check.SiteName).size() > NameLimitIn(projectFolder))
         check.Result = NewProjectCheck::NameUnusable;
     else if (check.SiteName.compare(templateName, Qt::CaseInsensitive) == 0 && check.SiteName != templateName)
         check.Result = NewProjectCheck::NameReserved;
@@ -242,6 +229,11 @@ void NewSection(const ProjectCommandHooks& hooks)
     // A new section never replaces the open one: that would drop its records on disk and in memory.
     if (name == g.SectionName) {
         hooks.showMessage(appTexts().current(SectionExistsText), QString());
+        return;
+    }
+    // Made only just, its file could never be rewritten: every later save of the section would fail.
+    if (!SectionNameFits(g.SiteFolder, name)) {
+        hooks.showMessage(SectionNameTooLongText(name), QString());
         return;
     }
     const QString path = sectionPath(g.SiteFolder, name);

@@ -40,6 +40,9 @@ constexpr int AsphaltText = 359;
 //! Bytes one measurement record takes in a file.
 constexpr int64_t RecordOnDisk = 62;
 
+//! What the longest file made from a section's name adds to it: ".xqvx.damaged-yyyyMMdd-HHmmss-999".
+constexpr qsizetype SectionNameSuffixBytes = 33;
+
 QStringList filesWithExtension(const QString& folder, const QString& extension)
 {
     QDir dir(folder);
@@ -382,12 +385,26 @@ LoadDialogStart PlanLoadDialogStart(const QStringList& sites, const QString& las
     return start;
 }
 
+bool SectionNameFits(const QString& siteFolder, const QString& name)
+{
+    return QFile::encodeName(name).size() + SectionNameSuffixBytes <=
+           NameLimitIn(siteFolder + QStringLiteral("/Project"));
+}
+
+QString SectionNameTooLongText(const QString& name)
+{
+    return QStringLiteral("\"%1\"\r\nDer Name ist zu lang f\u00fcr eine Datei.").arg(name);
+}
+
 RenameResult RenameSection(const QString& siteFolder, const QString& section, const QString& newName,
                            GlobalDataBlock& open)
 {
     const QString name = SanitizeFileName(newName);
     if (name.isEmpty() || !IsPlainFileName(section))
         return RenameResult::NoName;
+    // A name the folder takes only just would leave a section that can be renamed but never rewritten.
+    if (!SectionNameFits(siteFolder, name))
+        return RenameResult::TooLong;
     const QString projectDir = siteFolder + QStringLiteral("/Project/");
     const QString target = projectDir + name + QStringLiteral(".xqvx");
     if (QFileInfo::exists(target))

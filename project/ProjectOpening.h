@@ -98,6 +98,14 @@ struct LoadDialogStart
 LoadDialogStart PlanLoadDialogStart(const QStringList& sites, const QString& lastProject,
                                     const QString& lastRegion, const QString& lastSaveMode);
 
+/** \brief True when the job site's "Project" folder takes every file made from a section's name: its
+ * project file, the project file's temporary twin while it is rewritten, and the copy a damaged one is kept
+ * in (".xqvx.damaged-<date>-<time>-<n>", the longest). */
+bool SectionNameFits(const QString& siteFolder, const QString& name);
+
+/** \brief The message for a section name too long to be stored. */
+QString SectionNameTooLongText(const QString& name);
+
 /** \brief How a section rename ended. */
 enum class RenameResult
 {
@@ -105,6 +113,7 @@ enum class RenameResult
     RenamedOpen, //!< renamed, and it was the open section: the block took the new name
     NoName,      //!< nothing left of the name
     Exists,      //!< a section of that name exists; nothing changed
+    TooLong,     //!< the folder takes no file of that name with its companions; nothing changed
     Failed       //!< the file system refused
 };
 

@@ -6,6 +6,7 @@
 #include "core/DrawTextFormat.h"
 #include "core/GlobalDataBlock.h"
 #include "platform/Profile.h"
+#include "project/DataFolders.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFile.h"
 #include "texts/SectionedText.h"
@@ -312,6 +313,10 @@ void CLadenDlg::OnRenameSection()
     const RenameResult result = RenameSection(ProjectFolder + site, section, *typed, globalData());
     if (result == RenameResult::Exists) {
         hooks.showMessage(text(kSectionExists), QString());
+        return;
+    }
+    if (result == RenameResult::TooLong) {
+        hooks.showMessage(SectionNameTooLongText(SanitizeFileName(*typed)), QString());
         return;
     }
     if (result == RenameResult::Failed) {

@@ -171,6 +171,15 @@ TEST_F(ProjectCommandsTest, TheOpenDialogRenamesASectionWithACleanName)
     EXPECT_EQ(dlg.SectionNames, (QStringList{QStringLiteral("Abschnitt-02"), QStringLiteral("NordOst")}));
     EXPECT_EQ(g.SectionName, QStringLiteral("NordOst"));
     EXPECT_EQ(titles, 1);
+
+    // A name the folder takes only just: its file could never be rewritten, so it is refused with a word.
+    const QString tooLong(250, QLatin1Char('n'));
+    answers.push_back(tooLong);
+    shown.clear();
+    dlg.OnRenameSection();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(tooLong));
+    EXPECT_EQ(dlg.SectionNames, (QStringList{QStringLiteral("Abschnitt-02"), QStringLiteral("NordOst")}));
 }
 
 TEST_F(ProjectCommandsTest, AfterARestartWhileRecordingTheOpenCommandReloadsWithoutTheUser)

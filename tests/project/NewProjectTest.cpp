@@ -5,6 +5,7 @@
 #include "project/ProjectKey.h"
 #include "project/ProjectLoader.h"
 #include "project/SettingsFiles.h"
+#include "support/FileSizeLimit.h"
 
 using namespace projecttest;
 
@@ -296,6 +297,22 @@ TEST_F(NewProjectTest, ANewSectionWhoseFileCannotBeWrittenLeavesTheOpenSectionAs
     EXPECT_TRUE(script.messages.first().contains(tooLong)) << script.messages.first().toStdString();
     EXPECT_EQ(script.calls.count(QStringLiteral("CloseDiagnosticLogs")),
               script.calls.count(QStringLiteral("OpenDiagnosticLogs")));
+
+    // A name that fits, on a disk that takes no more.
+    script = {};
+    script.texts.push_back(QStringLiteral("Abschnitt-02"));
+    {
+        const FileSizeLimit full(100);
+        NewSection(projectCommandHooks());
+    }
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(g.ProjectKey, key);
+    EXPECT_EQ(listedTimes().size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/Project/Abschnitt-02.xqvx")));
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages.first().contains(QStringLiteral("Abschnitt-02.xqvx")));
+    EXPECT_EQ(script.calls.count(QStringLiteral("CloseDiagnosticLogs")), 1);
+    EXPECT_EQ(script.calls.count(QStringLiteral("OpenDiagnosticLogs")), 1);
 }
 
 TEST_F(NewProjectTest, ANewJobSiteCarriesItsOwnKey)

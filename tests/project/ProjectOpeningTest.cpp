@@ -455,3 +455,69 @@ TEST_F(ProjectOpeningTest, RecordsOnlyInTheProgramAreSavedBeforeAnotherSectionTa
     EXPECT_EQ(c.Records.size(), 2u) << "the refused record is in its section's file";
     appendFailures().reset();
 }
+
+TEST_F(ProjectOpeningTest, ASectionNameIsTakenOnlyWhenItsFileCanStillBeRewrittenAndKeptWhenDamaged)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0)});
+    writeSection(site, QStringLiteral("S2"), {});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(
+        LoadProjectFile(g, {site, QStringLiteral("Abschnitt-01")}, LoadTarget::Global, projectCommandHooks())
+            .loaded());
+    // The longest name taken, in bytes: one byte more is refused, and with it everything works.
+    qsizetype longest = 1;
+    while (SectionNameFits(site, QString(longest + 1, QLatin1Char('x'))))
+        ++longest;
+    const QString latin(longest, QLatin1Char('x'));
+    const QString umlauts(longest / 2, QChar(0x00E4)); // two bytes each on disk
+
+    const struct
+    {
+        const char* legend;
+        QString name;
+    } refused[] = {
+        {"one byte too many", latin + QLatin1Char('x')},
+        {"one letter too many of two bytes each", umlauts + QChar(0x00E4)},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.legend);
+        script = {};
+        script.texts.push_back(row.name);
+        NewSection(projectCommandHooks());
+        EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+        ASSERT_EQ(script.messages.size(), 1);
+        EXPECT_TRUE(script.messages.first().contains(row.name));
+        EXPECT_FALSE(
+            QFileInfo::exists(site + QStringLiteral("/Project/") + row.name + QStringLiteral(".xqvx")));
+        EXPECT_EQ(RenameSection(site, QStringLiteral("S2"), row.name, g), RenameResult::TooLong);
+        EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/Project/S2.xqvx")));
+    }
+
+    // Taken names: the section is rewritten over its file, and opened when damaged, its original kept.
+    script = {};
+    script.texts.push_back(latin);
+    NewSection(projectCommandHooks());
+    ASSERT_EQ(g.SectionName, latin);
+    ASSERT_EQ(RenameSection(site, QStringLiteral("S2"), umlauts, g), RenameResult::Renamed);
+    for (const QString& name : {latin, umlauts}) {
+        SCOPED_TRACE(name.size());
+        const QString path = site + QStringLiteral("/Project/") + name + QStringLiteral(".xqvx");
+        ASSERT_TRUE(QFileInfo::exists(path));
+        g.SectionName = name;
+        EXPECT_EQ(WriteProject(g, path, true, true), ProjectWriteResult::Written)
+            << LastProjectWriteError().toStdString();
+        QByteArray damaged = readAll(path);
+        damaged[0] = char(ProjectFileCodec::Comment);
+        ASSERT_TRUE(writeAll(path, damaged));
+        script = {};
+        script.choices.push_back(SectionChoice{site, name});
+        OnLaden(projectCommandHooks());
+        EXPECT_EQ(g.SiteFolder, site);
+        EXPECT_EQ(g.SectionName, name);
+        EXPECT_EQ(QDir(site + QStringLiteral("/Project"))
+                      .entryList({name + QStringLiteral(".xqvx.damaged-*")}, QDir::Files)
+                      .size(),
+                  1);
+    }
+}
