@@ -163,11 +163,15 @@ void previewBinary(const QString& path, ProjectPreview& out)
     const int64_t length = QFileInfo(path).size();
     SaveRecordView record;
     int64_t count = 0;
+    int listed = 0;
     while (reader.next(record)) {
         if (record.type == ProjectFileCodec::Comment) {
             out.Comment = StringFromSaveRecord(record.bytes());
-        } else if (record.type == ProjectFileCodec::Machine) {
+        } else if (record.type == ProjectFileCodec::Machine && listed < GlobalDataBlock::MaxMachines) {
+            // A project holds at most the table's entries: a damaged file with countless machine records
+            // would give a label of millions of names that holds the dialog up for good.
             if (const auto m = ProjectFileCodec::DecodeMachineEntry(record.bytes())) {
+                ++listed;
                 if (!out.Machines.isEmpty())
                     out.Machines += QLatin1Char(';');
                 out.Machines += m->DrumName;

@@ -155,7 +155,7 @@ TEST_F(ProjectOpeningTest, ASectionFileInTheEarlierTextFormIsPreviewedFromItsSec
     EXPECT_EQ(p.Last, QStringLiteral("02.05.24     17:30:59"));
 }
 
-TEST_F(ProjectOpeningTest, ATextFormFileWithCountlessMachinesNamesAsManyAsAProjectHolds)
+TEST_F(ProjectOpeningTest, ASectionFileWithCountlessMachinesNamesAsManyAsAProjectHolds)
 {
     const QString site = makeSite(QStringLiteral("T"));
     QString text = QStringLiteral("[Project]\r\nName: Viele\r\n[Maschinen]\r\n");
@@ -164,12 +164,31 @@ TEST_F(ProjectOpeningTest, ATextFormFileWithCountlessMachinesNamesAsManyAsAProje
     text += QStringLiteral("[Daten]\r\n01.05.24;08:00:01;50.1;8.2;1\r\n");
     writeAll(site + QStringLiteral("/Project/Viele.xqvx"),
              QByteArray("\xFF\xFE", 2) + platform::toUtf16Le(text));
-    const ProjectPreview p = PreviewSection(projectFolder, QStringLiteral("T"), QStringLiteral("Viele"));
-    const QStringList machines = p.Machines.split(QLatin1Char(';'));
-    ASSERT_EQ(machines.size(), GlobalDataBlock::MaxMachines);
-    EXPECT_EQ(machines.front(), QStringLiteral("0"));
-    EXPECT_EQ(machines.back(), QString::number(GlobalDataBlock::MaxMachines - 1));
-    EXPECT_EQ(p.Count, QStringLiteral("1")) << "the rest of the file is read as before";
+
+    // The project file form: machine records between the header and the first measurement.
+    const QString binary = writeSection(site, QStringLiteral("Binaer"), {recordAt(1, 0, 0)}, 1);
+    QByteArray bytes = readAll(binary);
+    QByteArray machines;
+    for (int i = 0; i < 2000; ++i) {
+        SaveRecord machine;
+        ProjectFileCodec::EncodeMachineEntry({0, 0, 0, 0, QStringLiteral("T"), QString::number(i)}, machine);
+        QByteArray frame(SaveRecord::FrameHeaderSize + machine.Length, '\0');
+        EncodeSaveRecordFrame(machine, reinterpret_cast<unsigned char*>(frame.data()));
+        machines += frame;
+    }
+    bytes.insert(SaveRecord::FrameHeaderSize + ProjectFileCodec::HeaderLength, machines);
+    ASSERT_TRUE(writeAll(binary, bytes));
+
+    for (const QString& section : {QStringLiteral("Viele"), QStringLiteral("Binaer")}) {
+        SCOPED_TRACE(section.toStdString());
+        const ProjectPreview p = PreviewSection(projectFolder, QStringLiteral("T"), section);
+        const QStringList names = p.Machines.split(QLatin1Char(';'));
+        ASSERT_EQ(names.size(), GlobalDataBlock::MaxMachines);
+        EXPECT_EQ(names.front(), QStringLiteral("0"));
+        EXPECT_EQ(names.back(), QString::number(GlobalDataBlock::MaxMachines - 1));
+        EXPECT_EQ(p.Count, QStringLiteral("1")) << "the rest of the file is read as before";
+        EXPECT_FALSE(p.First.isEmpty());
+    }
 }
 
 TEST_F(ProjectOpeningTest, TheDialogStartsAtTheRememberedSiteAndLoadsByItselfOnlyAfterARecordingRestart)
