@@ -9,6 +9,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "platform/Profile.h"
+#include "project/AppendFailures.h"
 #include "project/ProjectFile.h"
 #include "project/SiteTransfer.h"
 #include "texts/TextTable.h"
@@ -44,6 +45,9 @@ const QString kCopyStopped =
 const QString kSaveRefused =
     QStringLiteral("\"%1\"\r\nDer Abschnitt wird gerade aufgezeichnet, seine Datei wird jetzt nicht neu "
                    "geschrieben.\r\nDie Änderungen bleiben im Programm erhalten.");
+const QString kBackupLacksRecords = QStringLiteral(
+    "\"%1\"\r\nDie Sicherung enth\u00e4lt die Messwerte nicht, die beim Aufzeichnen nicht in die "
+    "Datei geschrieben werden konnten und nur im Programm sind (%2).");
 const QString kSaveFailed = QStringLiteral(
     "\"%1\"\r\nDie Projektdatei konnte nicht geschrieben werden; die bisherige Datei bleibt unverändert.");
 
@@ -207,7 +211,25 @@ void BackupDataTree(CDorvView& view)
         tell(&view, problemText(site, check));
         return;
     }
-    reportCopy(&view, copyWithProgress(&view, site, target, check.bytes), target, kSaveDone);
+    const CopyOutcome outcome = copyWithProgress(&view, site, target, check.bytes);
+    // Records a failed append left in the program's list only are missing from the section's file on disk:
+    // the backup takes the section as the program holds it.
+    GlobalDataBlock& g = globalData();
+    if (outcome == CopyOutcome::Copied && appendFailures().unsaved() && !g.SectionName.isEmpty()) {
+        const QString copy = target + QStringLiteral("/Project/") + g.SectionName + QStringLiteral(".xqvx");
+        const auto& budget = projectStorageHooks().announceWatchdogBudget;
+        if (budget)
+            budget(120);
+        const ProjectWriteResult written = WriteProject(g, copy, true, true);
+        if (budget)
+            budget(0);
+        if (written != ProjectWriteResult::Written) {
+            WriteExceptLog("BackupDataTree-UnsavedRecordsNotWritten\r\n");
+            tell(&view, kBackupLacksRecords.arg(copy, LastProjectWriteError()));
+            return;
+        }
+    }
+    reportCopy(&view, outcome, target, kSaveDone);
 }
 
 void SetCopyProgressDelay(int milliseconds)

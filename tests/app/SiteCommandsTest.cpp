@@ -8,6 +8,10 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "project/DataFolders.h"
+#include "project/ProjectDefaults.h"
+#include "project/ProjectLoader.h"
+#include "project/ProjectFile.h"
+#include "project/AppendFailures.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectFixtures.h"
 #include "project/ProjectOpening.h"
@@ -230,6 +234,56 @@ TEST_F(SiteCommandsTest, TheBackupLandsInAFolderNamedWithItsDateAndTime)
     }
     sharedRuntime().Recording = 0;
     EXPECT_EQ(QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(SiteCommandsTest, TheBackupHoldsTheRecordsAFailedAppendLeftOnlyInTheProgram)
+{
+    const QString site = makeSite(workRoot + QStringLiteral("Baustelle"));
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = site;
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    const QString onDisk = ProjectFilePath(g);
+    auto recordAtSecond = [](int second) {
+        MeasurementRecord r{};
+        r.Time = EncodeRecordTime(1, 5, 2024, 12, 0, second, 0);
+        r.Latitude = 50.0 + second * 1e-5;
+        r.Longitude = 8.0;
+        r.Maschine = 1;
+        r.Schicht = 1;
+        return r;
+    };
+    for (int second = 0; second < 2; ++second)
+        g.RecordStore.Records.AddTail(RecordListEntry{recordAtSecond(second), 0.0f, 0});
+    ASSERT_EQ(WriteProject(g, onDisk, true, true), ProjectWriteResult::Written);
+    // The disk took the first two records; the third stayed in the program's list only.
+    g.RecordStore.Records.AddTail(RecordListEntry{recordAtSecond(2), 0.0f, 0});
+    appendFailures().failed(onDisk, QStringLiteral("Auf dem Datentr\u00e4ger ist kein Platz."));
+    ASSERT_TRUE(appendFailures().takeMessage().has_value()) << "told while recording, as the view does";
+    const QString stick = program.home.file(QStringLiteral("Stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const auto recordsIn = [](const QString& folder) {
+        auto block = std::make_unique<GlobalDataBlock>();
+        const ProjectCommandHooks none;
+        EXPECT_TRUE(
+            LoadProjectFile(*block, {folder, QStringLiteral("Abschnitt-01")}, LoadTarget::Temporary, none)
+                .loaded());
+        return block->RecordStore.Records.GetCount();
+    };
+
+    chooseFolder(stick);
+    messages.expect();
+    command(Cmd::IDC_SPEICHERN_BTN);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Speichervorgang beendet.")});
+    const QStringList made = QDir(stick).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(recordsIn(stick + QLatin1Char('/') + made.first()), 3);
+    EXPECT_EQ(recordsIn(site), 2) << "the job site's own file stays as the disk left it";
+    EXPECT_TRUE(appendFailures().unsaved()) << "the section's own file still lacks the record";
+
+    appendFailures().saved();
+    RemoveAllRecords(g);
+    g.SectionName.clear();
+    g.SiteFolder.clear();
 }
 
 TEST_F(SiteCommandsTest, WorkingFoldersAreWrittenOnlyOnApplyAndSetUpEitherWay)
