@@ -2,6 +2,7 @@
 
 #include "core/CalibrationRecord.h"
 #include "core/GlobalDataBlock.h"
+#include "core/SaveRecord.h"
 #include "platform/TextFiles.h"
 #include "project/DataFolders.h"
 
@@ -10,6 +11,11 @@
 
 #include <algorithm>
 #include <mutex>
+
+int LayerTableEditor::MaxTextLength()
+{
+    return SaveRecordBuilder::stringCap(4, LayerEntry::NumericPartSize);
+}
 
 LayerTableEditor::LayerTableEditor(const GlobalDataBlock& data)
 {
@@ -111,7 +117,7 @@ bool LayerTableEditor::insert(const QString& name)
     if (name.isEmpty() || static_cast<int>(mEntries.size()) >= MaxEntries)
         return false;
     LayerEntry entry;
-    entry.Name = name;
+    entry.Name = name.left(MaxTextLength()); // what the file keeps is what the list shows
     mEntries.push_back(std::move(entry));
     mSelection = static_cast<int>(mEntries.size()) - 2;
     return true;
@@ -122,7 +128,7 @@ bool LayerTableEditor::rename(const QString& name)
     LayerEntry* e = selected();
     if (!e || name.isEmpty())
         return false;
-    e->Name = name;
+    e->Name = name.left(MaxTextLength());
     return true;
 }
 

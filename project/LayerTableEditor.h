@@ -22,6 +22,10 @@ public:
     //! The table's count is one byte: 255 entries, entry 0 included.
     static constexpr int MaxEntries = 255;
 
+    /** \brief The most characters a layer's name, soil type or comment keeps in the project file; insert and
+     * rename cut names to it, the dialog's edits take no more. */
+    static int MaxTextLength();
+
     /** \brief Copies the project's layer table (its count entries). */
     explicit LayerTableEditor(const GlobalDataBlock& data);
 

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -164,9 +165,14 @@ void CEditSchichtDlg::build()
     connect(mSoil, &QLineEdit::textEdited, this, &CEditSchichtDlg::OnChangeField);
     connect(mThickness, &QLineEdit::textEdited, this, &CEditSchichtDlg::OnChangeField);
     connect(mDegree, &QLineEdit::textEdited, this, &CEditSchichtDlg::OnChangeField);
+    // The project file keeps a limited number of characters per text: what goes in beyond them is refused
+    // where it went in, so the texts shown are the ones stored.
+    mSoil->setMaxLength(LayerTableEditor::MaxTextLength());
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mRefreshing)
-            OnChangeField();
+        if (mRefreshing)
+            return;
+        limitComment();
+        OnChangeField();
     });
     connect(mSlider, &QSlider::sliderReleased, this, &CEditSchichtDlg::OnReleasedSlider);
     // A click on the groove, the keys or the wheel move the slider without a press and release.
@@ -264,6 +270,27 @@ bool CEditSchichtDlg::transferFields()
     e->DegreeAfterPaver = degree;
     e->Comment = mComment->toPlainText();
     return true;
+}
+
+void CEditSchichtDlg::limitComment()
+{
+    const int limit = LayerTableEditor::MaxTextLength();
+    const qsizetype excess = mComment->toPlainText().size() - limit;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = mComment->textCursor();
+    const int end = cursor.position();
+    mRefreshing = true;
+    if (end >= excess) {
+        cursor.setPosition(end - static_cast<int>(excess));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(limit);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+    mRefreshing = false;
+    mComment->setTextCursor(cursor);
 }
 
 void CEditSchichtDlg::OnChangeField()

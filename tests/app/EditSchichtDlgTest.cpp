@@ -6,7 +6,10 @@
 
 #include "core/CalibrationRecord.h"
 #include "core/SharedRuntimeState.h"
+#include "project/LayerTableEditor.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectFixtures.h"
+#include "project/ProjectLoader.h"
 #include "support/TempHome.h"
 #include "texts/Dictionary.h"
 #include "texts/TextTable.h"
@@ -437,6 +440,47 @@ TEST_F(EditSchichtDlgTest, TheResistanceMovedWithoutADragIsKeptWhenAnotherLayerI
     dlg.okButton()->click();
     EXPECT_EQ(data->Layers[1].CompactionResistance, 100);
     EXPECT_EQ(data->Layers[2].CompactionResistance, 20);
+}
+
+// A layer record keeps a limited number of characters per text: the dialog takes no more, so what the file
+// gives back is what was shown.
+TEST_F(EditSchichtDlgTest, TheLayersTextsTakeAtMostTheCharactersTheProjectFileKeeps)
+{
+    const int limit = LayerTableEditor::MaxTextLength();
+    CEditSchichtDlg dlg(nullptr, *data, runtime, hooks);
+    dlg.layerList()->setCurrentRow(1);
+    QPlainTextEdit* comment = dlg.commentEdit();
+    comment->setFocus();
+    comment->insertPlainText(QString(limit + 100, QLatin1Char('c'))); // a paste too long
+    EXPECT_EQ(comment->toPlainText(), QString(limit, QLatin1Char('c')));
+    dlg.soilEdit()->setText(QString(limit + 100, QLatin1Char('s')));
+    Q_EMIT dlg.soilEdit()->textEdited(dlg.soilEdit()->text());
+    EXPECT_EQ(dlg.soilEdit()->text(), QString(limit, QLatin1Char('s')));
+    answers = {QString(limit + 100, QLatin1Char('n')), QString(limit + 1, QLatin1Char('i'))};
+    dlg.renameButton()->click();
+    EXPECT_EQ(dlg.layerList()->item(1)->text(), QString(limit, QLatin1Char('n')));
+    dlg.insertButton()->click();
+    EXPECT_EQ(dlg.layerList()->item(2)->text(), QString(limit, QLatin1Char('i')));
+    dlg.okButton()->click();
+    ASSERT_EQ(data->LayerCount, 4);
+
+    data->SectionName = QStringLiteral("Abschnitt-01");
+    const QString path = ProjectFilePath(*data);
+    ASSERT_TRUE(QDir().mkpath(data->SiteFolder + QStringLiteral("/Project")));
+    ASSERT_EQ(WriteProject(*data, path, true, true), ProjectWriteResult::Written);
+    auto back = std::make_unique<GlobalDataBlock>();
+    const ProjectCommandHooks none;
+    ASSERT_TRUE(
+        LoadProjectFile(*back, {data->SiteFolder, data->SectionName}, LoadTarget::Temporary, none).loaded());
+    ASSERT_EQ(back->LayerCount, 4);
+    for (int l = 1; l < 4; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(back->Layers[l].Name, data->Layers[l].Name);
+        EXPECT_EQ(back->Layers[l].SoilType, data->Layers[l].SoilType);
+        EXPECT_EQ(back->Layers[l].Comment, data->Layers[l].Comment);
+    }
+    EXPECT_EQ(back->Layers[2].Comment, QString(limit, QLatin1Char('c')));
+    EXPECT_EQ(back->Layers[2].SoilType, QString(limit, QLatin1Char('s')));
 }
 
 TEST(LayerTableEditorTest, InsertStopsAtAFullTableAndApplyKeepsTheCurrentLayerInside)
