@@ -5,7 +5,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 
 CDorvDialog::CDorvDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -59,4 +62,25 @@ bool CDorvDialog::refuseNumber(QLineEdit* edit)
     edit->setFocus();
     edit->selectAll();
     return false;
+}
+
+void LimitPlainText(QPlainTextEdit* edit, int limit)
+{
+    const qsizetype excess = edit->toPlainText().size() - limit;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = edit->textCursor();
+    const int end = cursor.position();
+    {
+        const QSignalBlocker quiet(edit);
+        if (end >= excess) {
+            cursor.setPosition(end - static_cast<int>(excess));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(limit);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+    }
+    edit->setTextCursor(cursor);
 }

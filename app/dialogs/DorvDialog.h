@@ -5,6 +5,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 /** \brief The base of the program's dialogs: fills the controls once, on the first show, and builds the
@@ -65,3 +66,8 @@ protected:
 private:
     bool mInitialised = false;
 };
+
+/** \brief Cuts what a text edit holds beyond `limit` characters where it went in (before the cursor, else at
+ * the end), so the text shown is the one a field of that size stores. The cut emits no change. GUI thread.
+ */
+void LimitPlainText(QPlainTextEdit* edit, int limit);

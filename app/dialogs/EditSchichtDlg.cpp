@@ -1,6 +1,7 @@
 #include "app/dialogs/EditSchichtDlg.h"
 
 #include "app/PlainTexts.h"
+#include "app/dialogs/DorvDialog.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
@@ -171,7 +172,7 @@ void CEditSchichtDlg::build()
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
         if (mRefreshing)
             return;
-        limitComment();
+        LimitPlainText(mComment, LayerTableEditor::MaxTextLength());
         OnChangeField();
     });
     connect(mSlider, &QSlider::sliderReleased, this, &CEditSchichtDlg::OnReleasedSlider);
@@ -270,27 +271,6 @@ bool CEditSchichtDlg::transferFields()
     e->DegreeAfterPaver = degree;
     e->Comment = mComment->toPlainText();
     return true;
-}
-
-void CEditSchichtDlg::limitComment()
-{
-    const int limit = LayerTableEditor::MaxTextLength();
-    const qsizetype excess = mComment->toPlainText().size() - limit;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = mComment->textCursor();
-    const int end = cursor.position();
-    mRefreshing = true;
-    if (end >= excess) {
-        cursor.setPosition(end - static_cast<int>(excess));
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(limit);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
-    mRefreshing = false;
-    mComment->setTextCursor(cursor);
 }
 
 void CEditSchichtDlg::OnChangeField()

@@ -79,8 +79,6 @@ private:
     void applyTexts();
     void fillList(int select);
     bool transferFields();
-    //! Cuts what the comment edit took beyond the characters a layer keeps, where it went in.
-    void limitComment();
 
     GlobalDataBlock& mData;
     SharedRuntimeState& mRuntime;

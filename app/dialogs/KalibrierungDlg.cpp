@@ -6,6 +6,7 @@
 #include "app/controls/MyComboBox.h"
 #include "app/controls/MyEdit.h"
 #include "app/controls/PaintedArea.h"
+#include "app/dialogs/DorvDialog.h"
 #include "core/GlobalDataBlock.h"
 #include "core/ScanText.h"
 #include "core/TextHelpers.h"
@@ -366,7 +367,8 @@ void CKalibrierungDlg::build()
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
         if (mRefreshing)
             return;
-        limitComment();
+        // The record keeps 3998 characters: the comment shown is the one stored.
+        LimitPlainText(mComment, CalibrationRecord::MaxCommentLength);
         mSession->setComment(mComment->toPlainText());
     });
     connect(mSlope, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
@@ -568,28 +570,6 @@ void CKalibrierungDlg::onChangeCondition(QLineEdit* edit, void (CalibrationSessi
         return;
     (mSession.get()->*store)(*v);
     refresh();
-}
-
-void CKalibrierungDlg::limitComment()
-{
-    // The record keeps 3998 characters: what is typed or pasted beyond them is refused where it went in,
-    // so the comment shown is the one stored.
-    const qsizetype excess = mComment->toPlainText().size() - CalibrationRecord::MaxCommentLength;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = mComment->textCursor();
-    const int end = cursor.position();
-    mRefreshing = true;
-    if (end >= excess) {
-        cursor.setPosition(end - static_cast<int>(excess));
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(CalibrationRecord::MaxCommentLength);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    }
-    cursor.removeSelectedText();
-    mRefreshing = false;
-    mComment->setTextCursor(cursor);
 }
 
 void CKalibrierungDlg::onChangeLine()

@@ -98,7 +98,6 @@ private:
     void drawChart();
     void setCaption();
     void onChangeCondition(QLineEdit* edit, void (CalibrationSession::*store)(double));
-    void limitComment();
     void onChangeLine();
 
     GlobalDataBlock& mData;

@@ -13,23 +13,37 @@
 
 namespace {
 
-TEST(PrintGeolinesTest, AWindowPagePrintedByTheCommandCarriesStationNamesAndTracksSharp)
+//! The job site with geolines printed by the direct-print command into a PDF on A4 at 150 dpi with the
+//! sheet's margins `marginMm` wide; empty when nothing was printed.
+QString printSiteWithGeolines(TempHome& home, charttest::ChartFrame& f, double marginMm)
 {
-    TempHome home;
-    charttest::ChartFrame f;
-    ASSERT_TRUE(f.created && f.exposed);
-    ASSERT_TRUE(f.view()->GeoLib->available()) << "the geodetic library is not bound";
-    ASSERT_FALSE(geolinetest::openSiteWithGeolines(f, home).isEmpty());
-
+    if (geolinetest::openSiteWithGeolines(f, home).isEmpty())
+        return {};
     const QString pdf = home.file(QStringLiteral("Geolinien.pdf"));
     QPrinter& printer = f.app->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setResolution(150);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+    printer.setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
     f.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 60000)) << "no PDF printed";
+    return QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 60000) ? pdf : QString();
+}
+
+//! The colour of the axis's track.
+bool magenta(const QColor& c)
+{
+    return c.red() > 200 && c.green() < 80 && c.blue() > 200;
+}
+
+TEST(PrintGeolinesTest, AWindowPagePrintedByTheCommandCarriesStationNamesAndTracksSharp)
+{
+    TempHome home;
+    charttest::ChartFrame f;
+    ASSERT_TRUE(f.created && f.exposed);
+    ASSERT_TRUE(f.view()->GeoLib->available()) << "the geodetic library is not bound";
+    const QString pdf = printSiteWithGeolines(home, f, 5);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF printed";
 
     QString error;
     const QString text = pdftools::text(pdf, 1, &error);
@@ -41,13 +55,11 @@ TEST(PrintGeolinesTest, AWindowPagePrintedByTheCommandCarriesStationNamesAndTrac
     // The axis's magenta track runs through the page as a line of the printer's resolution.
     const QImage page = pdftools::render(pdf, 1, 150, &error);
     ASSERT_FALSE(page.isNull()) << error.toStdString();
-    int magenta = 0;
+    int track = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            magenta += c.red() > 200 && c.green() < 80 && c.blue() > 200 ? 1 : 0;
-        }
-    EXPECT_GT(magenta, 500) << "the track and its station squares";
+        for (int x = 0; x < page.width(); ++x)
+            track += magenta(page.pixelColor(x, y)) ? 1 : 0;
+    EXPECT_GT(track, 500) << "the track and its station squares";
 }
 
 TEST(PrintGeolinesTest, TracksRunningOffThePageStayOnThePictureAlsoWithWideSheetMargins)
@@ -56,19 +68,10 @@ TEST(PrintGeolinesTest, TracksRunningOffThePageStayOnThePictureAlsoWithWideSheet
     charttest::ChartFrame f;
     ASSERT_TRUE(f.created && f.exposed);
     ASSERT_TRUE(f.view()->GeoLib->available()) << "the geodetic library is not bound";
-    ASSERT_FALSE(geolinetest::openSiteWithGeolines(f, home).isEmpty());
-
     // The tracks run 50 m from south to north: at 1:200 they leave the page at its top and bottom.
     // Margins of 30 mm are wider than the cleared border around the printable area.
-    const QString pdf = home.file(QStringLiteral("Geolinien.pdf"));
-    QPrinter& printer = f.app->Printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setResolution(150);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Millimeter);
-    f.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 60000)) << "no PDF printed";
+    const QString pdf = printSiteWithGeolines(home, f, 30);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF printed";
 
     QString error;
     const int dpi = 100;
@@ -81,11 +84,9 @@ TEST(PrintGeolinesTest, TracksRunningOffThePageStayOnThePictureAlsoWithWideSheet
     int onPicture = 0;
     int elsewhere = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 80 && c.blue() > 200)
+        for (int x = 0; x < page.width(); ++x)
+            if (magenta(page.pixelColor(x, y)))
                 ++(picture.contains(x, y) ? onPicture : elsewhere);
-        }
     EXPECT_GT(onPicture, 100) << "the axis's magenta track";
     EXPECT_EQ(elsewhere, 0) << "track pieces in the margins or at the sheet's edge";
 }

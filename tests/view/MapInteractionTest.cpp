@@ -173,6 +173,19 @@ protected:
     }
 
     QString status() const { return program->app.mainFrame()->statusBar()->currentMessage(); }
+
+    /** Pass maps in both windows, the left at 1:leftZoom, and test mode on through its dialog, with no
+     * minimum path difference. */
+    void startTestMode(int leftZoom)
+    {
+        showOrigin(0, WindowTypes::Passes, leftZoom);
+        showOrigin(1, WindowTypes::Passes, 250);
+        globalData().SettingSlots.setFloat(ProjectSettings::MinPathDifference, 0.0f);
+        view->TestMinimum.Machine = 1;
+        sharedRuntime().ExpertMode = 1;
+        acceptNextDialog();
+        view->OnCommand(ID_TEST_MODUS);
+    }
     DorvGrafik* canvas(int w) const { return view->Grafik[static_cast<std::size_t>(w)]; }
     void setSplitAndSynchron(bool split, bool synchron)
     {
@@ -523,24 +536,13 @@ TEST_F(MapInteractionTest, ADistanceDragKeepsItsTextAfterTheRelease)
 
 TEST_F(MapInteractionTest, TestModeAndAClickMakeARecordThatIsPainted)
 {
-    showOrigin(0, WindowTypes::Passes, 250);
-    showOrigin(1, WindowTypes::Passes, 250);
-    globalData().SettingSlots.setFloat(ProjectSettings::MinPathDifference, 0.0f);
-    view->TestMinimum.Machine = 1;
-    sharedRuntime().ExpertMode = 1;
-    acceptNextDialog();
-    view->OnCommand(ID_TEST_MODUS);
+    startTestMode(250);
     ASSERT_EQ(sharedRuntime().TestMode.load(), 1);
 
     const QPoint at(150, 110);
     QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_TRUE(status().startsWith(QStringLiteral("TESTVORGANG! Fenster:\"Überfahrten\";")))
         << status().toStdString();
-    auto recordCount = [] {
-        const GlobalDataBlock& g = globalData();
-        std::lock_guard lock(g.RecordStore.Lock);
-        return g.RecordStore.Records.GetCount();
-    };
     ASSERT_TRUE(waitUntil([&] { return recordCount() == 1; }, 5000));
     ASSERT_TRUE(waitUntil([] { return CellLayer(::windowState(0), 0, 150, 110) != 0; }, 5000))
         << "the record's disc covers the clicked pixel";
@@ -560,13 +562,7 @@ TEST_F(MapInteractionTest, TestModeAndAClickMakeARecordThatIsPainted)
 
 TEST_F(MapInteractionTest, TestModeInAWindowZoomedOutPastThePolesMakesRecordsOnlyOnTheGlobe)
 {
-    showOrigin(0, WindowTypes::Passes, 1000000000);
-    showOrigin(1, WindowTypes::Passes, 250);
-    globalData().SettingSlots.setFloat(ProjectSettings::MinPathDifference, 0.0f);
-    view->TestMinimum.Machine = 1;
-    sharedRuntime().ExpertMode = 1;
-    acceptNextDialog();
-    view->OnCommand(ID_TEST_MODUS);
+    startTestMode(1000000000);
     ASSERT_EQ(sharedRuntime().TestMode.load(), 1);
 
     // At 1:1,000,000,000 the window's corner lies hundreds of degrees north of the centre. Queued, its record
@@ -577,11 +573,6 @@ TEST_F(MapInteractionTest, TestModeInAWindowZoomedOutPastThePolesMakesRecordsOnl
     QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     const QPoint centre(::windowState(0).View.CentrePixelX, ::windowState(0).View.CentrePixelY);
     QTest::mouseClick(canvas(0), Qt::LeftButton, Qt::NoModifier, centre);
-    auto recordCount = [] {
-        const GlobalDataBlock& g = globalData();
-        std::lock_guard lock(g.RecordStore.Lock);
-        return g.RecordStore.Records.GetCount();
-    };
     ASSERT_TRUE(waitUntil([&] { return recordCount() >= 1; }, 5000));
     {
         const GlobalDataBlock& g = globalData();
