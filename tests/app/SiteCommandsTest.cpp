@@ -242,6 +242,14 @@ TEST_F(SiteCommandsTest, TheBackupHoldsTheRecordsAFailedAppendLeftOnlyInTheProgr
     GlobalDataBlock& g = globalData();
     g.SiteFolder = site;
     g.SectionName = QStringLiteral("Abschnitt-01");
+    // The failure's state and the records are the program's own: the next test must not find them.
+    const auto cleanup = qScopeGuard([&g] {
+        appendFailures().saved();
+        appendFailures().reset();
+        RemoveAllRecords(g);
+        g.SectionName.clear();
+        g.SiteFolder.clear();
+    });
     const QString onDisk = ProjectFilePath(g);
     auto recordAtSecond = [](int second) {
         MeasurementRecord r{};
@@ -279,11 +287,6 @@ TEST_F(SiteCommandsTest, TheBackupHoldsTheRecordsAFailedAppendLeftOnlyInTheProgr
     EXPECT_EQ(recordsIn(stick + QLatin1Char('/') + made.first()), 3);
     EXPECT_EQ(recordsIn(site), 2) << "the job site's own file stays as the disk left it";
     EXPECT_TRUE(appendFailures().unsaved()) << "the section's own file still lacks the record";
-
-    appendFailures().saved();
-    RemoveAllRecords(g);
-    g.SectionName.clear();
-    g.SiteFolder.clear();
 }
 
 TEST_F(SiteCommandsTest, WorkingFoldersAreWrittenOnlyOnApplyAndSetUpEitherWay)
@@ -470,10 +473,11 @@ TEST_F(SiteCommandsTest, WhileACopyRunsNothingChangesTheJobSiteOrEndsTheProgram)
             }
             return;
         }
-        // No dialog up and the wait cursor on: the copy's own loop runs; it cannot end while this runs.
+        // No dialog up and the wait cursor on: the copy's own loop runs; it cannot end while this runs. The
+        // checks run here, not from a posted call, which a loaded machine may deliver after the copy ended.
         if (!dispatched && browsed && QApplication::overrideCursor() != nullptr) {
             dispatched = true;
-            QTimer::singleShot(0, program.view(), [&] {
+            [&] {
                 auto* start = program.view()->control(Cmd::IDC_START_BTN);
                 EXPECT_TRUE(start && !start->isEnabled()) << "the start button waits for the copy";
                 for (const Case& c : cases) {
@@ -489,7 +493,7 @@ TEST_F(SiteCommandsTest, WhileACopyRunsNothingChangesTheJobSiteOrEndsTheProgram)
                 // Nor does the window's own close button end the program midway.
                 EXPECT_FALSE(program.frame->close());
                 EXPECT_TRUE(program.frame->isVisible());
-            });
+            }();
         }
     });
     duringCopy.start(1);
