@@ -36,7 +36,9 @@ CDorvDialog::OkCancelRow CDorvDialog::createOkCancelRow(OkClick okClick, const Q
     row.Ok->setDefault(true);
     row.Cancel = new QPushButton(this);
     row.Cancel->setObjectName(QStringLiteral("cancel"));
-    row.Cancel->setAutoDefault(false);
+    // Focused, it takes Enter itself, as a dialog button does: without this, Enter on a tabbed-to cancel
+    // button would press OK.
+    row.Cancel->setAutoDefault(true);
     row.Layout = new QHBoxLayout;
     row.Layout->addStretch();
     row.Layout->addWidget(row.Ok);

@@ -172,6 +172,45 @@ TEST_F(TextEingabeDlgTest, TheFieldHasNoLengthLimit)
     EXPECT_TRUE(dlg.m_value == longText + QStringLiteral("x"));
 }
 
+TEST_F(TextEingabeDlgTest, EnterOnTheFocusedButtonPressesThatButton)
+{
+    // Tabbing to a button and pressing Enter presses that button, not the dialog's default one.
+    const struct
+    {
+        const char* legend;
+        bool onCancel;
+        QDialog::DialogCode expected;
+    } cases[] = {
+        {"Enter on OK", false, QDialog::Accepted},
+        {"Enter on Abbrechen", true, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        CTextEingabeDlg dlg;
+        dlg.m_value = QStringLiteral("keep");
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.edit()->setText(QStringLiteral("typed"));
+        QPushButton* target = c.onCancel ? dlg.cancelButton() : dlg.okButton();
+        for (int i = 0; i < 5 && dlg.focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(dlg.focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), c.expected);
+        EXPECT_EQ(dlg.m_value, c.onCancel ? QStringLiteral("keep") : QStringLiteral("typed"));
+    }
+    // Back in the field, Enter is OK again.
+    CTextEingabeDlg dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.cancelButton()->setFocus();
+    dlg.edit()->setFocus();
+    QTest::keyClick(dlg.edit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 using EinheitenDlgTest = DialogTest;
 
 TEST_F(EinheitenDlgTest, UnitTextPiecesOfTheGermanDefaults)
