@@ -46,8 +46,8 @@ protected:
 
     /** \brief Makes the OK and Cancel buttons (in that order) and a row of a stretch and the two.
      *
-     * OK is the default button and named `okName`; Cancel ("cancel") is not
-     * an auto-default button and rejects the dialog. The caller sets the
+     * OK is the default button and named `okName`; Cancel ("cancel") rejects
+     * the dialog and takes Enter while it has the focus. The caller sets the
      * texts and places the layout.
      */
     OkCancelRow createOkCancelRow(OkClick okClick = OkClick::Accepts,
