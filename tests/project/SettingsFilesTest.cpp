@@ -616,15 +616,7 @@ TEST_F(SettingsSiteTest, DrumsTheReceiverAddsAndNamesTheListAddsAllStayWhileReco
     sharedRuntime().Recording = 1;
     SerialReceiver receiver(*data, InsertListe(), receiverStatus());
     std::atomic<bool> go{false};
-    std::thread meter([&] {
-        while (!go.load())
-            std::this_thread::yield();
-        for (int i = 0; i < kEach; ++i) {
-            const QByteArray body = "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
-                                    ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0";
-            testsupport::handToReceiver(receiver, body);
-        }
-    });
+    std::thread meter = testsupport::newChassisFeed(receiver, go, kEach);
     QStringList listed;
     go.store(true);
     for (int i = 0; i < kEach; ++i) {

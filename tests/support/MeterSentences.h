@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <thread>
+
 namespace testsupport {
 
 /** \brief Frames sentence `body` ("MASCH,..." or "MDAT,...") as the meter sends it and hands it to `receiver`
@@ -20,6 +23,19 @@ inline bool handToReceiver(SerialReceiver& receiver, const QByteArray& body)
         return false;
     receiver.handleSentence(sentence);
     return true;
+}
+
+/** \brief A thread that, once `go` is set, hands `receiver` the machine sentences of `count` new chassis
+ * numbers (1000, 1001, ...), as a meter does when rollers of a site come in one after another. */
+inline std::thread newChassisFeed(SerialReceiver& receiver, const std::atomic<bool>& go, int count)
+{
+    return std::thread([&receiver, &go, count] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < count; ++i)
+            handToReceiver(receiver, "MASCH,HD+ 90 VV," + QByteArray::number(1000 + i) +
+                                         ",2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0");
+    });
 }
 
 } // namespace testsupport
