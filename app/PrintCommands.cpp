@@ -425,7 +425,12 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
     const PaperRect printable{0, 0, printer.width(), printer.height()};
     const CalibrationDefaults defaults = ReadCalibrationDefaults().Values;
     bool tooManyTiles = false;
-    const std::vector<PrintPageEntry> pages = Pages.pages(u, printable, [&] {
+    PrintListSource source{window, type, view, options.Range, options.Scale, options.ProjectInformation};
+    {
+        std::lock_guard lock(g.RecordStore.Lock);
+        source.RecordCount = g.RecordStore.Records.GetCount();
+    }
+    const std::vector<PrintPageEntry> pages = Pages.pages(u, printable, source, [&] {
         PageListInput in = PageListInputFor(g, type, view, options, defaults);
         if (options.Range == 2 && !chartType(type))
             tooManyTiles =

@@ -47,13 +47,15 @@ PrintImageRequest requestFor(const PrintPageEntry& page, const PrintSources& s, 
 } // namespace
 
 const std::vector<PrintPageEntry>& PrintPageCache::pages(double u, const PaperRect& printable,
+                                                         const PrintListSource& source,
                                                          const std::function<PageListInput()>& input)
 {
     const PrintCacheKey key = MakePrintCacheKey(u, printable);
-    if (mBuilt && key == mKey)
+    if (mBuilt && key == mKey && source == mSource)
         return mPages;
     mPages = BuildPrintPageList(input(), u, printable);
     mKey = key;
+    mSource = source;
     mBuilt = true;
     ++mBuilds;
     return mPages;

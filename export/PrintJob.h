@@ -39,7 +39,25 @@ struct PrintOptions
     QString PrinterName;             //!< chosen in the printer setup; empty = none chosen yet
 };
 
-/** \brief The page list of the current printout, built once per printer resolution and printable size. */
+/** \brief What a page list was built from besides the printer: the printed window, its type and view, the
+ * options that shape the list and the records it covers. */
+struct PrintListSource
+{
+    int Window = 0;
+    int WindowType = 0;
+    WindowView View;
+    int32_t Range = 1;
+    int32_t Scale = 200;
+    bool ProjectInformation = false;
+    int RecordCount = 0;
+    bool operator==(const PrintListSource&) const = default;
+};
+
+/** \brief The page list of the current printout, built once per printer resolution and printable size.
+ *
+ * A list built from other windows, options or records than the printout's (a direct print after the
+ * window type changed) is built anew as well.
+ */
 class PrintPageCache
 {
 public:
@@ -52,6 +70,7 @@ public:
     bool built() const { return mBuilt; }
     /** \brief The list for a printer: the one built before when its key matches, else one built now. */
     const std::vector<PrintPageEntry>& pages(double unitsPerMetre, const PaperRect& printable,
+                                             const PrintListSource& source,
                                              const std::function<PageListInput()>& input);
     const std::vector<PrintPageEntry>& pages() const { return mPages; }
     int builds() const { return mBuilds; } //!< how often a list was built (tests)
@@ -59,6 +78,7 @@ public:
 private:
     bool mBuilt = false;
     PrintCacheKey mKey;
+    PrintListSource mSource;
     std::vector<PrintPageEntry> mPages;
     int mBuilds = 0;
 };

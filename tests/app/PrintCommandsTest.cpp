@@ -380,6 +380,36 @@ TEST_F(PrintCommandsTest, ThePageListIsBuiltOncePerPrinterResolutionAndReusedFor
     EXPECT_NEAR(print->Pages.pages().front().UnitsPerMetre, 300 / 0.0254, 1e-6);
 }
 
+TEST_F(PrintCommandsTest, ADirectPrintAfterTheWindowOrTheRecordsChangedBuildsItsPagesAnew)
+{
+    lanes(10.0, 10.0);
+    centreLeftWindow();
+    PrintController* print = printController(*program.view());
+    ASSERT_NE(print, nullptr);
+    print->Options.PrinterName = pdf;
+    when<PrintPreviewDlg>([](PrintPreviewDlg* d) { d->reject(); });
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_PREVIEW);
+    ASSERT_EQ(print->Pages.builds(), 1);
+    const PrintPageEntry before = print->Pages.pages().front();
+
+    // Zoomed out: the page covers more ground around the window's centre.
+    WindowView v = windowState(0).View;
+    v.ZoomValue = 1000;
+    program.view()->SetWindowView(0, v, 1);
+    QFile::remove(pdf);
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
+    EXPECT_EQ(print->Pages.builds(), 2);
+    const PrintPageEntry after = print->Pages.pages().front();
+    EXPECT_GT(after.EastBound - after.WestBound, 1.5 * (before.EastBound - before.WestBound));
+
+    lanes(2.0, 2.0, 20.0, 20.0);
+    QFile::remove(pdf);
+    program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ(pdftools::pageCount(pdf), 1);
+    EXPECT_EQ(print->Pages.builds(), 3) << "new records: the list is built anew";
+}
+
 TEST_F(PrintCommandsTest, ThePrintCommandsAreDisabledWithoutRecordsOrWhileRecording)
 {
     program.view()->UpdateCommandStates();
