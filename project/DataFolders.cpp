@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,22 @@ bool copyOneFileReporting(const QString& source, const QString& target, const Co
     return ok;
 }
 
+bool hasUnnamableEntry(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false; // the listing below fails in its own way
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!QByteArrayView(e->d_name).isValidUtf8()) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 bool copyTree(const QString& source, const QString& target, const QString& skipCanonical,
               CopyJournal& journal, const CopyProgress* progress)
 {
@@ -144,6 +161,9 @@ bool copyTree(const QString& source, const QString& target, const QString& skipC
         return false;
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.isDir() || !sourceInfo.isReadable() || !sourceInfo.isExecutable())
+        return false;
+    // The listing leaves out names whose bytes are no UTF-8: the copy would lack them unseen.
+    if (hasUnnamableEntry(source))
         return false;
     const QStringList names = QDir(source).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +176,24 @@ TEST(DataFoldersTest, AFailedTreeCopyLeavesNoPartialTarget)
     EXPECT_FALSE(CopyFolderTree(source, target));
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Out"))));
     EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("/A/one.txt")));
+}
+
+TEST(DataFoldersTest, ATreeWithANameThatIsNoUtf8FailsToCopyInsteadOfLeavingTheFileOut)
+{
+    TempHome home;
+    const QString source = home.file(QStringLiteral("Site"));
+    ASSERT_TRUE(makeFile(source + QStringLiteral("/Project/A.xqvx"), "a"));
+    // "Ma\xDF.txt" as an old system wrote it in Latin-1.
+    const QByteArray raw = QFile::encodeName(source + QStringLiteral("/Project/")) + QByteArray("Ma\xDF.txt");
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "m", 1), 1);
+    ::close(fd);
+    // The home's own clean-up cannot name it either.
+    const auto unlink = qScopeGuard([&raw] { ::unlink(raw.constData()); });
+    const QString target = home.file(QStringLiteral("Copy"));
+    EXPECT_FALSE(CopyFolderTree(source, target));
+    EXPECT_FALSE(QFileInfo::exists(target)) << "a failed copy leaves nothing behind";
 }
 
 TEST(DataFoldersTest, ACopyIntoAReadOnlyFolderFailsAndCopiesNothing)
