@@ -14,7 +14,9 @@ namespace kvmod {
 
 namespace {
 
-constexpr std::string_view Whitespace = " \t\r\n\f\v";
+// With the DOS end-of-file mark, which the platform's profile reader also takes for white space: files
+// from old editors end in one, often right after the last value.
+constexpr std::string_view Whitespace = " \t\r\n\f\v\x1A";
 
 std::string_view trim(std::string_view s)
 {

@@ -89,3 +89,29 @@ TEST(ModelSettingsTest, LoadModelSettingsReadsTheFolderAndFallsBackToTheDefaults
     EXPECT_TRUE(empty.Logging);
     EXPECT_EQ(empty.Factor, 0.0);
 }
+
+TEST(ModelSettingsTest, SettingsFileEndingInTheDosEndOfFileMarkKeepsItsLastValue)
+{
+    const struct
+    {
+        const char* content;
+        bool logging;
+        double factor;
+    } cases[] = {
+        {"[config]\r\nlogging=1\r\n[params]\r\nverdichtungsfaktor=0,9\x1A", true, 0.9},
+        {"[params]\r\nverdichtungsfaktor=0.9\r\n[config]\r\nlogging=1\x1A", true, 0.9},
+        {"[params]\r\nverdichtungsfaktor=0.9\r\n\x1A", false, 0.9},
+        {"[params]\r\nverdichtungsfaktor=\x1A", false, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        QTemporaryDir folder;
+        QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.content);
+        ini.close();
+        const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
+        EXPECT_EQ(settings.Logging, c.logging);
+        EXPECT_EQ(settings.Factor, c.factor);
+    }
+}
