@@ -132,6 +132,50 @@ bool readWholeFile(const std::string& path, std::string& content)
     return ok;
 }
 
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 text after its byte-order mark as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte
+// is dropped.
+std::string utf8FromUtf16(std::string_view bytes, bool bigEndian)
+{
+    auto unit = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? char32_t(0xFFFD) : c);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string ReplaceChar(std::string_view text, char from, char to)
@@ -175,8 +219,14 @@ std::string UserDecimalSeparator()
 std::optional<std::string> ReadProfileString(std::string_view content, std::string_view section,
                                              std::string_view key)
 {
-    if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF")
+    // The platform's reader also takes a file saved as UTF-16 (by its byte-order mark).
+    std::string decoded;
+    if (content.size() >= 2 && (content.substr(0, 2) == "\xFF\xFE" || content.substr(0, 2) == "\xFE\xFF")) {
+        decoded = utf8FromUtf16(content.substr(2), content[0] == '\xFE');
+        content = decoded;
+    } else if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") {
         content.remove_prefix(3);
+    }
     bool inSection = false;
     while (!content.empty()) {
         const auto eol = content.find('\n');

@@ -41,7 +41,9 @@ std::string UserDecimalSeparator();
 /** \brief The value of `key` in `[section]` of profile (INI) text, like the platform's profile reader.
  *
  * Sections and keys compare without case; the value is trimmed and loses
- * one pair of enclosing quotes. Nothing when the key is missing.
+ * one pair of enclosing quotes. Text with a UTF-16 byte-order mark is read as
+ * UTF-16, else as 8-bit text (a UTF-8 byte-order mark is skipped). Nothing
+ * when the key is missing.
  */
 std::optional<std::string> ReadProfileString(std::string_view content, std::string_view section,
                                              std::string_view key);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -160,6 +161,25 @@ TEST_F(KvModProcessTest, SettingsFileVariants)
         EXPECT_EQ(r.Calls[0].Fields[20], c.verdOut);
         EXPECT_EQ(r.Calls[0].Fields[21], c.verdOut == 700 ? 16 : 0);
         EXPECT_EQ(QFile::exists(folder.filePath(QStringLiteral("kvmod_log.csv"))), c.logs);
+    }
+}
+
+TEST_F(KvModProcessTest, SettingsFileSavedAsUtf16IsRead)
+{
+    const QString ini = QStringLiteral("; Faktor f\u00FCr die Walze \U0001D11E\r\n[config]\r\nlogging=1\r\n"
+                                       "[params]\r\nverdichtungsfaktor=0,9\r\n");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(QStringConverter::nameForEncoding(encoding));
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(ini);
+        QTemporaryDir folder;
+        ASSERT_TRUE(writeIni(folder.path(), bytes));
+        const ChildRun r = runChild(folder.path(), {FactorProbe});
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+        ASSERT_EQ(r.Calls.size(), 1u);
+        EXPECT_EQ(r.Calls[0].Fields[20], 827);
+        EXPECT_EQ(r.Calls[0].Fields[21], 0);
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("kvmod_log.csv"))));
     }
 }
 

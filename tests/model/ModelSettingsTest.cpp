@@ -115,3 +115,44 @@ TEST(ModelSettingsTest, SettingsFileEndingInTheDosEndOfFileMarkKeepsItsLastValue
         EXPECT_EQ(settings.Factor, c.factor);
     }
 }
+
+namespace {
+
+// `text` as a file saved as UTF-16 with its byte-order mark.
+std::string utf16File(std::u16string_view text, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ModelSettingsTest, ProfileTextSavedAsUtf16ReadsAsText)
+{
+    std::u16string unpaired = u"[p]\r\nk=";
+    unpaired += char16_t(0xDC00);
+    unpaired += u"1\r\n";
+    const struct
+    {
+        const char* legend;
+        std::string bytes;
+        const char* value;
+    } cases[] = {
+        {"little-endian", utf16File(u"; f\u00FCr\r\n[P]\r\nk = f\u00FC\U0001D11E\r\n", false),
+         "f\xC3\xBC\xF0\x9D\x84\x9E"},
+        {"big-endian", utf16File(u"[p]\nk=1", true), "1"},
+        {"unpaired surrogate", utf16File(unpaired, false),
+         "\xEF\xBF\xBD"
+         "1"},
+        {"odd last byte", utf16File(u"[p]\nk=1", false) + "x", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(ReadProfileString(c.bytes, "p", "k"), c.value);
+    }
+}
