@@ -11,6 +11,7 @@
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
 #include "platform/TextFiles.h"
+#include "texts/Dictionary.h"
 #include "texts/TextTable.h"
 #include "texts/Units.h"
 #include "platform/NumberConversion.h"
@@ -151,8 +152,9 @@ bool drumSetUpTimedOut()
 
 QString machineResetText()
 {
-    const QString entry = appTexts().current(TextEntry::Hauptansicht + 16); // TEXT_FAHRZEUG
-    return GetPipeField(entry, 0) + QStringLiteral("???") + GetPipeField(entry, 1) + QStringLiteral(" ???");
+    // TEXT_FAHRZEUG split at its first bar: the second part keeps any further bars.
+    return GetHauptansichtText(16, true) + QStringLiteral("???") + GetHauptansichtText(16, false) +
+           QStringLiteral(" ???");
 }
 
 } // namespace

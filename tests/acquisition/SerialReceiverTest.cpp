@@ -594,6 +594,36 @@ TEST_F(SerialReceiverTest, TheFirstPassWithoutASentenceResetsTheMachine)
     EXPECT_TRUE(mData->ReceiverMachine.isEmpty());
 }
 
+TEST_F(SerialReceiverTest, TheResetMachineLineSplitsTheVehicleTextAtItsFirstBarOnly)
+{
+    const struct
+    {
+        const char* legend;
+        QString vehicleText;
+        QString expected;
+    } cases[] = {
+        {"German", QStringLiteral("FZ: Nr. |;Typ"), QStringLiteral("FZ: Nr. ???;Typ ???")},
+        {"no bar", QStringLiteral("Machine"), QStringLiteral("Machine??? ???")},
+        {"further bars stay in the second part", QStringLiteral("M: |;T|yp"),
+         QStringLiteral("M: ???;T|yp ???")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        {
+            std::lock_guard g(appTexts().lock);
+            appTexts().CurrentTexts[555] = c.vehicleText;
+        }
+        feedBody(maschBody());
+        feedBody(mdatBody());
+        ASSERT_TRUE(mReceiver->identityValid());
+        // Four passes without a sentence forget the machine (the first pass of a receiver already does).
+        for (int pass = 0; pass < 4 && mReceiver->identityValid(); ++pass)
+            mReceiver->runPass();
+        ASSERT_FALSE(mReceiver->identityValid());
+        EXPECT_EQ(receiverStatus().snapshot().MachineText, c.expected);
+    }
+}
+
 TEST_F(SerialReceiverTest, ForgettingTheMachineMakesTheNextMachineSentenceLookTheDrumsUpAgain)
 {
     feedBody(maschBody());
