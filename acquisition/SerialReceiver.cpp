@@ -66,6 +66,13 @@ std::mutex& receiverMachineLock()
     return lock;
 }
 
+// Held from the recording test of a measurement sentence until its records are queued.
+std::timed_mutex& receiverHandOverLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+
 int16_t low16(int32_t v)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
@@ -191,6 +198,13 @@ void AwaitReceiverDrumSetUp()
     std::unique_lock setUp(DrumSetUpLock(), std::defer_lock);
     if (!setUp.try_lock_for(RecordQueue::LockWait))
         WriteExceptLog("AwaitReceiverDrumSetUp: the receiver still sets a drum up\r\n");
+}
+
+void AwaitReceiverHandOver()
+{
+    std::unique_lock handOver(receiverHandOverLock(), std::defer_lock);
+    if (!handOver.try_lock_for(RecordQueue::LockWait))
+        WriteExceptLog("AwaitReceiverHandOver: the receiver still hands records over\r\n");
 }
 
 std::timed_mutex& DrumSetUpLock()
@@ -685,7 +699,11 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
     WriteEmpfangLog("U");
     WriteEmpfangLog("2");
 
-    if (mDateValid && QlmStatusAuswerten(word, mStatus) && rt.Recording.load() != 0) {
+    // Records that passed the recording test while the switch clears it would be queued after its drain and
+    // reach the list but not the closed file: the switch waits for this lock before it drains.
+    std::unique_lock handOver(receiverHandOverLock(), std::defer_lock);
+    if (mDateValid && QlmStatusAuswerten(word, mStatus) && handOver.try_lock_for(RecordQueue::LockWait) &&
+        rt.Recording.load() != 0) {
         WriteEmpfangLog("3");
         const int count = mData.MachineCount.load();
         if (mFrontBuilt && mFrontIndex != 0 && mFrontIndex <= count) {
@@ -703,6 +721,8 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
             WriteEmpfangLog("7");
         }
     }
+    if (handOver.owns_lock())
+        handOver.unlock();
 
     if (online) {
         rt.MachineLongitude.store(ParseFloat(s.field(Mdat::Longitude)));

@@ -35,6 +35,15 @@ bool IsPlausibleMdat(const SentenceBuffer& sentence);
  */
 void AwaitReceiverDrumSetUp();
 
+/** \brief Returns once the serial receiver is not handing the records of a sentence to storage (waits at
+ *  most the queue's lock wait). Any thread; the recording switch calls it after clearing `Recording`.
+ *
+ * Records of a sentence that found recording on are then in the record
+ * queue, where the switch's drain takes them into the file; a sentence
+ * handled later finds recording off and stores nothing.
+ */
+void AwaitReceiverHandOver();
+
 /** \brief The lock held from the recording test of an entry added to the machine table to its append to the
  *  open section's file. Any thread.
  *

@@ -142,10 +142,11 @@ void OnlineRecording::ToggleRecording()
     const bool wasRecording = recording();
     bool wanted = !wasRecording;
     // Cleared first, so the serial receiver stops storing while the files change; a partner's answer being
-    // queued now is waited for, so that the drain below takes its records into the file, and so is a drum
-    // the receiver is adding, so that its entry reaches the file.
+    // queued now is waited for, so that the drain below takes its records into the file, and so are the
+    // meter's records being queued and a drum the receiver is adding, so that they reach the file.
     mRuntime.Recording.store(0);
     AwaitPartnerHandOvers();
+    AwaitReceiverHandOver();
     AwaitReceiverDrumSetUp();
     if (mData.SiteFolder.isEmpty())
         wanted = false;

@@ -607,6 +607,80 @@ TEST_F(OnlineRecordingTest, ADrumTheReceiverAddsAsRecordingStopsIsInTheSectionsF
     EXPECT_TRUE(names.contains(QStringLiteral("456F"))) << names.join(',').toStdString();
 }
 
+// A measurement sentence passes the recording test just before the user stops recording, and its records
+// reach the queue only once the render thread gives the queue back. They must still reach the section's
+// file, not only the record list.
+TEST_F(OnlineRecordingTest, RecordsOfASentenceThatFoundRecordingOnAreInTheSectionsFile)
+{
+    SharedRuntimeState& rt = sharedRuntime();
+    RecordQueue queue;
+    data->Machines[1].DrumName = QStringLiteral("123F");
+    data->Machines[1].VehicleType = QStringLiteral("HD+ 90 VV");
+    OnlineRecording recording(*data, rt, openProjectFile(), rejectedRecordsFile());
+    OnlineRecording::Hooks hooks;
+    hooks.queuedRecords = [&queue] { return queue.pending(); };
+    hooks.processQueuedRecord = [&queue] {
+        MeasurementRecord record;
+        if (!queue.takeHead(record))
+            return false;
+        OnlineRecording::SaveZeile(record);
+        return true;
+    };
+    recording.setHooks(hooks);
+    recording.setDrainTimeout(std::chrono::milliseconds(20));
+    SerialReceiver receiver(*data, queue, receiverStatus());
+    std::unique_lock queueHeld(queue.semaphore(), std::defer_lock);
+    std::thread meter;
+    std::thread stop;
+    const auto cleanup = qScopeGuard([&] {
+        if (queueHeld.owns_lock())
+            queueHeld.unlock();
+        for (std::thread* t : {&meter, &stop})
+            if (t->joinable())
+                t->join();
+        rt.Recording = 0;
+        rt.Online = 0;
+        rt.MeterStatusWord = 0;
+        rt.AcknowledgedStatus = 0;
+        openProjectFile().close();
+        rejectedRecordsFile().close();
+    });
+    ASSERT_TRUE(testsupport::handToReceiver(
+        receiver, "MASCH,HD+ 90 VV,123,2000,5200,4800,1210,1190,0,0,0,V1.07,0,0,TXT,0"));
+    ASSERT_EQ(receiver.frontIndex(), 2);
+    recording.ToggleRecording();
+    ASSERT_TRUE(recording.recording());
+
+    data->SettingSlots.setInt(ProjectSettings::CurrentMachine, 0);
+    queueHeld.lock(); // the render thread has the queue
+    meter = std::thread([&receiver] {
+        testsupport::handToReceiver(receiver, "MDAT,102030.45,010324,11.0000100,11.0000200,50.0000300,"
+                                              "50.0000400,4,5,300.50,301.25,300,310,80,85,523,530,410,415,1,"
+                                              "2,1450,1460,2130,2140,36,1,123,55,120,30,1500,0");
+    });
+    // The receiver names the drum it stores for once the sentence passed the recording test.
+    QElapsedTimer t;
+    t.start();
+    while (data->SettingSlots.intAt(ProjectSettings::CurrentMachine) != 1 && t.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(data->SettingSlots.intAt(ProjectSettings::CurrentMachine), 1);
+    stop = std::thread([&recording] { recording.ToggleRecording(); });
+    // Until the switch has closed the file, or for as long as it waits for the receiver.
+    t.restart();
+    while (openProjectFile().isOpen() && t.elapsed() < 300)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    queueHeld.unlock();
+    meter.join();
+    stop.join();
+    ASSERT_FALSE(recording.recording());
+
+    ProjectFileCodec::Content content;
+    ASSERT_TRUE(ReadProjectFile(ProjectFilePath(*data), content));
+    ASSERT_EQ(content.Records.size(), 1u);
+    EXPECT_EQ(content.Records[0].Time, 2024030110203045LL);
+    EXPECT_EQ(int(content.Records[0].Maschine), 1);
+}
+
 namespace {
 
 /** Names of the section file's machine entries, entry 1 onward, as a reader numbers them. */
