@@ -151,9 +151,17 @@ void drawChart(QPainter& p, const PaperRect& c, const PaperRect& content,
     const double m = (xmax - xmin) / 20.0;
     p.setPen(QPen(QColor(0xE6, 0x6E, 0xE6), 1));
     p.drawLine(px(xmin + m), py(a * (xmin + m) + b), px(xmax - m), py(a * (xmax - m) + b));
-    for (const ListedPoint& pt : points)
-        if (std::isfinite(pt.Zsw) && std::isfinite(pt.Reference))
-            p.fillRect(QRect(px(pt.Zsw) - 10, py(pt.Reference) - 10, 20, 20), QColor(0xFF, 0, 0));
+    for (const ListedPoint& pt : points) {
+        if (!std::isfinite(pt.Zsw) || !std::isfinite(pt.Reference))
+            continue;
+        // The ZSW range never starts below 0: a point of negative ZSW lies left of the value axis, over the
+        // point list, and is left out as in the dialog's chart.
+        const int x = px(pt.Zsw);
+        const int y = py(pt.Reference);
+        if (x < axisX || x > c.Right || y < c.Top || y > axisY)
+            continue;
+        p.fillRect(QRect(x - 10, y - 10, 20, 20), QColor(0xFF, 0, 0));
+    }
     p.restore();
 }
 

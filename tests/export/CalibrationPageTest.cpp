@@ -207,4 +207,34 @@ TEST_F(CalibrationPageTest, APointWithoutAFiniteValueLeavesTheChartOfTheOthersIn
     EXPECT_EQ(red, 2 * 20 * 20) << "two squares; the point without a value has none, not one in a corner";
 }
 
+TEST_F(CalibrationPageTest, APointOfNegativeZswLeftOfTheChartIsNotDrawnOverThePointList)
+{
+    // The ZSW range is cut at 0: points of -0.2 and -0.4 lie left of the value axis.
+    GlobalDataBlock& g = *data;
+    g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-West"), 1, -2, 88.0),
+                         calibrationPoint(QStringLiteral("MP-Weiter"), 1, -4, 90.0),
+                         calibrationPoint(QStringLiteral("MP-Ost"), 1, 3, 95.0)};
+    QImage image(1240, 1754, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PrintPageEntry page;
+    page.Kind = PrintKind::Calibration;
+    page.Layer = 1;
+    page.UnitsPerMetre = UnitsPerMetreFromDpi(150);
+    page.Content =
+        InsetArea(PaperRect{0, 0, image.width(), image.height()}, page.UnitsPerMetre, 2.5, 0.5, 0.5, 4.5);
+    {
+        QPainter painter(&image);
+        PrintCalibrationBlock(painter, page, g, defaults);
+    }
+    const int chartLeft = page.Content.Left + page.Content.width() * 2 / 5;
+    int redLeft = 0;
+    int redChart = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0x00FFFFFFu) == 0xFF0000u)
+                ++(x < chartLeft ? redLeft : redChart);
+    EXPECT_EQ(redLeft, 0) << "nothing red over the point list";
+    EXPECT_EQ(redChart, 20 * 20) << "the point of positive ZSW";
+}
+
 } // namespace
