@@ -91,7 +91,10 @@ QString CalibrationComment(const CalibrationRecord& record)
 
 void SetCalibrationComment(CalibrationRecord& record, const QString& text)
 {
-    const qsizetype n = std::min<qsizetype>(text.size(), CalibrationRecord::MaxCommentLength);
+    qsizetype n = std::min<qsizetype>(text.size(), CalibrationRecord::MaxCommentLength);
+    // A character beyond the basic plane takes two units: the first alone would be no character at all.
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
     char16_t units[CalibrationRecord::CommentUnits] = {};
     std::memcpy(units, text.utf16(), static_cast<std::size_t>(n) * sizeof(char16_t));
     std::memcpy(record.Comment, units, sizeof units);

@@ -190,6 +190,26 @@ TEST(CalibrationRecordTest, ACommentKeepsAtMost3998CharactersAndEndsWithAZeroUni
     EXPECT_TRUE(std::all_of(r.Comment + 4, r.Comment + CalibrationRecord::CommentUnits,
                             [](char16_t u) { return u == 0; }));
 
+    // A character of two units that does not fit whole is left out whole, as is half of one.
+    const QString sign = QString::fromUtf8("\xF0\x9F\x9A\xA7"); // two UTF-16 units
+    const QString x3996(3996, QLatin1Char('x'));
+    const QString x3997(3997, QLatin1Char('x'));
+    const struct
+    {
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {x3997 + sign, x3997},
+        {x3997 + sign.left(1), x3997},
+        {x3996 + sign, x3996 + sign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        SetCalibrationComment(r, c.typed);
+        EXPECT_EQ(CalibrationComment(r), c.stored);
+        EXPECT_EQ(r.Comment[c.stored.size()], u'\0');
+    }
+
     // A file's comment without any 0 unit is read no further than its field.
     std::fill(std::begin(r.Comment), std::end(r.Comment), u'y');
     EXPECT_EQ(CalibrationComment(r).size(), CalibrationRecord::CommentUnits);
