@@ -283,7 +283,8 @@ void CKalibrierungDlg::build()
     charts->addWidget(mZswAxis, 1, 0, 1, 2);
     right->addLayout(charts);
     mChart->PaintHandler = [this](QPainter& p, QSize size) {
-        PaintCalibrationChart(p, size, mScale, mSession->chartPoints(), mSession->highlightedRow(),
+        // The large square marks the point whose conditions the fields show, also on a greyed row.
+        PaintCalibrationChart(p, size, mScale, mSession->chartPoints(), mSession->selectedRow(),
                               mSession->line().Slope, mSession->line().Offset);
     };
 

@@ -7,6 +7,7 @@
 #include "app/controls/MyCheckListBox.h"
 #include "app/controls/MyComboBox.h"
 #include "app/controls/MyEdit.h"
+#include "app/controls/PaintedArea.h"
 #include "app/dialogs/KalibrierungDlg.h"
 #include "core/CalibrationRecord.h"
 #include "core/ModelRecord.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -479,6 +481,40 @@ TEST_F(CalibrationDialogPathsTest, TheCommentTakesAtMostTheCharactersTheFileKeep
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(CalibrationComment(*file), shown);
     EXPECT_EQ(shown.size(), limit);
+}
+
+TEST_F(CalibrationDialogPathsTest, TheSelectedPointHasTheLargeSquareAlsoWhenItsRowIsGreyed)
+{
+    // Squares of each colour in the chart, by their widths: 11 for the selected point, 7 for the others.
+    const auto squares = [](CKalibrierungDlg* d) {
+        const QImage chart = d->chart()->grab().toImage();
+        int red = 0;
+        int green = 0;
+        for (int y = 0; y < chart.height(); ++y)
+            for (int x = 0; x < chart.width(); ++x) {
+                const QRgb c = chart.pixel(x, y) & 0x00FFFFFFu;
+                red += c == 0xFF0000u ? 1 : 0;
+                green += c == 0x00FF00u ? 1 : 0;
+            }
+        return std::pair(red, green);
+    };
+    const std::optional<int> ended = run([&squares](CKalibrierungDlg* d) {
+        CMyCheckListBox* list = d->pointList();
+        ASSERT_EQ(list->count(), 5);
+        ASSERT_EQ(list->m_rows[4].enabled, 0) << "MP5 was driven too fast";
+        const auto [red, green] = squares(d);
+        EXPECT_EQ(red, 7 * 7) << "MP5, not selected";
+
+        // MP5 selected: its speed shows red, and its square is the large one. The list keeps its highlight
+        // on the first point, which takes the small square like the other checked points.
+        list->setCurrentRow(4);
+        ASSERT_EQ(d->speedEdit()->state(), 1);
+        const auto [redSelected, greenSelected] = squares(d);
+        EXPECT_EQ(redSelected, 11 * 11);
+        EXPECT_EQ(greenSelected, green - (11 * 11 - 7 * 7));
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ended, QDialog::Rejected);
 }
 
 TEST_F(CalibrationDialogPathsTest, ADamagedCalibrationFileShowsTheDefaultsOrIsRefusedAtOkAndStaysAsItWas)
