@@ -375,10 +375,12 @@ void CKalibrierungDlg::build()
     connect(mSlope, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
     connect(mOffset, &QLineEdit::textEdited, this, [this] { onChangeLine(); });
     // A line edit that is left holding no number is refused as the data exchange refuses it; when the
-    // focus leaves it for OK, OK refuses it.
+    // focus leaves it for OK, OK refuses it. Cancel drops the text: a message there would swallow the click
+    // and take the focus back, so the dialog could not be cancelled by its button.
     for (QLineEdit* e : {mSlope, mOffset})
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            if (isVisible() && QApplication::focusWidget() != mOk && !ParseDialogNumber(e->text()))
+            const QWidget* next = QApplication::focusWidget();
+            if (isVisible() && next != mOk && next != mCancel && !ParseDialogNumber(e->text()))
                 refuseNumber(this, e);
         });
     connect(mSuffix, &QLineEdit::textEdited, this, [this](const QString& suffix) {

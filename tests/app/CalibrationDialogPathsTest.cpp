@@ -454,6 +454,20 @@ TEST_F(CalibrationDialogPathsTest, ALineThatIsNoNumberIsRefusedAndOkSavesOnlyANu
     EXPECT_EQ(g.Layers[1].Thickness, before.Thickness);
 }
 
+TEST_F(CalibrationDialogPathsTest, CancelClosesWithoutARefusalWhileTheLineHoldsNoNumber)
+{
+    MessageBoxes boxes;
+    const std::optional<int> ended = run([](CKalibrierungDlg* d) {
+        QLineEdit* slope = d->slopeEdit();
+        slope->setFocus();
+        typeOver(slope, QStringLiteral("2,5"));
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ended, QDialog::Rejected);
+    EXPECT_EQ(joined(boxes.texts), joined({})) << "the text is dropped with the dialog";
+    EXPECT_TRUE(calibrationFiles().isEmpty());
+}
+
 // The record holds 3998 characters of comment: the edit takes no more, so what OK stores is what was shown.
 TEST_F(CalibrationDialogPathsTest, TheCommentTakesAtMostTheCharactersTheFileKeeps)
 {
