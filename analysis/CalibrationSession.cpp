@@ -430,6 +430,11 @@ CalibrationSession::SaveResult CalibrationSession::save(const SaveHooks& hooks)
                     break;
                 }
         }
+        // A damaged file's comment may fill its field without its ending 0; what is written here has one.
+        const char16_t* comment = copy.Comment;
+        if (std::find(comment, comment + CalibrationRecord::CommentUnits, u'\0') ==
+            comment + CalibrationRecord::CommentUnits)
+            SetCalibrationComment(copy, CalibrationComment(copy));
         if (WriteCalibrationFile(path, copy)) {
             chosenWritten = chosenWritten || i == chosen;
         } else if (hooks.cannotCreate) {

@@ -305,6 +305,20 @@ TEST_F(CalibrationSessionTest, OkWritesTheNamedLayersFilesRefreshesEveryLayerAnd
     EXPECT_EQ(data->Layers[2].CalibrationTitle, QString());
 }
 
+TEST_F(CalibrationSessionTest, ACommentWithoutItsEndingZeroIsWrittenWithOne)
+{
+    CalibrationRecord sand = DefaultCalibrationRecord(CalibrationDefaults{});
+    std::fill(std::begin(sand.Comment), std::end(sand.Comment), u'y'); // damaged: no 0 anywhere
+    ASSERT_TRUE(WriteCalibrationFile(path(QStringLiteral("Sand")), sand));
+    auto s = open();
+    ASSERT_EQ(s->save(hooks), CalibrationSession::SaveResult::Saved);
+    const auto written = ReadCalibrationFile(path(QStringLiteral("L1_Sand")));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(CalibrationComment(*written), QString(CalibrationRecord::MaxCommentLength, QLatin1Char('y')));
+    EXPECT_EQ(written->Comment[CalibrationRecord::MaxCommentLength], u'\0');
+    EXPECT_EQ(written->Comment[CalibrationRecord::CommentUnits - 1], u'\0');
+}
+
 TEST_F(CalibrationSessionTest, NoToTheOverwriteQuestionChangesNothingAtAll)
 {
     // Layer 2 has a name too, and comes after layer 1: in the old order its file was written first.
