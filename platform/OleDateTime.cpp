@@ -177,7 +177,9 @@ QDateTime OleDateTime::toQDateTime() const
     Parts p{};
     if (!breakDown(p))
         return {};
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+    // The value is a wall-clock time without a zone: as local time, one in the hour the clocks skip in
+    // spring would be no valid date-time at all.
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second), Qt::UTC);
 }
 
 OleDateTime OleDateTime::operator+(double spanDays) const

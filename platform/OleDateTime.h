@@ -45,6 +45,8 @@ public:
     //! 1 Sunday to 7 Saturday; -1 when invalid.
     int dayOfWeek() const;
 
+    /** \brief The same date and clock time, in UTC so that every valid value has one; invalid when invalid.
+     */
     QDateTime toQDateTime() const;
 
     /** \brief Adds a span in days; an invalid value stays invalid. */

@@ -164,7 +164,7 @@ TEST(CalibrationRecordTest, TheDefaultRecordHasNeutralLinesDatedTwoThousandAndTh
         EXPECT_EQ(r.ChangeDate[k], CalibrationNeverChanged);
     }
     EXPECT_EQ(platform::OleDateTime(CalibrationNeverChanged).toQDateTime(),
-              QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+              QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(r.TargetSpeed, 2.5);
     EXPECT_EQ(r.TargetAmplitude, 2.1);
     EXPECT_EQ(r.TargetFrequency, 44.0);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <ctime>
+
 using platform::OleDateTime;
 
 TEST(OleDateTimeTest, KnownDaysAndFields)
@@ -66,4 +70,57 @@ TEST(OleDateTimeTest, BreakingDownRoundsToTheNearestSecond)
     EXPECT_EQ(t.year(), 2025);
     EXPECT_EQ(t.month(), 1);
     EXPECT_EQ(t.hour(), 0);
+}
+
+namespace {
+
+/** Runs the test in a zone with summer time, the zone it found coming back afterwards. */
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* zone) : mHad(qEnvironmentVariableIsSet("TZ")), mOld(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (mHad)
+            qputenv("TZ", mOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool mHad;
+    QByteArray mOld;
+};
+
+} // namespace
+
+TEST(OleDateTimeTest, EveryValidValueGivesItsDateAndClockTimeWhateverTheLocalZone)
+{
+    const LocalZone berlin("Europe/Berlin");
+    const struct
+    {
+        const char* legend;
+        int y, mo, d, h, mi, s;
+    } cases[] = {
+        {"the hour skipped in spring", 2024, 3, 31, 2, 30, 0},
+        {"the hour run twice in autumn", 2024, 10, 27, 2, 30, 0},
+        {"an ordinary winter time", 2024, 1, 15, 8, 5, 9},
+        {"the last second", 9999, 12, 31, 23, 59, 59},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const QDateTime q = OleDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s).toQDateTime();
+        ASSERT_TRUE(q.isValid());
+        EXPECT_EQ(q.date(), QDate(c.y, c.mo, c.d));
+        EXPECT_EQ(q.time(), QTime(c.h, c.mi, c.s));
+        const OleDateTime back = OleDateTime::fromQDateTime(q);
+        EXPECT_EQ(back.hour(), c.h);
+        EXPECT_EQ(back.minute(), c.mi);
+    }
+    EXPECT_FALSE(OleDateTime(std::nan("")).toQDateTime().isValid());
 }
