@@ -7,8 +7,16 @@ namespace platform {
 
 namespace {
 
-constexpr double kMinDays = -657434.0;       // 1 January 100
-constexpr double kMaxDays = 2958465.9999999; // 31 December 9999, end of day
+// The range in whole seconds from the epoch, as values break down: 1 January 100, 00:00:00 to 31 December
+// 9999, 23:59:59. A value that rounds past either end would break down into a year no date can hold.
+constexpr double kFirstSecond = -657434.0 * 86400.0;
+constexpr double kLastSecond = 2958466.0 * 86400.0 - 1.0;
+
+//! The nearest whole second of a continuous day count.
+double roundedSeconds(double linear)
+{
+    return std::floor(linear * 86400.0 + 0.5);
+}
 
 // Days from 1 January 1970 for a proleptic Gregorian date (H. Hinnant's algorithm).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -69,7 +77,8 @@ double OleDateTime::fromLinear(double linear)
 
 OleDateTime::OleDateTime(double days) : mDays(days)
 {
-    mStatus = std::isfinite(days) && days >= kMinDays && days <= kMaxDays ? Valid : Invalid;
+    const double seconds = std::isfinite(days) ? roundedSeconds(toLinear(days)) : kFirstSecond - 1.0;
+    mStatus = seconds >= kFirstSecond && seconds <= kLastSecond ? Valid : Invalid;
 }
 
 OleDateTime::OleDateTime(int year, int month, int day, int hour, int minute, int second)
@@ -106,7 +115,7 @@ OleDateTime OleDateTime::fromQDateTime(const QDateTime& dt)
     const QTime t = dt.time();
     OleDateTime r(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     if (r.isValid() && t.msec() != 0)
-        r.mDays = fromLinear(toLinear(r.mDays) + t.msec() / 86400000.0);
+        r = OleDateTime(fromLinear(toLinear(r.mDays) + t.msec() / 86400000.0));
     return r;
 }
 
@@ -115,9 +124,7 @@ bool OleDateTime::breakDown(Parts& p) const
     if (mStatus != Valid)
         return false;
     // Round to the nearest second on the continuous time line.
-    const double linear = toLinear(mDays);
-    const double seconds = std::floor(linear * 86400.0 + 0.5);
-    const int64_t totalSeconds = static_cast<int64_t>(seconds);
+    const int64_t totalSeconds = static_cast<int64_t>(roundedSeconds(toLinear(mDays)));
     int64_t dayNumber = totalSeconds / 86400;
     int64_t secOfDay = totalSeconds % 86400;
     if (secOfDay < 0) {

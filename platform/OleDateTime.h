@@ -8,9 +8,10 @@ namespace platform {
  *
  * The fraction is the time of day. Before the epoch the integer part counts
  * days backwards while the fraction still runs forwards (-1.25 is 29 December
- * 1899, 06:00), as the classic desktop date type does. Valid dates run from
- * the year 100 to 9999; anything else makes the value invalid. Breaking a
- * value down rounds to the nearest second.
+ * 1899, 06:00), as the classic desktop date type does. Breaking a value
+ * down rounds to the nearest second; valid values are those that round to a
+ * second from 1 January 100, 00:00:00 to 31 December 9999, 23:59:59, and
+ * anything else makes the value invalid.
  */
 class OleDateTime
 {

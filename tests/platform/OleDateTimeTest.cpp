@@ -72,6 +72,50 @@ TEST(OleDateTimeTest, BreakingDownRoundsToTheNearestSecond)
     EXPECT_EQ(t.hour(), 0);
 }
 
+TEST(OleDateTimeTest, ValidValuesBreakDownIntoTheYearsOneHundredToNineThousandNineHundredNinetyNine)
+{
+    const double lastSecond = OleDateTime(9999, 12, 31, 23, 59, 59).days();
+    const double firstDayNoon = OleDateTime(100, 1, 1, 12, 0, 0).days();
+    const struct
+    {
+        const char* legend;
+        double days;
+        int y, mo, d, h, mi, s; // y 0: invalid
+    } cases[] = {
+        {"the last second", lastSecond, 9999, 12, 31, 23, 59, 59},
+        {"under half a second after it", lastSecond + 0.4 / 86400.0, 9999, 12, 31, 23, 59, 59},
+        {"rounding into the year 10000", lastSecond + 0.6 / 86400.0, 0, 0, 0, 0, 0, 0},
+        {"the end of the last day", 2958465.9999999, 0, 0, 0, 0, 0, 0},
+        {"the first day's midnight", -657434.0, 100, 1, 1, 0, 0, 0},
+        {"the first day's noon", firstDayNoon, 100, 1, 1, 12, 0, 0},
+        {"the first day's last second", OleDateTime(100, 1, 1, 23, 59, 59).days(), 100, 1, 1, 23, 59, 59},
+        {"the day before", -657435.0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const OleDateTime t(c.days);
+        ASSERT_EQ(t.isValid(), c.y != 0);
+        if (c.y == 0) {
+            EXPECT_EQ(t.year(), -1);
+            continue;
+        }
+        EXPECT_EQ(t.year(), c.y);
+        EXPECT_EQ(t.month(), c.mo);
+        EXPECT_EQ(t.day(), c.d);
+        EXPECT_EQ(t.hour(), c.h);
+        EXPECT_EQ(t.minute(), c.mi);
+        EXPECT_EQ(t.second(), c.s);
+        // What breaks down builds the same value again.
+        EXPECT_TRUE(OleDateTime(t.year(), t.month(), t.day(), t.hour(), t.minute(), t.second()).isValid());
+    }
+    EXPECT_FALSE((OleDateTime(lastSecond) + 1.0 / 86400.0).isValid());
+    EXPECT_TRUE((OleDateTime(firstDayNoon) - 0.25).isValid());
+    EXPECT_FALSE(
+        OleDateTime::fromQDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))).isValid());
+    EXPECT_EQ(OleDateTime::fromQDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 400))).second(),
+              59);
+}
+
 namespace {
 
 /** Runs the test in a zone with summer time, the zone it found coming back afterwards. */
