@@ -71,8 +71,10 @@ double OleDateTime::fromLinear(double linear)
     if (linear >= 0.0)
         return linear;
     const double whole = std::floor(linear);
-    const double frac = linear - whole; // 0 <= frac < 1
-    return whole - frac;                // -0.75 -> -1.25: day -1, six hours
+    const double frac = linear - whole; // 0 <= frac <= 1
+    if (frac == 1.0)
+        return whole + 1.0; // a hair below a midnight rounds to it, not to the day before that
+    return whole - frac;    // -0.75 -> -1.25: day -1, six hours
 }
 
 OleDateTime::OleDateTime(double days) : mDays(days)

@@ -59,6 +59,12 @@ TEST(OleDateTimeTest, ArithmeticCrossesTheEpochOnAContinuousLine)
     EXPECT_NEAR(a - b, 0.25, 1e-12);
     EXPECT_TRUE(b < a);
 
+    // A span that ends a hair before the epoch's midnight (0.3 - 0.1 - 0.2 is not quite 0) ends there.
+    const OleDateTime nearEpoch = OleDateTime(0.3) - 0.1 - 0.2;
+    EXPECT_EQ(nearEpoch.day(), 30);
+    EXPECT_EQ(nearEpoch.hour(), 0);
+    EXPECT_NEAR(nearEpoch - OleDateTime(0.0), 0.0, 1e-12);
+
     const OleDateTime c = OleDateTime(2024, 3, 15, 14, 30, 25) + 1.0 / 24.0;
     EXPECT_EQ(c.hour(), 15);
     EXPECT_EQ(c.second(), 25);
