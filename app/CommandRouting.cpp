@@ -295,20 +295,21 @@ CommandUiState CommandUpdate(int command, const CommandInputs& in)
         s.enabled = true;
         s.checked = !in.MapBelowData;
         break;
+    // A mode stays on when its maps go (import discarded, another job site): it can always be left.
     case ID_BITMAP_UHRSPRUNGSPUNKT:
-        s.enabled = in.MapFileCount > 0;
+        s.enabled = in.MapFileCount > 0 || in.MapOriginMode;
         s.checked = in.MapOriginMode;
         break;
     case ID_BITMAP_VERSCHIEBEN:
-        s.enabled = in.MapFileCount > 0;
+        s.enabled = in.MapFileCount > 0 || in.MapMoveMode;
         s.checked = in.MapMoveMode;
         break;
     case ID_BITMAP_DREHEN:
-        s.enabled = in.MapFileCount > 0;
+        s.enabled = in.MapFileCount > 0 || in.MapRotateMode;
         s.checked = in.MapRotateMode;
         break;
     case ID_BITMAP_ZIEHEN:
-        s.enabled = in.MapFileCount > 0;
+        s.enabled = in.MapFileCount > 0 || in.MapDragMode;
         s.checked = in.MapDragMode;
         break;
     case ID_BITMAP_IMPORT:

@@ -421,6 +421,55 @@ TEST_F(BackgroundMapCommandsTest, AnEditOrAnUndoTheDiskCannotTakeIsToldAndTheDes
     EXPECT_EQ(bitmaptest::readFile(hdr), moved) << "what was written stays whole";
 }
 
+TEST_F(BackgroundMapCommandsTest, AModeWhoseMapsAreGoneCanStillBeLeft)
+{
+    // The import being edited is discarded, or a job site without maps is loaded: no map is listed, yet
+    // the mode is on and takes the hand's drags. Its command stays there to end it.
+    struct Case
+    {
+        const char* legend;
+        int mode;
+        bool discard; //!< else the list is replaced by an empty one
+    };
+    const Case cases[] = {{"import discarded while moving", ID_BITMAP_VERSCHIEBEN, true},
+                          {"import discarded while turning", ID_BITMAP_DREHEN, true},
+                          {"no maps at the new job site, reference point", ID_BITMAP_UHRSPRUNGSPUNKT, false},
+                          {"no maps at the new job site, scale", ID_BITMAP_ZIEHEN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        importPicture();
+        if (!c.discard)
+            saveAs(QStringLiteral("Plan"));
+        view()->OnCommand(c.mode);
+        ASSERT_TRUE(checked(c.mode));
+        if (c.discard)
+            saveAs(QString());
+        else
+            view()->Hooks.ReplaceMapList({});
+        ASSERT_EQ(view()->Maps->count(), 0);
+        EXPECT_TRUE(checked(c.mode));
+        EXPECT_TRUE(enabled(c.mode)) << "a mode that is on can be left";
+        EXPECT_FALSE(enabled(c.mode == ID_BITMAP_ZIEHEN ? ID_BITMAP_DREHEN : ID_BITMAP_ZIEHEN))
+            << "no other mode without a map";
+
+        const QPointer<QTimer> answer =
+            whenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+        view()->OnCommand(c.mode);
+        delete answer.data();
+        EXPECT_FALSE(checked(c.mode));
+        EXPECT_EQ(view()->MapOriginMode + view()->MapMoveMode + view()->MapRotateMode + view()->MapDragMode,
+                  0);
+
+        // The hand moves the window again.
+        const double before = windowState(0).View.CentreLongitude;
+        const QPoint centre = centreCell(0);
+        drag(view()->canvas(0), centre, centre + QPoint(40, 0));
+        EXPECT_NE(windowState(0).View.CentreLongitude, before);
+        for (const QString& file : libraryFiles())
+            QFile::remove(library + file);
+    }
+}
+
 TEST_F(BackgroundMapCommandsTest, WithSeveralMapsEnteringAModeAsksWhichOne)
 {
     importPicture();

@@ -264,6 +264,10 @@ TEST(CommandRoutingTest, GeolineAndMapCommandsFollowTheirData)
     EXPECT_FALSE(CommandEnabled(ID_GEOLINIE_KALIBRIEREN, in));
     EXPECT_FALSE(CommandEnabled(ID_BITMAP_VERSCHIEBEN, in));
     EXPECT_FALSE(CommandEnabled(ID_BITMAP_SAVE_AS, in));
+    in.MapMoveMode = true; // its maps gone: the mode can still be left, no other entered
+    EXPECT_TRUE(CommandEnabled(ID_BITMAP_VERSCHIEBEN, in));
+    EXPECT_FALSE(CommandEnabled(ID_BITMAP_DREHEN, in));
+    in.MapMoveMode = false;
     in.GeolineCount = 1;
     in.MapFileCount = 1;
     in.ImportedMapPending = true;
