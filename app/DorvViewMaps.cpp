@@ -270,6 +270,11 @@ void CDorvView::SaveMapAs()
                 QStringLiteral("SaveMapAs: %1.hlk not saved as \"%2\"\r\n").arg(base, name).toUtf8());
             LoadMapBitmap(bitmapFile(base), 1);
             ReapplyBothViews();
+            // The prompt closed as on success: without a word the user would take the map for saved.
+            const QString target =
+                bitmapFile(QFileInfo(MapImport::NameBase(base)).path() + QLatin1Char('/') + name);
+            PlainWarning(this, QApplication::applicationName(),
+                         QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
             return;
         }
     }

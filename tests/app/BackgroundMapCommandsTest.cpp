@@ -250,6 +250,36 @@ TEST_F(BackgroundMapCommandsTest, SavingUnderAnExistingNameReplacesItWithoutAQue
                          .PixelsPerMetre);
 }
 
+TEST_F(BackgroundMapCommandsTest, ASaveThatCannotBeDoneIsToldAndTheImportWaitsForAnotherName)
+{
+    // A folder stands where the bitmap would go, or the name is too long for the folder: nothing is saved.
+    const QString tooLong(300, QLatin1Char('x'));
+    const QString blocked = QStringLiteral("Plan");
+    ASSERT_TRUE(QDir().mkpath(library + blocked + QStringLiteral(".hlk/inside")));
+    for (const QString& name : {blocked, tooLong}) {
+        SCOPED_TRACE(name.size());
+        if (view()->ImportedMapPending == 0)
+            importPicture();
+        QString warning;
+        const QPointer<QTimer> watch = whenModal<QMessageBox>([&warning](QMessageBox* m) {
+            warning = m->text();
+            m->accept();
+        });
+        saveAs(name);
+        QTest::qWait(50);
+        delete watch.data();
+        EXPECT_EQ(
+            warning,
+            QStringLiteral("Die Datei \"%1.hlk\" konnte nicht geschrieben werden.").arg(library + name));
+        EXPECT_EQ(view()->ImportedMapPending, 1) << "the import waits for another name";
+        EXPECT_TRUE(QFile::exists(library + QStringLiteral("Luftbild_ImportTmp.hlk")));
+        EXPECT_TRUE(enabled(ID_BITMAP_SAVE_AS));
+    }
+    saveAs(QStringLiteral("Plan Ost"));
+    EXPECT_EQ(view()->ImportedMapPending, 0);
+    EXPECT_EQ(view()->Maps->list(), QStringList{library + QStringLiteral("Plan Ost")});
+}
+
 TEST_F(BackgroundMapCommandsTest, AFileThatIsNoUsableBitmapEndsTheImportSilently)
 {
     QByteArray rle = bitmaptest::readFile(source);

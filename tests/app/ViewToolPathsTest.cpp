@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSlider>
@@ -616,8 +617,15 @@ TEST_F(MapNamingTest, ANameThatCannotBeSavedKeepsTheImportListedAndPendingForAno
             d->edit()->setText(name);
             d->okButton()->click();
         });
+        QString warning;
+        const QPointer<QTimer> watch = dialogtest::whenModal<QMessageBox>([&warning](QMessageBox* m) {
+            warning = m->text();
+            m->accept();
+        });
         view()->OnCommand(ID_BITMAP_SAVE_AS);
+        delete watch.data();
         if (name == QStringLiteral("Plan")) {
+            EXPECT_TRUE(warning.contains(library + QStringLiteral("Plan.hlk"))) << "the failure is told";
             EXPECT_EQ(view()->ImportedMapPending, 1) << "still to be named";
             EXPECT_EQ(view()->Maps->list(), QStringList{temporary}) << "and still drawn";
             EXPECT_TRUE(QFile::exists(temporary + QStringLiteral(".hlk")));
