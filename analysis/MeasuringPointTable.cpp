@@ -52,7 +52,9 @@ bool readLimited(const QString& path, qint64 limit, QByteArray& out, bool& tooLa
 bool takeField(int field, const QString& text, MeasuringPoint& p)
 {
     if (field == 1) {
-        p.Name = UnescapeName(text);
+        // A cell of megabytes (a file without line ends) would be laid out at every redraw of the maps, and
+        // the project file keeps only its start: the point takes what the file keeps.
+        p.Name = UnescapeName(text).left(MeasuringPoint::MaxTextLength());
         return true;
     }
     if (text.isEmpty())

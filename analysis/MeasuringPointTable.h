@@ -105,7 +105,8 @@ struct ImportChoice
  * assigned field that is not empty converts (its leading number; a decimal
  * comma ends the number). An empty field leaves that field's default; a
  * line whose fields up to the highest assigned column are all empty (a
- * spreadsheet's empty row) is no point.
+ * spreadsheet's empty row) is no point. A name keeps at most the
+ * `MeasuringPoint::MaxTextLength()` units a project file stores.
  */
 QList<MeasuringPoint> ImportPoints(QStringView text, const ImportChoice& choice, qsizetype room);
 

@@ -16,10 +16,15 @@ void MeasuringPoint::resetFixedPart(double nowDays)
     RollerValues.fill(0);
 }
 
+int MeasuringPoint::MaxTextLength()
+{
+    return SaveRecordBuilder::stringCap(2, FixedPartSize);
+}
+
 void MeasuringPoint::ToSaveRecord(SaveRecord& record) const
 {
     SaveRecordBuilder b(record, SaveType);
-    const int cap = SaveRecordBuilder::stringCap(2, FixedPartSize);
+    const int cap = MaxTextLength();
     b.putString(Name, cap);
     b.putString(Comment, cap);
     b.putI32(CalibrationPoint);

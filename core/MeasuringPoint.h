@@ -42,6 +42,10 @@ struct MeasuringPoint
 
     bool operator==(const MeasuringPoint&) const = default;
 
+    /** \brief The most UTF-16 units of a name or a comment that a save record keeps; the rest is cut there.
+     */
+    static int MaxTextLength();
+
     /** \brief The fixed part as a point without it gets it: active, time `nowDays`, everything else 0. */
     void resetFixedPart(double nowDays);
 

@@ -1,5 +1,6 @@
 #include "analysis/MeasuringPointTable.h"
 
+#include "core/SaveRecord.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "support/TempHome.h"
@@ -218,6 +219,43 @@ TEST(MeasuringPointTableTest, ImportLineRules)
     none.Columns.fill(-1);
     EXPECT_EQ(ImportPoints(QStringLiteral("x\ny\n\nz"), none, 100).size(), 3);
     EXPECT_EQ(ImportPoints(QStringLiteral("x\ny\n\nz"), none, 2).size(), 2) << "no more than the room";
+}
+
+TEST(MeasuringPointTableTest, AnImportedNameIsTheNameTheProjectFileKeeps)
+{
+    // A file without line ends read as a table of names: its one cell would be a name of megabytes.
+    const int most = MeasuringPoint::MaxTextLength();
+    ImportChoice names;
+    names.Columns.fill(-1);
+    names.Columns[0] = 0;
+    struct Case
+    {
+        const char* legend;
+        QString cell;
+        QString name;
+    };
+    const QString longest(most, QLatin1Char('W'));
+    const Case cases[] = {
+        {"a name as long as the file keeps", longest, longest},
+        {"one unit longer", longest + QLatin1Char('X'), longest},
+        {"escaped units count as they are read", QStringLiteral("%09").repeated(most + 10),
+         QString(most, QLatin1Char('\t'))},
+        {"megabytes", QString(4 * 1024 * 1024, QLatin1Char('Z')), QString(most, QLatin1Char('Z'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const QList<MeasuringPoint> got = ImportPoints(c.cell + QStringLiteral("\tmore"), names, 10);
+        ASSERT_EQ(got.size(), 1);
+        // Compared as a whole, so that a failure does not print megabytes.
+        EXPECT_EQ(got[0].Name.size(), c.name.size());
+        EXPECT_TRUE(got[0].Name == c.name);
+        // What the project file reads back is the point the editor showed.
+        SaveRecord record;
+        got[0].ToSaveRecord(record);
+        MeasuringPoint back;
+        back.FromSaveRecord(record.bytes(), 1.0);
+        EXPECT_TRUE(back == got[0]);
+    }
 }
 
 TEST(MeasuringPointTableTest, ThePreviewCountsEmptyLinesAndColumns)
