@@ -337,8 +337,12 @@ void CPositionsEingabeDlg::build()
             p->ReferenceValues[static_cast<std::size_t>(mMethodMap[static_cast<std::size_t>(k)])] = *v;
     });
     connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
-        if (MeasuringPoint* p = current(); p && !mFilling)
-            p->Comment = mComment->toPlainText();
+        MeasuringPoint* p = current();
+        if (!p || mFilling)
+            return;
+        // The comment shown is the one the project file keeps.
+        LimitPlainText(mComment, MeasuringPoint::MaxTextLength());
+        p->Comment = mComment->toPlainText();
     });
     mList->m_rightClickHandler = [this](Qt::KeyboardModifiers, QPoint at) {
         QMenu menu(this);

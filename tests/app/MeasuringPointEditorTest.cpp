@@ -330,6 +330,32 @@ TEST_F(MeasuringPointEditorTest, KindReferenceValuesLabelAndCommentChangeTheSele
     EXPECT_EQ(describe(content->MeasuringPoints[1]), describe(atOk[1]));
 }
 
+TEST_F(MeasuringPointEditorTest, ACommentKeepsNoMoreThanTheProjectFileStores)
+{
+    const int most = MeasuringPoint::MaxTextLength();
+    QString shown;
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        dlg->pointList()->setCurrentRow(1);
+        QPlainTextEdit* comment = dlg->commentEdit();
+        comment->setFocus();
+        // A pasted text beyond the limit loses its end; a key typed at the limit changes nothing.
+        comment->insertPlainText(QString(most - 10, QLatin1Char('a')) + QString(60, QLatin1Char('b')));
+        QTest::keyClicks(comment, QStringLiteral("c"));
+        shown = comment->toPlainText();
+        EXPECT_EQ(shown.size(), most);
+        EXPECT_TRUE(shown.endsWith(QString(10, QLatin1Char('b'))));
+        EXPECT_TRUE(dlg->localPoints()[1].Comment == shown);
+        dlg->button(1558)->click();
+    }));
+    EXPECT_TRUE(globalData().MeasuringPoints.at(1).Comment == shown);
+    // The file gives back what the editor showed.
+    const auto content = projectFile();
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->MeasuringPoints.size(), 2);
+    EXPECT_EQ(content->MeasuringPoints[1].Comment.size(), most);
+    EXPECT_TRUE(content->MeasuringPoints[1].Comment == shown);
+}
+
 TEST_F(MeasuringPointEditorTest, InTheExpertModeTheTypedCoordinatesAndAltitudeMoveThePoint)
 {
     ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
