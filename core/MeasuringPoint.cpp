@@ -3,6 +3,8 @@
 #include "core/SaveRecord.h"
 #include "platform/OleDateTime.h"
 
+#include <algorithm>
+
 void MeasuringPoint::resetFixedPart(double nowDays)
 {
     CalibrationPoint = 0;
@@ -18,15 +20,20 @@ void MeasuringPoint::resetFixedPart(double nowDays)
 
 int MeasuringPoint::MaxTextLength()
 {
-    return SaveRecordBuilder::stringCap(2, FixedPartSize);
+    // Two NUL units and the fixed part within the 16-bit record length.
+    return (SaveRecord::MaxLength - 4 - FixedPartSize) / 2;
 }
 
 void MeasuringPoint::ToSaveRecord(SaveRecord& record) const
 {
     SaveRecordBuilder b(record, SaveType);
-    const int cap = MaxTextLength();
-    b.putString(Name, cap);
-    b.putString(Comment, cap);
+    // The texts share the record: a long comment that a file holds beside a short name must survive the
+    // next save, so neither text is cut at a fixed half.
+    const int most = MaxTextLength();
+    const qsizetype nul = Name.indexOf(QChar(u'\0'));
+    const auto nameUnits = static_cast<int>(std::min<qsizetype>(nul < 0 ? Name.size() : nul, most));
+    b.putString(Name, nameUnits);
+    b.putString(Comment, most - nameUnits);
     b.putI32(CalibrationPoint);
     b.putI32(Active);
     b.putF64(Latitude);

@@ -42,14 +42,15 @@ struct MeasuringPoint
 
     bool operator==(const MeasuringPoint&) const = default;
 
-    /** \brief The most UTF-16 units of a name or a comment that a save record keeps; the rest is cut there.
-     */
+    /** \brief The most UTF-16 units that the name and the comment together keep in a save record: the name
+     * first, then as much of the comment as fits. */
     static int MaxTextLength();
 
     /** \brief The fixed part as a point without it gets it: active, time `nowDays`, everything else 0. */
     void resetFixedPart(double nowDays);
 
-    /** \brief Fills `record` as type 15; a text ends at its first NUL, as it reads back. */
+    /** \brief Fills `record` as type 15; a text ends at its first NUL, as it reads back, and texts beyond
+     * `MaxTextLength()` lose the comment's end (then the name's). */
     void ToSaveRecord(SaveRecord& record) const;
     /** \brief Takes both texts; the fixed part only when the length equals 2(N + M) + 182, else the defaults
      * with time = now. */

@@ -46,6 +46,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -340,8 +341,9 @@ void CPositionsEingabeDlg::build()
         MeasuringPoint* p = current();
         if (!p || mFilling)
             return;
-        // The comment shown is the one the project file keeps.
-        LimitPlainText(mComment, MeasuringPoint::MaxTextLength());
+        // The comment shown is the one the project file keeps beside the name.
+        LimitPlainText(mComment, static_cast<int>(std::max<qsizetype>(0, MeasuringPoint::MaxTextLength() -
+                                                                             p->Name.size())));
         p->Comment = mComment->toPlainText();
     });
     mList->m_rightClickHandler = [this](Qt::KeyboardModifiers, QPoint at) {

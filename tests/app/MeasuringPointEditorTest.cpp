@@ -332,7 +332,8 @@ TEST_F(MeasuringPointEditorTest, KindReferenceValuesLabelAndCommentChangeTheSele
 
 TEST_F(MeasuringPointEditorTest, ACommentKeepsNoMoreThanTheProjectFileStores)
 {
-    const int most = MeasuringPoint::MaxTextLength();
+    // The comment has what the record leaves beside the name "MP2".
+    const int most = MeasuringPoint::MaxTextLength() - 3;
     QString shown;
     ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
         dlg->pointList()->setCurrentRow(1);

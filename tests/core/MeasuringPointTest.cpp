@@ -112,3 +112,49 @@ TEST(MeasuringPointTest, ATextWithANulCharacterIsStoredUpToItAndThePointReadsBac
         EXPECT_EQ(back, expected) << c.Name.size() << " " << c.Comment.size();
     }
 }
+
+TEST(MeasuringPointTest, LongTextsShareTheRecordAndOnlyWhatIsBeyondItIsCut)
+{
+    const int most = MeasuringPoint::MaxTextLength();
+    const auto units = [](int n, char c) { return QString(n, QLatin1Char(c)); };
+    struct Case
+    {
+        const char* legend;
+        QString Name;
+        QString Comment;
+        QString StoredName;
+        QString StoredComment;
+    };
+    const Case cases[] = {
+        {"a long comment beside a short name", QStringLiteral("MP1"), units(30000, 'c'),
+         QStringLiteral("MP1"), units(30000, 'c')},
+        {"texts that fill the record", units(20000, 'n'), units(most - 20000, 'c'), units(20000, 'n'),
+         units(most - 20000, 'c')},
+        {"one unit beyond: the comment's end goes", QStringLiteral("MP1"),
+         units(most - 3, 'c') + QLatin1Char('x'), QStringLiteral("MP1"), units(most - 3, 'c')},
+        {"a name beyond the record leaves no comment", units(most + 5, 'n'), QStringLiteral("c"),
+         units(most, 'n'), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MeasuringPoint p;
+        p.Name = c.Name;
+        p.Comment = c.Comment;
+        p.Latitude = 51.25;
+        p.BackColour = 0x123456;
+        p.Time = 45000.5;
+        p.RollerValues[12] = 3;
+        SaveRecord r;
+        p.ToSaveRecord(r);
+        EXPECT_EQ(r.Length, 2 * (c.StoredName.size() + c.StoredComment.size()) + 182);
+        MeasuringPoint back;
+        back.FromSaveRecord(r.bytes(), 1.0);
+        MeasuringPoint expected = p;
+        expected.Name = c.StoredName;
+        expected.Comment = c.StoredComment;
+        // Compared as a whole, so that a failure does not print the texts.
+        EXPECT_EQ(back.Name.size(), expected.Name.size());
+        EXPECT_EQ(back.Comment.size(), expected.Comment.size());
+        EXPECT_TRUE(back == expected);
+    }
+}
