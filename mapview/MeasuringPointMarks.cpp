@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +51,9 @@ void DrawMeasuringPointMarks(QPainter& painter, const GraphicWindowState& s,
         if (p.DisplayMode == 1)
             continue;
         if (p.DisplayMode == 0 && p.RollerValues[MeasuringPoint::RollerLayer] != currentLayer)
+            continue;
+        // A damaged file's point without a position has no pixel: the transform would put it at the centre.
+        if (!std::isfinite(p.Latitude) || !std::isfinite(p.Longitude))
             continue;
         const QPoint at = LatLonToPixel(s, p.Longitude, p.Latitude);
         const QColor back = ColorFromRef(std::min(p.BackColour, kAlmostWhiteRef));

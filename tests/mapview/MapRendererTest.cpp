@@ -146,6 +146,24 @@ TEST_F(MapRendererTest, MeasuringPointsAreDrawnByTheirDisplayModeAndMaskTheirCel
     }
 }
 
+TEST_F(MapRendererTest, AMeasuringPointWithADamagedPositionIsDrawnNowhere)
+{
+    // A damaged project file can hold a point whose position is no number: it has no place on the map, so
+    // it neither shows nor hides the records at the window centre.
+    for (const maptest::DamagedPosition& d : maptest::positionsNoNumber()) {
+        SCOPED_TRACE(d.name);
+        MeasuringPoint p = point(QStringLiteral("damaged"), 2, 0, 0x0000FF00, 0x000000FF);
+        p.Latitude = d.latitude;
+        p.Longitude = d.longitude;
+        data->MeasuringPoints = {p};
+        ASSERT_TRUE(renderer->SetWindowView(0, left.View, 1, 0));
+        ASSERT_TRUE(renderer->PrepareWindowBackground(0, 1, false));
+        EXPECT_EQ(inkedPixels(left.MemoryBitmap), 0);
+        EXPECT_EQ(std::count(left.CellMask.begin(), left.CellMask.begin() + kWidth * kHeight, 1), 0);
+        EXPECT_EQ(data->MeasuringPoints.size(), 1) << "the point itself is kept";
+    }
+}
+
 TEST_F(MapRendererTest, BackgroundMapsMaskTheRecordsOnlyWhenTheyLieAbove)
 {
     // A map that paints its left half grey.
