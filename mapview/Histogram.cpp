@@ -340,7 +340,11 @@ void DrawHistogramBackdrop(GraphicWindowState& s, const LegendPalette& legend, d
         curve << QPoint(-1, y0);
         for (int px = -1; px <= w; ++px) {
             const double x = scale != 0.0 ? px / scale + lo : lo;
-            const double f = height * std::exp(-(x - mu) * (x - mu) / (2.0 * sigma * sigma));
+            double f = height * std::exp(-(x - mu) * (x - mu) / (2.0 * sigma * sigma));
+            // A reference or legend end that is no number (a damaged file) gives no curve: its pixel
+            // would be the top edge, and the whole window would turn grey.
+            if (!std::isfinite(f))
+                f = 0.0;
             curve << QPoint(px, ChartValueToPixel(s, f));
         }
         curve << QPoint(w + 1, y0);

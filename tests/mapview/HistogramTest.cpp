@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 using namespace maptest;
@@ -234,6 +235,39 @@ TEST_F(HistogramTest, TheBellCurveCentresOnTheReferenceAndPeaksNearSixPercent)
     for (int px = 0; px < 340; px += 17)
         for (int y = 0; y < 98; ++y)
             ASSERT_EQ(hist.MemoryBitmap.pixel(px, y) & 0xFFFFFFu, 0xFFFFFFu) << px << "," << y;
+}
+
+TEST_F(HistogramTest, AReferenceOrLegendThatIsNoNumberLeavesTheCurveFlatOnTheZeroLine)
+{
+    // Values of a damaged project file: the curve would reach the top edge at every pixel and fill the
+    // whole window grey.
+    histogram(340, 100);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* legend;
+        double reference;
+        float min;
+        float max;
+    } cases[] = {
+        {"reference no number", nan, 0.0f, 16.0f},
+        {"reference infinite", inf, 0.0f, 16.0f},
+        {"legend minimum no number", 8.0, fnan, 16.0f},
+        {"legend maximum no number", 8.0, 0.0f, fnan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        LegendPalette legend = data->LegendPalettes[10];
+        legend.MinValue = c.min;
+        legend.MaxValue = c.max;
+        DrawHistogramBackdrop(hist, legend, c.reference);
+        const int zero = ChartValueToPixel(hist, 0.0);
+        for (int px = 0; px < 340; px += 17)
+            for (int y = 0; y < zero - 1; ++y)
+                ASSERT_EQ(hist.MemoryBitmap.pixel(px, y) & 0xFFFFFFu, 0xFFFFFFu) << px << "," << y;
+    }
 }
 
 TEST_F(HistogramTest, TheBackdropEmptiesTheCellLayers)
