@@ -29,6 +29,10 @@ void widen(Range& r)
 {
     if (r.Min == r.Max)
         r.Max += 1.0;
+    // Beyond 2^53 a double does not gain 1 (a damaged file's value): without a span every point would lie
+    // on the top edge. Such a range spans a small part of the value instead.
+    if (r.Min == r.Max)
+        r.Max = r.Min + std::abs(r.Min) * 1e-9;
     const double span = r.Max - r.Min;
     r.Min -= span / 20.0;
     r.Max += span / 20.0;

@@ -133,6 +133,25 @@ TEST_F(SectionChartTest, RangesAreWidenedByATwentiethAndEqualValuesSpanOne)
     EXPECT_EQ(view.SectionRange[ChartRange::YMax], 1.0);
 }
 
+TEST_F(SectionChartTest, EqualValuesTooLargeToGainOneStillSpanTheChartsHeight)
+{
+    // A calibration line of a damaged file: every value 1e17, where adding 1 changes nothing. The range
+    // had no span, and every point went to the top edge.
+    for (const double value : {1e17, -1e17, 3e38}) {
+        SCOPED_TRACE(value);
+        data->Layers[1].Slope[0] = 0.0;
+        data->Layers[1].Offset[0] = value;
+        WindowView view;
+        ComputeSectionData(section, *data, WindowTypes::FirstEndValue, noModel, view);
+        ChartWindow chart;
+        DeriveWindowView(chart.s, view, 3779.0);
+        ASSERT_LT(view.SectionRange[ChartRange::YMin], view.SectionRange[ChartRange::YMax]);
+        const int y = ChartValueToPixel(chart.s, value);
+        EXPECT_GT(y, 0) << "the top edge";
+        EXPECT_LT(y, chart.s.RasterHeight);
+    }
+}
+
 TEST_F(SectionChartTest, WithoutPassesTheValueRangeKeepsItsPreviousValues)
 {
     section.SectionSamples[1].Positions.clear();
