@@ -12,6 +12,7 @@
 #include "app/dialogs/SchnittBerechnungDlg.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
 #include "mapview/ChartAxes.h"
@@ -30,6 +31,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 using namespace Cmd;
@@ -197,7 +199,12 @@ void CDorvView::OpenSectionDialog(int window)
     dlg.Input.End = LatLonToPixel(ws, Section.SectionEnd.Longitude, Section.SectionEnd.Latitude);
     dlg.Input.MetresPerPixel = DisplayPixelsPerMetre > 0.0 ? ws.View.ZoomValue / DisplayPixelsPerMetre : 0.0;
     dlg.Input.Layer = globalData().SettingSlots.intAt(ProjectSettings::CurrentLayer);
-    dlg.Input.PixelToWorld = [window](int x, int y) { return PixelToWorld(::windowState(window), x, y); };
+    // The window may move while the samples are taken (it follows the roller, it turns with the drive):
+    // every pixel of the line is placed on the ground by the view the line was drawn in.
+    auto drawnIn = std::make_shared<GraphicWindowState>();
+    drawnIn->WindowType = ws.WindowType;
+    drawnIn->View = ws.View;
+    dlg.Input.PixelToWorld = [drawnIn](int x, int y) { return PixelToWorld(*drawnIn, x, y); };
     dlg.Input.RecordsAtPoint = [this](double longitude, double latitude, int layer) {
         std::vector<POSITION> positions;
         RecordsAtPoint(longitude, latitude, positions, layer);

@@ -369,6 +369,46 @@ TEST_F(ChartWindowsTest, CancellingTheSectionComputationLeavesAnEmptyChart)
     EXPECT_EQ(range[ChartRange::YMax], 1.0);
 }
 
+TEST_F(ChartWindowsTest, TheSectionIsSampledAlongTheDrawnLineWhenTheWindowFollowsTheRollerMeanwhile)
+{
+    frame->openRecordedSection(home);
+    drawSectionAcrossTheLanes();
+    view()->OpenSectionDialog(0);
+    std::vector<std::vector<uint32_t>> still;
+    for (const SectionSample& sample : view()->SectionSamples.SectionSamples)
+        still.push_back(sample.Positions);
+    ASSERT_GT(still.size(), 100u);
+    const WindowView drawnIn = windowState(0).View;
+
+    // Halfway through, the roller is reported far off the window: the window jumps to it.
+    SharedRuntimeState& rt = sharedRuntime();
+    const auto [farLatitude, farLongitude] = position(3000.0, 3000.0);
+    whenModal<CSchnittBerechnungDlg>([&](CSchnittBerechnungDlg& dlg) {
+        auto* poll = new QTimer(&dlg);
+        QObject::connect(poll, &QTimer::timeout, &dlg, [&, poll] {
+            if (dlg.running() && dlg.progress()->maximum() > 3 &&
+                dlg.progress()->value() >= dlg.progress()->maximum() / 2) {
+                poll->stop();
+                rt.MachineLatitude = farLatitude;
+                rt.MachineLongitude = farLongitude;
+                view()->OnCommand(IDC_DRAW_KREUZ);
+            }
+        });
+        poll->start(0);
+    });
+    view()->OpenSectionDialog(0);
+    rt.MachineLatitude = 0.0;
+    rt.MachineLongitude = 0.0;
+    ASSERT_NE(windowState(0).View.CentreLatitude, drawnIn.CentreLatitude) << "the window followed the roller";
+
+    const SectionData& s = view()->SectionSamples;
+    ASSERT_EQ(s.SectionSampleCount, static_cast<int>(still.size()));
+    int differing = 0;
+    for (std::size_t k = 0; k < still.size(); ++k)
+        differing += s.SectionSamples[k].Positions != still[k];
+    EXPECT_EQ(differing, 0) << "samples taken where the window went";
+}
+
 TEST_F(ChartWindowsTest, ACancelBeforeTheComputationStartsIsIgnored)
 {
     frame->openRecordedSection(home);
