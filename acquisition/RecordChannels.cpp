@@ -82,13 +82,14 @@ float AmplitudeValue(const MeasurementRecord& r)
 double CoolingPrognosis(const AlternativeValue& e, double value, double elapsedSeconds)
 {
     const double v1 = e.ChangeFrom, v2 = e.ChangeTo, a = e.Approach, t = e.Duration;
-    if (!(value > a) || v1 < v2 || v2 < a)
+    // Written as "ordered" so that a parameter that is no number (a damaged file) counts as not ordered.
+    if (!(value > a) || !(v1 >= v2 && v2 >= a))
         return a;
     if (v1 == v2)
         return value; // no cooling rate: the value stays as measured
-    if (v2 == a || !(t > 0.0))
-        return a; // an infinite rate: the value is at A at once
     const double k = std::log((v1 - a) / (v2 - a)) / t;
+    if (v2 == a || !(t > 0.0) || !std::isfinite(k))
+        return a; // an infinite rate (also from an infinite parameter): the value is at A at once
     return a + (value - a) * std::exp(-k * elapsedSeconds);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -131,6 +133,8 @@ TEST_F(RecordChannelsTest, TheTemperaturePrognosisCoolsTowardsTheApproachValue)
 
 TEST(RecordChannelsPrognosisTest, DegenerateParametersHaveDefinedResults)
 {
+    constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inff = std::numeric_limits<float>::infinity();
     AlternativeValue e;
     e.Prognosis = 1;
     struct Row
@@ -146,6 +150,11 @@ TEST(RecordChannelsPrognosisTest, DegenerateParametersHaveDefinedResults)
         {"value at A gives A", 200, 100, 16, 1800, 16, 0, 16},
         {"zero duration gives A", 200, 100, 16, 0, 150, 0, 16},
         {"read at once keeps the value", 200, 100, 16, 1800, 150, 0, 150},
+        {"V1 no number gives A", nanf, 100, 16, 1800, 150, 10, 16},
+        {"V2 no number gives A", 200, nanf, 16, 1800, 150, 10, 16},
+        {"duration no number gives A", 200, 100, 16, nanf, 150, 10, 16},
+        {"infinite V1 gives A", inff, 100, 16, 1800, 150, 10, 16},
+        {"infinite V1 read at once gives A", inff, 100, 16, 1800, 150, 0, 16},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.legend);
