@@ -66,6 +66,20 @@ protected:
             CalibrationFilePath(g.SiteFolder, g.Layers[static_cast<std::size_t>(layer)].CalibrationTitle),
             r));
     }
+    //! Prints layer 1's calibration page onto an A4 sheet at 150 dpi; `page` gets the entry printed.
+    QImage printLayerOne(PrintPageEntry& page)
+    {
+        QImage image(1240, 1754, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        page.Kind = PrintKind::Calibration;
+        page.Layer = 1;
+        page.UnitsPerMetre = UnitsPerMetreFromDpi(150);
+        page.Content =
+            InsetArea(PaperRect{0, 0, image.width(), image.height()}, page.UnitsPerMetre, 2.5, 0.5, 0.5, 4.5);
+        QPainter painter(&image);
+        PrintCalibrationBlock(painter, page, *data, defaults);
+        return image;
+    }
 };
 
 TEST_F(CalibrationPageTest, APointIsListedOnlyWhenActiveOnItsLayerAndTakenUnderTheConditions)
@@ -188,18 +202,8 @@ TEST_F(CalibrationPageTest, APointWithoutAFiniteValueLeavesTheChartOfTheOthersIn
     g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-Nord"), 1, 400, 88.0),
                          calibrationPoint(QStringLiteral("MP-Kaputt"), 1, 500, std::nan("")),
                          calibrationPoint(QStringLiteral("MP-Sued"), 1, 600, 141.5)};
-    QImage image(1240, 1754, QImage::Format_RGB32);
-    image.fill(Qt::white);
     PrintPageEntry page;
-    page.Kind = PrintKind::Calibration;
-    page.Layer = 1;
-    page.UnitsPerMetre = UnitsPerMetreFromDpi(150);
-    page.Content =
-        InsetArea(PaperRect{0, 0, image.width(), image.height()}, page.UnitsPerMetre, 2.5, 0.5, 0.5, 4.5);
-    {
-        QPainter painter(&image);
-        PrintCalibrationBlock(painter, page, g, defaults);
-    }
+    const QImage image = printLayerOne(page);
     int red = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = image.width() * 2 / 5; x < image.width(); ++x)
@@ -214,18 +218,8 @@ TEST_F(CalibrationPageTest, APointOfNegativeZswLeftOfTheChartIsNotDrawnOverThePo
     g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-West"), 1, -2, 88.0),
                          calibrationPoint(QStringLiteral("MP-Weiter"), 1, -4, 90.0),
                          calibrationPoint(QStringLiteral("MP-Ost"), 1, 3, 95.0)};
-    QImage image(1240, 1754, QImage::Format_RGB32);
-    image.fill(Qt::white);
     PrintPageEntry page;
-    page.Kind = PrintKind::Calibration;
-    page.Layer = 1;
-    page.UnitsPerMetre = UnitsPerMetreFromDpi(150);
-    page.Content =
-        InsetArea(PaperRect{0, 0, image.width(), image.height()}, page.UnitsPerMetre, 2.5, 0.5, 0.5, 4.5);
-    {
-        QPainter painter(&image);
-        PrintCalibrationBlock(painter, page, g, defaults);
-    }
+    const QImage image = printLayerOne(page);
     const int chartLeft = page.Content.Left + page.Content.width() * 2 / 5;
     int redLeft = 0;
     int redChart = 0;
