@@ -651,9 +651,10 @@ void CellModel::countHistogram(GraphicWindowState& s, const GlobalDataBlock& dat
                      ++n[static_cast<std::size_t>(c)];
                  });
     } else {
-        // The take-back looks each record up anew, as the count of a cell may change between the cells.
+        // The take-back looks each record up anew, as the count of a cell may change between the cells. A
+        // kind that names no end value counts in class 0, as the fill did.
         auto countFresh = [&](uint32_t pos, int delta) {
-            if (kind < 0 || kind > 9 || !records.isLinked(pos))
+            if (!records.isLinked(pos))
                 return;
             n[static_cast<std::size_t>(classOf(records.GetAt(pos).Record))] += delta;
         };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,8 +23,9 @@ protected:
     void window(int type)
     {
         setupWindow(s, 200, 200, type);
-        const int legend =
-            type == WindowTypes::Histogram ? WindowTypes::FirstEndValue + s.HistogramKind : type;
+        const int legend = type == WindowTypes::Histogram
+                               ? WindowTypes::FirstEndValue + std::clamp(s.HistogramKind, 0, 9)
+                               : type;
         s.ClassColours = ClassColoursFromLegend(data->LegendPalettes[static_cast<std::size_t>(legend)]);
     }
     POSITION add(const MeasurementRecord& r) { return append(*data, filter, r); }
@@ -470,6 +472,43 @@ TEST_F(CellModelTest, HistogramCountsEachCellOnceForItsLastRecord)
     EXPECT_EQ(counts[6] + counts[10], paintedCells(s));
     EXPECT_LT(counts[6], disc);
     EXPECT_EQ(dib(100, 100), WhitePixel) << "a histogram only counts";
+}
+
+TEST_F(CellModelTest, HistogramCountsFollowTheCellsThroughATakeBackWhateverTheKind)
+{
+    // A kind from a settings file may name no end value: its cells then count in class 0, and a take-back
+    // must take them out of it again.
+    for (const int kind : {0, 12, -1}) {
+        SCOPED_TRACE(kind);
+        data = makeProject();
+        data->AlternativeValues[0].Source = 1;
+        s.HistogramKind = kind;
+        window(WindowTypes::Histogram);
+        {
+            GraphicWindowState map;
+            setupWindow(map, 200, 200, WindowTypes::Passes);
+            s.View = map.View;
+        }
+        HistogramCounts counts{};
+        HistogramCounts unused{};
+        model.ClassCounts = {&unused, &counts};
+        auto total = [&counts] {
+            int64_t n = 0;
+            for (const int64_t c : counts)
+                n += c;
+            return n;
+        };
+        const POSITION p0 = add(recordAt(0, 0));
+        const CellArea a = GetBereichZumAusfuellen(s, *data, entryAt(*data, p0));
+        model.MapBereichAusfuellen(s, *data, a.Top, a.Bottom, entryAt(*data, p0));
+        EXPECT_EQ(total(), paintedCells(s));
+        EXPECT_GT(total(), 0);
+
+        const POSITION p1 = add(recordAt(20.0, 0)); // its predecessor is p0
+        model.MapBereichLoeschen(s, *data, a.Top, a.Bottom, entryAt(*data, p1));
+        EXPECT_EQ(paintedCells(s), 0);
+        EXPECT_EQ(total(), 0);
+    }
 }
 
 TEST_F(CellModelTest, PaintSkipsHiddenAndOutsideRecordsAndSurvivesAThrowingModel)
