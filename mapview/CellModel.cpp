@@ -700,7 +700,7 @@ void FillModelRecord(ModelRecord& m, const GlobalDataBlock& data, const Measurem
 }
 
 CellModel::CellModel()
-    : Priority(PriorityTable::defaults()), CallModel([](ModelRecord&) { return -1; }),
+    : Priority(PriorityTable::load()), CallModel([](ModelRecord&) { return -1; }),
       CalibratedValue([this](const GlobalDataBlock& d, const MeasurementRecord& r, int j, float& v) {
           return FixedNowDays != 0.0 ? ::CalibratedValue(d, r, j, v, FixedNowDays)
                                      : ::CalibratedValue(d, r, j, v);

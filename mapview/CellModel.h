@@ -100,7 +100,7 @@ public:
 
     ModelRecord ModelInput;     //!< the record of the map windows' model calls
     int32_t MeanPassesX100 = 0; //!< mean pass count x 100 of the area of the last model call
-    PriorityTable Priority;     //!< processing-priority classification (a profile setting)
+    PriorityTable Priority;     //!< processing-priority classification: the profile's, read at construction
 
     ModelCallFn CallModel;             //!< default: no library (-1)
     CalibratedValueFn CalibratedValue; //!< default: the calibrated value with its prognosis

@@ -1,6 +1,7 @@
 #include "mapview/CellModel.h"
 
 #include "MapTestSupport.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,20 @@ TEST_F(CellModelTest, PriorityCellThatReachedClassTwoKeepsItsColour)
     EXPECT_EQ(dib(100, 100), pixelOf(kSeriesC, 2)) << "class 2 stays";
     EXPECT_EQ(l(2, 100, 100) & 0xFFFFu, 500u);
     EXPECT_EQ(l(2, 100, 100) >> 17, 3u);
+}
+
+TEST_F(CellModelTest, PriorityWindowClassesCellsByTheTableOfTheProfile)
+{
+    TempHome home;
+    PriorityTable table = PriorityTable::defaults();
+    table.ClassLimits = {1000, 2000, 3000}; // no product of the default factors reaches 1000: class 1
+    ASSERT_TRUE(table.save());
+    CellModel fromProfile;
+    data->SettingSlots.setFloat(ProjectSettings::PriorityStartDegree, 84.0f);
+    window(WindowTypes::Priority);
+    const POSITION p = add(recordAt(0, 0)); // by the defaults class 4 (see above)
+    ASSERT_EQ(fromProfile.PaintRecord(s, *data, p), 1);
+    EXPECT_EQ(dib(100, 100), pixelOf(kSeriesC, 1));
 }
 
 TEST_F(CellModelTest, ChangeWindowShowsUnknownUntilThereIsAPreviousValue)
