@@ -78,6 +78,11 @@ void CDorvView::wireRendering()
     CustomerTag = OnlineExport::ReadCustomerTag();
     Renderer = std::make_unique<MapRenderer>();
     Renderer->model().CallModel = [this](ModelRecord& r) { return Model ? Model->CallModel(&r) : -1; };
+    // The priority legend names its classes as the table the renderer classes the cells by.
+    Hooks.PriorityClassNames = [this] {
+        const auto& names = Renderer->model().Priority.ClassNames;
+        return QStringList(names.begin(), names.end());
+    };
     RenderHooks& rh = Renderer->hooks();
     rh.PaintGrafikNew = [this](int w) { PaintGrafikNew(w); };
     rh.DrawMapAxes = [this](int w) { DrawMapAxes(w); };

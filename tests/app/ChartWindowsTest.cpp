@@ -9,6 +9,7 @@
 #include "app/dialogs/FensterTypAuswahlDlg.h"
 #include "app/dialogs/SchnittBerechnungDlg.h"
 #include "mapview/ChartAxes.h"
+#include "mapview/MapRenderer.h"
 #include "mapview/WindowTypeChoice.h"
 #include "mapview/WindowTypeNames.h"
 
@@ -90,6 +91,19 @@ TEST_F(ChartWindowsTest, TheWindowTypeButtonMakesTheRightWindowASectionChartWith
     EXPECT_TRUE(view()->control(1058)->isVisible());
     EXPECT_FALSE(view()->control(1056)->isVisible());
     EXPECT_EQ(view()->canvas(1)->x(), view()->control(1058)->x() + view()->control(1058)->width());
+}
+
+TEST_F(ChartWindowsTest, AProcessingPriorityScaleNamesItsFourClassesByThePriorityTable)
+{
+    view()->Renderer->model().Priority.ClassNames = {QStringLiteral("fertig"), QStringLiteral("niedrig"),
+                                                     QStringLiteral("mittel"), QStringLiteral("hoch")};
+    windowState(0).WindowType = WindowTypes::Priority;
+    view()->SetupWindowPanels();
+    ColorScrollBar* left = view()->colourScale(0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->Scale.ClassCount, 4);
+    EXPECT_EQ(left->Scale.Labels, QStringList({QString(), QStringLiteral("fertig"), QStringLiteral("niedrig"),
+                                               QStringLiteral("mittel"), QStringLiteral("hoch"), QString()}));
 }
 
 TEST_F(ChartWindowsTest, AScaleLeftByTheSectionChartNoLongerSwitchesOrMarksItsClasses)
