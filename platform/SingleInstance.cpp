@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cstdlib>
 
@@ -49,8 +51,10 @@ bool SingleInstance::tryAcquire()
     if (mHeld)
         return true;
     mHeld = mLock->tryLock(0);
-    if (!mHeld && mLock->error() == QLockFile::LockFailedError && isDamagedLock()) {
+    if (!mHeld && mLock->error() == QLockFile::LockFailedError &&
+        (isDamagedLock() || isOtherMachinesLock())) {
         // Left empty or cut short (power lost while it was written): it names no owner, so none is alive.
+        // Or written on another computer (a home folder copied from it): no instance there runs here.
         mLock->removeStaleLockFile();
         mHeld = mLock->tryLock(0);
     }
@@ -81,6 +85,18 @@ bool SingleInstance::isDamagedLock() const
         return false;
     const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
     return std::abs(age) > DamagedLockGraceMs;
+}
+
+bool SingleInstance::isOtherMachinesLock() const
+{
+    // The owner's lines as the lock writes them: process, program, host name, machine id, boot id. Only
+    // the machine id tells: a host name also changes on the same computer (while its instance runs).
+    QFile file(mPath);
+    if (!QFileInfo(mPath).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray machine = file.read(MaxLockFileBytes).split('\n').value(3).trimmed();
+    const QByteArray ownMachine = QSysInfo::machineUniqueId();
+    return !machine.isEmpty() && !ownMachine.isEmpty() && machine != ownMachine;
 }
 
 } // namespace platform

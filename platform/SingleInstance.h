@@ -39,6 +39,9 @@ public:
 
 private:
     bool isDamagedLock() const;
+    bool isOtherMachinesLock() const;
+    //! Bound of what is read of a lock file: its five short lines fit many times.
+    static constexpr qint64 MaxLockFileBytes = 4096;
 
     QString mPath;
     std::unique_ptr<QLockFile> mLock;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <memory>
 
@@ -81,4 +83,41 @@ TEST(SingleInstanceTest, ARuntimeFolderThatTakesNoFileLeavesTheLockToTheHomeFold
     EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
     first.reset();
     EXPECT_TRUE(platform::SingleInstance(name).tryAcquire());
+}
+
+TEST(SingleInstanceTest, ALockWrittenOnAnotherComputerDoesNotKeepTheProgramFromStartingHere)
+{
+    TempHome home;
+    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
+    const QByteArray ownMachine = QSysInfo::machineUniqueId();
+    if (ownMachine.isEmpty())
+        GTEST_SKIP() << "this computer has no machine id";
+    // The owner lines name a process that runs (this one), so only the computer it names can free the lock.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    const struct
+    {
+        const char* legend;
+        QByteArray machine;
+        bool taken;
+    } rows[] = {
+        {"a home folder copied from another computer", QByteArray("0123456789abcdef0123456789abcdef"), true},
+        {"this computer's own instance", ownMachine, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.legend);
+        platform::SingleInstance probe(name);
+        QFile f(probe.lockFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(pid + '\n' + program + '\n' + host + '\n' + row.machine + '\n' + boot + '\n');
+        f.close();
+        platform::SingleInstance instance(name);
+        EXPECT_EQ(instance.tryAcquire(), row.taken);
+        if (row.taken) // a real lock again: a second holder is refused
+            EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
+        else
+            QFile::remove(probe.lockFilePath());
+    }
 }
