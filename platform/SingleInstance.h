@@ -38,13 +38,16 @@ public:
     static QString lockFileName(const QString& mutexName);
 
 private:
-    bool isDamagedLock() const;
-    bool isOtherMachinesLock() const;
+    bool acquirePrimary();
+    static bool takeLock(QLockFile& lock, const QString& path);
+    static bool isDamagedLock(const QLockFile& lock, const QString& path);
+    static bool isOtherMachinesLock(const QString& path);
     //! Bound of what is read of a lock file: its five short lines fit many times.
     static constexpr qint64 MaxLockFileBytes = 4096;
 
     QString mPath;
     std::unique_ptr<QLockFile> mLock;
+    std::unique_ptr<QLockFile> mHomeLock; //!< the home folder's lock, held beside one in the runtime folder
     bool mHeld = false;
 };
 

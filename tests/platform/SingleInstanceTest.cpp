@@ -121,3 +121,29 @@ TEST(SingleInstanceTest, ALockWrittenOnAnotherComputerDoesNotKeepTheProgramFromS
             QFile::remove(probe.lockFilePath());
     }
 }
+
+TEST(SingleInstanceTest, AStartWithoutARuntimeFolderAndOneWithItExcludeEachOther)
+{
+    TempHome home;
+    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    // Started by a service, whose environment names no runtime folder, and from the desktop, in both orders.
+    for (const bool serviceFirst : {true, false}) {
+        SCOPED_TRACE(serviceFirst ? "the service's start first" : "the desktop's start first");
+        const auto setRuntime = [&](bool service) {
+            if (service)
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        };
+        setRuntime(serviceFirst);
+        auto first = std::make_unique<platform::SingleInstance>(name);
+        ASSERT_TRUE(first->tryAcquire());
+        setRuntime(!serviceFirst);
+        EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
+        first.reset();
+        platform::SingleInstance second(name);
+        EXPECT_TRUE(second.tryAcquire());
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
+}
