@@ -4,10 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSysInfo>
 
 #include <cstdlib>
 
@@ -50,29 +48,12 @@ bool SingleInstance::tryAcquire()
 {
     if (mHeld)
         return true;
-    if (!acquirePrimary())
-        return false;
-    // A start whose environment names no runtime folder (a service, a job started by the system) holds its
-    // lock in the home folder, so every start holds that one too: one started from the desktop meets it.
-    const QString homeLock = homeFolder() + QLatin1Char('/') + QFileInfo(mPath).fileName();
-    if (homeLock == mPath)
-        return true;
-    mHomeLock = std::make_unique<QLockFile>(homeLock);
-    mHomeLock->setStaleLockTime(0);
-    if (takeLock(*mHomeLock, homeLock) || mHomeLock->error() != QLockFile::LockFailedError) {
-        if (!mHomeLock->isLocked())
-            mHomeLock.reset(); // the home folder takes no file: the runtime folder's lock stands alone
-        return true;
+    mHeld = mLock->tryLock(0);
+    if (!mHeld && mLock->error() == QLockFile::LockFailedError && isDamagedLock()) {
+        // Left empty or cut short (power lost while it was written): it names no owner, so none is alive.
+        mLock->removeStaleLockFile();
+        mHeld = mLock->tryLock(0);
     }
-    mHomeLock.reset();
-    mLock->unlock();
-    mHeld = false;
-    return false;
-}
-
-bool SingleInstance::acquirePrimary()
-{
-    mHeld = takeLock(*mLock, mPath);
     if (!mHeld && mLock->error() != QLockFile::LockFailedError) {
         // No file can be made in the runtime folder (another user's, or read-only): the program would never
         // start. The home folder, which every start uses the same way, holds the lock instead.
@@ -81,51 +62,25 @@ bool SingleInstance::acquirePrimary()
             mPath = fallback;
             mLock = std::make_unique<QLockFile>(mPath);
             mLock->setStaleLockTime(0);
-            return acquirePrimary();
+            return tryAcquire();
         }
     }
     return mHeld;
 }
 
-bool SingleInstance::takeLock(QLockFile& lock, const QString& path)
-{
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() == QLockFile::LockFailedError &&
-        (isDamagedLock(lock, path) || isOtherMachinesLock(path))) {
-        // Left empty or cut short (power lost while it was written): it names no owner, so none is alive.
-        // Or written on another computer (a home folder copied from it): no instance there runs here.
-        lock.removeStaleLockFile();
-        return lock.tryLock(0);
-    }
-    return false;
-}
-
-bool SingleInstance::isDamagedLock(const QLockFile& lock, const QString& path)
+bool SingleInstance::isDamagedLock() const
 {
     qint64 pid = 0;
     QString host;
     QString app;
-    if (lock.getLockInfo(&pid, &host, &app))
+    if (mLock->getLockInfo(&pid, &host, &app))
         return false;
     // A starter writes its lock right after creating it; one that young may be in that moment.
-    const QFileInfo info(path);
+    const QFileInfo info(mPath);
     if (!info.isFile())
         return false;
     const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
     return std::abs(age) > DamagedLockGraceMs;
-}
-
-bool SingleInstance::isOtherMachinesLock(const QString& path)
-{
-    // The owner's lines as the lock writes them: process, program, host name, machine id, boot id. Only
-    // the machine id tells: a host name also changes on the same computer (while its instance runs).
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray machine = file.read(MaxLockFileBytes).split('\n').value(3).trimmed();
-    const QByteArray ownMachine = QSysInfo::machineUniqueId();
-    return !machine.isEmpty() && !ownMachine.isEmpty() && machine != ownMachine;
 }
 
 } // namespace platform

@@ -38,16 +38,10 @@ public:
     static QString lockFileName(const QString& mutexName);
 
 private:
-    bool acquirePrimary();
-    static bool takeLock(QLockFile& lock, const QString& path);
-    static bool isDamagedLock(const QLockFile& lock, const QString& path);
-    static bool isOtherMachinesLock(const QString& path);
-    //! Bound of what is read of a lock file: its five short lines fit many times.
-    static constexpr qint64 MaxLockFileBytes = 4096;
+    bool isDamagedLock() const;
 
     QString mPath;
     std::unique_ptr<QLockFile> mLock;
-    std::unique_ptr<QLockFile> mHomeLock; //!< the home folder's lock, held beside one in the runtime folder
     bool mHeld = false;
 };
 

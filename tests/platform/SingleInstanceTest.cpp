@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <memory>
 
@@ -83,67 +81,4 @@ TEST(SingleInstanceTest, ARuntimeFolderThatTakesNoFileLeavesTheLockToTheHomeFold
     EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
     first.reset();
     EXPECT_TRUE(platform::SingleInstance(name).tryAcquire());
-}
-
-TEST(SingleInstanceTest, ALockWrittenOnAnotherComputerDoesNotKeepTheProgramFromStartingHere)
-{
-    TempHome home;
-    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
-    const QByteArray ownMachine = QSysInfo::machineUniqueId();
-    if (ownMachine.isEmpty())
-        GTEST_SKIP() << "this computer has no machine id";
-    // The owner lines name a process that runs (this one), so only the computer it names can free the lock.
-    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
-    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
-    const QByteArray host = QSysInfo::machineHostName().toUtf8();
-    const QByteArray boot = QSysInfo::bootUniqueId();
-    const struct
-    {
-        const char* legend;
-        QByteArray machine;
-        bool taken;
-    } rows[] = {
-        {"a home folder copied from another computer", QByteArray("0123456789abcdef0123456789abcdef"), true},
-        {"this computer's own instance", ownMachine, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.legend);
-        platform::SingleInstance probe(name);
-        QFile f(probe.lockFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(pid + '\n' + program + '\n' + host + '\n' + row.machine + '\n' + boot + '\n');
-        f.close();
-        platform::SingleInstance instance(name);
-        EXPECT_EQ(instance.tryAcquire(), row.taken);
-        if (row.taken) // a real lock again: a second holder is refused
-            EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
-        else
-            QFile::remove(probe.lockFilePath());
-    }
-}
-
-TEST(SingleInstanceTest, AStartWithoutARuntimeFolderAndOneWithItExcludeEachOther)
-{
-    TempHome home;
-    const QString name = QStringLiteral("DORV-XQV PC Software wurde bereits gestartet.");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    // Started by a service, whose environment names no runtime folder, and from the desktop, in both orders.
-    for (const bool serviceFirst : {true, false}) {
-        SCOPED_TRACE(serviceFirst ? "the service's start first" : "the desktop's start first");
-        const auto setRuntime = [&](bool service) {
-            if (service)
-                qunsetenv("XDG_RUNTIME_DIR");
-            else
-                qputenv("XDG_RUNTIME_DIR", runtime);
-        };
-        setRuntime(serviceFirst);
-        auto first = std::make_unique<platform::SingleInstance>(name);
-        ASSERT_TRUE(first->tryAcquire());
-        setRuntime(!serviceFirst);
-        EXPECT_FALSE(platform::SingleInstance(name).tryAcquire());
-        first.reset();
-        platform::SingleInstance second(name);
-        EXPECT_TRUE(second.tryAcquire());
-    }
-    qputenv("XDG_RUNTIME_DIR", runtime);
 }
