@@ -33,9 +33,9 @@ const QString& settingsSection()
     return s;
 }
 
-//! Text entries of the project type in the preview.
-constexpr int EarthworkText = 358;
-constexpr int AsphaltText = 359;
+//! Text entries of the project type in the preview: the basic settings' words, as the printed settings use.
+constexpr int EarthworkText = 257;
+constexpr int AsphaltText = 258;
 
 //! Bytes one measurement record takes in a file.
 constexpr int64_t RecordOnDisk = 62;

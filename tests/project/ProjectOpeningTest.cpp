@@ -137,6 +137,28 @@ TEST_F(ProjectOpeningTest, ThePreviewShowsCommentMachinesCountTimesAndProjectTyp
     EXPECT_FALSE(PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("blank")).loadable());
 }
 
+TEST_F(ProjectOpeningTest, ThePreviewNamesTheProjectTypeWithTheBasicSettingsWords)
+{
+    // A dictionary whose new-project dialog words differ from those of the basic settings.
+    const QString dictionary = home.file(QStringLiteral("Words.txt"));
+    writeAll(dictionary, QByteArray("\xFF\xFE", 2) +
+                             platform::toUtf16Le(QStringLiteral("[Grundeinstellungen]\r\n"
+                                                                "\tERDBAU:\tEarthworks\r\n"
+                                                                "\tASPHALT:\tAsphalt paving\r\n"
+                                                                "[NewPrjDlg]\r\n"
+                                                                "\tERDBAU:\tNew earthworks site\r\n"
+                                                                "\tASPHALT:\tNew asphalt site\r\n")));
+    LoadDictionary(dictionary);
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("S"), {recordAt(1, 0, 0)});
+    for (const auto& [asphalt, shown] : {std::pair{1, "Asphalt paving"}, std::pair{0, "Earthworks"}}) {
+        writeWindowLeft(QStringLiteral("A"), asphalt);
+        EXPECT_EQ(PreviewSection(projectFolder, QStringLiteral("A"), QStringLiteral("S")).ProjectType,
+                  QLatin1String(shown));
+    }
+    LoadDictionary(QString());
+}
+
 TEST_F(ProjectOpeningTest, ASectionFileInTheEarlierTextFormIsPreviewedFromItsSections)
 {
     const QString site = makeSite(QStringLiteral("T"));
