@@ -398,9 +398,12 @@ private:
             return;
         }
         // The socket sends from the event loop; a failure there closes the connection through its signal.
+        // What the system takes goes to it at once: a peer that closed its sending side after the request
+        // has its connection closed as soon as that end is read, and what is still here then is lost.
         c->IdleMs = mOptions.IdleTimeoutMs;
         c->Socket->write(bytes);
         mOwner.mAnswersSent.fetch_add(1);
+        c->Socket->flush(); // may close the connection and delete `c`: nothing may follow that uses it
     }
 
     void onTimer()

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sys/socket.h>
+
 using namespace nettest;
 
 namespace {
@@ -374,4 +376,28 @@ TEST_F(CommunicationThreadTest, APeerThatAsksWithoutReadingIsClosedBeforeItsAnsw
     }
     EXPECT_TRUE(closed) << "still connected after " << asked << " unread answers";
     EXPECT_LT(asked, 200);
+}
+
+TEST_F(CommunicationThreadTest, APeerThatClosesItsSendingSideAfterItsRequestStillGetsTheAnswer)
+{
+    SitePc a({QStringLiteral("unbekannt"), QStringLiteral("123F")});
+    for (int s = 0; s < 20; ++s)
+        a.insert(recordAt(1, s));
+    a.startWith({kPcA, kPcB});
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<QTcpSocket> peer = connectFrom(kPcB);
+        ASSERT_TRUE(peer);
+        peer->write(requestBytes(9, {{QStringLiteral("123F"), recordAt(1, 10).Time}}));
+        ASSERT_TRUE(peer->waitForBytesWritten(5000));
+        // As a tool that pipes a request in does: the request, then end of input.
+        ASSERT_EQ(::shutdown(static_cast<int>(peer->socketDescriptor()), SHUT_WR), 0);
+        QByteArray got;
+        closedByPeer(*peer, 5000, &got);
+        Antwort answer;
+        ASSERT_EQ(DecodeAntwort(got, &answer).Status, DecodeStatus::Complete) << got.size() << " bytes";
+        EXPECT_EQ(answer.RequestNumber, 9u);
+        ASSERT_EQ(answer.Items.size(), 1u);
+        EXPECT_EQ(answer.Items[0].Records.size(), 10u); // 10 to 19
+    }
 }
