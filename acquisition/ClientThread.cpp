@@ -101,6 +101,7 @@ private:
                 if (SendRequest()) {
                     mWaiting = true;
                     mAnswerTimeout = mOptions.AnswerTimeoutMs;
+                    mArrivedSinceRestart = 0;
                 } else {
                     mRequestInterval = mOptions.RequestIntervalMs;
                 }
@@ -236,12 +237,19 @@ private:
     {
         if (!mSocket)
             return;
-        if (mWaiting)
-            mAnswerTimeout = mOptions.AnswerTimeoutMs; // the answer makes progress
         bool anyAnswer = false;
         QByteArray log = "ReadAntwort ";
         do {
-            mBuffer += mSocket->read(kReadBufferBytes);
+            const QByteArray chunk = mSocket->read(kReadBufferBytes);
+            mBuffer += chunk;
+            // The answer time starts again when the answer makes progress, counted in records: a slow link
+            // brings many in that time, a partner that lets a byte drip now and then brings none and is
+            // dropped as one that does not answer.
+            mArrivedSinceRestart += chunk.size();
+            if (mWaiting && mArrivedSinceRestart >= MeasurementRecordBytes) {
+                mAnswerTimeout = mOptions.AnswerTimeoutMs;
+                mArrivedSinceRestart = 0;
+            }
             while (!mBuffer.isEmpty()) {
                 Antwort answer;
                 const DecodeResult r = DecodeAntwort(mBuffer, &answer);
@@ -353,6 +361,7 @@ private:
     int mRequestInterval;
     int mConnectRetry;
     int mConnectWait = 0;
+    qint64 mArrivedSinceRestart = 0; //!< bytes received since the answer time last started again
 };
 
 /** The thread: builds the worker, reports that it runs, runs the event loop, shuts the worker down. */

@@ -18,7 +18,7 @@ struct PeerNetworkOptions
     uint16_t Port = 60000;       //!< TCP port every PC of the site listens on and connects to
     int TickMs = 100;            //!< period of the server's and the clients' timers
     int IdleTimeoutMs = 10000;   //!< an accepted connection without a whole request for this long is dropped
-    int AnswerTimeoutMs = 2000;  //!< a client waits this long for its answer to make progress
+    int AnswerTimeoutMs = 2000;  //!< a client waits this long for its answer to bring a record's worth more
     int RequestIntervalMs = 200; //!< a client asks again this long after an answer
     int ConnectRetryMs = 2000;   //!< a client tries to connect again this long after losing its partner
     std::chrono::milliseconds ReadyWait{

@@ -327,3 +327,54 @@ TEST_F(ClientThreadTest, TwoPartnersWithTheSameDrumsRecordsQueueEachRecordOnce)
     EXPECT_EQ(drumsWrong, 0) << "drum 1 has " << perDrum[1] << " records";
     EXPECT_EQ(outOfOrder, 0) << "records queued again or behind a newer one";
 }
+
+TEST_F(ClientThreadTest, AnAnswerThatTricklesInIsGivenUpWhileASlowButSteadyOneArrivesWhole)
+{
+    FakePartner partner;
+    ASSERT_TRUE(partner.listening());
+    PeerNetworkOptions options = fastOptions();
+    options.AnswerTimeoutMs = 400;
+    std::unique_ptr<CClientThread> c = makeClient(options);
+    const struct
+    {
+        const char* legend;
+        int bytesPerStep; // every 40 ms
+        bool arrives;
+    } cases[] = {
+        // About a record every 5 s: the answer makes no real progress, and the partner is dropped.
+        {"a byte at a time", 1, false},
+        // Two records' worth per step: slower than the answer time in all, but steady.
+        {"a slow link", 2 * MeasurementRecordBytes, true},
+    };
+    int queued = 0;
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.legend);
+        QTcpSocket* link = partner.accept();
+        ASSERT_TRUE(link);
+        const std::optional<Abfrage> request = partner.readRequest(*link);
+        ASSERT_TRUE(request.has_value());
+        std::vector<MeasurementRecord> records;
+        for (int s = 0; s < 40; ++s)
+            records.push_back(recordAt(7, 1000 * (queued + 1) + s));
+        const QByteArray bytes = answerBytes(answerFor(*request, records));
+        // A trickle is given three records' worth of bytes, far more time than the answer time.
+        const qsizetype limit = cs.arrives ? bytes.size() : 3 * MeasurementRecordBytes;
+        qsizetype sent = 0;
+        while (sent < limit) {
+            link->write(bytes.mid(sent, cs.bytesPerStep));
+            link->flush();
+            sent += cs.bytesPerStep;
+            if (closedByPeer(*link, 40))
+                break;
+        }
+        if (cs.arrives) {
+            EXPECT_TRUE(waitFor([&] { return c->recordsQueued() == queued + 40; }));
+            queued += 40;
+            EXPECT_EQ(link->state(), QAbstractSocket::ConnectedState);
+        } else {
+            EXPECT_LT(sent, limit);
+            EXPECT_EQ(link->state(), QAbstractSocket::UnconnectedState);
+            EXPECT_EQ(c->recordsQueued(), queued);
+        }
+    }
+}
