@@ -34,7 +34,9 @@ QStringList PartnerAddressesFrom(const QStringList& ipList)
     QSet<QString> seen; // a long list must not cost a scan of the partners per entry
     for (const QString& entry : ipList) {
         const std::optional<QString> address = NormalisePartnerAddress(entry);
-        if (!address || seen.contains(*address))
+        // 0.0.0.0 names no PC: listening on it takes every address of this PC, and connecting to it reaches
+        // this PC itself, which would then exchange its records with itself.
+        if (!address || *address == QLatin1String("0.0.0.0") || seen.contains(*address))
             continue;
         seen.insert(*address);
         partners.append(*address);

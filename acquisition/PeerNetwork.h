@@ -79,7 +79,8 @@ private:
  * numbers of at most 255 separated by dots (white space around the entry is ignored). */
 std::optional<QString> NormalisePartnerAddress(const QString& entry);
 
-/** \brief The partners of a site: the usable entries of its IP list in order, normalised, without repeats. */
+/** \brief The partners of a site: the usable entries of its IP list in order, normalised, without repeats;
+ * 0.0.0.0 is no partner. */
 QStringList PartnerAddressesFrom(const QStringList& ipList);
 
 /** \brief True when a record from a partner may enter this PC: its time spells a real moment of the years

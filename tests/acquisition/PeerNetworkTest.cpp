@@ -43,6 +43,9 @@ TEST(PeerNetworkTest, PartnerAddressesAreFourDottedNumbersUpTo255)
     EXPECT_EQ(PartnerAddressesFrom({QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7"),
                                     QStringLiteral("10.0.0.300"), QStringLiteral("10.0.0.05")}),
               (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7")}));
+    EXPECT_EQ(PartnerAddressesFrom(
+                  {QStringLiteral("0.0.0.0"), QStringLiteral("10.0.0.5"), QStringLiteral("000.00.0.0")}),
+              QStringList{QStringLiteral("10.0.0.5")});
 }
 
 // A long list with every address many times over, in several spellings: each partner once, in the order of

@@ -401,3 +401,30 @@ TEST_F(CommunicationThreadTest, APeerThatClosesItsSendingSideAfterItsRequestStil
         EXPECT_EQ(answer.Items[0].Records.size(), 10u); // 10 to 19
     }
 }
+
+TEST_F(CommunicationThreadTest, TheAnyAddressInTheListIsNoPartner)
+{
+    const struct
+    {
+        const char* legend;
+        QStringList list;
+    } cases[] = {
+        // Listening there would take every address of the PC, its own one missing from the list or not.
+        {"first", {QStringLiteral("0.0.0.0"), kPcA, kPcB}},
+        // Connecting there reaches this PC itself.
+        {"after the own address", {kPcA, QStringLiteral("0.0.0.0"), kPcB}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        SitePc pc({QStringLiteral("unbekannt")});
+        pc.startWith(c.list);
+        EXPECT_EQ(pc.thread().ownIp(), kPcA);
+        EXPECT_EQ(pc.thread().partnerCount(), 2);
+        EXPECT_EQ(pc.thread().clientCount(), 1);
+    }
+    SitePc pc({QStringLiteral("unbekannt")});
+    pc.startWith({QStringLiteral("0.0.0.0"), QStringLiteral("10.255.255.1")});
+    EXPECT_TRUE(pc.thread().ownIp().isEmpty());
+    EXPECT_EQ(pc.thread().clientCount(), 0);
+    EXPECT_EQ(pc.messages().size(), 1);
+}
