@@ -230,9 +230,10 @@ public:
     void OnGeolinienImport();
     void OnProjektGeolinien();
     void OnProjektLandkarten();
-    /** \brief The design height (metres) under a record; the cached form belongs to the render thread. */
+    /** \brief The design height (metres) under a record; the cached form belongs to the render thread and
+     * keeps its own cache for each map window (`window`, 0 or 1). */
     double DesignHeightAt(const MeasurementRecord& record, bool useCache,
-                          DesignHeightPoints* points = nullptr);
+                          DesignHeightPoints* points = nullptr, int window = 0);
     /** \brief Draws the geolines into a painter in a window's pixel frame. Any thread. */
     void DrawGeolines(int window, QPainter& painter, int halfSize, bool solid, int penWidth);
     /** \brief Draws the station names into a painter in a window's pixel frame. Any thread. */

@@ -67,8 +67,8 @@ void CDorvView::wireGeolines()
     rh.DrawGeolines = [this](int w, QPainter& painter, int scale) {
         DrawGeolines(w, painter, 2 * scale, true, scale);
     };
-    Renderer->model().DesignHeightAt = [this](const RecordListEntry& e) {
-        return DesignHeightAt(e.Record, true);
+    Renderer->model().DesignHeightAt = [this](const GraphicWindowState& s, const RecordListEntry& e) {
+        return DesignHeightAt(e.Record, true, nullptr, &s == &Renderer->state(1) ? 1 : 0);
     };
 
     // The hand tool's edits in a geoline mode: the preview while dragging, the change on release, and a click
@@ -257,14 +257,16 @@ void CDorvView::OnProjektLandkarten()
 
 // --- Design height and drawing -------------------------------------------------------------------
 
-double CDorvView::DesignHeightAt(const MeasurementRecord& record, bool useCache, DesignHeightPoints* points)
+double CDorvView::DesignHeightAt(const MeasurementRecord& record, bool useCache, DesignHeightPoints* points,
+                                 int window)
 {
     const std::shared_ptr<const GeolineSnapshot> snapshot = Geolines->snapshot();
     if (!snapshot)
         return 0.0;
     if (useCache) {
         GlobalDataBlock& g = globalData();
-        return ::DesignHeightAt(*snapshot, record, g.MachineCount.load(), g.DesignHeightCache);
+        return ::DesignHeightAt(*snapshot, record, g.MachineCount.load(),
+                                g.DesignHeightCache[window == 1 ? 1 : 0]);
     }
     return ::DesignHeightAt(*snapshot, record.Longitude, record.Latitude, points);
 }

@@ -353,7 +353,7 @@ PrintSources PrintController::gatherSources(bool preview)
     hooks.MapBelowData = mView.MapBelowData != 0;
     // Relative altitudes as the windows show them; the uncached form, as the cache is the render thread's.
     if (mView.Geolines)
-        hooks.DesignHeightAt = [this](const RecordListEntry& e) {
+        hooks.DesignHeightAt = [this](const GraphicWindowState&, const RecordListEntry& e) {
             return mView.DesignHeightAt(e.Record, false);
         };
     if (mView.Renderer) {

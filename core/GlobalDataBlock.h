@@ -115,9 +115,10 @@ struct GlobalDataBlock
     std::array<LayerEntry, MaxLayers> Layers;
     std::array<MachineRow, MaxMachines> MachineRows;
     MeasuringPointList MeasuringPoints; //!< changed whole on the GUI thread; other threads take snapshots
-    //! Per machine, per geoline: the station nearest to that machine's previous record (-1 none). Render
+    //! Per map window, per machine, per geoline: the station nearest to that machine's previous record in
+    //! that window's walk (-1 none). One per window, as each window walks the records on its own. Render
     //! thread only.
-    std::vector<std::vector<int32_t>> DesignHeightCache;
+    std::array<std::vector<std::vector<int32_t>>, 2> DesignHeightCache;
     ::RecordStore RecordStore;
 };
 

@@ -226,7 +226,7 @@ CellModel::FillStep CellModel::fillStep(const GraphicWindowState& s, const Globa
         break;
     }
     case WindowTypes::AltitudeRelative: {
-        const float d = static_cast<float>(r.Altitude - DesignHeightAt(entry));
+        const float d = static_cast<float>(r.Altitude - DesignHeightAt(s, entry));
         f.Value = std::bit_cast<uint32_t>(d);
         f.Colour = colours[legendClass(data, WindowTypes::AltitudeRelative, d)];
         break;
@@ -705,7 +705,7 @@ CellModel::CellModel()
           return FixedNowDays != 0.0 ? ::CalibratedValue(d, r, j, v, FixedNowDays)
                                      : ::CalibratedValue(d, r, j, v);
       }),
-      DesignHeightAt([](const RecordListEntry&) { return 0.0; })
+      DesignHeightAt([](const GraphicWindowState&, const RecordListEntry&) { return 0.0; })
 {
     ClassCounts = {&mOwnCounts[0], &mOwnCounts[1]};
 }

@@ -30,8 +30,13 @@ using CalibratedValueFn = std::function<bool(const GlobalDataBlock& data, const 
                                              int endValue, float& value)>;
 
 /** \brief The design height in metres at a record's position (0 without geolines). Stands for the planning
- * code. */
-using DesignHeightFn = std::function<double(const RecordListEntry& entry)>;
+ * code.
+ *
+ * `window` is the state being painted: each window walks the records on
+ * its own, so what the planning code remembers along a track is kept per
+ * window.
+ */
+using DesignHeightFn = std::function<double(const GraphicWindowState& window, const RecordListEntry& entry)>;
 
 /** \brief Fills the model's inputs from a record (fields 2 to 17): its measured values, layer and machine.
  *

@@ -574,3 +574,47 @@ TEST_F(GeolineCommandsTest, TheSettingsDialogChangesColourAndSideAndTheAnswerDec
         }
     }
 }
+
+TEST_F(GeolineCommandsTest, TwoRelativeHeightWindowsPaintingOneTrackInTurnsGetTheDesignHeightsOfEach)
+{
+    openSiteWithGeolines();
+    // The axis over a crest (heights not linear along it): a plane through far stations is wrong here.
+    QByteArray text;
+    for (const QByteArray& line : utmText(-0.65).split('\n')) {
+        const QList<QByteArray> columns = line.trimmed().split(' ');
+        if (columns.size() != 4 || !columns[0].startsWith("0+")) {
+            text += line + '\n';
+            continue;
+        }
+        const double north = -25.0 + columns[0].mid(2).toDouble();
+        text += columns[0] + ' ' + columns[1] + ' ' + columns[2] + ' ' +
+                QByteArray::number(100.0 + 0.004 * north * north, 'f', 3) + "\r\n";
+    }
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/PlaningData/Lines/Achse.hgl"), text));
+    f.view()->LoadPlanningData(globalData());
+    ASSERT_EQ(geolines().count(), 2);
+    ASSERT_GT(globalData().MachineCount.load(), 0);
+
+    // One drive of machine 0 north along the axis, joined from its second record on.
+    std::vector<RecordListEntry> track;
+    for (int k = 0; k < 100; ++k) {
+        RecordListEntry e{};
+        const auto [lat, lon] = position(-24.8 + 0.5 * k, -0.65);
+        e.Record.Latitude = lat;
+        e.Record.Longitude = lon;
+        e.Record.Maschine = 0;
+        e.Record.DatenStatus = k == 0 ? 0 : static_cast<uint16_t>(1u << RecordStatus::JoinShift);
+        track.push_back(e);
+    }
+    // As the render thread paints two relative-height windows: each batch into the left, then the right.
+    const DesignHeightFn hook = f.view()->Renderer->model().DesignHeightAt;
+    DrawingLockGuard lock(sharedRuntime(), 2000); // the render thread paints under it: kept out meanwhile
+    ASSERT_TRUE(lock.owns());
+    for (const auto& [from, to] : {std::pair{0, 50}, std::pair{50, 100}})
+        for (int w = 0; w < 2; ++w)
+            for (int k = from; k < to; ++k) {
+                const RecordListEntry& e = track[static_cast<std::size_t>(k)];
+                EXPECT_NEAR(hook(windowState(w), e), f.view()->DesignHeightAt(e.Record, false), 1e-6)
+                    << "window " << w << " record " << k;
+            }
+}

@@ -387,7 +387,7 @@ TEST_F(CellModelTest, AltitudeAndEndValueWindowsColourByTheirLegends)
 
     data = makeProject();
     window(WindowTypes::AltitudeRelative);
-    model.DesignHeightAt = [](const RecordListEntry&) { return 148.0; };
+    model.DesignHeightAt = [](const GraphicWindowState&, const RecordListEntry&) { return 148.0; };
     ASSERT_EQ(paint(add(r)), 1);
     EXPECT_EQ(std::bit_cast<float>(l(2, 100, 100)), 2.0f);
     EXPECT_EQ(dib(100, 100), pixelOf(kSeriesB, 10)) << "2 m in -7 to 9";

@@ -64,7 +64,9 @@ protected:
     static void modelHooks(CellModel& m)
     {
         m.FixedNowDays = 45000.0;
-        m.DesignHeightAt = [](const RecordListEntry& e) { return e.Record.Latitude > kLat0 ? 140.0 : 120.0; };
+        m.DesignHeightAt = [](const GraphicWindowState&, const RecordListEntry& e) {
+            return e.Record.Latitude > kLat0 ? 140.0 : 120.0;
+        };
     }
 
     std::unique_ptr<GlobalDataBlock> data;

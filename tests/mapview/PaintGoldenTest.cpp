@@ -115,7 +115,9 @@ uint64_t paintedHash(const GlobalDataBlock& data, const TypeCase& t, const ViewC
     model.FixedNowDays = 45458.5; // 15 June 2024, noon
     if (t.model == Model::Fake)
         model.CallModel = fakeModel;
-    model.DesignHeightAt = [](const RecordListEntry& e) { return 99.5 + 0.001 * (e.Record.ZSW % 100); };
+    model.DesignHeightAt = [](const GraphicWindowState&, const RecordListEntry& e) {
+        return 99.5 + 0.001 * (e.Record.ZSW % 100);
+    };
     const auto& records = data.RecordStore.Records;
     if (how.bands == 0) {
         for (POSITION p = records.GetHeadPosition(); p != 0;) {

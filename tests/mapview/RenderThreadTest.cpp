@@ -477,7 +477,7 @@ TEST_F(RenderThreadTest, AWindowNotShownForABusyDrawingLockIsShownOnceTheLockIsF
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well past the show's tries
         ReleaseBusyFlag(rt.DrawingLock);
     });
-    renderer->model().DesignHeightAt = [&](const RecordListEntry&) {
+    renderer->model().DesignHeightAt = [&](const GraphicWindowState&, const RecordListEntry&) {
         go = true;
         return 0.0;
     };
@@ -511,7 +511,7 @@ TEST_F(RenderThreadTest, AWalkThatEndsInAPauseIsShownOnceThePauseIsOver)
         put(driveRecord(i, i * 0.5 - 1.5));
     ASSERT_TRUE(waitFor([&] { return processed.load() == 6; }));
     std::atomic<bool> pausedInPaint{false};
-    renderer->model().DesignHeightAt = [&](const RecordListEntry&) {
+    renderer->model().DesignHeightAt = [&](const GraphicWindowState&, const RecordListEntry&) {
         if (!pausedInPaint.exchange(true))
             rt.RenderPause = 1;
         return 0.0;
