@@ -283,7 +283,10 @@ void PrintCalibrationBlock(QPainter& painter, const PrintPageEntry& page, const 
     }
     DrawTextBlock(painter, pointsBlock, list);
 
-    const platform::OleDateTime changed(record.ChangeDate[k]);
+    // A date the file holds as no valid date prints as the calibration dialog shows it.
+    platform::OleDateTime changed(record.ChangeDate[k]);
+    if (!changed.isValid())
+        changed = platform::OleDateTime(2000, 1, 1, 0, 0, 0);
     DrawTextBlock(
         painter, line,
         calibration(u"REGRESSION_RAHMEN:") + nl + QStringLiteral("  ") + endValue.Name +

@@ -49,7 +49,8 @@ protected:
     }
 
     //! Writes the calibration file of a layer with line k = slope x ZSW + offset for every k.
-    void calibration(int layer, double slope, double offset, const QString& comment = {})
+    void calibration(int layer, double slope, double offset, const QString& comment = {},
+                     double changeDate = platform::OleDateTime(2024, 6, 7, 8, 9, 10).days())
     {
         CalibrationRecord r = DefaultCalibrationRecord(defaults);
         for (int k = 0; k < 10; ++k) {
@@ -57,7 +58,7 @@ protected:
             r.Offset[k] = offset;
             r.Computed[k] = 1;
             r.Correlation[k] = 0.987654321;
-            r.ChangeDate[k] = platform::OleDateTime(2024, 6, 7, 8, 9, 10).days();
+            r.ChangeDate[k] = changeDate;
         }
         SetCalibrationComment(r, comment);
         GlobalDataBlock& g = *data;
@@ -193,6 +194,44 @@ TEST_F(CalibrationPageTest, APagePrintsLayerMethodPointsLineConditionsAndChart)
             red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
         }
     EXPECT_GT(red, 3 * 10) << "three squares of 20 units";
+}
+
+TEST_F(CalibrationPageTest, AChangeDateThatIsNoValidDatePrintsAsTheDialogShowsIt)
+{
+    const struct
+    {
+        const char* legend;
+        double days;
+    } cases[] = {{"not a number", std::nan("")},
+                 {"infinite", HUGE_VAL},
+                 {"after the year 9999", 3.0e6},
+                 {"before the year 100", -1.0e6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        calibration(1, 2.5, -10.0, {}, c.days);
+        GlobalDataBlock& g = *data;
+        g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-Nord"), 1, 400, 88.0)};
+        const QString file = home.file(QStringLiteral("calibration.pdf"));
+        PrintPageEntry page;
+        page.Kind = PrintKind::Calibration;
+        page.Layer = 1;
+        page.EndValue = 0;
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(300);
+            page.UnitsPerMetre = UnitsPerMetreFromDpi(300);
+            page.Content = InsetArea(PaperRect{0, 0, writer.width(), writer.height()}, page.UnitsPerMetre,
+                                     2.5, 0.5, 0.5, 4.5);
+            QPainter painter(&writer);
+            PrintCalibrationBlock(painter, page, g, defaults);
+        }
+        QString error;
+        const QString text = pdftools::text(file, 1, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Letzte Aktualisierung: 01.01.2000 00:00:00")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("4294967295"))) << text.toStdString();
+    }
 }
 
 TEST_F(CalibrationPageTest, APointWithoutAFiniteValueLeavesTheChartOfTheOthersIntact)
