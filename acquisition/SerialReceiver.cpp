@@ -683,7 +683,9 @@ void SerialReceiver::handleMeasurementSentence(const SentenceBuffer& s)
             mCaptureLatitude = mFront.Latitude;
             mCaptureLongitude = mFront.Longitude;
             mCaptureAltitude = mFront.Altitude;
-        } else if (requested == 2) {
+        } else if (requested == 2 && mDateValid) {
+            // A point needs its time: a sentence of a date that does not exist leaves the request to the
+            // next one, as it stores no record either.
             fillCapturePoint(s, mFront, sentenceTime);
             int32_t taken = 2;
             rt.CaptureRequest.compare_exchange_strong(taken, 0);

@@ -530,6 +530,18 @@ TEST_F(SerialReceiverTest, ACaptureWhileStandingStillIsDelayedThirtySeconds)
     EXPECT_NEAR(CapturePoint().get().Time, platform::OleDateTime(2024, 3, 1, 10, 21, 1).days(), 1e-9);
 }
 
+TEST_F(SerialReceiverTest, ACaptureSkipsASentenceOfADateThatDoesNotExist)
+{
+    feedBody(maschBody());
+    sharedRuntime().CaptureRequest = 1;
+    feedBody(mdatBody());
+    feedBody(mdatBody({{1, "102031.45"}, {2, "310424"}, {25, "0"}})); // 31 April
+    EXPECT_EQ(sharedRuntime().CaptureRequest.load(), 2) << "the point waits for a sentence of a real date";
+    feedBody(mdatBody({{1, "102032.45"}, {25, "0"}}));
+    EXPECT_EQ(sharedRuntime().CaptureRequest.load(), 0);
+    EXPECT_NEAR(CapturePoint().get().Time, platform::OleDateTime(2024, 3, 1, 10, 21, 2).days(), 1e-9);
+}
+
 TEST(MeasuringPointCaptureHandOffTest, TheCommandWaitsForTheReceiverGivesUpAndNeverLeavesARequest)
 {
     SharedRuntimeState& rt = sharedRuntime();
