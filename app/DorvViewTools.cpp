@@ -291,7 +291,8 @@ void CDorvView::OnDrawKreuz()
     try {
         const double longitude = rt.MachineLongitude.load();
         const double latitude = rt.MachineLatitude.load();
-        const bool known = machinePositionKnown(latitude, longitude);
+        // A redraw posted just before Online went off must not bring the cross back or move the map.
+        const bool known = machinePositionKnown(latitude, longitude) && rt.Online.load() != 0;
         const bool split = globalData().SettingSlots.intAt(ProjectSettings::SplitScreen) != 0;
         for (int w = 0; w < 2; ++w) {
             DorvGrafik* canvas = Grafik[static_cast<std::size_t>(w)];

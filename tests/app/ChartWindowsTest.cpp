@@ -405,7 +405,9 @@ TEST_F(ChartWindowsTest, TheSectionIsSampledAlongTheDrawnLineWhenTheWindowFollow
                 poll->stop();
                 rt.MachineLatitude = farLatitude;
                 rt.MachineLongitude = farLongitude;
+                rt.Online = 1; // the meter's positions are followed only while Online
                 view()->OnCommand(IDC_DRAW_KREUZ);
+                rt.Online = 0;
             }
         });
         poll->start(0);

@@ -345,7 +345,9 @@ TEST_F(MapInteractionTest, AMachinePositionOfZeroAndZeroNeitherMovesTheWindowsNo
         rt.MachineLatitude = c.latitude;
         rt.MachineLongitude = c.longitude;
         rt.PositionRedrawPending = 1;
+        rt.Online = 1; // the meter's positions are followed only while Online
         view->OnCommand(IDC_DRAW_KREUZ);
+        rt.Online = 0;
         EXPECT_EQ(rt.PositionRedrawPending.load(), 0);
         for (int w = 0; w < 2; ++w) {
             const WindowView& v = ::windowState(w).View;
@@ -353,6 +355,35 @@ TEST_F(MapInteractionTest, AMachinePositionOfZeroAndZeroNeitherMovesTheWindowsNo
             EXPECT_EQ(v.CentreLongitude, c.follows ? c.longitude : kLon0) << w;
             EXPECT_EQ(canvas(w)->machineCross().has_value(), c.follows || c.latitude != 0.0) << w;
         }
+    }
+}
+
+TEST_F(MapInteractionTest, APositionRedrawQueuedBeforeOnlineWentOffNeitherShowsTheCrossNorMovesTheMap)
+{
+    setSplitAndSynchron(true, false);
+    showOrigin(0, WindowTypes::Passes, 250);
+    showOrigin(1, WindowTypes::Zsw, 1000);
+    SharedRuntimeState& rt = sharedRuntime();
+    rt.MachineLatitude = latAt(3.0);
+    rt.MachineLongitude = lonAt(4.0);
+    rt.Online = 1;
+    view->OnCommand(IDC_DRAW_KREUZ);
+    ASSERT_TRUE(canvas(0)->machineCross().has_value());
+    ASSERT_TRUE(canvas(1)->machineCross().has_value());
+
+    // The meter reported the roller far off just before the operator switched Online off; the redraw it
+    // posted arrives after the switch.
+    rt.MachineLatitude = kLat0 + 1.0;
+    rt.MachineLongitude = kLon0 + 1.0;
+    rt.PositionRedrawPending = 1;
+    view->OnCommand(ID_ONLINE);
+    ASSERT_EQ(rt.Online.load(), 0);
+    view->OnCommand(IDC_DRAW_KREUZ);
+    EXPECT_EQ(rt.PositionRedrawPending.load(), 0);
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_FALSE(canvas(w)->machineCross().has_value()) << w;
+        EXPECT_EQ(::windowState(w).View.CentreLatitude, kLat0) << w;
+        EXPECT_EQ(::windowState(w).View.CentreLongitude, kLon0) << w;
     }
 }
 
@@ -365,7 +396,9 @@ TEST_F(MapInteractionTest, TheMachineCrossStaysOnTheMachineWhenTheViewChangesBet
     SharedRuntimeState& rt = sharedRuntime();
     rt.MachineLatitude = latAt(4.0);
     rt.MachineLongitude = lonAt(6.0);
+    rt.Online = 1; // the meter's positions are followed only while Online
     view->OnCommand(IDC_DRAW_KREUZ);
+    rt.Online = 0;
     auto onTheMachine = [&](int w) {
         const std::optional<QPoint> cross = canvas(w)->machineCross();
         ASSERT_TRUE(cross.has_value()) << w;
