@@ -275,6 +275,7 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
         // A hostile file cannot make the project hold more points than the list takes.
         if (c.MeasuringPoints.size() >= MeasuringPointList::MaxPoints) {
             ++c.SkippedRecords;
+            ++c.PointsBeyondList;
             return;
         }
         MeasuringPoint point;

@@ -131,6 +131,17 @@ QString damagedCopyPath(const QString& path)
     return candidate;
 }
 
+QString pointsLeftOutMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
+{
+    return QStringLiteral(
+               "\"%1\"\r\nDie Projektdatei enth\u00e4lt mehr Messpunkte, als ein Projekt aufnimmt: "
+               "%2 Messpunkte wurden nicht geladen.\r\nDas Original bleibt unver\u00e4ndert "
+               "erhalten als\r\n\"%3\"")
+        .arg(path)
+        .arg(stats.PointsLeftOut)
+        .arg(copy);
+}
+
 QString damagedFileMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
 {
     return QStringLiteral(
@@ -837,6 +848,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             stats.TruncatedTail = file.truncatedTail;
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
+            stats.PointsLeftOut = file.content.PointsBeyondList;
             std::vector<std::size_t> places;
             if (file.opened && !file.readError && file.recordCount > 0) {
                 if (!file.drumsInTimeOrder) {
@@ -869,13 +881,15 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
     for (const QString& text : stats.OutlierTexts)
         report.append(text);
 
-    if (stats.Damaged && global) {
+    if ((stats.Damaged || stats.PointsLeftOut > 0) && global) {
         // The open command rewrites the file with what was read: the original is kept first, whole.
         const QString copy = damagedCopyPath(path);
         if (CopyOneFile(path, copy)) {
             stats.DamagedCopy = copy;
             WriteExceptLog("LoadProject-DamagedFileKept\r\n");
-            hooks.showMessage(damagedFileMessage(path, copy, stats), appTexts().current(LoadDialogCaption));
+            hooks.showMessage(stats.Damaged ? damagedFileMessage(path, copy, stats)
+                                            : pointsLeftOutMessage(path, copy, stats),
+                              appTexts().current(LoadDialogCaption));
         } else {
             WriteExceptLog("LoadProject-DamagedFileNotCopied\r\n");
             file.readError = true;

@@ -48,7 +48,8 @@ struct LoadStatistics
     bool TruncatedTail = false;  //!< the file ended inside a record
     bool Damaged =
         false; //!< more than a cut-off last record was left unread, or the first record was no header
-    QString DamagedCopy;      //!< where the damaged original was kept before anything could rewrite it
+    int64_t PointsLeftOut = 0; //!< measuring points of the file beyond the most a project holds
+    QString DamagedCopy; //!< where a damaged original, or one with points left out, was kept before a rewrite
     QStringList OutlierTexts; //!< one report text per outlier, in order
 };
 
@@ -97,8 +98,9 @@ QString OutlierText(uint32_t row, double longitude, double latitude, double spee
  * into the global block is
  * copied beside itself as "<name>.damaged-<date and time>" first, since the
  * open command rewrites the file with what could be read; the user is told
- * where the original is. When that copy fails the file is treated as
- * unreadable. GUI thread, refused while recording.
+ * where the original is. So is a file written elsewhere that holds more
+ * measuring points than a project takes. When that copy fails the file is
+ * treated as unreadable. GUI thread, refused while recording.
  */
 LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice, LoadTarget target,
                             const ProjectCommandHooks& hooks);

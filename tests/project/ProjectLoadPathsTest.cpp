@@ -8,6 +8,9 @@
 
 #include "ProjectCommandFixtures.h"
 
+#include "core/MeasuringPoint.h"
+#include "core/MeasuringPointList.h"
+#include "core/SaveRecord.h"
 #include "project/DataFolders.h"
 #include "support/FileSizeLimit.h"
 
@@ -149,6 +152,46 @@ TEST_F(ProjectLoadPathsTest, AnEarlierCopyOfTheSameNameIsNeverReplaced)
     EXPECT_EQ(readAll(outcome.Statistics.DamagedCopy), damaged);
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_TRUE(script.messages.first().contains(outcome.Statistics.DamagedCopy));
+}
+
+// A file written elsewhere may hold more measuring points than a project takes: the open command rewrites
+// the file with those it took, so the original is kept first and the user is told.
+TEST_F(ProjectLoadPathsTest, AFileWithMorePointsThanAProjectTakesIsKeptWholeBeforeTheOpenRewritesIt)
+{
+    const QString path = writeSection(site, section, {recordAt(1, 0, 0), recordAt(1, 1, 1)});
+    MeasuringPoint point;
+    point.Name = QStringLiteral("MP");
+    SaveRecord rec;
+    point.ToSaveRecord(rec);
+    QByteArray frame;
+    frame.append(static_cast<char>(MeasuringPoint::SaveType));
+    frame.append(static_cast<char>(rec.Length & 0xFF));
+    frame.append(static_cast<char>(rec.Length >> 8));
+    frame.append(reinterpret_cast<const char*>(rec.bytes().data()),
+                 static_cast<qsizetype>(rec.bytes().size()));
+    const QByteArray original = readAll(path) + frame.repeated(MeasuringPointList::MaxPoints + 3);
+    ASSERT_TRUE(writeAll(path, original));
+
+    script.choices.push_back(SectionChoice{site, section});
+    OnLaden(projectCommandHooks());
+
+    EXPECT_EQ(globalData().MeasuringPoints.size(), MeasuringPointList::MaxPoints);
+    const QStringList copies = keptCopies();
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = site + QStringLiteral("/Project/") + copies.first();
+    EXPECT_EQ(readAll(copy), original) << "every point stays in the kept original";
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages.first().contains(QStringLiteral("3 Messpunkte")))
+        << script.messages.first().toStdString();
+    EXPECT_TRUE(script.messages.first().contains(copy)) << "the user is told where they are";
+
+    // A file within the bound is opened as before: nothing kept, nothing told.
+    script.messages.clear();
+    ASSERT_TRUE(QFile::remove(copy));
+    script.choices.push_back(SectionChoice{site, section});
+    OnLaden(projectCommandHooks());
+    EXPECT_TRUE(keptCopies().isEmpty());
+    EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(ProjectLoadPathsTest, ALoadIsRefusedWhileRecordingAndTakesAJobSiteGivenWithTrailingSlashes)
