@@ -52,6 +52,7 @@
 #include "project/ProjectDefaults.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectKey.h"
+#include "project/ProjectOpening.h"
 #include "texts/SectionedText.h"
 #include "texts/TextTable.h"
 
@@ -511,6 +512,9 @@ void CDorvView::OnDestroy()
         WriteExceptLog("OnDestroy: Online switch still busy\r\n");
     if (rt.Online.load() != 0)
         OnlineSwitches.ToggleOnline();
+    // Records whose append failed and that the rewrite when recording stopped could not bring into the file
+    // either end with the program: one more rewrite, and the user is told when it fails.
+    SaveRecordsOnlyInTheListAtEnd(projectCommandHooks());
     rt.Recording = 0;
     rt.Online = 0;
     rt.RecolourStop = 1;

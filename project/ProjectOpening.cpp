@@ -449,22 +449,48 @@ void RestrictWindowTypes(GlobalDataBlock& block)
             windowState(w).WindowType = WindowTypes::Passes;
 }
 
-bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks)
+namespace {
+
+/** Writes the open section's file whole when records are in the list only; false when that write failed. */
+bool writeRecordsOnlyInTheList(QString& path)
 {
     if (!appendFailures().unsaved())
         return true;
     GlobalDataBlock& g = globalData();
-    const QString path = ProjectFilePath(g);
+    path = ProjectFilePath(g);
     const auto& budget = projectStorageHooks().announceWatchdogBudget;
     if (budget)
         budget(120);
     const bool written = path.isEmpty() || WriteProject(g, path, true, true) == ProjectWriteResult::Written;
     if (budget)
         budget(0);
-    if (written) {
+    if (written)
         appendFailures().saved();
+    return written;
+}
+
+} // namespace
+
+bool SaveRecordsOnlyInTheListAtEnd(const ProjectCommandHooks& hooks)
+{
+    QString path;
+    if (writeRecordsOnlyInTheList(path))
         return true;
-    }
+    WriteExceptLog("UnsavedRecords-LostAtEnd\r\n");
+    hooks.showMessage(
+        QStringLiteral("\"%1\"\r\nMesswerte, die beim Aufzeichnen nicht in diese Datei geschrieben "
+                       "werden konnten, sind nicht gespeichert: die Datei kann nicht neu geschrieben werden "
+                       "(%2).\r\nMit dem Beenden des Programms gehen diese Messwerte verloren.")
+            .arg(path, LastProjectWriteError()),
+        QString());
+    return false;
+}
+
+bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks)
+{
+    QString path;
+    if (writeRecordsOnlyInTheList(path))
+        return true;
     WriteExceptLog("UnsavedRecords-NotWritten\r\n");
     hooks.showMessage(
         QStringLiteral("\"%1\"\r\nMesswerte, die beim Aufzeichnen nicht in diese Datei geschrieben "

@@ -135,6 +135,14 @@ void RestrictWindowTypes(GlobalDataBlock& block);
  */
 bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks);
 
+/** \brief At the program's end: writes the open section's file whole when a failed append left records in
+ * the program's list only.
+ *
+ * When that write fails too, the user is told which file lacks records that end with the program. False
+ * then. GUI thread, recording off.
+ */
+bool SaveRecordsOnlyInTheListAtEnd(const ProjectCommandHooks& hooks);
+
 /** \brief The open command: saves the open project's information and settings, lets the user choose a
  * section, loads it and makes it the open project (settings, language, filter, save, identifier,
  * information file, logs); after a restart by the watchdog while recording it posts the recording switch

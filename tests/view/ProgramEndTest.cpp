@@ -14,15 +14,20 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
 #include "project/ProjectKey.h"
+#include "project/AppendFailures.h"
 #include "project/ProjectOpening.h"
+#include "support/FileSizeLimit.h"
 #include "support/PtyPair.h"
 #include "support/SanitizedBuild.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace viewtest;
 
@@ -40,7 +45,90 @@ int64_t informationRecords(const QString& path)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
+/** Answers every message box that opens while it lives with OK and keeps its text. */
+class MessageAnswers
+{
+public:
+    MessageAnswers()
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        mTimer.start(20);
+    }
+    //! The texts that tell of records lost with the program's end.
+    QStringList lost() const { return texts.filter(QStringLiteral("verloren")); }
+
+    QStringList texts;
+
+private:
+    QTimer mTimer;
+};
+
+/** Recording into a section's file on a disk that fills up: appends fail, the records stay in the list. */
+class UnsavedRecordsAtEndTest : public MeterSectionTest
+{
+protected:
+    void SetUp() override
+    {
+        MeterSectionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        file = ProjectFilePath(globalData());
+        ASSERT_EQ(WriteProject(globalData(), file, true, true), ProjectWriteResult::Written);
+        startRecording(3);
+    }
+    void TearDown() override
+    {
+        appendFailures().reset();
+        appendFailures().saved();
+        MeterSectionTest::TearDown();
+    }
+    //! Fills the disk at the file's present size and waits until an append failed.
+    void fillTheDisk()
+    {
+        full.emplace(static_cast<rlim_t>(QFileInfo(file).size()));
+        ASSERT_TRUE(waitUntil([] { return appendFailures().unsaved(); }, 20000)) << "no append failed";
+        const int listed = recordCount();
+        ASSERT_TRUE(waitUntil([listed] { return recordCount() > listed; }, 20000));
+    }
+
+    QString file;
+    std::optional<FileSizeLimit> full;
+};
+
 } // namespace
+
+TEST_F(UnsavedRecordsAtEndTest, ClosingWhileTheDiskIsStillFullTellsThatTheRecordsNotInTheFileAreLost)
+{
+    MessageAnswers answers;
+    fillTheDisk();
+    program->app.mainFrame()->close();
+    feed->stop();
+    const QStringList lost = answers.lost();
+    full.reset();
+    ASSERT_EQ(lost.size(), 1) << answers.texts.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(lost.first().contains(file)) << lost.first().toStdString();
+    EXPECT_LT(storedRecords(file), recordCount()) << "the file still lacks them";
+}
+
+TEST_F(UnsavedRecordsAtEndTest, RecordsTheStopCouldNotWriteReachTheFileAtTheEndWhenThereIsRoomAgain)
+{
+    MessageAnswers answers;
+    fillTheDisk();
+    program->view()->OnCommand(Cmd::ID_RECORDING);
+    ASSERT_EQ(sharedRuntime().Recording.load(), 0);
+    ASSERT_TRUE(appendFailures().unsaved()) << "the stop's rewrite found no room either";
+    full.reset();
+    program->app.mainFrame()->close();
+    feed->stop();
+    EXPECT_TRUE(answers.lost().isEmpty()) << answers.lost().join(QStringLiteral("\n")).toStdString();
+    EXPECT_FALSE(appendFailures().unsaved());
+    EXPECT_EQ(storedRecords(file), recordCount()) << "every listed record is in the file";
+}
 
 TEST(ProgramEndTest, TheSystemEndingTheProgramWhileRecordingStopsItAsClosingTheWindowDoes)
 {
