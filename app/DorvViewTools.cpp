@@ -15,6 +15,7 @@
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
+#include "core/TextHelpers.h"
 #include "core/WindowTransform.h"
 #include "mapview/MapNavigation.h"
 #include "mapview/MapRenderer.h"
@@ -27,6 +28,7 @@
 #include <QCursor>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -254,7 +256,8 @@ void CDorvView::OnBildrotation()
 {
     // The views change under the render thread's pause; the last view change ends it.
     sharedRuntime().RenderPause = 1;
-    const double r = MapNavigation::NextRotation(::windowState(0).View.Rotation);
+    const double before = ::windowState(0).View.Rotation;
+    const double r = MapNavigation::NextRotation(before);
     auto rotated = [r](int w) {
         WindowView v = ::windowState(w).View;
         v.Rotation = r;
@@ -262,6 +265,7 @@ void CDorvView::OnBildrotation()
     };
     if (Section.SectionValid != 0) {
         // The section arrow turns with the map.
+        const auto wingsBefore = Section.SectionArrowWings;
         for (int w = 0; w < 2; ++w) {
             const GraphicWindowState& s = ::windowState(w);
             if (chartWindow(s.WindowType))
@@ -269,7 +273,21 @@ void CDorvView::OnBildrotation()
             SetWindowView(w, rotated(w), 1);
             const QPoint a = LatLonToPixel(s, Section.SectionStart.Longitude, Section.SectionStart.Latitude);
             const QPoint b = LatLonToPixel(s, Section.SectionEnd.Longitude, Section.SectionEnd.Latitude);
-            SectionArrow(Section, a.x(), a.y(), b.x(), b.y());
+            SectionLine turned = Section;
+            SectionArrow(turned, a.x(), a.y(), b.x(), b.y());
+            if (turned.SectionValid != 0) {
+                Section.SectionArrowWings = turned.SectionArrowWings;
+                continue;
+            }
+            // Zoomed out, the line may be a few pixels short: it stays on the ground all the same, and its
+            // head turns with the map instead of being taken from a line too short to give a direction.
+            const auto& w0 = wingsBefore;
+            std::array<QPointF, 2> head = {QPointF(w0[0], w0[1]), QPointF(w0[2], w0[3])};
+            MapNavigation::RotatePoints(0.0, 0.0, r - before, head);
+            Section.SectionArrowWings = {static_cast<int32_t>(RoundHalfAway(head[0].x())),
+                                         static_cast<int32_t>(RoundHalfAway(head[0].y())),
+                                         static_cast<int32_t>(RoundHalfAway(head[1].x())),
+                                         static_cast<int32_t>(RoundHalfAway(head[1].y()))};
         }
     }
     SetWindowView(0, rotated(0), 1);

@@ -14,6 +14,7 @@
 #include "app/dialogs/TextEingabeDlg.h"
 #include "acquisition/RecordListInsert.h"
 #include "analysis/MeasuringPointCreation.h"
+#include "mapview/MapRenderer.h"
 #include "mapview/RenderThread.h"
 #include "texts/Units.h"
 #include "planning/BackgroundMaps.h"
@@ -447,6 +448,40 @@ TEST_F(ViewToolPathsTest, TheSectionArrowTurnsWithTheMap)
     EXPECT_EQ(s.SectionStart.Latitude, start.Latitude) << "the line stays on the ground";
     EXPECT_EQ(s.SectionEnd.Longitude, end.Longitude);
     EXPECT_EQ(windowState(1).WindowType, WindowTypes::SectionChart);
+}
+
+// Zoomed out, the line may shrink to a few pixels: a turn then must not take it for a click of the section
+// tool, which draws no line; the line stays on the ground and its head keeps pointing along it.
+TEST_F(ViewToolPathsTest, TurningTheMapZoomedOutKeepsTheSectionLine)
+{
+    frame->openRecordedSection(home);
+    computeSectionAcrossTheLanes();
+    const SectionLine& s = view()->Section;
+    sharedRuntime().ActiveWindow = 0;
+    auto lineLength = [&s] {
+        const QPoint a = LatLonToPixel(windowState(0), s.SectionStart.Longitude, s.SectionStart.Latitude);
+        const QPoint b = LatLonToPixel(windowState(0), s.SectionEnd.Longitude, s.SectionEnd.Latitude);
+        return std::hypot(b.x() - a.x(), b.y() - a.y());
+    };
+    while (lineLength() > 6.0)
+        view()->OnCommand(ID_ANSICHT_ZOOM_MINUS);
+    const int zoomedOut = windowState(0).View.ZoomValue;
+
+    view()->OnCommand(IDC_BILDROTATION);
+    ASSERT_EQ(s.SectionValid, 1) << "the line went at 1:" << zoomedOut;
+    view()->OnCommand(IDC_BILDROTATION);
+    EXPECT_EQ(s.SectionValid, 1);
+    EXPECT_TRUE(view()->MarkerState(0).SectionLine) << "the map beside the chart still shows it";
+
+    while (windowState(0).View.ZoomValue > 250)
+        view()->OnCommand(ID_ANSICHT_ZOOM_PLUS);
+    const QPoint a = LatLonToPixel(windowState(0), s.SectionStart.Longitude, s.SectionStart.Latitude);
+    const QPoint b = LatLonToPixel(windowState(0), s.SectionEnd.Longitude, s.SectionEnd.Latitude);
+    const auto& w = s.SectionArrowWings;
+    const double wing = std::atan2(-(w[1] + w[3]) / 2.0, -(w[0] + w[2]) / 2.0);
+    const double line = std::atan2(b.y() - a.y(), b.x() - a.x());
+    EXPECT_NEAR(std::remainder(wing - line, 2 * std::numbers::pi), 0.0, 0.2)
+        << "the head points along the line turned twice";
 }
 
 TEST_F(ViewToolPathsTest, TheChartsHoverTextGivesTheDistanceInTheProjectsUnitAndNothingWithoutBars)
