@@ -201,6 +201,14 @@ void DorvGrafik::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
+        if (mDragging) {
+            // A second press of the button: its release went elsewhere (a dialog took the mouse) and no
+            // move has told since, as on a touch screen. The old drag is lost, this press begins the next.
+            mDragging = false;
+            mFeedback = nullptr;
+            if (mHandlers.RedrawView)
+                mHandlers.RedrawView();
+        }
         if (!mDragging) {
             mDragStart = point;
             mDragging = true;

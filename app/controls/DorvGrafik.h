@@ -16,7 +16,8 @@
  * then draws the overlay; when the lock is busy the paint is tried again
  * shortly. Mouse presses, moves and releases go to the
  * view's mouse tools; a drag that loses its left button (or gets Shift or
- * Control added) is dropped and the view redrawn. The cursor tells the
+ * Control added), or that is followed by a second press, is dropped and
+ * the view redrawn. The cursor tells the
  * mouse tool and the drag. `requestRepaint` may be called from any thread;
  * everything else runs on the GUI thread.
  */

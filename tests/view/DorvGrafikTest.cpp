@@ -143,3 +143,16 @@ TEST_F(DorvGrafikTest, TheCursorFollowsTheToolAndTheWindowType)
     EXPECT_EQ(canvas.cursorId(), 157);
     EXPECT_EQ(canvas.cursor().pixmap().size(), QSize(32, 32));
 }
+
+// A release the canvas never saw (a message box took the mouse mid-drag) leaves it dragging; on a touch
+// screen the next press comes without a move that would notice it. That press starts a drag of its own.
+TEST_F(DorvGrafikTest, APressAfterALostReleaseStartsANewDragFromItsOwnPoint)
+{
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    ASSERT_TRUE(canvas.dragging());
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
+    EXPECT_FALSE(canvas.dragging());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("down 1 5,6"), QStringLiteral("redraw"),
+                                  QStringLiteral("down 1 40,50"), QStringLiteral("up 1 40,50 60,70")}));
+}
