@@ -97,16 +97,20 @@ WindowView ZoomToDataView(const GraphicWindowState& s, const DataExtent& extent,
     const double north = (extent.MaxLatitude - v.CentreLatitude) * MetresPerDegreeLatitude;
     const double east = (extent.MaxLongitude - v.CentreLongitude) * MetresPerDegreeLatitude *
                         std::cos(s.View.CentreLatitude * RadiansPerDegree);
-    Polar p = ToPolar(north, east);
-    p.Angle += s.View.Rotation;
-    p.Radius = (p.Radius + 5.0) * displayPixelsPerMetre;
-    const auto [dx, dy] = FromPolar(p.Radius, p.Angle);
     // A side without pixels (a minimised window) says nothing about the scale.
     double zoom = -1.0;
-    if (s.RasterWidth > 0)
-        zoom = std::max(zoom, std::abs(static_cast<double>(RoundHalfAway(2.0 * dx / s.RasterWidth))));
-    if (s.RasterHeight > 0)
-        zoom = std::max(zoom, std::abs(static_cast<double>(RoundHalfAway(2.0 * dy / s.RasterHeight))));
+    // Both diagonals: turned by other than a quarter, the one to the north-west corner may need more room
+    // across the window than the one to the north-east. North up (or by quarters) both need the same.
+    for (const double side : {east, -east}) {
+        Polar p = ToPolar(north, side);
+        p.Angle += s.View.Rotation;
+        p.Radius = (p.Radius + 5.0) * displayPixelsPerMetre;
+        const auto [dx, dy] = FromPolar(p.Radius, p.Angle);
+        if (s.RasterWidth > 0)
+            zoom = std::max(zoom, std::abs(static_cast<double>(RoundHalfAway(2.0 * dx / s.RasterWidth))));
+        if (s.RasterHeight > 0)
+            zoom = std::max(zoom, std::abs(static_cast<double>(RoundHalfAway(2.0 * dy / s.RasterHeight))));
+    }
     if (zoom >= 0.0)
         v.ZoomValue = static_cast<int32_t>(std::min(zoom, static_cast<double>(MaxZoom)));
     return v;

@@ -64,9 +64,9 @@ struct SectionDataRange
 
 /** \brief The view of a window zoomed to its data.
  *
- * Map: centred on the middle of the extent, at the scale that shows the
- * extent's half diagonal plus 5 m from the centre (turned with the map)
- * inside the raster; a raster side of no pixels (a minimised window) does
+ * Map: centred on the middle of the extent, at the scale that shows both
+ * of the extent's half diagonals plus 5 m from the centre (turned with the
+ * map) inside the raster; a raster side of no pixels (a minimised window) does
  * not count, and with both sides empty the zoom value stays. Section chart:
  * the section's ranges widened by a 25th, or x from 0 to 1 without a
  * section (y stays). Histogram: y from 0 to four fifths of its maximum.

@@ -170,6 +170,40 @@ TEST(MapNavigationTest, ZoomToDataFitsTheExtentAndAMinimisedWindowKeepsItsZoom)
     EXPECT_DOUBLE_EQ(ZoomToDataView(s, e, std::nullopt, kDisplayPixelsPerMetre).HistogramRange[YMax], 40.0);
 }
 
+// Turned by an eighth, one diagonal of the extent lies along a window side and the other across it: the
+// scale must hold both, or zoom to data leaves records outside a window that is taller than wide (split
+// screen) or wider than tall.
+TEST(MapNavigationTest, ZoomToDataShowsTheWholeExtentWhateverTheTurn)
+{
+    const double perMetre = 1.0 / (std::cos(kLat0 * RadiansPerDegree) * MetresPerDegreeLatitude);
+    DataExtent e;
+    e.MinLatitude = kLat0 - 60.0 * DegreesLatitudePerMetre;
+    e.MaxLatitude = kLat0 + 60.0 * DegreesLatitudePerMetre;
+    e.MinLongitude = kLon0 - 60.0 * perMetre;
+    e.MaxLongitude = kLon0 + 60.0 * perMetre;
+    const struct
+    {
+        int width, height;
+    } shapes[] = {{400, 800}, {800, 400}, {600, 600}};
+    for (const auto& shape : shapes)
+        for (int turn = 0; turn < 8; ++turn) {
+            double rotation = NorthUpRotation;
+            for (int k = 0; k < turn; ++k)
+                rotation = NextRotation(rotation);
+            SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << ", turn " << turn);
+            GraphicWindowState s;
+            setupWindow(s, shape.width, shape.height, WindowTypes::Passes, 250, rotation);
+            DeriveWindowView(s, ZoomToDataView(s, e, std::nullopt, kDisplayPixelsPerMetre),
+                             kDisplayPixelsPerMetre);
+            for (const double lat : {e.MinLatitude, e.MaxLatitude})
+                for (const double lon : {e.MinLongitude, e.MaxLongitude}) {
+                    const QPoint p = LatLonToPixel(s, lon, lat);
+                    EXPECT_TRUE(p.x() >= 0 && p.x() <= shape.width && p.y() >= 0 && p.y() <= shape.height)
+                        << "corner at " << p.x() << ", " << p.y() << " outside, 1:" << s.View.ZoomValue;
+                }
+        }
+}
+
 TEST(MapNavigationTest, PartnersFollowByTheirTypeAndTheSwitches)
 {
     const struct
