@@ -252,6 +252,8 @@ void NewSection(const ProjectCommandHooks& hooks)
         g.SectionName = oldName;
         g.ProjectKey = oldKey;
         hooks.call(hooks.OpenDiagnosticLogs);
+        // Closing the logs paused the drawing; nothing rebuilds the windows here to end the pause.
+        sharedRuntime().RenderPause.store(0);
         hooks.showMessage(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(path),
                           QString());
         return;

@@ -9,6 +9,7 @@
 #include "app/dialogs/NewProjectDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "project/ProjectOpening.h"
+#include "support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -353,4 +354,41 @@ TEST_F(ProjectCommandsTest, ASectionRemovedWhileTheOpenDialogShowsItIsNotChosen)
     QTest::mouseClick(dlg.loadButton(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.ChosenSection, QStringLiteral("Abschnitt-02"));
+}
+
+TEST_F(ProjectCommandsTest, ANewSectionWhoseFileCannotBeWrittenLeavesTheMapsDrawing)
+{
+    GlobalDataBlock& g = globalData();
+    g.SiteFolder = makeSite(QStringLiteral("A"));
+    g.SectionName = QStringLiteral("Abschnitt-01");
+    writeSection(g.SiteFolder, g.SectionName, {recordAt(1, 0, 0)});
+    sharedRuntime().RenderPause = 0;
+
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    ModalGuard guard;
+    QString told;
+    // The new section's name, then the message that its file could not be written.
+    QTimer poll; // a local timer: it cannot outlive what it writes to
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        } else if (auto* dlg = qobject_cast<CTextEingabeDlg*>(QApplication::activeModalWidget())) {
+            dlg->edit()->setText(QStringLiteral("Abschnitt-02"));
+            QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+        }
+    });
+    poll.start();
+    {
+        const FileSizeLimit full(100); // a disk that takes no more
+        view.OnCommand(Cmd::ID_DATEI_NEUERABSCHNITT);
+    }
+    poll.stop();
+    EXPECT_FALSE(guard.fired());
+    EXPECT_TRUE(told.contains(QStringLiteral("Abschnitt-02.xqvx"))) << told.toStdString();
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    // Closing the logs for the switch paused the drawing; the section stays, and so must the drawing.
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0) << "the maps no longer draw the open section";
 }
