@@ -152,8 +152,13 @@ QString LastFolderName(const QString& folder)
 QString ImportTarget(const QString& targetRoot, const QString& siteName)
 {
     const QString root = withSlash(targetRoot);
+    const QString templateName = QString::fromUtf16(DataFolders::TemplateSite);
+    // The template's name in another case would hold a job site that the open dialog never lists.
+    const bool reserved =
+        siteName.compare(templateName, Qt::CaseInsensitive) == 0 && siteName != templateName;
     QString target = root + siteName;
-    for (unsigned n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    for (unsigned n = 1; (reserved && n == 1) || QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+         ++n)
         target = root + QStringLiteral("%1_%2").arg(siteName, QString::number(n));
     return target;
 }

@@ -113,6 +113,20 @@ TEST_F(SiteCommandsTest, ImportingAJobSiteTwiceGivesNameOneThenNameTwo)
     EXPECT_TRUE(CommandEnabled(Cmd::ID_DATEI_IMPORT, program.view()->commandInputs()));
 }
 
+TEST_F(SiteCommandsTest, AJobSiteNamedLikeTheTemplateInAnotherCaseIsImportedWhereTheOpenDialogListsIt)
+{
+    const QString source = makeSite(program.home.file(QStringLiteral("Stick/default project")));
+    chooseFolder(source);
+    messages.expect();
+    command(Cmd::ID_DATEI_IMPORT);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts.first(), QStringLiteral("Wiederherstellung beendet."));
+    EXPECT_FALSE(QFileInfo::exists(workRoot + QStringLiteral("default project")));
+    EXPECT_EQ(treeOf(workRoot + QStringLiteral("default project_1")), treeOf(source));
+    EXPECT_TRUE(ListJobSites(workRoot).contains(QStringLiteral("default project_1")))
+        << "the import said it was done, but the open dialog never shows the job site";
+}
+
 TEST_F(SiteCommandsTest, AHostileImportFolderIsRefusedWithAMessageAndNothingIsCopied)
 {
     const QString stick = program.home.file(QStringLiteral("Stick"));

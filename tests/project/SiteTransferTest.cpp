@@ -103,6 +103,13 @@ TEST(SiteTransferTest, NamesOfImportAndBackupTargets)
     QDir().mkpath(root + QStringLiteral("B%2"));
     EXPECT_EQ(ImportTarget(root, QStringLiteral("B%2")), root + QStringLiteral("B%2_1"));
 
+    // The template's name in another case would make a job site the open dialog never lists; the template's
+    // own name is the template.
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("DEFAULT PROJECT")),
+              root + QStringLiteral("DEFAULT PROJECT_1"));
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("Default Project")),
+              root + QStringLiteral("Default Project"));
+
     EXPECT_EQ(BackupTarget(QStringLiteral("/media/stick"), QStringLiteral("A"),
                            QDateTime(QDate(2026, 2, 3), QTime(9, 5, 7))),
               QStringLiteral("/media/stick/A(03.02.2026 09-05-07)"));
