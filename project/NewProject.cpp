@@ -91,6 +91,13 @@ NewProjectCheck CheckNewProjectName(const QString& projectFolder, const QString&
     check.SiteFolder = projectFolder + check.SiteName;
     check.Section = FirstSectionName();
     check.Path = sectionPath(check.SiteFolder, check.Section);
+    // The working folder is written as typed: one that cannot be made or written would leave the new job
+    // site without any file, after the open one was closed.
+    const QString holder = CreatePathLevels(projectFolder.isEmpty() ? QStringLiteral(".") : projectFolder);
+    if (holder.isEmpty() || !IsFolderUsable(holder)) {
+        check.Result = NewProjectCheck::FolderUnusable;
+        return check;
+    }
     const QString templateName = QString::fromUtf16(DataFolders::TemplateSite);
     // A folder the system cannot make would leave the new job site without any file; one named like the
     // template in another case would hold its sections where the open dialog never lists them.
@@ -108,6 +115,9 @@ QString NewProjectRefusal(const NewProjectCheck& check)
 {
     if (check.Result == NewProjectCheck::NameMissing)
         return appTexts().current(FileNameMissingText);
+    if (check.Result == NewProjectCheck::FolderUnusable)
+        return QStringLiteral("\"%1\"\r\nIn diesem Ordner kann keine Baustelle angelegt werden.")
+            .arg(QFileInfo(check.SiteFolder).path());
     if (check.Result == NewProjectCheck::SiteExists)
         return QStringLiteral("\"%1\"\r\n%2")
             .arg(check.SiteFolder, GetPipeField(appTexts().current(FileExistsText), 0));

@@ -33,10 +33,11 @@ struct NewProjectCheck
     enum Status
     {
         Ok,
-        NameMissing,  //!< nothing left of the name
-        SiteExists,   //!< a folder of that name exists: a new job site never takes over an existing one
-        NameUnusable, //!< longer than the file system takes for a folder name
-        NameReserved  //!< the template's name in another case: the open dialog would never list it
+        NameMissing,    //!< nothing left of the name
+        FolderUnusable, //!< the Project folder cannot be made or takes no file: the job site would have none
+        SiteExists,     //!< a folder of that name exists: a new job site never takes over an existing one
+        NameUnusable,   //!< longer than the file system takes for a folder name
+        NameReserved    //!< the template's name in another case: the open dialog would never list it
     };
     Status Result = NameMissing;
     QString SiteName;   //!< trimmed and cleaned

@@ -384,6 +384,34 @@ TEST_F(NewProjectTest, ANameNoFolderCanCarryOrThatTheOpenDialogNeverListsKeepsTh
             << fine.left(20).toStdString();
 }
 
+TEST_F(NewProjectTest, AProjectFolderThatCannotHoldAJobSiteKeepsTheDialogOpen)
+{
+    const QString site = makeSite(QStringLiteral("Offen"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    GlobalDataBlock& g = globalData();
+    ASSERT_TRUE(openFirstSection(site));
+    // The working folder as typed in the working folders dialog, below a file: no folder can be made there.
+    ASSERT_TRUE(makeFile(home.file(QStringLiteral("Stick")), "kein Ordner"));
+    projectFolder = home.file(QStringLiteral("Stick/Project/"));
+    platform::Profile::writeString(kSettings, QStringLiteral("Project"), projectFolder);
+
+    const NewProjectCheck check = CheckNewProjectName(projectFolder, QStringLiteral("Neu"));
+    EXPECT_EQ(check.Result, NewProjectCheck::FolderUnusable);
+    EXPECT_TRUE(NewProjectRefusal(check).startsWith(
+        QStringLiteral("\"%1\"").arg(home.file(QStringLiteral("Stick/Project")))))
+        << NewProjectRefusal(check).toStdString();
+    answerNewProject(QStringLiteral("Neu"), QStringLiteral("neu"), false, false);
+    OnNeu(projectCommandHooks());
+    EXPECT_EQ(g.SiteFolder, site) << "the open job site was closed for one that has no file";
+    EXPECT_EQ(g.SectionName, QStringLiteral("Abschnitt-01"));
+    EXPECT_EQ(listedTimes().size(), 2u);
+
+    // A folder that can be made is made, and takes the job site.
+    projectFolder = home.file(QStringLiteral("Neuer Ort/Project/"));
+    EXPECT_EQ(CheckNewProjectName(projectFolder, QStringLiteral("Neu")).Result, NewProjectCheck::Ok);
+    EXPECT_TRUE(treeOf(projectFolder).isEmpty()) << "the probe is left behind";
+}
+
 TEST_F(NewProjectTest, ACancelledNewProjectLeavesTheOpenJobSitesPlanningDataShown)
 {
     const QString site = makeSite(QStringLiteral("Offen"));
