@@ -205,6 +205,9 @@ void OnNeu(const ProjectCommandHooks& hooks)
         SaveProject(g);
         hooks.call(hooks.AllocateWindowBuffers);
         hooks.call(hooks.ApplyFilterToAll);
+        // Closing the logs also stopped the peer exchange and the online export: the new job site gets them
+        // back, with its own partners and file names, as a loaded one does.
+        hooks.call(hooks.OpenDiagnosticLogs);
 
         const QString site =
             !projectFolder.isEmpty() && siteFolder.startsWith(projectFolder, Qt::CaseSensitive)

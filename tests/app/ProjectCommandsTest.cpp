@@ -8,6 +8,7 @@
 #include "app/dialogs/LadenDlg.h"
 #include "app/dialogs/NewProjectDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
+#include "core/DiagnosticLogs.h"
 #include "project/ProjectOpening.h"
 #include "support/FileSizeLimit.h"
 
@@ -285,6 +286,31 @@ TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
     EXPECT_FALSE(guard.fired());
     EXPECT_TRUE(QFileInfo(projectFolder + QStringLiteral("Baustelle 7/Project/Abschnitt-01.xqvx")).isFile());
     EXPECT_EQ(globalData().SiteFolder, projectFolder + QStringLiteral("Baustelle 7"));
+}
+
+TEST_F(ProjectCommandsTest, ANewJobSiteOpensWhatItsMarkersAskForAsALoadedOneDoes)
+{
+    // The template asks for the trace logs; the peer exchange is (re)started in the same step.
+    const QString templateSite = makeSite(QStringLiteral("Default Project"));
+    writeSection(templateSite, QStringLiteral("Vorlage"), {recordAt(1, 0, 0)});
+    ASSERT_TRUE(makeFile(templateSite + QStringLiteral("/Project/DataLog.txt"), ""));
+
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    ModalGuard guard;
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<CNewProjectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->siteEdit()->setText(QStringLiteral("Baustelle 8"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    });
+    view.OnCommand(Cmd::ID_FILE_NEW);
+    EXPECT_FALSE(guard.fired());
+    const QString project = projectFolder + QStringLiteral("Baustelle 8/Project");
+    ASSERT_TRUE(QFileInfo(project + QStringLiteral("/Vorlage.xqvx")).isFile());
+    const QStringList logs = QDir(project).entryList({QStringLiteral("Except_*.txt")}, QDir::Files);
+    CloseDiagnosticLogs(DiagnosticLogTargets{});
+    EXPECT_EQ(logs.size(), 1) << "the logs closed for the switch stay closed, and the peer exchange stopped";
 }
 
 TEST_F(ProjectCommandsTest, TheOverwriteQuestionNamesTheFileOfAJobSiteNamedLikeMarkupAsWritten)
