@@ -461,7 +461,8 @@ void CKalibrierungDlg::showLayer()
     setQuietly(mAmplitudeTolerance, FormatDouble(mSession->shownAmplitudeTolerance()));
     setQuietly(mFrequency, FormatDouble(r.TargetFrequency));
     setQuietly(mFrequencyTolerance, FormatDouble(r.FrequencyTolerance));
-    mDirection->setCurrentIndex(r.TargetDirection >= 0 && r.TargetDirection <= 2 ? r.TargetDirection : 0);
+    // A damaged file's direction is none of the three: shown as "egal" it would contradict the greyed points.
+    mDirection->setCurrentIndex(r.TargetDirection >= 0 && r.TargetDirection <= 2 ? r.TargetDirection : -1);
     mRefreshing = false;
     refresh();
 }

@@ -325,6 +325,32 @@ TEST_F(CalibrationDialogPathsTest, TheDirectionChoiceGreysPointsDrivenTheOtherWa
     }
 }
 
+TEST_F(CalibrationDialogPathsTest, ADirectionTheChoiceDoesNotHoldIsShownAsNoneUntilOneIsChosen)
+{
+    for (const int damaged : {3, -1, 1000}) {
+        SCOPED_TRACE(damaged);
+        CalibrationRecord sand = DefaultCalibrationRecord({});
+        sand.TargetDirection = damaged;
+        ASSERT_TRUE(WriteCalibrationFile(clb(QStringLiteral("Sand")), sand));
+        const std::optional<int> ended = run([](CKalibrierungDlg* d) {
+            CMyComboBox* direction = d->directionCombo();
+            EXPECT_EQ(direction->currentIndex(), -1) << "no direction shown, not \"egal\"";
+            EXPECT_EQ(direction->currentText(), QString());
+            EXPECT_EQ(enabledRows(*d), (std::vector<int>{0, 0, 0, 0, 0})) << "no point meets it";
+            EXPECT_EQ(redMarks(*d), "D");
+
+            direction->setFocus();
+            QTest::keyClick(direction, Qt::Key_Down); // the first entry, "egal"
+            EXPECT_EQ(direction->currentText(), QStringLiteral("egal"));
+            EXPECT_EQ(d->session().record().TargetDirection, 0);
+            EXPECT_EQ(enabledRows(*d), (std::vector<int>{1, 1, 1, 1, 0}));
+            EXPECT_EQ(redMarks(*d), "");
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(ended, QDialog::Rejected);
+    }
+}
+
 TEST_F(CalibrationDialogPathsTest, AnotherLayerAndEndValueShowTheirOwnLineAndPointsAndOkWritesEachShownLayer)
 {
     GlobalDataBlock& g = globalData();
