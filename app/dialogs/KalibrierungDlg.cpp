@@ -380,7 +380,8 @@ void CKalibrierungDlg::build()
     for (QLineEdit* e : {mSlope, mOffset})
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             const QWidget* next = QApplication::focusWidget();
-            if (isVisible() && next != mOk && next != mCancel && !ParseDialogNumber(e->text()))
+            if (isVisible() && !mCancelling && next != mOk && next != mCancel &&
+                !ParseDialogNumber(e->text()))
                 refuseNumber(this, e);
         });
     connect(mSuffix, &QLineEdit::textEdited, this, [this](const QString& suffix) {
@@ -426,6 +427,14 @@ int CKalibrierungDlg::exec()
         return QDialog::Rejected;
     }
     return QDialog::exec();
+}
+
+void CKalibrierungDlg::reject()
+{
+    // Hiding the dialog takes the focus from the field, which would otherwise refuse its text then.
+    mCancelling = true;
+    QDialog::reject();
+    mCancelling = false;
 }
 
 void CKalibrierungDlg::showEvent(QShowEvent* event)

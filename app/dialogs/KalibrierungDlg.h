@@ -49,6 +49,8 @@ public:
     ~CKalibrierungDlg() override;
 
     int exec() override;
+    /** \brief Cancel, Escape and the window's close: the dialog ends without a word about the fields. */
+    void reject() override;
 
     void OnSelectLayer();
     void OnSelectMethod();
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<CalibrationSession> mSession;
     CalibrationChartScale mScale;
     bool mRefreshing = false;
+    bool mCancelling = false; //!< reject() runs: a field left as the dialog closes is dropped with it
 
     QComboBox* mLayer = nullptr;
     QComboBox* mMethod = nullptr;

@@ -494,6 +494,32 @@ TEST_F(CalibrationDialogPathsTest, CancelClosesWithoutARefusalWhileTheLineHoldsN
     EXPECT_TRUE(calibrationFiles().isEmpty());
 }
 
+TEST_F(CalibrationDialogPathsTest, EscapeAndTheWindowsCloseEndTheDialogWithoutARefusalOfTheLine)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(CKalibrierungDlg*, QLineEdit*)> close;
+    } ways[] = {
+        {"Escape", [](CKalibrierungDlg*, QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Escape); }},
+        {"the window's close", [](CKalibrierungDlg* d, QLineEdit*) { d->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        MessageBoxes boxes;
+        const std::optional<int> ended = run([&way](CKalibrierungDlg* d) {
+            QLineEdit* offset = d->offsetEdit();
+            offset->setFocus();
+            typeOver(offset, QStringLiteral("2,5"));
+            way.close(d, offset);
+        });
+        EXPECT_EQ(ended, QDialog::Rejected);
+        QTest::qWait(50); // a message box the closing raised would be answered by now
+        EXPECT_EQ(joined(boxes.texts), joined({})) << "the text is dropped with the dialog";
+    }
+    EXPECT_TRUE(calibrationFiles().isEmpty());
+}
+
 // The record holds 3998 characters of comment: the edit takes no more, so what OK stores is what was shown.
 TEST_F(CalibrationDialogPathsTest, TheCommentTakesAtMostTheCharactersTheFileKeeps)
 {
