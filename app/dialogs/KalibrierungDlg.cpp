@@ -293,6 +293,8 @@ void CKalibrierungDlg::build()
     mDate = new QDateEdit(this);
     mDate->setObjectName(QStringLiteral("dateEdit"));
     mDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A file's date reaches back to the year 100; the edit would show anything before 14.09.1752 as that day.
+    mDate->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     mDate->setEnabled(false);
     mTime = new QTimeEdit(this);
     mTime->setObjectName(QStringLiteral("timeEdit"));

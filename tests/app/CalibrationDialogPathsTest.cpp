@@ -11,6 +11,7 @@
 #include "app/dialogs/KalibrierungDlg.h"
 #include "core/CalibrationRecord.h"
 #include "core/ModelRecord.h"
+#include "platform/OleDateTime.h"
 #include "project/DataFolders.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFileCodec.h"
@@ -345,6 +346,34 @@ TEST_F(CalibrationDialogPathsTest, ADirectionTheChoiceDoesNotHoldIsShownAsNoneUn
             EXPECT_EQ(d->session().record().TargetDirection, 0);
             EXPECT_EQ(enabledRows(*d), (std::vector<int>{1, 1, 1, 1, 0}));
             EXPECT_EQ(redMarks(*d), "");
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(ended, QDialog::Rejected);
+    }
+}
+
+TEST_F(CalibrationDialogPathsTest, TheLinesDateIsShownAsTheFileHoldsItFromTheFirstCenturyOn)
+{
+    const struct
+    {
+        QDate date;
+        QTime time;
+    } dates[] = {
+        {QDate(100, 1, 1), QTime(0, 0)},
+        {QDate(1700, 3, 1), QTime(12, 30, 15)},
+        {QDate(1752, 9, 13), QTime(23, 59, 59)},
+        {QDate(9999, 12, 31), QTime(23, 59, 59)},
+    };
+    for (const auto& when : dates) {
+        SCOPED_TRACE(when.date.toString(Qt::ISODate).toStdString());
+        CalibrationRecord sand = DefaultCalibrationRecord({});
+        sand.ChangeDate[0] = platform::OleDateTime(when.date.year(), when.date.month(), when.date.day(),
+                                                   when.time.hour(), when.time.minute(), when.time.second())
+                                 .days();
+        ASSERT_TRUE(WriteCalibrationFile(clb(QStringLiteral("Sand")), sand));
+        const std::optional<int> ended = run([&when](CKalibrierungDlg* d) {
+            EXPECT_EQ(d->dateEdit()->date(), when.date);
+            EXPECT_EQ(d->timeEdit()->time(), when.time);
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         });
         EXPECT_EQ(ended, QDialog::Rejected);
