@@ -112,6 +112,13 @@ struct DrumLineMemo
     double Latitude = 0.0;
     double Longitude = 0.0;
     DrumLine Line;
+    // The half drum line's pixel offsets at an angle, and how far (pixels of arc) the angle may move at the
+    // same radius before either offset could round otherwise: the machine's next records mostly reuse them.
+    double OffsetRadius = 0.0;
+    double OffsetAngle = 0.0;
+    double OffsetSlack = 0.0; //!< not above 0: nothing to reuse
+    int OffsetX = 0;
+    int OffsetY = 0;
 };
 
 //! One remembered drum line per machine.

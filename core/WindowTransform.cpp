@@ -75,6 +75,13 @@ double cosNear0(double x)
 
 std::pair<int, int> FromPolarToPixels(double radius, double angle)
 {
+    double slack = 0.0;
+    return FromPolarToPixels(radius, angle, slack);
+}
+
+std::pair<int, int> FromPolarToPixels(double radius, double angle, double& slack)
+{
+    slack = 0.0;
     // Every drum line of a paint takes one sine and cosine; libm's cost as much as the rest of the line.
     if (std::fabs(angle) < 64.0 && std::fabs(radius) < 1e6) {
         // The nearest multiple of pi/2 (adding 1.5 * 2^52 rounds to an integer), then the rest from a
@@ -108,9 +115,14 @@ std::pair<int, int> FromPolarToPixels(double radius, double angle)
         const double margin = 1e-9 * (1.0 + std::fabs(radius));
         int ix = 0;
         int iy = 0;
-        if (RoundsClearlyToPixel(radius * cosine, margin, ix) &&
-            RoundsClearlyToPixel(radius * sine, margin, iy))
+        const double ox = radius * cosine;
+        const double oy = radius * sine;
+        if (RoundsClearlyToPixel(ox, margin, ix) && RoundsClearlyToPixel(oy, margin, iy)) {
+            // Each offset changes by at most radius x the change of angle; twice the margin covers the
+            // error of this value and of the one it is compared with.
+            slack = std::min(0.5 - std::fabs(ox - ix), 0.5 - std::fabs(oy - iy)) - 2.0 * margin;
             return {ix, iy};
+        }
     }
     const auto [dx, dy] = FromPolar(radius, angle);
     return {RoundToPixel(dx), RoundToPixel(dy)};

@@ -63,6 +63,9 @@ std::pair<double, double> FromPolar(double radius, double angle);
 /** \brief `FromPolar` rounded with `RoundToPixel`: the same two pixel offsets, mostly without libm's sine
  * and cosine. Any thread. */
 std::pair<int, int> FromPolarToPixels(double radius, double angle);
+/** \brief `FromPolarToPixels`, and in `slack` how far radius x angle may move (the radius kept) with both
+ * offsets certain to round as they do here; not above 0 when that is not known. */
+std::pair<int, int> FromPolarToPixels(double radius, double angle, double& slack);
 
 /** \brief The window pixel of a position (longitude first), rounded half away from zero.
  *

@@ -153,7 +153,21 @@ DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos, POSITIO
     DrumLineMemo& m = memos[r.Record.Maschine];
     if (pos != 0 && memoFits(m, pos, r))
         return m.Line;
-    const DrumLine line = DrumLineWith(s.MemoProjector, s.MemoView, r);
+    const QPoint p = s.MemoProjector.pixel(r.Record.Longitude, r.Record.Latitude);
+    double h = r.Record.Bandagenbreite * s.MemoView.PixelsPerMetre / 2000.0;
+    if (h < 5.0)
+        h = 5.0;
+    const double theta = static_cast<double>(r.Heading) + s.MemoView.Rotation;
+    // A drum's heading drifts little from record to record: its offsets mostly stay, without a sine.
+    if (!(h == m.OffsetRadius && std::fabs(theta - m.OffsetAngle) * h < m.OffsetSlack)) {
+        const auto [ix, iy] = FromPolarToPixels(h, theta, m.OffsetSlack);
+        m.OffsetRadius = h;
+        m.OffsetAngle = theta;
+        m.OffsetX = ix;
+        m.OffsetY = iy;
+    }
+    const DrumLine line{QPoint(p.x() - m.OffsetX, p.y() - m.OffsetY),
+                        QPoint(p.x() + m.OffsetX, p.y() + m.OffsetY)};
     m.Position = pos;
     m.Heading = r.Heading;
     m.Width = r.Record.Bandagenbreite;

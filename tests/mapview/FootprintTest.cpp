@@ -290,3 +290,32 @@ TEST_F(FootprintTest, FillAreaOfAJoinedRecordIsTheQuadrilateralBetweenDrumLines)
     stale.MachinePosition = 999;
     EXPECT_TRUE(GetBereichZumAusfuellen(s, *data, stale).isEmpty());
 }
+
+TEST_F(FootprintTest, DrumLinesOfAGentleCurveAreTheOnesEachRecordGivesAlone)
+{
+    // Headings drifting by a fraction of a pixel per record, drum widths changing now and then: the lines a
+    // fill shape reuses from record to record are the ones worked out afresh.
+    for (const double rotation : {NorthUpRotation, NorthUpRotation + 0.3, 2.0}) {
+        SCOPED_TRACE(rotation);
+        data = makeProject();
+        GraphicWindowState s;
+        setupWindow(s, 400, 400, WindowTypes::Passes, 250, rotation);
+        POSITION before = 0;
+        for (int i = 0; i < 600; ++i) {
+            const double angle = i * 0.25 / 10.0;
+            MeasurementRecord r = recordAt(10.0 * std::sin(angle), 10.0 - 10.0 * std::cos(angle));
+            r.Bandagenbreite = static_cast<int16_t>(i % 150 < 100 ? 2000 : 1370 + i % 7);
+            const POSITION p = append(*data, filter, r);
+            const FootprintShape shape = FillShape(s, *data, entryAt(*data, p));
+            const DrumLine now = GetSenkrechte(s, entryAt(*data, p));
+            ASSERT_EQ(shape.corners[0], now.A) << i;
+            ASSERT_EQ(shape.corners[1], now.B) << i;
+            if (shape.kind == FootprintShape::Kind::Quad) {
+                const DrumLine prev = GetSenkrechte(s, entryAt(*data, before));
+                ASSERT_EQ(shape.corners[2], prev.B) << i;
+                ASSERT_EQ(shape.corners[3], prev.A) << i;
+            }
+            before = p;
+        }
+    }
+}
