@@ -296,31 +296,11 @@ CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
     return RasteriseShape(s, EraseShape(s, r));
 }
 
-CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
-                             std::span<int32_t> rowRight, int width, int height)
-{
-    const int h = heldHeight(rowLeft, rowRight, height);
-    const int minY = std::min({p1.y(), p2.y(), p3.y(), p4.y()});
-    const int maxY = std::max({p1.y(), p2.y(), p3.y(), p4.y()});
-    const int minX = std::min({p1.x(), p2.x(), p3.x(), p4.x()});
-    const int maxX = std::max({p1.x(), p2.x(), p3.x(), p4.x()});
-    const int top = std::max(minY, 0);
-    const int bottom = std::min(maxY + 1, h);
-    const int left = std::max(minX, 0);
-    const int right = std::min(maxX + 1, width);
-    if (!(top < bottom && left < right))
-        return {};
-    resetRows(rowLeft, rowRight, top, bottom);
-    GetLinienIndex(p1, p2, rowLeft, rowRight, h);
-    GetLinienIndex(p2, p3, rowLeft, rowRight, h);
-    GetLinienIndex(p3, p4, rowLeft, rowRight, h);
-    GetLinienIndex(p4, p1, rowLeft, rowRight, h);
-    return {left, top, right, bottom};
-}
+namespace {
 
-void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height)
+// The walk of `GetLinienIndex` into rows 0 to h - 1. Inlined: a quadrilateral walks four edges per record.
+[[gnu::always_inline]] inline void widenByEdge(QPoint p, QPoint q, int32_t* rowLeft, int32_t* rowRight, int h)
 {
-    const int h = heldHeight(rowLeft, rowRight, height);
     if (q.x() < p.x())
         std::swap(p, q);
     const int dx = q.x() - p.x();
@@ -335,8 +315,8 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
     auto plotRun = [&](int from, int to, int py) {
         if (py < 0 || py >= h)
             return;
-        auto& l = rowLeft[static_cast<std::size_t>(py)];
-        auto& r = rowRight[static_cast<std::size_t>(py)];
+        auto& l = rowLeft[py];
+        auto& r = rowRight[py];
         l = std::min(l, from);
         r = std::max(r, to);
     };
@@ -377,6 +357,37 @@ void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<in
         x += left;
         plotRun(runStart, x + 1, y);
     }
+}
+
+} // namespace
+
+CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
+                             std::span<int32_t> rowRight, int width, int height)
+{
+    const int h = heldHeight(rowLeft, rowRight, height);
+    const int minY = std::min({p1.y(), p2.y(), p3.y(), p4.y()});
+    const int maxY = std::max({p1.y(), p2.y(), p3.y(), p4.y()});
+    const int minX = std::min({p1.x(), p2.x(), p3.x(), p4.x()});
+    const int maxX = std::max({p1.x(), p2.x(), p3.x(), p4.x()});
+    const int top = std::max(minY, 0);
+    const int bottom = std::min(maxY + 1, h);
+    const int left = std::max(minX, 0);
+    const int right = std::min(maxX + 1, width);
+    if (!(top < bottom && left < right))
+        return {};
+    resetRows(rowLeft, rowRight, top, bottom);
+    int32_t* l = rowLeft.data();
+    int32_t* r = rowRight.data();
+    widenByEdge(p1, p2, l, r, h);
+    widenByEdge(p2, p3, l, r, h);
+    widenByEdge(p3, p4, l, r, h);
+    widenByEdge(p4, p1, l, r, h);
+    return {left, top, right, bottom};
+}
+
+void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height)
+{
+    widenByEdge(p, q, rowLeft.data(), rowRight.data(), heldHeight(rowLeft, rowRight, height));
 }
 
 CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
