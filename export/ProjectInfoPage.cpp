@@ -36,6 +36,9 @@ double displayLength(double millimetres, const GlobalDataBlock& data)
 
 QString dateTime(const platform::OleDateTime& t)
 {
+    // The filter takes an end without a valid time as open: nothing bounds the period there.
+    if (!t.isValid())
+        return QString();
     return QString::asprintf("%02u.%02u.%04u %02u:%02u:%02u", static_cast<unsigned>(t.day()),
                              static_cast<unsigned>(t.month()), static_cast<unsigned>(t.year()),
                              static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),

@@ -122,6 +122,32 @@ TEST_F(ProjectInfoPageTest, TheFilterIsListedOnlyWhileItIsInEffect)
                   .toStdString());
 }
 
+TEST_F(ProjectInfoPageTest, AFilterEndWithoutAValidTimePrintsAsAnOpenEnd)
+{
+    filter.FilterActive = 1;
+    const platform::OleDateTime valid(2024, 5, 2, 6, 30, 0);
+    const platform::OleDateTime invalid(2024, 13, 1, 0, 0, 0);
+    ASSERT_FALSE(invalid.isValid());
+    const struct
+    {
+        const char* legend;
+        platform::OleDateTime from, to;
+        const char* period;
+    } cases[] = {
+        {"open end", valid, invalid, "\t02.05.2024 06:30:00 .. "},
+        {"open start", invalid, valid, "\t .. 02.05.2024 06:30:00"},
+        {"both open", invalid, invalid, "\t .. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        filter.TimeFrom = c.from;
+        filter.TimeTo = c.to;
+        const QString t = text(true);
+        EXPECT_TRUE(t.endsWith(QStringLiteral("  Zeitraum:\r\n") + QString::fromLatin1(c.period)))
+            << t.toStdString();
+    }
+}
+
 TEST_F(ProjectInfoPageTest, TheFilterNamesADrumAsTheReceiverLeavesIt)
 {
     // The serial receiver completes a drum's entry under the record list's lock; the page must not read the
