@@ -261,6 +261,7 @@ void ContentDecoder::takeOther(const SaveRecordView& record)
             c.Layers.push_back(std::move(layer));
         } else {
             ++c.SkippedRecords;
+            ++c.LayersBeyondTable;
         }
         return;
     case Palette: {

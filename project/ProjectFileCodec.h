@@ -108,6 +108,7 @@ struct Content
     int64_t RecordCount = 0;
     int64_t SkippedRecords = 0;      //!< unknown types, short records, entries beyond the tables
     int64_t PointsBeyondList = 0;    //!< measuring points beyond the most a project holds (also skipped)
+    int64_t LayersBeyondTable = 0;   //!< layer entries beyond the table (also skipped)
     bool TablesAfterRecords = false; //!< a record other than a measurement or header followed a measurement
 
     /** \brief Applies every type-16 record in file order. */

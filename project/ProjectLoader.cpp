@@ -131,15 +131,24 @@ QString damagedCopyPath(const QString& path)
     return candidate;
 }
 
-QString pointsLeftOutMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
+int64_t entriesLeftOut(const LoadStatistics& stats)
 {
-    return QStringLiteral(
-               "\"%1\"\r\nDie Projektdatei enth\u00e4lt mehr Messpunkte, als ein Projekt aufnimmt: "
-               "%2 Messpunkte wurden nicht geladen.\r\nDas Original bleibt unver\u00e4ndert "
-               "erhalten als\r\n\"%3\"")
-        .arg(path)
-        .arg(stats.PointsLeftOut)
-        .arg(copy);
+    return stats.PointsLeftOut + stats.TableOverflow + stats.LayersLeftOut;
+}
+
+QString entriesLeftOutMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
+{
+    QString text = QStringLiteral("\"%1\"\r\n").arg(path);
+    const std::pair<int64_t, const char*> kinds[] = {{stats.TableOverflow, "Maschinen"},
+                                                     {stats.LayersLeftOut, "Schichten"},
+                                                     {stats.PointsLeftOut, "Messpunkte"}};
+    for (const auto& [count, kind] : kinds)
+        if (count > 0)
+            text += QStringLiteral("Die Projektdatei enth\u00e4lt mehr %1, als ein Projekt aufnimmt: "
+                                   "%2 %1 wurden nicht geladen.\r\n")
+                        .arg(QLatin1String(kind))
+                        .arg(count);
+    return text + QStringLiteral("Das Original bleibt unver\u00e4ndert erhalten als\r\n\"%1\"").arg(copy);
 }
 
 QString damagedFileMessage(const QString& path, const QString& copy, const LoadStatistics& stats)
@@ -849,6 +858,7 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
             stats.Damaged = file.opened && !file.readError &&
                             ((file.truncatedTail && !file.tornLastRecord) || file.headerMissing);
             stats.PointsLeftOut = file.content.PointsBeyondList;
+            stats.LayersLeftOut = file.content.LayersBeyondTable;
             std::vector<std::size_t> places;
             if (file.opened && !file.readError && file.recordCount > 0) {
                 if (!file.drumsInTimeOrder) {
@@ -881,14 +891,14 @@ LoadOutcome LoadProjectFile(GlobalDataBlock& block, const SectionChoice& choice,
     for (const QString& text : stats.OutlierTexts)
         report.append(text);
 
-    if ((stats.Damaged || stats.PointsLeftOut > 0) && global) {
+    if ((stats.Damaged || entriesLeftOut(stats) > 0) && global) {
         // The open command rewrites the file with what was read: the original is kept first, whole.
         const QString copy = damagedCopyPath(path);
         if (CopyOneFile(path, copy)) {
             stats.DamagedCopy = copy;
             WriteExceptLog("LoadProject-DamagedFileKept\r\n");
             hooks.showMessage(stats.Damaged ? damagedFileMessage(path, copy, stats)
-                                            : pointsLeftOutMessage(path, copy, stats),
+                                            : entriesLeftOutMessage(path, copy, stats),
                               appTexts().current(LoadDialogCaption));
         } else {
             WriteExceptLog("LoadProject-DamagedFileNotCopied\r\n");

@@ -49,7 +49,8 @@ struct LoadStatistics
     bool Damaged =
         false; //!< more than a cut-off last record was left unread, or the first record was no header
     int64_t PointsLeftOut = 0; //!< measuring points of the file beyond the most a project holds
-    QString DamagedCopy; //!< where a damaged original, or one with points left out, was kept before a rewrite
+    int64_t LayersLeftOut = 0; //!< layer entries of the file beyond the layer table
+    QString DamagedCopy;       //!< where the original was kept before a rewrite that would lose part of it
     QStringList OutlierTexts; //!< one report text per outlier, in order
 };
 

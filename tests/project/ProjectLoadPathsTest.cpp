@@ -8,10 +8,13 @@
 
 #include "ProjectCommandFixtures.h"
 
+#include "core/LayerEntry.h"
 #include "core/MeasuringPoint.h"
 #include "core/MeasuringPointList.h"
 #include "core/SaveRecord.h"
 #include "project/DataFolders.h"
+#include "project/ProjectDefaults.h"
+#include "project/ProjectFileCodec.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDateTime>
@@ -192,6 +195,83 @@ TEST_F(ProjectLoadPathsTest, AFileWithMorePointsThanAProjectTakesIsKeptWholeBefo
     OnLaden(projectCommandHooks());
     EXPECT_TRUE(keptCopies().isEmpty());
     EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// The same holds for machine and layer entries beyond their tables: the rewrite would drop them.
+TEST_F(ProjectLoadPathsTest, AFileWithMoreTableEntriesThanATableTakesIsKeptWholeBeforeTheOpenRewritesIt)
+{
+    const auto frameOf = [](const SaveRecord& rec) {
+        QByteArray frame;
+        frame.append(static_cast<char>(rec.Type));
+        frame.append(static_cast<char>(rec.Length & 0xFF));
+        frame.append(static_cast<char>(rec.Length >> 8));
+        frame.append(reinterpret_cast<const char*>(rec.bytes().data()),
+                     static_cast<qsizetype>(rec.bytes().size()));
+        return frame;
+    };
+    const auto machines = [&](int count) {
+        QByteArray frames;
+        for (int i = 0; i < count; ++i) {
+            SaveRecord rec;
+            ProjectFileCodec::EncodeMachineEntry(
+                {1, 2, 0, 0, QStringLiteral("Typ"), QStringLiteral("X%1F").arg(i)}, rec);
+            frames += frameOf(rec);
+        }
+        return frames;
+    };
+    const auto layers = [&](int count) {
+        QByteArray frames;
+        for (int i = 0; i < count; ++i) {
+            LayerEntry layer = DefaultLayerEntry();
+            layer.Name = QStringLiteral("Lage %1").arg(i);
+            SaveRecord rec;
+            layer.ToSaveRecord(rec);
+            frames += frameOf(rec);
+        }
+        return frames;
+    };
+    const struct
+    {
+        const char* legend;
+        QByteArray extra;
+        const char* told;
+        int machineCount, layerCount;
+    } cases[] = {
+        // 252 machines fit beside the three of the section, 253 layers beside its two.
+        {"machines", machines(300), "48 Maschinen", 255, 2},
+        {"layers", layers(300), "47 Schichten", 3, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        script.messages.clear();
+        const QString path = writeSection(site, section, {recordAt(1, 0, 0), recordAt(1, 1, 1)});
+        const QByteArray original = readAll(path) + c.extra;
+        ASSERT_TRUE(writeAll(path, original));
+
+        script.choices.push_back(SectionChoice{site, section});
+        OnLaden(projectCommandHooks());
+
+        EXPECT_EQ(globalData().MachineCount.load(), c.machineCount);
+        EXPECT_EQ(globalData().LayerCount, c.layerCount);
+        const QStringList copies = keptCopies();
+        ASSERT_EQ(copies.size(), 1);
+        const QString copy = site + QStringLiteral("/Project/") + copies.first();
+        EXPECT_EQ(readAll(copy), original) << "every entry stays in the kept original";
+        ASSERT_EQ(script.messages.size(), 1);
+        EXPECT_TRUE(script.messages.first().contains(QLatin1String(c.told)))
+            << script.messages.first().toStdString();
+        EXPECT_TRUE(script.messages.first().contains(copy)) << "the user is told where they are";
+
+        // The rewritten file holds full tables and opens as before: nothing kept, nothing told.
+        script.messages.clear();
+        ASSERT_TRUE(QFile::remove(copy));
+        script.choices.push_back(SectionChoice{site, section});
+        OnLaden(projectCommandHooks());
+        EXPECT_TRUE(keptCopies().isEmpty());
+        EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(globalData().MachineCount.load(), c.machineCount);
+        EXPECT_EQ(globalData().LayerCount, c.layerCount);
+    }
 }
 
 TEST_F(ProjectLoadPathsTest, ALoadIsRefusedWhileRecordingAndTakesAJobSiteGivenWithTrailingSlashes)
