@@ -166,6 +166,9 @@ uint32_t asUnsigned(const Value& v)
     return static_cast<uint32_t>(v.Integer);
 }
 
+//! The map windows' largest zoom value (scale 1:N).
+constexpr uint32_t LargestZoom = 1000000000;
+
 bool validWindowType(int64_t t)
 {
     return t >= 0 && t <= 19;
@@ -181,7 +184,8 @@ WindowFields windowFieldsOf(std::span<const Value> v, const WindowFields& defaul
     w.Selector = asInt(v[1]);
     if (asUnsigned(v[2]) <= 9)
         w.HistogramKind = static_cast<int32_t>(asUnsigned(v[2]));
-    if (asUnsigned(v[3]) >= 25 && asUnsigned(v[3]) <= static_cast<uint32_t>(INT32_MAX))
+    // Beyond the map windows' zoom range a zoom-out step would land on its end and zoom in.
+    if (asUnsigned(v[3]) >= 25 && asUnsigned(v[3]) <= LargestZoom)
         w.ZoomValue = static_cast<int32_t>(asUnsigned(v[3]));
     const double lon = v[4].Real;
     const double lat = v[5].Real;
