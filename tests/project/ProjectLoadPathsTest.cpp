@@ -157,47 +157,8 @@ TEST_F(ProjectLoadPathsTest, AnEarlierCopyOfTheSameNameIsNeverReplaced)
     EXPECT_TRUE(script.messages.first().contains(outcome.Statistics.DamagedCopy));
 }
 
-// A file written elsewhere may hold more measuring points than a project takes: the open command rewrites
-// the file with those it took, so the original is kept first and the user is told.
-TEST_F(ProjectLoadPathsTest, AFileWithMorePointsThanAProjectTakesIsKeptWholeBeforeTheOpenRewritesIt)
-{
-    const QString path = writeSection(site, section, {recordAt(1, 0, 0), recordAt(1, 1, 1)});
-    MeasuringPoint point;
-    point.Name = QStringLiteral("MP");
-    SaveRecord rec;
-    point.ToSaveRecord(rec);
-    QByteArray frame;
-    frame.append(static_cast<char>(MeasuringPoint::SaveType));
-    frame.append(static_cast<char>(rec.Length & 0xFF));
-    frame.append(static_cast<char>(rec.Length >> 8));
-    frame.append(reinterpret_cast<const char*>(rec.bytes().data()),
-                 static_cast<qsizetype>(rec.bytes().size()));
-    const QByteArray original = readAll(path) + frame.repeated(MeasuringPointList::MaxPoints + 3);
-    ASSERT_TRUE(writeAll(path, original));
-
-    script.choices.push_back(SectionChoice{site, section});
-    OnLaden(projectCommandHooks());
-
-    EXPECT_EQ(globalData().MeasuringPoints.size(), MeasuringPointList::MaxPoints);
-    const QStringList copies = keptCopies();
-    ASSERT_EQ(copies.size(), 1);
-    const QString copy = site + QStringLiteral("/Project/") + copies.first();
-    EXPECT_EQ(readAll(copy), original) << "every point stays in the kept original";
-    ASSERT_EQ(script.messages.size(), 1);
-    EXPECT_TRUE(script.messages.first().contains(QStringLiteral("3 Messpunkte")))
-        << script.messages.first().toStdString();
-    EXPECT_TRUE(script.messages.first().contains(copy)) << "the user is told where they are";
-
-    // A file within the bound is opened as before: nothing kept, nothing told.
-    script.messages.clear();
-    ASSERT_TRUE(QFile::remove(copy));
-    script.choices.push_back(SectionChoice{site, section});
-    OnLaden(projectCommandHooks());
-    EXPECT_TRUE(keptCopies().isEmpty());
-    EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QStringLiteral("\n")).toStdString();
-}
-
-// The same holds for machine and layer entries beyond their tables: the rewrite would drop them.
+// A file written elsewhere may hold more measuring points, machine or layer entries than a project takes:
+// the open command rewrites the file with those it took, so the original is kept first and the user is told.
 TEST_F(ProjectLoadPathsTest, AFileWithMoreTableEntriesThanATableTakesIsKeptWholeBeforeTheOpenRewritesIt)
 {
     const auto frameOf = [](const SaveRecord& rec) {
@@ -230,16 +191,27 @@ TEST_F(ProjectLoadPathsTest, AFileWithMoreTableEntriesThanATableTakesIsKeptWhole
         }
         return frames;
     };
+    const auto points = [&](int count) {
+        MeasuringPoint point;
+        point.Name = QStringLiteral("MP");
+        SaveRecord rec;
+        point.ToSaveRecord(rec);
+        rec.Type = MeasuringPoint::SaveType;
+        return frameOf(rec).repeated(count);
+    };
     const struct
     {
         const char* legend;
         QByteArray extra;
         const char* told;
         int machineCount, layerCount;
+        qsizetype pointCount;
     } cases[] = {
         // 252 machines fit beside the three of the section, 253 layers beside its two.
-        {"machines", machines(300), "48 Maschinen", 255, 2},
-        {"layers", layers(300), "47 Schichten", 3, 255},
+        {"machines", machines(300), "48 Maschinen", 255, 2, 0},
+        {"layers", layers(300), "47 Schichten", 3, 255, 0},
+        {"measuring points", points(MeasuringPointList::MaxPoints + 3), "3 Messpunkte", 3, 2,
+         MeasuringPointList::MaxPoints},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -253,6 +225,7 @@ TEST_F(ProjectLoadPathsTest, AFileWithMoreTableEntriesThanATableTakesIsKeptWhole
 
         EXPECT_EQ(globalData().MachineCount.load(), c.machineCount);
         EXPECT_EQ(globalData().LayerCount, c.layerCount);
+        EXPECT_EQ(globalData().MeasuringPoints.size(), c.pointCount);
         const QStringList copies = keptCopies();
         ASSERT_EQ(copies.size(), 1);
         const QString copy = site + QStringLiteral("/Project/") + copies.first();
