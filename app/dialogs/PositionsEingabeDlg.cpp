@@ -282,6 +282,8 @@ void CPositionsEingabeDlg::build()
     }
     mDate = new QDateEdit(measured);
     mDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A point without a valid time shows the report's zeros, never the date of the point shown before it.
+    mDate->setSpecialValueText(QStringLiteral("00.00.0000"));
     mTime = new QTimeEdit(measured);
     mTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     mDate->setEnabled(false);
@@ -493,8 +495,9 @@ void CPositionsEingabeDlg::ShowPointDetails()
     mAltitude->setText(FormatDouble(p->Altitude));
 
     const QDateTime t = platform::OleDateTime(p->Time).toQDateTime();
-    mDate->setDate(t.date());
-    mTime->setTime(t.time());
+    // The pickers ignore an invalid date or time and would keep the previous point's.
+    mDate->setDate(t.isValid() ? t.date() : mDate->minimumDate());
+    mTime->setTime(t.isValid() ? t.time() : QTime(0, 0));
 
     mThisLayer->setChecked(p->DisplayMode == 0);
     mHide->setChecked(p->DisplayMode == 1);

@@ -22,6 +22,7 @@
 #include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "core/WindowTransform.h"
+#include "platform/OleDateTime.h"
 #include "platform/TextFiles.h"
 #include "project/CoordinateSystemFile.h"
 #include "project/DataFolders.h"
@@ -34,6 +35,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -43,8 +45,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimeEdit>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -328,6 +333,48 @@ TEST_F(MeasuringPointEditorTest, KindReferenceValuesLabelAndCommentChangeTheSele
     ASSERT_EQ(content->MeasuringPoints.size(), 2);
     EXPECT_EQ(describe(content->MeasuringPoints[0]), describe(mp1));
     EXPECT_EQ(describe(content->MeasuringPoints[1]), describe(atOk[1]));
+}
+
+TEST_F(MeasuringPointEditorTest, APointWithoutAValidTimeShowsZerosInsteadOfThePreviousPointsDate)
+{
+    // A time column mapped to dates written as numbers (20240614) or a damaged file gives no calendar date.
+    const struct
+    {
+        const char* legend;
+        double time;
+    } cases[] = {
+        {"a date written as a number", 20240614.0},
+        {"no number", std::numeric_limits<double>::quiet_NaN()},
+        {"infinite", std::numeric_limits<double>::infinity()},
+    };
+    MeasuringPoint dated = namedPoint(QStringLiteral("MP1"), 50.98, 11.03);
+    dated.Time = platform::OleDateTime(2024, 3, 1, 12, 34, 56).days();
+    QList<MeasuringPoint> points{dated};
+    for (const auto& c : cases) {
+        MeasuringPoint p = namedPoint(QString::fromLatin1(c.legend), 50.75, 9.5);
+        p.Time = c.time;
+        points << p;
+    }
+    globalData().MeasuringPoints.replace(points);
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        auto* date = dlg->findChild<QDateEdit*>();
+        auto* time = dlg->findChild<QTimeEdit*>();
+        ASSERT_NE(date, nullptr);
+        ASSERT_NE(time, nullptr);
+        for (int row = 1; row < points.size(); ++row) {
+            SCOPED_TRACE(points[row].Name.toStdString());
+            dlg->pointList()->setCurrentRow(0);
+            ASSERT_EQ(date->text(), QStringLiteral("01.03.2024"));
+            ASSERT_EQ(time->text(), QStringLiteral("12:34:56"));
+            dlg->pointList()->setCurrentRow(row);
+            EXPECT_EQ(date->text(), QStringLiteral("00.00.0000"));
+            EXPECT_EQ(time->text(), QStringLiteral("00:00:00"));
+            const double kept = dlg->localPoints()[row].Time;
+            EXPECT_TRUE(kept == points[row].Time || (std::isnan(kept) && std::isnan(points[row].Time)))
+                << "the point keeps its time";
+        }
+        dlg->button(1559)->click();
+    }));
 }
 
 TEST_F(MeasuringPointEditorTest, ACommentKeepsNoMoreThanTheProjectFileStores)
