@@ -282,7 +282,10 @@ void CPositionsEingabeDlg::build()
     }
     mDate = new QDateEdit(measured);
     mDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A point without a valid time shows the report's zeros, never the date of the point shown before it.
+    // A point's date reaches back to the year 100; the edit would show anything before 14.09.1752 as that
+    // day. A point without a valid time shows the report's zeros, never the date of the point shown before
+    // it.
+    mDate->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     mDate->setSpecialValueText(QStringLiteral("00.00.0000"));
     mTime = new QTimeEdit(measured);
     mTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -377,6 +377,25 @@ TEST_F(MeasuringPointEditorTest, APointWithoutAValidTimeShowsZerosInsteadOfThePr
     }));
 }
 
+TEST_F(MeasuringPointEditorTest, APointDatedBeforeTheGregorianSwitchInBritainShowsItsOwnDate)
+{
+    // The date edit starts at 14.09.1752 unless told otherwise; a point's date reaches back to the year 100.
+    MeasuringPoint early = namedPoint(QStringLiteral("MP1"), 50.98, 11.03);
+    early.Time = platform::OleDateTime(1700, 3, 1, 8, 0, 0).days();
+    MeasuringPoint first = namedPoint(QStringLiteral("MP2"), 50.75, 9.5);
+    first.Time = platform::OleDateTime(100, 1, 2, 0, 0, 0).days();
+    globalData().MeasuringPoints.replace({early, first});
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        auto* date = dlg->findChild<QDateEdit*>();
+        ASSERT_NE(date, nullptr);
+        dlg->pointList()->setCurrentRow(0);
+        EXPECT_EQ(date->text(), QStringLiteral("01.03.1700"));
+        dlg->pointList()->setCurrentRow(1);
+        EXPECT_EQ(date->text(), QStringLiteral("02.01.0100"));
+        dlg->button(1559)->click();
+    }));
+}
+
 TEST_F(MeasuringPointEditorTest, ACommentKeepsNoMoreThanTheProjectFileStores)
 {
     // The comment has what the record leaves beside the name "MP2".
