@@ -117,6 +117,10 @@ CAddMesspunktDlg::CAddMesspunktDlg(QWidget* parent) : CDorvDialog(parent)
     mAltitude = lineEdit(1125);
     mDate = new QDateEdit(measured);
     mDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // A point's date reaches back to the year 100; the edit would show anything before 14.09.1752 as that
+    // day. A point without a valid time shows the report's zeros, never the time shown before it.
+    mDate->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    mDate->setSpecialValueText(QStringLiteral("00.00.0000"));
     mTime = new QTimeEdit(measured);
     mTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     mZsw = lineEdit(1127);
@@ -248,8 +252,9 @@ void CAddMesspunktDlg::showTime()
 {
     const QDateTime t = platform::OleDateTime(m_point.Time).toQDateTime();
     const QSignalBlocker a(mDate), b(mTime);
-    mDate->setDate(t.date());
-    mTime->setTime(t.time());
+    // The pickers ignore an invalid date or time and would keep the ones shown before.
+    mDate->setDate(t.isValid() ? t.date() : mDate->minimumDate());
+    mTime->setTime(t.isValid() ? t.time() : QTime(0, 0));
 }
 
 void CAddMesspunktDlg::takeTime()

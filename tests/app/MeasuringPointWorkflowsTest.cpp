@@ -673,6 +673,53 @@ TEST_F(MeasuringPointWorkflowsTest, AutomaticWhereNoPassWasRecordedOffersNoLayer
     EXPECT_EQ(p.Time, daysOf(typed));
 }
 
+TEST_F(MeasuringPointWorkflowsTest, APastedLineShowsItsOwnDateOrZerosWithoutAValidOne)
+{
+    // The date and time boxes ignore a date they cannot show and would keep the one pasted before.
+    MeasuringPoint dated = namedPoint(QStringLiteral("MP"), kPlaceLatitude);
+    dated.Time = platform::OleDateTime(2024, 3, 1, 12, 34, 56).days();
+    MeasuringPoint early = dated;
+    early.Time = platform::OleDateTime(1700, 3, 1, 8, 0, 0).days();
+    MeasuringPoint undated = dated;
+    undated.Time = 20240614.0; // a date written as a number, mapped to the time column of an import
+    const struct
+    {
+        const char* legend;
+        const MeasuringPoint& point;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {"before 14.09.1752", early, "01.03.1700", "08:00:00"},
+        {"no valid time", undated, "00.00.0000", "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        bool seen = false;
+        whenModal<CPositionsEingabeDlg>(
+            [&](CPositionsEingabeDlg* dlg) {
+                whenModal<CAddMesspunktDlg>([&](CAddMesspunktDlg* add) {
+                    auto* date = add->findChild<QDateEdit*>();
+                    auto* time = add->findChild<QTimeEdit*>();
+                    ASSERT_NE(date, nullptr);
+                    ASSERT_NE(time, nullptr);
+                    QApplication::clipboard()->setText(MeasuringPointClipboard::FormatLine(dated));
+                    add->pasteButton()->click();
+                    ASSERT_EQ(date->text(), QStringLiteral("01.03.2024"));
+                    QApplication::clipboard()->setText(MeasuringPointClipboard::FormatLine(c.point));
+                    add->pasteButton()->click();
+                    EXPECT_EQ(date->text(), QLatin1String(c.date));
+                    EXPECT_EQ(time->text(), QLatin1String(c.time));
+                    add->reject();
+                });
+                dlg->button(1547)->click();
+                dlg->button(1559)->click();
+            },
+            &seen);
+        program.view()->OnCommand(Cmd::ID_PROJEKT_MESSPUNKTE);
+        ASSERT_TRUE(seen);
+    }
+}
+
 TEST_F(MeasuringPointWorkflowsTest, ManualAfterAFoundOrPastedLayerStoresTheLayerItShows)
 {
     // Correcting a found or pasted point by hand: the list goes back to the current layer, and OK stores
