@@ -19,11 +19,17 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace faulttest;
 
@@ -52,7 +58,21 @@ struct Lane
     int kills = 0;
     int whileRecording = 0;
     int tornTails = 0;
+    //! The program's side of the pseudo-terminal, held open by the test: see `releasePort`.
+    int portFd = -1;
 };
+
+/** A killed program leaves its port in exclusive mode. A real port drops it at its last close; the
+ * pseudo-terminal stays open in socat, so the mode would keep every later start from the port unless it
+ * runs with the privilege that ignores it. The test clears it as the port's last close would. */
+void releasePort(Lane& lane)
+{
+    if (lane.portFd < 0)
+        lane.portFd = ::open(QFile::encodeName(lane.pty->programSide()).constData(),
+                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (lane.portFd >= 0)
+        ::ioctl(lane.portFd, TIOCNXCL);
+}
 
 void runMeter(Lane& lane)
 {
@@ -104,6 +124,7 @@ bool killWhenDue(Lane& lane)
         return false;
     lane.program->kill();
     lane.program->waitForFinished(10000);
+    releasePort(lane);
     ++lane.kills;
 
     const SectionOnDisk after = readSection(lane.file);
@@ -148,8 +169,11 @@ TEST(KillWhileRecordingTest, RecordsInTheFileBeforeAKillStayThereAndNoneIsDouble
         lane.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), lane.home->runtimePath());
     }
 
-    for (Lane& lane : lanes)
+    for (Lane& lane : lanes) {
+        releasePort(lane);
+        ASSERT_GE(lane.portFd, 0) << "the pseudo-terminal cannot be opened: " << errno;
         startRound(lane, rng);
+    }
     for (int running = kLanes; running > 0 && !HasFailure();) {
         QThread::msleep(10);
         for (Lane& lane : lanes) {
@@ -172,6 +196,8 @@ TEST(KillWhileRecordingTest, RecordsInTheFileBeforeAKillStayThereAndNoneIsDouble
         }
         lane.meter.kill();
         lane.meter.waitForFinished(5000);
+        if (lane.portFd >= 0)
+            ::close(lane.portFd);
         SCOPED_TRACE(lane.site.toStdString());
         EXPECT_EQ(lane.kills, kKillsPerLane);
         // The kills hit the program while it appended, not only while it started.
