@@ -37,10 +37,12 @@ inline bool RoundsClearlyToPixel(double v, double margin, int& out)
     const double a = std::fabs(v);
     if (!(a < 4194304.0))
         return false;
-    const double fraction = a - std::floor(a);
+    // Below 2^22 a conversion to int truncates exactly: floor and trunc without their long SSE2 expansions
+    // (every record's pixel passes here twice).
+    const double fraction = a - static_cast<int>(a);
     if (std::fabs(fraction - 0.5) <= margin)
         return false;
-    out = static_cast<int>(std::trunc(v >= 0.0 ? v + 0.5 : v - 0.5));
+    out = static_cast<int>(v >= 0.0 ? v + 0.5 : v - 0.5);
     return true;
 }
 
