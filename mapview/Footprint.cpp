@@ -147,8 +147,8 @@ bool memoFits(const DrumLineMemo& m, POSITION pos, const RecordListEntry& r)
 
 // The drum line of a record, remembered per machine: a joined record needs
 // its predecessor's line, which that record computed when it was painted.
-DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos, POSITION pos,
-                      const RecordListEntry& r)
+[[gnu::always_inline]] inline DrumLine memoDrumLine(const GraphicWindowState& s, DrumLineMemos& memos,
+                                                    POSITION pos, const RecordListEntry& r)
 {
     DrumLineMemo& m = memos[r.Record.Maschine];
     if (pos != 0 && memoFits(m, pos, r))
@@ -298,8 +298,9 @@ CellArea GetBereichZumLoeschen(GraphicWindowState& s, const RecordListEntry& r)
 
 namespace {
 
-// The walk of `GetLinienIndex` into rows 0 to h - 1. Inlined: a quadrilateral walks four edges per record.
-[[gnu::always_inline]] inline void widenByEdge(QPoint p, QPoint q, int32_t* rowLeft, int32_t* rowRight, int h)
+// The walk of `GetLinienIndex`: hands the pixels of each row of the segment p-q to plot(from, to, row) as
+// one run [from, to), in walk order. Inlined: a quadrilateral walks its edges per record.
+template <typename Plot> [[gnu::always_inline]] inline void walkEdge(QPoint p, QPoint q, Plot&& plotRun)
 {
     if (q.x() < p.x())
         std::swap(p, q);
@@ -311,18 +312,8 @@ namespace {
     const int e2 = dx / 2;
     int x = p.x();
     int y = p.y();
-    // Pixels from to to - 1 of row py (from < to).
-    auto plotRun = [&](int from, int to, int py) {
-        if (py < 0 || py >= h)
-            return;
-        auto& l = rowLeft[py];
-        auto& r = rowRight[py];
-        l = std::min(l, from);
-        r = std::max(r, to);
-    };
-    auto plot = [&](int px, int py) { plotRun(px, px + 1, py); };
     if (dx < a) {
-        plot(x, y);
+        plotRun(x, x + 1, y);
         for (int i = 0; i < a; ++i) {
             e1 += dx;
             if (e1 >= a) {
@@ -330,7 +321,7 @@ namespace {
                 ++x;
             }
             y += step;
-            plot(x, y);
+            plotRun(x, x + 1, y);
         }
     } else {
         // Flat: the pixels of one row form a run; only its ends can move the row's bounds, so the walk
@@ -359,35 +350,109 @@ namespace {
     }
 }
 
+// Widens row py's bounds by [from, to); rows outside 0 to h - 1 are skipped unless the caller knows there
+// are none.
+template <bool Clip>
+[[gnu::always_inline]] inline void widenRow(int32_t* rowLeft, int32_t* rowRight, int h, int from, int to,
+                                            int py)
+{
+    if (Clip && (py < 0 || py >= h))
+        return;
+    rowLeft[py] = std::min(rowLeft[py], from);
+    rowRight[py] = std::max(rowRight[py], to);
+}
+
+template <bool Clip>
+[[gnu::always_inline]] inline void widenByEdge(QPoint p, QPoint q, int32_t* rowLeft, int32_t* rowRight, int h)
+{
+    walkEdge(p, q, [=](int from, int to, int py) { widenRow<Clip>(rowLeft, rowRight, h, from, to, py); });
+}
+
+// Widens by the segment p-q and by the same segment moved by t: one walk for both.
+template <bool Clip>
+[[gnu::always_inline]] inline void widenByEdgeTwice(QPoint p, QPoint q, QPoint t, int32_t* rowLeft,
+                                                    int32_t* rowRight, int h)
+{
+    const int tx = t.x();
+    const int ty = t.y();
+    walkEdge(p, q, [=](int from, int to, int py) {
+        widenRow<Clip>(rowLeft, rowRight, h, from, to, py);
+        widenRow<Clip>(rowLeft, rowRight, h, from + tx, to + tx, py + ty);
+    });
+}
+
+template <bool Clip>
+void widenByQuad(QPoint p1, QPoint p2, QPoint p3, QPoint p4, int32_t* rowLeft, int32_t* rowRight, int h)
+{
+    // A walk depends only on the segment's extent, not on where it starts: when the drum lines at both ends
+    // are alike (mostly so: a drum's heading changes slowly), the quadrilateral is a parallelogram whose
+    // opposite edges are the same walk moved.
+    if (p2 - p1 == p3 - p4) {
+        widenByEdgeTwice<Clip>(p1, p2, p4 - p1, rowLeft, rowRight, h);
+        widenByEdgeTwice<Clip>(p2, p3, p1 - p2, rowLeft, rowRight, h);
+        return;
+    }
+    widenByEdge<Clip>(p1, p2, rowLeft, rowRight, h);
+    widenByEdge<Clip>(p2, p3, rowLeft, rowRight, h);
+    widenByEdge<Clip>(p3, p4, rowLeft, rowRight, h);
+    widenByEdge<Clip>(p4, p1, rowLeft, rowRight, h);
+}
+
 } // namespace
 
 CellArea GetLeftViereckIndex(QPoint p1, QPoint p2, QPoint p3, QPoint p4, std::span<int32_t> rowLeft,
                              std::span<int32_t> rowRight, int width, int height)
 {
     const int h = heldHeight(rowLeft, rowRight, height);
-    const int minY = std::min({p1.y(), p2.y(), p3.y(), p4.y()});
-    const int maxY = std::max({p1.y(), p2.y(), p3.y(), p4.y()});
-    const int minX = std::min({p1.x(), p2.x(), p3.x(), p4.x()});
-    const int maxX = std::max({p1.x(), p2.x(), p3.x(), p4.x()});
+    // Pairwise: the initializer-list forms walk their list with a branch per element.
+    const int minY = std::min(std::min(p1.y(), p2.y()), std::min(p3.y(), p4.y()));
+    const int maxY = std::max(std::max(p1.y(), p2.y()), std::max(p3.y(), p4.y()));
+    const int minX = std::min(std::min(p1.x(), p2.x()), std::min(p3.x(), p4.x()));
+    const int maxX = std::max(std::max(p1.x(), p2.x()), std::max(p3.x(), p4.x()));
     const int top = std::max(minY, 0);
     const int bottom = std::min(maxY + 1, h);
     const int left = std::max(minX, 0);
     const int right = std::min(maxX + 1, width);
     if (!(top < bottom && left < right))
         return {};
-    resetRows(rowLeft, rowRight, top, bottom);
     int32_t* l = rowLeft.data();
     int32_t* r = rowRight.data();
-    widenByEdge(p1, p2, l, r, h);
-    widenByEdge(p2, p3, l, r, h);
-    widenByEdge(p3, p4, l, r, h);
-    widenByEdge(p4, p1, l, r, h);
+    // Every edge stays within the corners' rows: inside the window, no row needs a check.
+    if (top == minY && bottom == maxY + 1 && p2 - p1 == p3 - p4) {
+        // The common parallelogram: the first edge's rows take its runs as they are (one run a row) instead
+        // of being emptied and widened; the opposite edge is those rows again, moved.
+        const int lo = std::min(p1.y(), p2.y());
+        const int hi = std::max(p1.y(), p2.y());
+        resetRows(rowLeft, rowRight, top, lo);
+        resetRows(rowLeft, rowRight, hi + 1, bottom);
+        walkEdge(p1, p2, [=](int from, int to, int py) {
+            l[py] = from;
+            r[py] = to;
+        });
+        const int tx = p4.x() - p1.x();
+        const int ty = p4.y() - p1.y();
+        // Row y moves to row y + ty: rows are read before anything moves onto them.
+        if (ty >= 0) {
+            for (int y = hi; y >= lo; --y)
+                widenRow<false>(l, r, h, l[y] + tx, r[y] + tx, y + ty);
+        } else {
+            for (int y = lo; y <= hi; ++y)
+                widenRow<false>(l, r, h, l[y] + tx, r[y] + tx, y + ty);
+        }
+        widenByEdgeTwice<false>(p2, p3, p1 - p2, l, r, h);
+        return {left, top, right, bottom};
+    }
+    resetRows(rowLeft, rowRight, top, bottom);
+    if (top == minY && bottom == maxY + 1)
+        widenByQuad<false>(p1, p2, p3, p4, l, r, h);
+    else
+        widenByQuad<true>(p1, p2, p3, p4, l, r, h);
     return {left, top, right, bottom};
 }
 
 void GetLinienIndex(QPoint p, QPoint q, std::span<int32_t> rowLeft, std::span<int32_t> rowRight, int height)
 {
-    widenByEdge(p, q, rowLeft.data(), rowRight.data(), heldHeight(rowLeft, rowRight, height));
+    widenByEdge<true>(p, q, rowLeft.data(), rowRight.data(), heldHeight(rowLeft, rowRight, height));
 }
 
 CellArea GetLeftKreisIndex(QPoint a, QPoint b, std::span<int32_t> rowLeft, std::span<int32_t> rowRight,
