@@ -118,6 +118,44 @@ TEST_F(FootprintTest, LinesMatchAPlainPixelByPixelWalk)
     }
 }
 
+TEST_F(FootprintTest, QuadrilateralsMatchTheirFourEdgesWalkedIntoEmptiedRows)
+{
+    // Parallelograms (drum lines alike at both ends) take a shorter way than other quadrilaterals: both must
+    // give the rows of the four edges walked into emptied rows, whatever the rows held before.
+    uint32_t seed = 987654;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - range / 4;
+    };
+    constexpr int kWidth = 120, kHeight = 40;
+    for (int k = 0; k < 6000; ++k) {
+        const QPoint p1(next(kWidth), next(kHeight)), p2 = p1 + QPoint(next(30), next(30));
+        const QPoint move(next(60), next(30));
+        // Two in three a parallelogram, the rest any quadrilateral.
+        const QPoint p4 = p1 + move;
+        const QPoint p3 = k % 3 != 0 ? p2 + move : QPoint(next(kWidth), next(kHeight));
+        Rows got(kHeight), want(kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            got.left[static_cast<std::size_t>(y)] = next(kWidth);
+            got.right[static_cast<std::size_t>(y)] = next(kWidth);
+        }
+        const CellArea a = GetLeftViereckIndex(p1, p2, p3, p4, got.left, got.right, kWidth, kHeight);
+        const int top = std::max(std::min({p1.y(), p2.y(), p3.y(), p4.y()}), 0);
+        const int bottom = std::min(std::max({p1.y(), p2.y(), p3.y(), p4.y()}) + 1, kHeight);
+        if (a.isEmpty())
+            continue;
+        EXPECT_EQ(a.Top, top);
+        EXPECT_EQ(a.Bottom, bottom);
+        want.reset(top, bottom);
+        for (const auto& [from, to] : {std::pair{p1, p2}, {p2, p3}, {p3, p4}, {p4, p1}})
+            GetLinienIndex(from, to, want.left, want.right, kHeight);
+        for (int y = top; y < bottom; ++y)
+            ASSERT_EQ(got.at(y), want.at(y))
+                << "row " << y << " of " << p1.x() << "," << p1.y() << " " << p2.x() << "," << p2.y() << " "
+                << p3.x() << "," << p3.y() << " " << p4.x() << "," << p4.y();
+    }
+}
+
 TEST_F(FootprintTest, QuadrilateralOutsideTheWindowIsEmptyAndLeavesTheRows)
 {
     struct Case
