@@ -271,19 +271,29 @@ TEST_F(ProjectCommandsTest, TheNewProjectDialogRefusesMissingAndExistingNamesAnd
     EXPECT_FALSE(withTemplate.passGroup()->isVisible());
 }
 
-TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
+namespace {
+
+/** "Neu ..." through the view's dispatch, the dialog answered with the job site's name and OK. */
+void newJobSiteThroughTheView(CDorvView& view, const QString& name)
 {
-    CDorvView view(nullptr, nullptr);
-    InstallProjectCommands(view);
     ModalGuard guard;
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [name] {
         auto* dlg = qobject_cast<CNewProjectDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        dlg->siteEdit()->setText(QStringLiteral("Baustelle 7"));
+        dlg->siteEdit()->setText(name);
         QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     });
     view.OnCommand(Cmd::ID_FILE_NEW);
     EXPECT_FALSE(guard.fired());
+}
+
+} // namespace
+
+TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
+{
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    ASSERT_NO_FATAL_FAILURE(newJobSiteThroughTheView(view, QStringLiteral("Baustelle 7")));
     EXPECT_TRUE(QFileInfo(projectFolder + QStringLiteral("Baustelle 7/Project/Abschnitt-01.xqvx")).isFile());
     EXPECT_EQ(globalData().SiteFolder, projectFolder + QStringLiteral("Baustelle 7"));
 }
@@ -297,15 +307,7 @@ TEST_F(ProjectCommandsTest, ANewJobSiteOpensWhatItsMarkersAskForAsALoadedOneDoes
 
     CDorvView view(nullptr, nullptr);
     InstallProjectCommands(view);
-    ModalGuard guard;
-    QTimer::singleShot(0, [] {
-        auto* dlg = qobject_cast<CNewProjectDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        dlg->siteEdit()->setText(QStringLiteral("Baustelle 8"));
-        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    });
-    view.OnCommand(Cmd::ID_FILE_NEW);
-    EXPECT_FALSE(guard.fired());
+    ASSERT_NO_FATAL_FAILURE(newJobSiteThroughTheView(view, QStringLiteral("Baustelle 8")));
     const QString project = projectFolder + QStringLiteral("Baustelle 8/Project");
     ASSERT_TRUE(QFileInfo(project + QStringLiteral("/Vorlage.xqvx")).isFile());
     const QStringList logs = QDir(project).entryList({QStringLiteral("Except_*.txt")}, QDir::Files);
