@@ -471,35 +471,43 @@ bool writeRecordsOnlyInTheList(QString& path)
 
 } // namespace
 
-bool SaveRecordsOnlyInTheListAtEnd(const ProjectCommandHooks& hooks)
+namespace {
+
+/** Writes the records that are in the list only; when that fails, logs `logLine` and tells the user the
+ * file and `consequence`. */
+bool saveRecordsOnlyInTheList(const ProjectCommandHooks& hooks, const char* logLine,
+                              const QString& consequence)
 {
     QString path;
     if (writeRecordsOnlyInTheList(path))
         return true;
-    WriteExceptLog("UnsavedRecords-LostAtEnd\r\n");
+    WriteExceptLog(logLine);
     hooks.showMessage(
         QStringLiteral("\"%1\"\r\nMesswerte, die beim Aufzeichnen nicht in diese Datei geschrieben "
-                       "werden konnten, sind nicht gespeichert: die Datei kann nicht neu geschrieben werden "
-                       "(%2).\r\nMit dem Beenden des Programms gehen diese Messwerte verloren.")
-            .arg(path, LastProjectWriteError()),
+                       "werden konnten, %2")
+            .arg(path, consequence.arg(LastProjectWriteError())),
         QString());
     return false;
 }
 
+} // namespace
+
+bool SaveRecordsOnlyInTheListAtEnd(const ProjectCommandHooks& hooks)
+{
+    return saveRecordsOnlyInTheList(
+        hooks, "UnsavedRecords-LostAtEnd\r\n",
+        QStringLiteral("sind nicht gespeichert: die Datei kann nicht neu geschrieben werden (%1).\r\nMit dem "
+                       "Beenden des Programms gehen diese Messwerte verloren."));
+}
+
 bool SaveRecordsOnlyInTheList(const ProjectCommandHooks& hooks)
 {
-    QString path;
-    if (writeRecordsOnlyInTheList(path))
-        return true;
-    WriteExceptLog("UnsavedRecords-NotWritten\r\n");
-    hooks.showMessage(
-        QStringLiteral("\"%1\"\r\nMesswerte, die beim Aufzeichnen nicht in diese Datei geschrieben "
-                       "werden konnten, sind nur im Programm, und die Datei kann noch nicht neu "
-                       "geschrieben werden (%2).\r\nDer Abschnitt bleibt offen, damit sie nicht "
-                       "verloren gehen: erst Platz auf dem Datenträger schaffen.")
-            .arg(path, LastProjectWriteError()),
-        QString());
-    return false;
+    return saveRecordsOnlyInTheList(
+        hooks, "UnsavedRecords-NotWritten\r\n",
+        QStringLiteral(
+            "sind nur im Programm, und die Datei kann noch nicht neu geschrieben werden (%1).\r\nDer "
+            "Abschnitt bleibt offen, damit sie nicht verloren gehen: erst Platz auf dem Datenträger "
+            "schaffen."));
 }
 
 void OnLaden(const ProjectCommandHooks& hooks)

@@ -81,6 +81,26 @@ protected:
         PrintCalibrationBlock(painter, page, *data, defaults);
         return image;
     }
+
+    //! Layer 1's page printed into a PDF at 300 dpi, and the text read back from it.
+    QString printLayerOneText(QString& error)
+    {
+        const QString file = home.file(QStringLiteral("calibration.pdf"));
+        PrintPageEntry page;
+        page.Kind = PrintKind::Calibration;
+        page.Layer = 1;
+        page.EndValue = 0;
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(300);
+            page.UnitsPerMetre = UnitsPerMetreFromDpi(300);
+            page.Content = InsetArea(PaperRect{0, 0, writer.width(), writer.height()}, page.UnitsPerMetre,
+                                     2.5, 0.5, 0.5, 4.5);
+            QPainter painter(&writer);
+            PrintCalibrationBlock(painter, page, *data, defaults);
+        }
+        return pdftools::text(file, 1, &error);
+    }
 };
 
 TEST_F(CalibrationPageTest, APointIsListedOnlyWhenActiveOnItsLayerAndTakenUnderTheConditions)
@@ -209,24 +229,9 @@ TEST_F(CalibrationPageTest, AChangeDateThatIsNoValidDatePrintsAsTheDialogShowsIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.legend);
         calibration(1, 2.5, -10.0, {}, c.days);
-        GlobalDataBlock& g = *data;
-        g.MeasuringPoints = {calibrationPoint(QStringLiteral("MP-Nord"), 1, 400, 88.0)};
-        const QString file = home.file(QStringLiteral("calibration.pdf"));
-        PrintPageEntry page;
-        page.Kind = PrintKind::Calibration;
-        page.Layer = 1;
-        page.EndValue = 0;
-        {
-            QPdfWriter writer(file);
-            writer.setResolution(300);
-            page.UnitsPerMetre = UnitsPerMetreFromDpi(300);
-            page.Content = InsetArea(PaperRect{0, 0, writer.width(), writer.height()}, page.UnitsPerMetre,
-                                     2.5, 0.5, 0.5, 4.5);
-            QPainter painter(&writer);
-            PrintCalibrationBlock(painter, page, g, defaults);
-        }
+        data->MeasuringPoints = {calibrationPoint(QStringLiteral("MP-Nord"), 1, 400, 88.0)};
         QString error;
-        const QString text = pdftools::text(file, 1, &error);
+        const QString text = printLayerOneText(error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Letzte Aktualisierung: 01.01.2000 00:00:00")))
             << text.toStdString();
