@@ -29,6 +29,7 @@
 #include "mapview/DisplayFilter.h"
 #include "mapview/Footprint.h"
 #include "mapview/PaintCrew.h"
+#include "mapview/PassFill.h"
 #include "mapview/RecordsAtPoint.h"
 
 #include <benchmark/benchmark.h>
@@ -443,7 +444,9 @@ FillRows fillRows()
 /** Walks every record's rows of `rows` over cells of `cells` (kWidth x kHeight, row-major), calling
  * `cell(c, own, prev)` per cell with the record's number and its predecessor's, the cells of the record
  * `ahead` records later asked for first. */
-template <typename CellT, typename Fn> void walkFillRows(const FillRows& rows, CellT* cells, Fn&& cell)
+// Walks the painting records in order, asking for the cells of the record `ahead` first:
+// record(k, own, prev) with own = k + 2 and prev = own - 1 (each record joined to the one before).
+template <typename CellT, typename Fn> void walkFillRecords(const FillRows& rows, CellT* cells, Fn&& record)
 {
     constexpr std::size_t ahead = 4;
     constexpr int perLine = static_cast<int>(64 / sizeof(CellT));
@@ -458,18 +461,25 @@ template <typename CellT, typename Fn> void walkFillRows(const FillRows& rows, C
             }
         }
         const auto own = static_cast<uint32_t>(k + 2);
+        record(k, own, own - 1);
+    }
+}
+
+template <typename CellT, typename Fn> void walkFillRows(const FillRows& rows, CellT* cells, Fn&& cell)
+{
+    walkFillRecords(rows, cells, [&](std::size_t k, uint32_t own, uint32_t prev) {
         for (uint32_t i = rows.First[k]; i < rows.First[k + 1]; ++i) {
             const int y = rows.Top[k] + static_cast<int>(i - rows.First[k]);
             CellT* c = cells + static_cast<std::size_t>(y) * kWidth;
             for (int x = rows.Left[i]; x < rows.Right[i]; ++x)
-                cell(c[x], own, own - 1);
+                cell(c[x], own, prev);
         }
-    }
+    });
 }
 
 // The pass window's cell walk alone, on the same rows, found before the clock runs: what the cell model's
-// layout costs beside smaller cells. 0: the window's cells (four layers, 16 bytes; owner, previous owner and
-// pass count read and written, a take-back of the predecessor's pass); 1: 8-byte cells that keep no
+// layout costs beside smaller cells. 0: the window's cells and walk (four layers, 16 bytes; owner, previous
+// owner and pass count read and written, a take-back of the predecessor's pass); 1: 8-byte cells that keep no
 // previous owner (what a take-back needs, so not the window's result); 2: a 4-byte pixel set per cell, as
 // QPainter's spans write. Records per second of the painting records.
 void BM_Walk_PassRowsAlone(benchmark::State& state)
@@ -483,17 +493,19 @@ void BM_Walk_PassRowsAlone(benchmark::State& state)
     int64_t covered = 0;
     auto walkAll = [&] {
         switch (kind) {
-        case 0:
-            walkFillRows(rows, cells16.data(), [&](Cell& c, uint32_t own, uint32_t prev) {
-                const bool back = c.Layers[0] == prev;
-                const uint32_t removed = back && c.Layers[2] > 0 ? 1u : 0u;
-                const uint32_t before = c.Layers[2] - removed;
-                covered += before == 0 && !removed ? 1 : 0;
-                c.Layers[1] = back ? c.Layers[1] : c.Layers[0];
-                c.Layers[0] = own;
-                c.Layers[2] = before + 1;
+        case 0: {
+            // The window's own walk (two cells at a time where the processor allows), with the same
+            // prefetch of the records ahead as the others.
+            PassFillCounts counts;
+            walkFillRecords(rows, cells16.data(), [&](std::size_t k, uint32_t own, uint32_t prev) {
+                const uint32_t first = rows.First[k];
+                const CellRows area{rows.Left.data() + first, rows.Right.data() + first, rows.Top[k]};
+                const int to = rows.Top[k] + static_cast<int>(rows.First[k + 1] - first);
+                AddPassToRows(cells16.data(), kWidth, area, rows.Top[k], to, own, prev, counts);
             });
+            covered += counts.Covered;
             break;
+        }
         case 1:
             walkFillRows(rows, cells8.data(), [&](uint64_t& c, uint32_t own, uint32_t prev) {
                 const auto owner = static_cast<uint32_t>(c);

@@ -8,6 +8,7 @@
 #include "core/TextHelpers.h"
 #include "mapview/Footprint.h"
 #include "mapview/PaintCrew.h"
+#include "mapview/PassFill.h"
 #include "platform/NumberConversion.h"
 #include "platform/Watch.h"
 
@@ -308,22 +309,10 @@ void CellModel::applyFill(GraphicWindowState& s, const FillStep& f, const CellRo
     switch (f.Type) {
     case WindowTypes::Passes: {
         // The pixels are left to the blit (`SettlePendingPixels`): a pass touches its cells alone.
-        int64_t covered = 0;
-        int64_t passSum = 0;
-        walkRows(s, rows, from, to,
-                 [&](uint32_t& l0, uint32_t& l1, uint32_t& l2, uint32_t&, uint32_t&, uint8_t) {
-                     const bool back = takesBack(l0);
-                     // A take-back removes the predecessor's pass (if any) before this one is added.
-                     const uint32_t removed = back && l2 > 0 ? 1u : 0u;
-                     const uint32_t before = l2 - removed;
-                     covered += (before == 0 && !removed) ? 1 : 0;
-                     passSum += 1 - static_cast<int64_t>(removed);
-                     l1 = back ? l1 : l0;
-                     l0 = own;
-                     l2 = before + 1;
-                 });
-        delta.Covered += covered;
-        delta.PassSum += passSum;
+        PassFillCounts counts;
+        AddPassToRows(s.Cells.data(), s.RasterWidth, rows, from, to, own, prev, counts);
+        delta.Covered += counts.Covered;
+        delta.PassSum += counts.PassSum;
         break;
     }
     case WindowTypes::ZswChange: {
