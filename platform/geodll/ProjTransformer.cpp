@@ -31,8 +31,9 @@ bool same(SystemDatum a, SystemDatum b)
     return a.System == b.System && a.Datum == b.Datum;
 }
 
-// Degrees; some 10 cm on the ground, what PROJ's inverse of a datum shift far from home may miss by.
-constexpr double InverseTolerance = 1e-6;
+// Degrees; about a metre on the ground. PROJ's inverse of a projection lands within some 10 cm of the
+// position it came from, its inverse of a datum's shift far from that datum's home within half a metre.
+constexpr double InverseTolerance = 1e-5;
 
 bool isWgs84Geographic(SystemDatum pair)
 {
@@ -224,15 +225,27 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
     Route* r = route(from, to);
     if (!r)
         return false;
-    // A projected position made at an area's bound comes back within PROJ's inversion error of it,
-    // which may lie a hair outside: back from a projection the bounds give way by some 10 cm.
-    const double tolerance = r->FromProjection ? InverseTolerance : 0.0;
-    const auto inAreas = [r, tolerance](double lon, double lat) {
+    const auto inAreas = [r](double lon, double lat, double tolerance) {
         return r->From.Area.contains(lon, lat, tolerance) && r->To.Area.contains(lon, lat, tolerance);
+    };
+    // A position made at an area's bound comes back within PROJ's inversion error of it, which may lie a
+    // hair outside: back from a projection or a datum's shift the bounds give way by the tolerance. PROJ
+    // gives longitudes within -180 to 180, so a bound on the 180th meridian may come back with the other
+    // sign: such a longitude is taken on the side of the areas.
+    const auto backInAreas = [&inAreas](double& lon, double lat, bool inverted) {
+        if (!inverted)
+            return inAreas(lon, lat, 0.0);
+        for (const double turn : {0.0, -360.0, 360.0}) {
+            if (inAreas(lon + turn, lat, InverseTolerance)) {
+                lon += turn;
+                return true;
+            }
+        }
+        return false;
     };
 
     if (isWgs84Geographic(from)) {
-        if (!inAreas(x, y))
+        if (!inAreas(x, y, 0.0))
             return false;
         if (!apply(r->ToShift, true, x, y) || !apply(r->ToProjection, true, x, y))
             return false;
@@ -245,14 +258,14 @@ bool ProjTransformer::transform(double x, double y, SystemDatum from, SystemDatu
     if (isWgs84Geographic(to)) {
         // The areas are those of WGS84 positions, as the forward direction checks them.
         if (!apply(r->FromProjection, false, lon, lat) || !apply(r->FromShift, false, lon, lat) ||
-            !inAreas(lon, lat))
+            !backInAreas(lon, lat, r->FromProjection || r->FromShift))
             return false;
         outX = lon;
         outY = lat;
         return true;
     }
     // The source's position on its own datum: checked against the areas before going on.
-    if (!apply(r->FromProjection, false, lon, lat) || !inAreas(lon, lat))
+    if (!apply(r->FromProjection, false, lon, lat) || !backInAreas(lon, lat, r->FromProjection != nullptr))
         return false;
     if (same(from, to)) {
         outX = x;

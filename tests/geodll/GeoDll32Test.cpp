@@ -278,6 +278,44 @@ TEST_F(GeoDll32Test, AreaBoundsAreInside)
     EXPECT_EQ(realLibrary().transform(x + 10.0, y, GkZone3, Dhdn, lon, lat, Geo, Wgs84), 0);
 }
 
+TEST_F(GeoDll32Test, AZonesBoundsOnADatumFarFromHomeAndOnThe180thMeridianComeBack)
+{
+    const struct
+    {
+        const char* legend;
+        double lon;
+        double lat;
+        uint16_t system;
+        uint16_t datum;
+    } cases[] = {
+        {"UTM 10 south on MGI, east bound near the pole", -117.0, -80.0, 1110, 14},
+        {"UTM 8 south on DHDN, west bound near the pole", -129.0, -80.0, 1108, Dhdn},
+        {"UTM 1 north on DHDN, the 180th meridian", -180.0, 42.0, 1001, Dhdn},
+        {"UTM 1 south on CH1903+, the 180th meridian", -180.0, -40.0, 1101, 15},
+        {"UTM 60 south on OSGB36, the 180th meridian", 180.0, -40.0, 1160, 17},
+        {"UTM 60 north on DHDN, the 180th meridian", 180.0, 42.0, 1060, Dhdn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        double east = 0.0;
+        double north = 0.0;
+        ASSERT_NE(realLibrary().transform(c.lon, c.lat, Geo, Wgs84, east, north, c.system, c.datum), 0);
+        double lon = 0.0;
+        double lat = 0.0;
+        ASSERT_NE(realLibrary().transform(east, north, c.system, c.datum, lon, lat, Geo, Wgs84), 0);
+        // On the zone's own side of the meridian, within a metre.
+        EXPECT_NEAR(lon, c.lon, 1e-5);
+        EXPECT_NEAR(lat, c.lat, 1e-5);
+    }
+    // Ten metres beyond the bound stay outside.
+    double east = 0.0;
+    double north = 0.0;
+    ASSERT_NE(realLibrary().transform(-180.0, 42.0, Geo, Wgs84, east, north, 1001, Dhdn), 0);
+    double lon = 0.0;
+    double lat = 0.0;
+    EXPECT_EQ(realLibrary().transform(east - 10.0, north, 1001, Dhdn, lon, lat, Geo, Wgs84), 0);
+}
+
 TEST_F(GeoDll32Test, ProjectedToProjectedAcrossDatums)
 {
     double gkEast = 0.0;
