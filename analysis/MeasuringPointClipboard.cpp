@@ -17,6 +17,13 @@ QString unsignedText(int32_t value)
     return QString::number(static_cast<uint32_t>(value));
 }
 
+/** A colour as six hexadecimal digits, all the reader takes. A colour above white (an imported one that was
+ * not drawn yet) is written as the almost white it is drawn in. */
+QString colourText(uint32_t colour)
+{
+    return QString::asprintf("%06x", colour > 0xFFFFFFu ? 0xFFFFFEu : colour);
+}
+
 int16_t low16(uint32_t value)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFFu));
@@ -49,8 +56,8 @@ QString FormatLine(const MeasuringPoint& p)
     line += QStringLiteral("\tLon:") + FormatDouble(p.Longitude);
     line += QStringLiteral("\tAlt:") + FormatDouble(p.Altitude);
     line += QStringLiteral("\tSchicht:") + unsignedText(r[12]);
-    line += QStringLiteral("\tHintergrund:") + QString::asprintf("%06x", p.BackColour);
-    line += QStringLiteral("\tTextfarbe:") + QString::asprintf("%06x", p.TextColour);
+    line += QStringLiteral("\tHintergrund:") + colourText(p.BackColour);
+    line += QStringLiteral("\tTextfarbe:") + colourText(p.TextColour);
     line += QStringLiteral("\tKalibrierpunktInfo:") + unsignedText(p.CalibrationPoint);
     line += QStringLiteral("\tKalibrierpunktAktiv:") + unsignedText(p.Active);
     line += QStringLiteral("\tTextausrichtung:") + unsignedText(p.TextAlignment);

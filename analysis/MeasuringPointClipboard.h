@@ -19,8 +19,8 @@
 namespace MeasuringPointClipboard {
 
 /** \brief The line of a point. 16-bit values are written as the unsigned decimal of their sign-extended
- * 32-bit value (-5 as 4294967291), colours as at least six lower-case hexadecimal digits, doubles with 15
- * significant digits. */
+ * 32-bit value (-5 as 4294967291), colours as six lower-case hexadecimal digits (one above 0xFFFFFF as
+ * fffffe, the colour it is drawn in), doubles with 15 significant digits. */
 QString FormatLine(const MeasuringPoint& point);
 
 /** \brief Reads a line into `point` when all 28 values convert; false (the point unchanged) otherwise.

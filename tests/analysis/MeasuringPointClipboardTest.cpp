@@ -142,10 +142,35 @@ TEST(MeasuringPointClipboardTest, ATextThatIsNoCompleteLineChangesNothing)
 
 TEST(MeasuringPointClipboardTest, AColourReadsAtMostSixDigits)
 {
-    MeasuringPoint p = samplePoint();
-    p.BackColour = 0x01000000; // seven digits: the seventh is taken for the next key
+    // seven digits: the seventh is taken for the next key
+    const QString line =
+        QString(FormatLine(samplePoint())).replace(QStringLiteral("ff8000"), QStringLiteral("1000000"));
     MeasuringPoint q;
-    EXPECT_FALSE(ParseLine(FormatLine(p), q));
+    EXPECT_FALSE(ParseLine(line, q));
+}
+
+TEST(MeasuringPointClipboardTest, AColourAboveWhiteIsCopiedAsTheAlmostWhiteItIsDrawnIn)
+{
+    struct Case
+    {
+        uint32_t stored;
+        uint32_t pasted;
+    };
+    const Case cases[] = {{0x00FFFFFF, 0x00FFFFFF},
+                          {0x01000000, 0x00FFFFFE},
+                          {0x01FF8000, 0x00FFFFFE},
+                          {0xFFFFFFFF, 0x00FFFFFE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MeasuringPoint source = samplePoint();
+        source.BackColour = c.stored;
+        source.TextColour = c.stored;
+        MeasuringPoint target;
+        ASSERT_TRUE(ParseLine(FormatLine(source), target));
+        EXPECT_EQ(target.BackColour, c.pasted);
+        EXPECT_EQ(target.TextColour, c.pasted);
+        EXPECT_EQ(target.ReferenceValues, source.ReferenceValues) << "the values after the colours are read";
+    }
 }
 
 TEST(MeasuringPointClipboardTest, TheFuzzEntryTakesAnyBytes)
