@@ -154,6 +154,13 @@ bool hasUnnamableEntry(const QString& folder)
     return found;
 }
 
+/** A symbolic link in the target where a copy puts a file or a folder would lead the copy elsewhere: the
+ * link itself goes, what it points to stays untouched. False when it cannot be removed. */
+bool replaceLink(const QString& path)
+{
+    return entryKind(path) != EntryKind::Link || ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
 bool copyTree(const QString& source, const QString& target, const QString& skipCanonical,
               CopyJournal& journal, const CopyProgress* progress)
 {
@@ -174,10 +181,13 @@ bool copyTree(const QString& source, const QString& target, const QString& skipC
         case EntryKind::Folder:
             if (QFileInfo(from).canonicalFilePath() == skipCanonical)
                 continue; // the target itself, inside the source
-            if (!copyTree(from + QLatin1Char('/'), to + QLatin1Char('/'), skipCanonical, journal, progress))
+            if (!replaceLink(to) ||
+                !copyTree(from + QLatin1Char('/'), to + QLatin1Char('/'), skipCanonical, journal, progress))
                 return false;
             break;
         case EntryKind::File: {
+            if (!replaceLink(to))
+                return false;
             const bool existed = entryKind(to) != EntryKind::Missing;
             if (!copyOneFileReporting(from, to, progress))
                 return false;

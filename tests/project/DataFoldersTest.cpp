@@ -279,6 +279,39 @@ TEST(DataFoldersTest, SetupDataFoldersMakesTheWorkingFoldersAndRunsTheRequestedC
     EXPECT_EQ(platform::RegReadString(rewrite, QString()), QStringLiteral("0"));
 }
 
+TEST(DataFoldersTest, LinksPlantedInTheTargetAreReplacedAndNeverWrittenThrough)
+{
+    TempHome home;
+    const QString root = home.file(QStringLiteral("Public/"));
+    const QString program = home.file(QStringLiteral("Program/"));
+    ASSERT_TRUE(makeFile(program + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"), "dict"));
+    ASSERT_TRUE(makeFile(program + QStringLiteral("DorvXqvData/Lines/Neu/L.hgl"), "line"));
+    const QString outsideFile = home.file(QStringLiteral("outside.txt"));
+    const QString outsideFolder = home.file(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(makeFile(outsideFile, "secret"));
+    ASSERT_TRUE(QDir().mkpath(outsideFolder));
+    // A link where the copy puts a file, and one where it puts a folder.
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("DorvXqvData/Dictionary")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("DorvXqvData/Lines")));
+    ASSERT_TRUE(QFile::link(outsideFile, root + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt")));
+    ASSERT_TRUE(QFile::link(outsideFolder, root + QStringLiteral("DorvXqvData/Lines/Neu")));
+    const QString rewrite = QString::fromUtf16(DataFolders::RewriteValue);
+    platform::Registry::instance().createKey(platform::splitRegistryPath(rewrite, true)->fullKey());
+    platform::RegWriteString(rewrite, QStringLiteral("1"));
+
+    SetupDataFolders(root, program, [](const QString&, const QString&) { return true; });
+
+    EXPECT_EQ(readAll(outsideFile), QByteArray("secret"));
+    EXPECT_TRUE(QDir(outsideFolder).isEmpty());
+    const QFileInfo dictionary(root + QStringLiteral("DorvXqvData/Dictionary/Deutsch.txt"));
+    EXPECT_FALSE(dictionary.isSymLink());
+    EXPECT_EQ(readAll(dictionary.filePath()), QByteArray("dict"));
+    const QFileInfo lines(root + QStringLiteral("DorvXqvData/Lines/Neu"));
+    EXPECT_FALSE(lines.isSymLink());
+    EXPECT_TRUE(lines.isDir());
+    EXPECT_EQ(readAll(lines.filePath() + QStringLiteral("/L.hgl")), QByteArray("line"));
+}
+
 TEST(DataFoldersTest, AWorkingFolderTheUserSetIsKeptAndNotFilledFromTheProgramFolder)
 {
     TempHome home;
