@@ -102,6 +102,10 @@ bool ExportFeed::send(const QString& sentence, ExportProgress& progress)
     while (mSocket->bytesToWrite() > 0) {
         if (!mSocket->waitForBytesWritten(kWaitStepMs) && mSocket->state() != QAbstractSocket::ConnectedState)
             return fail(mSocket->errorString());
+        // A receiver that does not take the sentence in holds the export as long as one that does not reply.
+        progress.pump();
+        if (progress.cancelled())
+            return fail(QStringLiteral("cancelled"));
         if (t.elapsed() > mReplyTimeoutMs)
             return fail(QStringLiteral("send timeout"));
     }

@@ -402,6 +402,30 @@ TEST(ExportFeedTest, EveryFailureIsKeptAndLaterSendsDoNothing)
     }
 }
 
+TEST(ExportFeedTest, ACancelWhileTheReceiverTakesNothingInEndsTheSendWait)
+{
+    // A receiver whose connection is made but never read: a long sentence stays in the connection, and the
+    // feed waits for it to leave. The dialog must stay responsive and its cancel end that wait.
+    sockaddr_in a{};
+    const int listener = loopbackSocket(1, a);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+
+    ExportFeed feed;
+    feed.setTimeouts(kConnectMs, 3000);
+    FeedProgress progress;
+    ASSERT_TRUE(feed.open(QStringLiteral("127.0.0.1"), ntohs(a.sin_port), progress))
+        << feed.error().toStdString();
+    progress.cancelAtFirstPump = true;
+    const QString longSentence = kRecord + QLatin1Char(',') + QString(8 << 20, QLatin1Char('0'));
+    EXPECT_FALSE(feed.send(longSentence, progress));
+    EXPECT_EQ(feed.error().toStdString(), "cancelled");
+    EXPECT_FALSE(feed.isOpen());
+    EXPECT_EQ(feed.sentCount(), 0);
+    ::close(listener);
+}
+
 TEST(ExportFeedTest, ARefusedConnectionIsReportedAndLaterSendsDoNothing)
 {
     // A bound socket that does not listen: connecting to its port is refused, and no one else can take it.
