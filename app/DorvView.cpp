@@ -12,6 +12,7 @@
 #include "app/MainFrm.h"
 #include "app/PlainTexts.h"
 #include "app/SiteCommands.h"
+#include "app/StorageMessages.h"
 #include "app/StatusIcons.h"
 #include "app/ViewCommands.h"
 #include "app/controls/Achse.h"
@@ -21,6 +22,7 @@
 #include "app/dialogs/EinheitenDlg.h"
 #include "app/dialogs/PasswortDlg.h"
 #include "app/dialogs/SpracheDlg.h"
+#include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "mapview/MapRenderer.h"
@@ -763,10 +765,22 @@ void CDorvView::OnKommunikationDorv()
     const QStringList drumsBefore = SiteMachineNames(g);
     if (!Hooks.RunDorvNetzDialog || !Hooks.RunDorvNetzDialog())
         return;
-    for (const auto* step :
-         {&Hooks.CloseDiagnosticLogs, &Hooks.SaveSettings, &Hooks.LoadSettings, &Hooks.OpenDiagnosticLogs})
-        if (*step)
-            (*step)();
+    if (Hooks.CloseDiagnosticLogs)
+        Hooks.CloseDiagnosticLogs();
+    mSettingsWritten = true;
+    if (Hooks.SaveSettings)
+        Hooks.SaveSettings();
+    // Read back only what was written: the files as they were would undo the views, the layer and the
+    // switches changed since they were last written.
+    if (mSettingsWritten) {
+        if (Hooks.LoadSettings)
+            Hooks.LoadSettings();
+    } else {
+        WriteExceptLog("OnKommunikationDorv-SettingsNotWritten\r\n");
+        TellSettingsNotWritten(this, g.SiteFolder);
+    }
+    if (Hooks.OpenDiagnosticLogs)
+        Hooks.OpenDiagnosticLogs();
     // Recording appends to the section's file as it stands: a machine table the list changed is written
     // there first, or later records would carry indices that name other drums, or none, in the file.
     if (sharedRuntime().Recording.load() == 0 && SiteMachineNames(g) != drumsBefore &&

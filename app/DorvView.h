@@ -168,7 +168,10 @@ public:
     void MakeTestRecord(int window, int x0, int y0, int x1, int y1);
     /** \brief Reads the job site's settings files and the profile values, with rendering paused. */
     void LoadSettings();
-    /** \brief Writes the job site's settings files and the profile values; false when one was not written. */
+    /** \brief Writes the job site's settings files and the profile values; false when one was not written.
+     *
+     * The outcome is also kept until the next call (`mSettingsWritten`), for callers that reach it through
+     * `Hooks.SaveSettings`. */
     bool SaveSettings();
     /** \brief Re-applies the display filter to every record and rebuilds both windows (GUI thread). */
     void ApplyFilterToAll();
@@ -490,6 +493,7 @@ private:
     QHash<int, QWidget*> mControls;
     QHash<int, std::function<void()>> mHandlers;
     bool mInitialised = false;
+    bool mSettingsWritten = true; //!< whether the last SaveSettings wrote every settings file
     bool mStarted = false;
     bool mDestroyed = false;
     bool mMouseMoveBusy = false; //!< drops a drag move that arrives while the previous one still draws

@@ -270,8 +270,9 @@ void CDorvView::LoadSettings()
 
 bool CDorvView::SaveSettings()
 {
-    return ::SaveSettings(globalData(), ::windowState(0), ::windowState(1),
-                          ViewSettingValues{QualityLineWidth, MapBelowData});
+    mSettingsWritten = ::SaveSettings(globalData(), ::windowState(0), ::windowState(1),
+                                      ViewSettingValues{QualityLineWidth, MapBelowData});
+    return mSettingsWritten;
 }
 
 void CDorvView::LoadPixelsPerMetre()

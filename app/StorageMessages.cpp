@@ -4,6 +4,7 @@
 #include "project/AppendFailures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 void ShowAppendFailure(QWidget& view)
@@ -20,4 +21,14 @@ void ShowAppendFailure(QWidget& view)
         QApplication::applicationName().isEmpty() ? QStringLiteral("Dorv") : QApplication::applicationName();
     PlainWarning(&view, caption, *text);
     showing = false;
+}
+
+void TellSettingsNotWritten(QWidget* parent, const QString& siteFolder)
+{
+    // No dictionary text says this.
+    PlainWarning(
+        parent, QApplication::applicationName(),
+        QStringLiteral("\"%1\"\r\nDie Einstellungen der Baustelle konnten nicht geschrieben werden.\r\n"
+                       "Die Änderungen gelten nur, bis ein Projekt geladen wird.")
+            .arg(QDir::toNativeSeparators(siteFolder + QStringLiteral("/Settings"))));
 }

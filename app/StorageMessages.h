@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 /** \brief Shows, once, the message of a new run of failed appends to the section's file while recording (a
@@ -9,3 +10,7 @@ class QWidget;
  * site commands install.)
  */
 void ShowAppendFailure(QWidget& view);
+
+/** \brief Tells that the job site's settings files could not be written, so the changes made hold only until
+ * a project is loaded. GUI thread. */
+void TellSettingsNotWritten(QWidget* parent, const QString& siteFolder);

@@ -2,16 +2,15 @@
 
 #include "app/DorvView.h"
 #include "app/PlainTexts.h"
+#include "app/StorageMessages.h"
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/SharedRuntimeState.h"
 #include "core/TextHelpers.h"
 #include "texts/TextTable.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,11 +45,6 @@ constexpr int kLocalTime = 272; // + 1 to 3: none, the system's, user-defined
 constexpr int kJumpFrame = 276;
 constexpr int kJumpColour = 277;
 constexpr int kMarshall = 278;
-
-// No dictionary text says this.
-const QString kSettingsNotWritten =
-    QStringLiteral("\"%1\"\r\nDie Einstellungen der Baustelle konnten nicht geschrieben werden.\r\n"
-                   "Die Änderungen gelten nur, bis ein Projekt geladen wird.");
 
 QString text(int entry)
 {
@@ -250,9 +244,7 @@ void CGrundEinstellungenDlg::accept()
                 View->Hooks.LoadSettings();
         } else {
             WriteExceptLog("GrundEinstellungen-SettingsNotWritten\r\n");
-            PlainWarning(this, QApplication::applicationName(),
-                         kSettingsNotWritten.arg(
-                             QDir::toNativeSeparators(g.SiteFolder + QStringLiteral("/Settings"))));
+            TellSettingsNotWritten(this, g.SiteFolder);
         }
     }
     QDialog::accept();

@@ -5,6 +5,7 @@
 #include "app/dialogs/DorvNetzDlg.h"
 #include "app/dialogs/TestDlg.h"
 #include "core/GlobalDataBlock.h"
+#include "core/GraphicWindowState.h"
 #include "core/SharedRuntimeState.h"
 #include "support/TempHome.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -118,4 +120,60 @@ TEST_F(NetworkCommandsTest, SiteNetworkOkWritesTheFileReloadsAndRestartsTheNetwo
     view.OnCommand(Cmd::ID_KOMMUNIKATION_DORV);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(QFile::exists(DorvNetPath(site)));
+}
+
+TEST_F(NetworkCommandsTest, SiteNetworkOkKeepsViewsAndLayerTheSettingsCannotTakeAndSaysSo)
+{
+    // A folder where the left window's file belongs: that file cannot be written, and reading the settings
+    // back would give the view, layer and split screen of the defaults.
+    const QString site = mHome.file(QStringLiteral("Baustelle"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/Settings/WindowLeft.txt")));
+    GlobalDataBlock& g = globalData();
+    ProjectSettings& slots = g.SettingSlots;
+    GraphicWindowState& left = windowState(0);
+    const WindowView viewBefore = left.View;
+    const uint8_t layersBefore = g.LayerCount;
+    const int32_t layerBefore = slots.intAt(ProjectSettings::CurrentLayer);
+    const int32_t splitBefore = slots.intAt(ProjectSettings::SplitScreen);
+    g.SiteFolder = site;
+    g.LayerCount = 3;
+    slots.setInt(ProjectSettings::CurrentLayer, 2);
+    slots.setInt(ProjectSettings::SplitScreen, 0);
+    left.View.ZoomValue = 1234;
+    left.View.CentreLongitude = 11.5;
+    left.View.CentreLatitude = 48.1;
+    CDorvView view(nullptr, nullptr);
+    InstallNetworkCommands(view);
+
+    QString told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told = box->text();
+            box->accept();
+        } else if (auto* dlg = qobject_cast<CDorvNetzDlg*>(modal)) {
+            dlg->accept();
+        }
+    });
+    answer.start(5);
+    view.OnCommand(Cmd::ID_KOMMUNIKATION_DORV);
+    answer.stop();
+
+    const int32_t zoom = left.View.ZoomValue;
+    const double longitude = left.View.CentreLongitude;
+    const int32_t layer = slots.intAt(ProjectSettings::CurrentLayer);
+    const int32_t split = slots.intAt(ProjectSettings::SplitScreen);
+    left.View = viewBefore;
+    g.LayerCount = layersBefore;
+    slots.setInt(ProjectSettings::CurrentLayer, layerBefore);
+    slots.setInt(ProjectSettings::SplitScreen, splitBefore);
+
+    EXPECT_TRUE(told.contains(QStringLiteral("nicht geschrieben"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(site + QStringLiteral("/Settings"))));
+    EXPECT_EQ(zoom, 1234);
+    EXPECT_DOUBLE_EQ(longitude, 11.5);
+    EXPECT_EQ(layer, 2);
+    EXPECT_EQ(split, 0);
+    EXPECT_EQ(sharedRuntime().RenderPause.load(), 0);
 }
