@@ -156,9 +156,7 @@ QString damagedFileMessage(const QString& path, const QString& copy, const LoadS
     return QStringLiteral(
                "\"%1\"\r\nDie Projektdatei ist besch\u00e4digt: sie wurde nur teilweise gelesen "
                "(%2 Datens\u00e4tze).\r\nDas Original bleibt unver\u00e4ndert erhalten als\r\n\"%3\"")
-        .arg(path)
-        .arg(stats.RecordsRead)
-        .arg(copy);
+        .arg(path, QString::number(stats.RecordsRead), copy); // one pass: a "%2" in a name stays as it is
 }
 
 /** Takes what the file gave into the block; what it lacks keeps the value it had. Layers from

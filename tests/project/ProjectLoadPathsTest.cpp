@@ -123,6 +123,37 @@ TEST_F(ProjectLoadPathsTest, ADamagedFileWhoseCopyCannotBeKeptIsNeitherOpenedNor
 }
 
 // Copies of a damaged original are named by the second they were made in; one made earlier under the
+// A section's name may hold what looks like a placeholder: the message about its damaged file names the
+// file and the copy as they are, and the count of records read.
+TEST_F(ProjectLoadPathsTest, TheMessageAboutADamagedFileNamesASectionHoldingAPlaceholderAsItIs)
+{
+    for (const QString& name : {QStringLiteral("Los %2"), QStringLiteral("Los %3 und %1")}) {
+        SCOPED_TRACE(name.toStdString());
+        script.messages.clear();
+        std::vector<MeasurementRecord> records;
+        for (int i = 0; i < 300; ++i)
+            records.push_back(recordAt(1, i, i * 0.5));
+        const QString path = writeSection(site, name, records);
+        QByteArray bytes = readAll(path);
+        const qsizetype at = bytes.size() - 150 * 62; // this frame claims to run past the end
+        bytes[at + 1] = char(0xFF);
+        bytes[at + 2] = char(0xFF);
+        ASSERT_TRUE(writeAll(path, bytes));
+
+        const LoadOutcome outcome =
+            LoadProjectFile(globalData(), {site, name}, LoadTarget::Global, projectCommandHooks());
+        ASSERT_TRUE(outcome.loaded());
+        ASSERT_TRUE(outcome.Statistics.Damaged);
+        ASSERT_EQ(script.messages.size(), 1);
+        const QString& told = script.messages.first();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("\"%1\"\r\n").arg(path))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("(%1 Datens\u00e4tze)").arg(outcome.Statistics.RecordsRead)))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("\"%1\"").arg(outcome.Statistics.DamagedCopy)))
+            << told.toStdString();
+    }
+}
+
 // same name is never replaced by a later one.
 TEST_F(ProjectLoadPathsTest, AnEarlierCopyOfTheSameNameIsNeverReplaced)
 {
