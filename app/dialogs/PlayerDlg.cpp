@@ -4,6 +4,7 @@
 #include "texts/TextTable.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSlider>
@@ -51,6 +52,9 @@ CPlayerDlg::CPlayerDlg(GlobalDataBlock& data, ReplayController::Hooks hooks, QWi
     connect(mFaster, &QPushButton::clicked, this, [this] { OnFaster(); });
     connect(mSlower, &QPushButton::clicked, this, [this] { OnSlower(); });
     connect(mSpeed, &QSlider::sliderReleased, this, [this] { OnSpeedReleased(); });
+    // A click beside the handle moves the slider without pressing the handle: the delay is taken on every
+    // release of the mouse over the slider, not only the handle's.
+    mSpeed->installEventFilter(this);
     connect(mEnd, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(mPosition, &QSlider::valueChanged, this, [this](int v) {
         if (!mReplay.playing())
@@ -142,6 +146,13 @@ void CPlayerDlg::showDelay()
 void CPlayerDlg::OnSpeedReleased()
 {
     mReplay.setDelay(mSpeed->value());
+}
+
+bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mSpeed && event->type() == QEvent::MouseButtonRelease)
+        OnSpeedReleased();
+    return CDorvDialog::eventFilter(watched, event);
 }
 
 void CPlayerDlg::OnSelectMachine(int index)

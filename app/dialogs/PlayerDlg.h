@@ -41,6 +41,7 @@ public:
 protected:
     void OnInitDialog() override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void step();
