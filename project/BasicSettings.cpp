@@ -1,6 +1,7 @@
 #include "project/BasicSettings.h"
 
 #include "core/GlobalDataBlock.h"
+#include "core/SaveRecord.h"
 #include "core/TextHelpers.h"
 #include "project/SettingsFiles.h"
 
@@ -24,6 +25,11 @@ bool LocalTimeHoursStorable(double hours)
     const std::optional<SettingsFiles::LocalTimeSettings> back =
         SettingsFiles::ParseLocalTime(SettingsFiles::FormatLocalTime({2, hours}));
     return back && (back->Hours != 0.0 || hours == 0.0);
+}
+
+int MaxProjectCommentLength()
+{
+    return SaveRecordBuilder::stringCap(1, 0); // the comment is a record of its own
 }
 
 BasicSettingsFields ReadBasicSettings(const GlobalDataBlock& data)
@@ -58,7 +64,7 @@ void StoreBasicSettings(GlobalDataBlock& data, const BasicSettingsFields& f)
     s.setInt(ProjectSettings::VibrationOnly, f.VibrationOnly ? 1 : 0);
     s.setInt(ProjectSettings::IcExportVibrationOnly, f.IcExportVibrationOnly ? 1 : 0);
     s.setInt(ProjectSettings::HalvePassCount, f.HalvePassCount ? 1 : 0);
-    data.ProjectComment = f.Comment;
+    data.ProjectComment = f.Comment.left(MaxProjectCommentLength());
     s.setInt(ProjectSettings::MarshallEnabled, f.MarshallEnabled ? 1 : 0);
     s.setInt(ProjectSettings::JumpModeColourOn, f.JumpModeColourOn ? 1 : 0);
     s.setInt(ProjectSettings::LocalTimeMode, f.LocalTimeMode);

@@ -33,11 +33,14 @@ double BasicSettingsLengthFactor(const GlobalDataBlock& data);
  * range as 0. */
 bool LocalTimeHoursStorable(double hours);
 
+/** \brief The most characters of the project comment that the project file keeps. */
+int MaxProjectCommentLength();
+
 /** \brief The fields as the project holds them now. */
 BasicSettingsFields ReadBasicSettings(const GlobalDataBlock& data);
 
 /** \brief Stores the fields in the project: the minimum path difference in millimetres, the IC tile size in
- * whole millimetres (rounded half away from zero, at least 1), the switches as 0 or 1, and the local-time
- * offset of the new mode.
+ * whole millimetres (rounded half away from zero, at least 1), the switches as 0 or 1, the comment cut to
+ * what the project file keeps, and the local-time offset of the new mode.
  */
 void StoreBasicSettings(GlobalDataBlock& data, const BasicSettingsFields& fields);

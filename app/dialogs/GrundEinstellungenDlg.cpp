@@ -78,6 +78,10 @@ void CGrundEinstellungenDlg::build()
     mCommentLabel = new QLabel(this);
     mComment = named(new QPlainTextEdit(this), "comment");
     mComment->setMinimumHeight(60);
+    // What goes in beyond what the project file keeps is refused where it went in: the comment shown is the
+    // one stored.
+    connect(mComment, &QPlainTextEdit::textChanged, this,
+            [this] { LimitPlainText(mComment, MaxProjectCommentLength()); });
 
     mStorageGroup = new QGroupBox(this);
     mPathLabel = new QLabel(mStorageGroup);

@@ -6,6 +6,7 @@
 #include "project/AppendFile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFixtures.h"
+#include "project/ProjectLoader.h"
 
 #include "DialogTestSupport.h"
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include <QCheckBox>
 #include <QDir>
@@ -312,4 +314,27 @@ TEST_F(GrundEinstellungenDlgTest, HoursTheLocalTimeFileCannotKeepAreRefusedAndNo
         EXPECT_EQ(g.SettingSlots.doubleAt(ProjectSettings::LocalTimeHours), hours);
         EXPECT_DOUBLE_EQ(g.SettingSlots.doubleAt(ProjectSettings::LocalTimeOffset), hours / 24.0);
     }
+}
+
+TEST_F(GrundEinstellungenDlgTest, TheCommentTakesAtMostTheCharactersTheProjectFileKeeps)
+{
+    const int limit = MaxProjectCommentLength();
+    GlobalDataBlock& g = globalData();
+    QString shown;
+    whenModal<CGrundEinstellungenDlg>([&](CGrundEinstellungenDlg* d) {
+        QPlainTextEdit* comment = d->commentEdit();
+        comment->setFocus();
+        comment->selectAll();
+        comment->insertPlainText(QString(limit + 100, QLatin1Char('k'))); // a paste too long
+        shown = comment->toPlainText();
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    open();
+    EXPECT_EQ(shown, QString(limit, QLatin1Char('k')));
+    EXPECT_EQ(g.ProjectComment, shown);
+
+    auto back = std::make_unique<GlobalDataBlock>();
+    const ProjectCommandHooks none;
+    ASSERT_TRUE(LoadProjectFile(*back, {g.SiteFolder, g.SectionName}, LoadTarget::Temporary, none).loaded());
+    EXPECT_EQ(back->ProjectComment, g.ProjectComment) << "the file keeps the comment the dialog showed";
 }
