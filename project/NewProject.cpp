@@ -1,5 +1,7 @@
 #include "project/NewProject.h"
 
+#include "project/BasicSettings.h"
+
 #include "core/DiagnosticLogs.h"
 #include "core/GlobalDataBlock.h"
 #include "core/GraphicWindowState.h"
@@ -136,7 +138,7 @@ void AcceptNewProject(GlobalDataBlock& block, const NewProjectCheck& check, cons
 {
     block.SiteFolder = check.SiteFolder;
     block.SectionName = check.Section;
-    block.ProjectComment = comment;
+    block.ProjectComment = comment.left(MaxProjectCommentLength());
     block.SettingSlots.setInt(ProjectSettings::AsphaltProject, asphalt ? 1 : 0);
     block.SettingSlots.setInt(ProjectSettings::HalvePassCount, halvePassCount ? 1 : 0);
 }

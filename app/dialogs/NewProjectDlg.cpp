@@ -3,6 +3,7 @@
 #include "app/DorvView.h"
 #include "app/PlainTexts.h"
 #include "core/GlobalDataBlock.h"
+#include "project/BasicSettings.h"
 #include "project/NewProject.h"
 #include "project/ProjectCommandHooks.h"
 #include "project/ProjectOpening.h"
@@ -57,6 +58,10 @@ CNewProjectDlg::CNewProjectDlg(QWidget* parent) : CDorvDialog(parent)
     mCommentLabel = new QLabel(this);
     mComment = new QPlainTextEdit(this);
     mComment->setObjectName(QStringLiteral("comment"));
+    // What goes in beyond what the project file keeps is refused where it went in: the comment shown is the
+    // one stored.
+    connect(mComment, &QPlainTextEdit::textChanged, this,
+            [this] { LimitPlainText(mComment, MaxProjectCommentLength()); });
     mChange = new QPushButton(this);
     mChange->setAutoDefault(false);
     mChange->hide();

@@ -9,6 +9,8 @@
 #include "app/dialogs/NewProjectDlg.h"
 #include "app/dialogs/TextEingabeDlg.h"
 #include "core/DiagnosticLogs.h"
+#include "project/BasicSettings.h"
+#include "project/ProjectLoader.h"
 #include "project/ProjectOpening.h"
 #include "support/FileSizeLimit.h"
 
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace projecttest;
 
@@ -274,13 +278,22 @@ TEST_F(ProjectCommandsTest, TheNewProjectDialogRefusesMissingAndExistingNamesAnd
 namespace {
 
 /** "Neu ..." through the view's dispatch, the dialog answered with the job site's name and OK. */
-void newJobSiteThroughTheView(CDorvView& view, const QString& name)
+// `comment`, when given, is pasted into the comment box; `shown` receives what the box then holds.
+void newJobSiteThroughTheView(CDorvView& view, const QString& name, const QString& comment = {},
+                              QString* shown = nullptr)
 {
     ModalGuard guard;
-    QTimer::singleShot(0, [name] {
+    QTimer::singleShot(0, [name, comment, shown] {
         auto* dlg = qobject_cast<CNewProjectDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         dlg->siteEdit()->setText(name);
+        if (!comment.isEmpty()) {
+            dlg->commentEdit()->setFocus();
+            dlg->commentEdit()->selectAll();
+            dlg->commentEdit()->insertPlainText(comment);
+        }
+        if (shown)
+            *shown = dlg->commentEdit()->toPlainText();
         QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     });
     view.OnCommand(Cmd::ID_FILE_NEW);
@@ -296,6 +309,24 @@ TEST_F(ProjectCommandsTest, NewThroughTheViewCreatesTheJobSiteFromTheDialog)
     ASSERT_NO_FATAL_FAILURE(newJobSiteThroughTheView(view, QStringLiteral("Baustelle 7")));
     EXPECT_TRUE(QFileInfo(projectFolder + QStringLiteral("Baustelle 7/Project/Abschnitt-01.xqvx")).isFile());
     EXPECT_EQ(globalData().SiteFolder, projectFolder + QStringLiteral("Baustelle 7"));
+}
+
+TEST_F(ProjectCommandsTest, TheNewJobSiteTakesAtMostTheCommentCharactersItsProjectFileKeeps)
+{
+    const int limit = MaxProjectCommentLength();
+    CDorvView view(nullptr, nullptr);
+    InstallProjectCommands(view);
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(newJobSiteThroughTheView(view, QStringLiteral("Baustelle 9"),
+                                                     QString(limit + 100, QLatin1Char('k')), &shown));
+    EXPECT_EQ(shown, QString(limit, QLatin1Char('k'))) << "a paste too long is cut where it goes in";
+    EXPECT_EQ(globalData().ProjectComment, shown);
+
+    const GlobalDataBlock& g = globalData();
+    auto back = std::make_unique<GlobalDataBlock>();
+    const ProjectCommandHooks none;
+    ASSERT_TRUE(LoadProjectFile(*back, {g.SiteFolder, g.SectionName}, LoadTarget::Temporary, none).loaded());
+    EXPECT_EQ(back->ProjectComment, shown) << "the comment written is the one shown";
 }
 
 TEST_F(ProjectCommandsTest, ANewJobSiteOpensWhatItsMarkersAskForAsALoadedOneDoes)
