@@ -229,7 +229,8 @@ std::optional<std::string> ReadProfileString(std::string_view content, std::stri
     }
     bool inSection = false;
     while (!content.empty()) {
-        const auto eol = content.find('\n');
+        // A lone CR ends a line too, as in files from old editors; CR LF then leaves an empty line between.
+        const auto eol = content.find_first_of("\r\n");
         std::string_view line = trim(content.substr(0, eol));
         content = eol == std::string_view::npos ? std::string_view{} : content.substr(eol + 1);
         if (line.empty() || line.front() == ';')

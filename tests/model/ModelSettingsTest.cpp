@@ -116,6 +116,32 @@ TEST(ModelSettingsTest, SettingsFileEndingInTheDosEndOfFileMarkKeepsItsLastValue
     }
 }
 
+TEST(ModelSettingsTest, SettingsFileWithCarriageReturnLineEndsReadsEveryLine)
+{
+    const struct
+    {
+        const char* content;
+        bool logging;
+        double factor;
+    } cases[] = {
+        {"[config]\rlogging=1\r[params]\rverdichtungsfaktor=0,9\r", true, 0.9},
+        {"[params]\rverdichtungsfaktor=0.8\r\r[config]\rlogging=1", true, 0.8},
+        {"[config]\rlogging=2\r\n[params]\nverdichtungsfaktor=0.7\n\r", false, 0.7},
+        {"[config]\r\nlogging=1\r\n", true, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        QTemporaryDir folder;
+        QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.content);
+        ini.close();
+        const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
+        EXPECT_EQ(settings.Logging, c.logging);
+        EXPECT_EQ(settings.Factor, c.factor);
+    }
+}
+
 namespace {
 
 // `text` as a file saved as UTF-16 with its byte-order mark.
