@@ -818,8 +818,10 @@ int CellModel::PaintRecord(GraphicWindowState& s, const GlobalDataBlock& data, P
         if (erase.Bottom > erase.Top)
             MapBereichLoeschen(s, data, erase.Top, erase.Bottom, r);
     }
-    const FootprintShape shape = FillShape(s, data, r);
-    const CellArea fill = RasteriseShape(s, shape);
+    // `FillShape` and `RasteriseShape` spelled out: a record saves their two calls and the shape's copies.
+    FitDrumLineMemo(s);
+    const FootprintShape shape = FillShapeWith(s, s.DrumLineMemos, data, r);
+    const CellArea fill = RasteriseShapeInto(s, shape, s.RowLeft, s.RowRight);
     if (fill.Bottom > fill.Top) {
         fillArea(s, data, fill.Top, fill.Bottom, r, shape.own, shape.prev);
         return 1;
