@@ -90,6 +90,24 @@ TEST(ModelSettingsTest, LoadModelSettingsReadsTheFolderAndFallsBackToTheDefaults
     EXPECT_EQ(empty.Factor, 0.0);
 }
 
+namespace {
+
+// Reads a kvmod.ini holding `content` and checks the two values it gives.
+void expectSettingsRead(const char* content, bool logging, double factor)
+{
+    SCOPED_TRACE(content);
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(content);
+    ini.close();
+    const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
+    EXPECT_EQ(settings.Logging, logging);
+    EXPECT_EQ(settings.Factor, factor);
+}
+
+} // namespace
+
 TEST(ModelSettingsTest, SettingsFileEndingInTheDosEndOfFileMarkKeepsItsLastValue)
 {
     const struct
@@ -103,17 +121,8 @@ TEST(ModelSettingsTest, SettingsFileEndingInTheDosEndOfFileMarkKeepsItsLastValue
         {"[params]\r\nverdichtungsfaktor=0.9\r\n\x1A", false, 0.9},
         {"[params]\r\nverdichtungsfaktor=\x1A", false, 0.0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        QTemporaryDir folder;
-        QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(c.content);
-        ini.close();
-        const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
-        EXPECT_EQ(settings.Logging, c.logging);
-        EXPECT_EQ(settings.Factor, c.factor);
-    }
+    for (const auto& c : cases)
+        expectSettingsRead(c.content, c.logging, c.factor);
 }
 
 TEST(ModelSettingsTest, SettingsFileWithCarriageReturnLineEndsReadsEveryLine)
@@ -129,17 +138,8 @@ TEST(ModelSettingsTest, SettingsFileWithCarriageReturnLineEndsReadsEveryLine)
         {"[config]\rlogging=2\r\n[params]\nverdichtungsfaktor=0.7\n\r", false, 0.7},
         {"[config]\r\nlogging=1\r\n", true, 1.0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        QTemporaryDir folder;
-        QFile ini(folder.filePath(QStringLiteral("kvmod.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(c.content);
-        ini.close();
-        const ModelSettings settings = LoadModelSettings(folder.path().toStdString(), ".");
-        EXPECT_EQ(settings.Logging, c.logging);
-        EXPECT_EQ(settings.Factor, c.factor);
-    }
+    for (const auto& c : cases)
+        expectSettingsRead(c.content, c.logging, c.factor);
 }
 
 namespace {
