@@ -182,7 +182,7 @@ void ImportDataTree(CDorvView& view)
     const QString name = LastFolderName(source);
     const QString target = ImportTarget(targetRoot, name);
     SiteTreeCheck check = CheckSiteTree(source, target, SiteTreeCheck::Use::Import);
-    if (check.ok() && (name.isEmpty() || targetRoot.isEmpty()))
+    if (check.ok() && (target.isEmpty() || targetRoot.isEmpty()))
         check.problem = SiteTreeCheck::Problem::MissingFolder;
     if (!check.ok()) {
         tell(&view, problemText(chosen, check));

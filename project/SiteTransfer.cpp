@@ -149,8 +149,13 @@ QString LastFolderName(const QString& folder)
     return QDir::cleanPath(folder).section(QLatin1Char('/'), -1);
 }
 
-QString ImportTarget(const QString& targetRoot, const QString& siteName)
+QString ImportTarget(const QString& targetRoot, const QString& folderName)
 {
+    // The open dialog lists only names a job site can be given: one with a colon, a question mark or the
+    // like would be copied and never shown.
+    const QString siteName = SanitizeFileName(folderName);
+    if (siteName.isEmpty())
+        return {};
     const QString root = withSlash(targetRoot);
     const QString templateName = QString::fromUtf16(DataFolders::TemplateSite);
     // The template's name in another case would hold a job site that the open dialog never lists.
@@ -195,6 +200,8 @@ bool CopySiteTree(const QString& source, const QString& target, const CopyProgre
     // A name of its own in the holder: what a cut-off copy left there may be all that is left of a site.
     const QString holder = info.path() + QStringLiteral("/.partial-copy");
     const QString staging = ImportTarget(holder, info.fileName());
+    if (staging.isEmpty())
+        return false;
     if (!CopyFolderTree(source, staging, progress))
         return false;
     const bool moved = QDir().rename(staging, into);

@@ -61,10 +61,11 @@ SiteTreeCheck CheckSiteTree(const QString& folder, const QString& target, SiteTr
 /** \brief The last folder name of a path ("/a/b/Site/" gives "Site"). */
 QString LastFolderName(const QString& folder);
 
-/** \brief The import target below `targetRoot`: the job site's name, or name_1, name_2, ... when a folder of
- * that name exists.
+/** \brief The import target below `targetRoot`: the folder's name without the characters no job-site name
+ * holds (`SanitizeFileName`), or that name with _1, _2, ... when a folder of that name exists; empty when
+ * nothing is left of the name.
  */
-QString ImportTarget(const QString& targetRoot, const QString& siteName);
+QString ImportTarget(const QString& targetRoot, const QString& folderName);
 
 /** \brief The backup target below `chosenFolder`: name followed by "(DD.MM.YYYY hh-mm-ss)" of `now`. */
 QString BackupTarget(const QString& chosenFolder, const QString& siteName, const QDateTime& now);

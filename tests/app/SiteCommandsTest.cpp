@@ -127,6 +127,41 @@ TEST_F(SiteCommandsTest, AJobSiteNamedLikeTheTemplateInAnotherCaseIsImportedWher
         << "the import said it was done, but the open dialog never shows the job site";
 }
 
+TEST_F(SiteCommandsTest, AFolderNameNoJobSiteCanHoldIsImportedUnderANameTheOpenDialogLists)
+{
+    const struct
+    {
+        const char* folder;
+        const char* site;
+    } cases[] = {{"Los 1: Nord", "Los 1 Nord"}, {"B?*", "B"}, {"Nord\\S\u00fcd <2>", "NordS\u00fcd 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString source =
+            makeSite(program.home.file(QStringLiteral("Stick/") + QString::fromUtf8(c.folder)));
+        chooseFolder(source);
+        messages.expect();
+        command(Cmd::ID_DATEI_IMPORT);
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts.takeFirst(), QStringLiteral("Wiederherstellung beendet."));
+        const QString site = QString::fromUtf8(c.site);
+        EXPECT_FALSE(QFileInfo::exists(workRoot + QString::fromUtf8(c.folder)));
+        EXPECT_EQ(treeOf(workRoot + site), treeOf(source));
+        EXPECT_TRUE(ListJobSites(workRoot).contains(site))
+            << "the import said it was done, but the open dialog never shows the job site";
+    }
+
+    // Nothing left of the name: refused, nothing copied.
+    const QString source = makeSite(program.home.file(QStringLiteral("Stick/???")));
+    const QStringList before =
+        QDir(workRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    chooseFolder(source);
+    messages.expect();
+    command(Cmd::ID_DATEI_IMPORT);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_NE(messages.texts.first(), QStringLiteral("Wiederherstellung beendet."));
+    EXPECT_EQ(QDir(workRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
 TEST_F(SiteCommandsTest, AHostileImportFolderIsRefusedWithAMessageAndNothingIsCopied)
 {
     const QString stick = program.home.file(QStringLiteral("Stick"));

@@ -109,6 +109,11 @@ TEST(SiteTransferTest, NamesOfImportAndBackupTargets)
               root + QStringLiteral("DEFAULT PROJECT_1"));
     EXPECT_EQ(ImportTarget(root, QStringLiteral("Default Project")),
               root + QStringLiteral("Default Project"));
+    // The open dialog lists no name with a character a job-site name cannot hold.
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("Los 1: Nord")), root + QStringLiteral("Los 1 Nord"));
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("A?")), root + QStringLiteral("A_2"))
+        << "A and A_1 are taken";
+    EXPECT_EQ(ImportTarget(root, QStringLiteral("???")), QString());
 
     EXPECT_EQ(BackupTarget(QStringLiteral("/media/stick"), QStringLiteral("A"),
                            QDateTime(QDate(2026, 2, 3), QTime(9, 5, 7))),
