@@ -298,8 +298,10 @@ void OnSpeichernUnter(const ProjectCommandHooks& hooks)
             break;
         const QFileInfo info(chosen);
         // The section's own name, taken as proposed, is a title even when it holds a dot: cut at the dot it
-        // would name another section.
-        const QString title = info.fileName() == g.SectionName ? g.SectionName : info.completeBaseName();
+        // would name another section. A title with a character no section name holds would be a copy the
+        // open dialog never lists.
+        const QString title =
+            SanitizeFileName(info.fileName() == g.SectionName ? g.SectionName : info.completeBaseName());
         if (title.isEmpty())
             continue;
         const QString target = info.absolutePath() + QLatin1Char('/') + title + QStringLiteral(".xqvx");

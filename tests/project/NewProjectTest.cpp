@@ -4,6 +4,7 @@
 
 #include "project/ProjectKey.h"
 #include "project/ProjectLoader.h"
+#include "project/ProjectOpening.h"
 #include "project/SettingsFiles.h"
 #include "support/FileSizeLimit.h"
 
@@ -473,6 +474,26 @@ TEST_F(NewProjectTest, SaveAsUnderTheProposedNameOfASectionWithADotKeepsTheWhole
     EXPECT_EQ(same->RecordStore.Records.GetCount(), 2);
     RemoveAllRecords(*same);
     EXPECT_EQ(g.SectionName, QStringLiteral("km 3.5"));
+}
+
+TEST_F(NewProjectTest, SaveAsUnderANameNoSectionCanHoldWritesACopyTheOpenDialogLists)
+{
+    const QString site = makeSite(QStringLiteral("A"));
+    writeSection(site, QStringLiteral("Abschnitt-01"), {recordAt(1, 0, 0), recordAt(1, 1, 2)});
+    ASSERT_TRUE(openFirstSection(site));
+    const QString out = home.file(QStringLiteral("Ablage/Project"));
+    QDir().mkpath(out);
+    // Nothing left of the first name: the dialog comes again.
+    script.saveFiles = {out + QStringLiteral("/??*.xqvx"), out + QStringLiteral("/Los 1: Nord*.xqvx")};
+    OnSpeichernUnter(projectCommandHooks());
+
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Los 1 Nord.xqvx")});
+    EXPECT_EQ(ListSections(home.file(QString()), QStringLiteral("Ablage")),
+              QStringList{QStringLiteral("Los 1 Nord")})
+        << "a copy the open dialog never shows";
+    const auto copy = readBack(home.file(QStringLiteral("Ablage")), QStringLiteral("Los 1 Nord"));
+    EXPECT_EQ(copy->RecordStore.Records.GetCount(), 2);
+    RemoveAllRecords(*copy);
 }
 
 TEST_F(NewProjectTest, WithATemplateTheProjectTypeAndPassHalvingAreTheTemplates)
