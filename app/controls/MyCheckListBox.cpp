@@ -2,6 +2,7 @@
 
 #include "core/DrawTextFormat.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -178,6 +179,18 @@ void CMyCheckListBox::mousePressEvent(QMouseEvent* event)
         pt.y() > box.top() && pt.y() < box.top() + box.height())
         ToggleSelectedCheck();
     QListWidget::mousePressEvent(event);
+}
+
+void CMyCheckListBox::focusInEvent(QFocusEvent* event)
+{
+    // The view makes its first row current when the keyboard brings the focus to a list without one.
+    // The owners take a new current row for the user's pick, so focus alone must pick nothing; the
+    // first arrow key still lands on the first row.
+    const bool hadCurrent = currentIndex().isValid();
+    const QSignalBlocker block(this);
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void CMyCheckListBox::DrawItem(QPainter& p, int index, const QRect& rect)

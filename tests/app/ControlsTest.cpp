@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -332,6 +334,39 @@ TEST_F(CheckListTest, TheHighlightedRowsBoxTogglesWhereTheRowLiesAfterScrolling)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
     EXPECT_EQ(list.GetCheck(5), 1);
     EXPECT_EQ(list.m_highlighted, 5);
+}
+
+TEST_F(CheckListTest, ReachingTheListWithTheKeyboardHighlightsNothingUntilAKeyMoves)
+{
+    int told = 0;
+    QObject::connect(&list, &QListWidget::currentRowChanged, [&told](int) { ++told; });
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&list, &tabbedIn);
+    EXPECT_EQ(list.m_highlighted, -1);
+    EXPECT_EQ(list.GetSelectedData(), -1);
+    EXPECT_EQ(told, 0); // the owners hear of no pick
+
+    // Row 1 is disabled: the keys move the list's own row, the highlight skips it.
+    const struct
+    {
+        Qt::Key key;
+        int current;
+        int highlighted;
+    } steps[] = {{Qt::Key_Down, 0, 0}, {Qt::Key_Down, 1, 0}, {Qt::Key_Down, 2, 2},
+                 {Qt::Key_Up, 1, 2},   {Qt::Key_Home, 0, 0}, {Qt::Key_End, 2, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(list.currentRow(), step.current);
+        EXPECT_EQ(list.m_highlighted, step.highlighted);
+    }
+
+    // A row the owner made current stays so when the focus comes back.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&list, &out);
+    QApplication::sendEvent(&list, &tabbedIn);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.GetSelectedData(), 12);
 }
 
 TEST(MyEditTest, RedAndWhiteStatesKeepTheText)
