@@ -517,15 +517,16 @@ int PrintController::PrintOn(QPrinter& printer, bool preview)
         ++drawn;
     const bool ended = painter.end();
     printing.reset();
-    if (!preview && printer.outputFormat() == QPrinter::PdfFormat &&
-        !(ended && pdfComplete(printer.outputFileName()))) {
+    const bool pdfCutOff = !preview && printer.outputFormat() == QPrinter::PdfFormat &&
+                           !(ended && pdfComplete(printer.outputFileName()));
+    if (pdfCutOff) {
         WriteExceptLog("OnPrint: the PDF file could not be written\r\n");
         mPdfFailed = true;
         PlainWarning(&mView, QApplication::applicationName(),
                      QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
                          .arg(printer.outputFileName()));
     }
-    tellProblems(true);
+    tellProblems(!pdfCutOff);
     WatchdogBudget(0);
     return drawn;
 }

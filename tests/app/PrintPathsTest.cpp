@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -214,6 +215,52 @@ TEST_F(PrintPathsTest, APdfThatTheDiskCannotTakeIsNamedInAWarningAndTheNextPrint
     program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(pdftools::pageCount(pdf), 1);
+}
+
+TEST_F(PrintPathsTest, ACoverLeftOutOfAPdfTheDiskCutOffDoesNotSayTheOtherPagesWerePrinted)
+{
+    // A word processor that makes no PDF: the cover document is told as not printable.
+    const QString fake = program.home.file(QStringLiteral("no-pdf-soffice"));
+    ASSERT_TRUE(writeFile(fake, "#!/bin/sh\nexit 0\n"));
+    QFile(fake).setPermissions(QFile(fake).permissions() | QFileDevice::ExeOwner);
+    platform::Profile::writeString(kSettings, QStringLiteral("Textverarbeitung"), fake);
+    ASSERT_TRUE(writeFile(coverFile("frontcover.doc"), "Deckblatt"));
+    QFile::remove(coverFile("backcover.doc"));
+    print().Options.PrinterName = pdf;
+    program.app->Printer().setOutputFileName(pdf);
+    collectMessages();
+
+    struct Case
+    {
+        const char* what;
+        bool full; //!< the disk cuts the PDF off
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"room on the disk", false, "die übrigen Seiten wurden gedruckt"},
+        {"disk full", true, "es wurde nichts gedruckt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        print().Options.Cover = false;
+        program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+        const qint64 whole = QFileInfo(pdf).size();
+        ASSERT_GT(whole, 1000);
+        ASSERT_TRUE(messages.isEmpty());
+
+        print().Options.Cover = true;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.full)
+                limit.emplace(static_cast<rlim_t>(whole / 2));
+            program.view()->OnCommand(Cmd::ID_FILE_PRINT_DIRECT);
+        }
+        const QStringList cover = messages.filter(QStringLiteral("Deckblatt"));
+        ASSERT_EQ(cover.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(cover[0].contains(QString::fromUtf8(c.rest))) << cover[0].toStdString();
+        EXPECT_EQ(messages.filter(QStringLiteral("konnte nicht geschrieben werden")).size(), c.full ? 1 : 0);
+    }
 }
 
 TEST_F(PrintPathsTest, WhilePagesRenderTheRenderThreadKnowsAndAfterwardsBothWindowsAreDrawnAgain)
