@@ -59,6 +59,8 @@ CAddMesspunktDlg::CAddMesspunktDlg(QWidget* parent) : CDorvDialog(parent)
     auto* nameBox = new QGroupBox(text(u"BEZEICHNUNG_RAHMEN:"), this);
     auto* nameRow = new QHBoxLayout(nameBox);
     mName = lineEdit(1623);
+    // The edit would take more than the project file keeps of a name, which would lose its end at the save.
+    mName->setMaxLength(MeasuringPoint::MaxTextLength());
     nameRow->addWidget(mName);
     grid->addWidget(nameBox, 0, 0);
 

@@ -2,6 +2,7 @@
 
 #include "app/PlainTexts.h"
 #include "app/dialogs/DictionaryText.h"
+#include "core/MeasuringPoint.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +31,8 @@ CPositionserfassungDlg::CPositionserfassungDlg(QWidget* parent) : CDorvDialog(pa
     grid->addWidget(new QLabel(text(u"BEZEICHNUNG:"), this), 1, 0);
     mName = new QLineEdit(this);
     mName->setObjectName(QStringLiteral("name"));
+    // The edit would take more than the project file keeps of a name, which would lose its end at the save.
+    mName->setMaxLength(MeasuringPoint::MaxTextLength());
     grid->addWidget(mName, 1, 1);
     auto* kinds = new QGroupBox(text(u"ART_RAHMEN:"), this);
     auto* column = new QVBoxLayout(kinds);
