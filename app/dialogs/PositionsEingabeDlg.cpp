@@ -632,7 +632,11 @@ void CPositionsEingabeDlg::OnRename()
         CTextEingabeDlg::Ask(this, DictionaryText(sections::Begriffe, u"NEUE_BEZEICHNUNG:"), p->Name);
     if (!name || name->isEmpty())
         return;
-    p->Name = *name;
+    // The project file keeps the name first, then what fits of the comment: both are shown as they will be
+    // stored, not cut at the next save.
+    const int most = MeasuringPoint::MaxTextLength();
+    p->Name = name->left(most);
+    p->Comment = p->Comment.left(std::max<qsizetype>(0, most - p->Name.size()));
     FormatPointRow(mSelected, false);
     ShowPointDetails();
 }

@@ -423,6 +423,33 @@ TEST_F(MeasuringPointEditorTest, ACommentKeepsNoMoreThanTheProjectFileStores)
     EXPECT_TRUE(content->MeasuringPoints[1].Comment == shown);
 }
 
+TEST_F(MeasuringPointEditorTest, ARenameLongerThanTheCommentLeavesRoomForShowsWhatTheProjectFileStores)
+{
+    const int most = MeasuringPoint::MaxTextLength();
+    globalData().MeasuringPoints.at(1).Comment = QString(most - 100, QLatin1Char('c'));
+    QString name;
+    QString comment;
+    ASSERT_TRUE(runEditor([&](CPositionsEingabeDlg* dlg) {
+        dlg->pointList()->setCurrentRow(1);
+        whenModal<CTextEingabeDlg>([most](CTextEingabeDlg* t) {
+            t->edit()->setText(QString(most + 50, QLatin1Char('n'))); // more than the whole record keeps
+            t->okButton()->click();
+        });
+        dlg->button(1548)->click();
+        name = dlg->localPoints()[1].Name;
+        comment = dlg->commentEdit()->toPlainText();
+        EXPECT_TRUE(dlg->localPoints()[1].Comment == comment);
+        dlg->button(1558)->click();
+    }));
+    EXPECT_EQ(name.size(), most);
+    EXPECT_TRUE(comment.isEmpty()) << "no room is left beside the name";
+    const auto content = projectFile();
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->MeasuringPoints.size(), 2);
+    EXPECT_TRUE(content->MeasuringPoints[1].Name == name) << "the file gives back the name shown";
+    EXPECT_TRUE(content->MeasuringPoints[1].Comment == comment);
+}
+
 TEST_F(MeasuringPointEditorTest, InTheExpertModeTheTypedCoordinatesAndAltitudeMoveThePoint)
 {
     ASSERT_NO_FATAL_FAILURE(useGaussKruegerZone());
