@@ -37,13 +37,23 @@ bool RenderThread::running() const
     return sharedRuntime().ThreadsRun.load() != 0 && !mWorker.stopRequested();
 }
 
-void RenderThread::threadMain()
+bool RenderThread::start()
 {
+    if (mWorker.isRunning())
+        return false;
+    // Cleared here, not on the new thread: a thread slow to get going would clear a pause the owner set
+    // after starting it (a refilter would then paint while the records change).
     SharedRuntimeState& rt = sharedRuntime();
     rt.PaintedCount[0].store(0);
     rt.PaintedCount[1].store(0);
     rt.RenderEnded.store(0);
     rt.RenderPause.store(0);
+    return mWorker.start([this] { threadMain(); });
+}
+
+void RenderThread::threadMain()
+{
+    SharedRuntimeState& rt = sharedRuntime();
     mLastPainted = {0, 0};
     mUnshown = {};
     mBackgroundBusy = {};

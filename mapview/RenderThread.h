@@ -39,8 +39,10 @@ class RecordQueue;
  * thread holds both locks for them and waits for all; the cells come out
  * as painting the records one by one gives them.
  *
- * Runs while `ThreadsRun` is set; clears the painted counts, `RenderEnded`
- * and `RenderPause` at its start and sets `RenderEnded` as its last act.
+ * Runs while `ThreadsRun` is set; `start` clears the painted counts,
+ * `RenderEnded` and `RenderPause` before the thread runs (so a pause asked
+ * for once `start` returned is kept), and the thread sets `RenderEnded` as
+ * its last act.
  * It never touches a widget; a failing round is logged once and the loop
  * goes on.
  */
@@ -54,11 +56,8 @@ public:
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
 
-    /** \brief Starts the thread; false when it was started before. */
-    bool start()
-    {
-        return mWorker.start([this] { threadMain(); });
-    }
+    /** \brief Starts the thread; false when it was started before. Owner's thread. */
+    bool start();
     /** \brief Asks the loop to end; does not wait. */
     void requestStop() { mWorker.requestStop(); }
     /** \brief Asks the loop to end and joins the thread. */
